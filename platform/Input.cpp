@@ -728,7 +728,7 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 BOOL SetForegroundWindow(HWND hwnd) {
     if (!FindLive(hwnd)) return FALSE;
     SetActiveWindow(hwnd);
-    if (WindowRecord* rec = FindLive(TopLevelOf(hwnd)); rec && rec->frame) rec->frame->raise();
+    if (WindowRecord* rec = FindLive(TopLevelOf(hwnd)); rec && rec->frame) RaiseWidget(rec->frame);
     return TRUE;
 }
 

@@ -353,3 +353,11 @@ BOOL AfxDrawMenuItem(LPDRAWITEMSTRUCT dis) {
     menu->DrawItem(dis);
     return TRUE;
 }
+
+// The skinned pop-up of owner-drawn and plain items is built with the program's menus; until a menu is tracked
+// for real, tracking shows nothing and chooses nothing.
+BOOL TrackPopupMenu(HMENU menu, UINT, int, int, int, HWND, const RECT*) {
+    return platform::detail::IsMenu(menu) ? FALSE : FALSE;
+}
+
+BOOL EndMenu() { return TRUE; }

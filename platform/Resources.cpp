@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/GdiInternal.h"
 #include "platform/IconInternal.h"
 #include "platform/WinUser.h"
 
@@ -144,3 +145,18 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     }
     return platform::LoadResourceIcon(id);
 }
+
+namespace platform::detail {
+
+QImage IconImage(HICON icon, int width, int height) {
+    if (!icon) return QImage();
+    QImage image = icon->image;
+    if (image.isNull() && icon->isCursor) image = icon->cursor.pixmap().toImage();
+    if (image.isNull()) return QImage();
+    if (width > 0 && height > 0 && image.size() != QSize(width, height)) {
+        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace platform::detail

@@ -73,6 +73,20 @@ void SyncWidgetVisibility(WindowRecord* rec) {
     }
 }
 
+namespace {
+bool StackingSupported(QWidget* widget) {
+    return !widget->isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+}  // namespace
+
+void RaiseWidget(QWidget* widget) {
+    if (widget && StackingSupported(widget)) widget->raise();
+}
+
+void LowerWidget(QWidget* widget) {
+    if (widget && StackingSupported(widget)) widget->lower();
+}
+
 void ResizeSurface(WindowRecord* rec) {
     if (!rec || rec->messageOnly) return;
     int w = std::max(1, int(rec->window.right - rec->window.left));
@@ -165,11 +179,11 @@ void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
         reorder(*siblings);
         if (rec->frame) {
             if (insertAfter == HWND_BOTTOM) {
-                rec->frame->lower();
+                LowerWidget(rec->frame);
             } else if (WindowRecord* after = Find(insertAfter); after && after->frame) {
                 rec->frame->stackUnder(after->frame);
             } else {
-                rec->frame->raise();
+                RaiseWidget(rec->frame);
             }
         }
         return;
@@ -191,9 +205,9 @@ void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
         }
     }
     if (insertAfter == HWND_BOTTOM) {
-        rec->frame->lower();
+        LowerWidget(rec->frame);
     } else {
-        rec->frame->raise();
+        RaiseWidget(rec->frame);
     }
 }
 
@@ -436,7 +450,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (activate && (rec = FindLive(hwnd))) {
         SetActiveWindow(hwnd);
-        if ((rec = FindLive(hwnd)) && rec->frame) rec->frame->raise();
+        if ((rec = FindLive(hwnd)) && rec->frame) RaiseWidget(rec->frame);
     }
     return wasVisible;
 }

@@ -156,6 +156,9 @@ QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
 void SyncWidgetVisibility(WindowRecord* rec);
 void ResizeSurface(WindowRecord* rec);
+// Raises or lowers a window's widget (a no-op for top-level windows where the desktop has no stacking).
+void RaiseWidget(QWidget* widget);
+void LowerWidget(QWidget* widget);
 
 // ---- Painting ----
 // Sends WM_NCPAINT, WM_ERASEBKGND and WM_PAINT as needed, drawing into the surface.

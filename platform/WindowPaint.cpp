@@ -96,14 +96,14 @@ HDC CreateWindowDc(HWND hwnd, DcKind kind) {
 }
 
 void ReleaseWindowDc(HDC dc) {
-    if (!dc) return;
+    if (!dc || !IsLiveDc(dc)) return;
     if (dc->dirty && dc->hwnd) {
         if (WindowRecord* rec = FindLive(dc->hwnd)) {
             // What a paint DC drew is presented by the paint cycle itself.
             if (dc->kind != DcKind::Paint || !rec->inPaint) PresentWindow(rec, dc->dirtyRect);
         }
     }
-    DeleteDcObject(dc);
+    delete dc;
 }
 
 }  // namespace platform::detail

@@ -8,6 +8,12 @@
 #include "platform/WinThread.h"
 #include "platform/WindowInternal.h"
 
+// The framework's own hooks reach the protected parts of a window object through this.
+struct CWndAccess {
+    static void SetSuper(CWnd* wnd, WNDPROC proc) { wnd->m_pfnSuper = proc; }
+    static void FinishNcDestroy(CWnd* wnd) { wnd->CWnd::OnNcDestroy(); }
+};
+
 namespace {
 
 std::unordered_map<HWND, CWnd*>& PermanentMap() {
@@ -32,12 +38,7 @@ void OnWindowCreated(HWND hwnd, const CREATESTRUCTW*) {
     wnd->Attach(hwnd);
     wnd->PreSubclassWindow();
     auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-    if (old != &AfxWndProc) {
-        struct Access : CWnd {
-            static void SetSuper(CWnd* w, WNDPROC p) { static_cast<Access*>(w)->m_pfnSuper = p; }
-        };
-        Access::SetSuper(wnd, old);
-    }
+    if (old != &AfxWndProc) CWndAccess::SetSuper(wnd, old);
 }
 
 void OnWindowDestroyed(HWND hwnd) { TemporaryMap().erase(hwnd); }
@@ -113,11 +114,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto& map = PermanentMap();
         auto it = map.find(hwnd);
         if (it != map.end() && it->second == wnd) {
-            struct Access : CWnd {
-                static void Finish(CWnd* w) { static_cast<Access*>(w)->CWnd::OnNcDestroy(); }
-            };
             t_sentMessages.push_back(msg);
-            Access::Finish(wnd);
+            CWndAccess::FinishNcDestroy(wnd);
             t_sentMessages.pop_back();
         }
     }

@@ -293,6 +293,7 @@ protected:
 
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend class CDialog;
+    friend struct CWndAccess;
 };
 
 // The window procedure of every framework window.
