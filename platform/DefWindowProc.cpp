@@ -175,7 +175,7 @@ void FillDcRect(HDC dc, const RECT& rect, HBRUSH brush) {
 }
 
 HFONT DialogFont(const std::wstring& face, int points) {
-    static std::map<std::pair<std::wstring, int>, HFONT> fonts;
+    static auto& fonts = *new std::map<std::pair<std::wstring, int>, HFONT>();
     auto key = std::make_pair(face, points);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;

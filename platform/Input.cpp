@@ -588,7 +588,8 @@ BOOL SetCursorPos(int x, int y) {
 // ---- Cursors and icons ----
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-    static std::map<ULONG_PTR, HCURSOR> systemCursors;
+    // Shared for the whole run, never destroyed (windows may still show them while the program exits).
+    static auto& systemCursors = *new std::map<ULONG_PTR, HCURSOR>();
     if (!IS_INTRESOURCE(name)) return nullptr;
     ULONG_PTR id = reinterpret_cast<ULONG_PTR>(name);
     if (instance == nullptr) {

@@ -25,8 +25,8 @@ struct Store {
 };
 
 Store& TheStore() {
-    static Store store;
-    return store;
+    static Store* store = new Store();  // resources live as long as the process
+    return *store;
 }
 
 QImage ToImage(const ImageResource& r) {
