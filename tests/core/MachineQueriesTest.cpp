@@ -17,8 +17,9 @@ TEST(MachineQueries, MacTextIsTheAdaptersAndIsKept) {
 
 TEST(MachineQueries, NetworkAddressAgreesWithTheInterfaces) {
     // Any interface that is up with a non-loopback address means the machine has a network address.
-    if (!platform::GetInterfaceAddresses().empty())
+    if (!platform::GetInterfaceAddresses().empty()) {
         EXPECT_TRUE(HasNetworkAddress());
+    }
 }
 
 }  // namespace
