@@ -35,6 +35,7 @@ public:
     boost::property_tree::ptree& Tree() { return m_tree; }
     const std::wstring& GetPath() const { return m_path; }
     bool HasPath() const { return !m_path.empty(); }
+    bool ValuesEnciphered() const { return m_valuesEnciphered; }
 
 private:
     boost::property_tree::ptree::path_type PrepareKey(LPCWSTR key) const;
