@@ -4,6 +4,7 @@
 #include <QRawFont>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "platform/GdiInternal.h"
@@ -51,7 +52,7 @@ std::wstring ToWide(const QString& s) {
     return s.toStdWString();
 }
 
-// The families made by PrivateFontCollection, by the collection that added them.
+// Application fonts are added to Qt's font database one at a time.
 std::mutex g_privateMutex;
 
 REAL UnitToPixels(Unit unit, REAL dpi) {
@@ -81,6 +82,16 @@ DesignMetrics MetricsOf(const FontFamily& family, INT style) {
     DesignMetrics m;
     if (family.SystemFamily().empty())
         return m;
+    // Reading a font's tables is not free and the answer never changes.
+    static std::mutex mutex;
+    static std::map<std::pair<std::wstring, int>, DesignMetrics> cache;
+    const auto key = std::make_pair(family.SystemFamily(), int(style & FontStyleBoldItalic));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = cache.find(key);
+        if (found != cache.end())
+            return found->second;
+    }
     qreal scale = 1;
     QFont font = detail::QtFont(family, style, 100, &scale);
     QRawFont raw = QRawFont::fromFont(font);
@@ -91,12 +102,19 @@ DesignMetrics MetricsOf(const FontFamily& family, INT style) {
     m.ascent = int(std::lround(raw.ascent()));
     m.descent = int(std::lround(raw.descent()));
     m.lineGap = int(std::lround(raw.leading()));
+    std::lock_guard<std::mutex> lock(mutex);
+    cache[key] = m;
     return m;
 }
 
 }  // namespace
 
 namespace detail {
+
+qreal LineSpacingPerEm(const FontFamily& family, INT style) {
+    const DesignMetrics m = MetricsOf(family, style);
+    return qreal(m.ascent + m.descent + m.lineGap) / std::max(1, m.em);
+}
 
 REAL PixelsPerUnit(Unit unit, REAL dpi) {
     if (unit == UnitWorld)

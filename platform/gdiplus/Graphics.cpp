@@ -128,15 +128,32 @@ public:
         return d ? d->dpiY : 96.0f;
     }
 
-    // Vector drawing: antialiasing as the smoothing mode says, and the platform's pixel centres.
+    // Vector drawing: antialiasing as the smoothing mode says, and the platform's pixel centres. Without
+    // antialiasing Qt already fills the pixels the platform fills, so only antialiased drawing is shifted.
     void ForShapes() {
         const bool aa = Antialiased(g_.state.smoothing);
         painter_->setRenderHint(QPainter::Antialiasing, aa);
-        const qreal shift = aa && !HalfPixel(g_.state.pixelOffset) ? 0.5 : 0.0;
+        shifted_ = aa && !HalfPixel(g_.state.pixelOffset);
+        const qreal shift = shifted_ ? 0.5 : 0.0;
         painter_->setTransform(worldToDevice_ * QTransform::fromTranslate(shift, shift) * base_);
     }
 
-    void ForText() { painter_->setTransform(worldToDevice_ * base_); }
+    void ForText() {
+        shifted_ = false;
+        painter_->setTransform(worldToDevice_ * base_);
+    }
+
+    // A brush in Qt terms. Gradients are sampled where the platform puts pixel centres: on whole coordinates
+    // unless the pixel offset is half.
+    QBrush BrushFor(const Brush& brush) const {
+        QBrush result = Access::ToQBrush(brush, worldToDevice_);
+        const bool gradient = brush.GetType() == BrushTypeLinearGradient || brush.GetType() == BrushTypePathGradient;
+        if (gradient && !shifted_ && !HalfPixel(g_.state.pixelOffset) && worldToDevice_.isInvertible()) {
+            result.setTransform(result.transform() * worldToDevice_ * QTransform::fromTranslate(0.5, 0.5) *
+                                worldToDevice_.inverted());
+        }
+        return result;
+    }
 
     // Records a world rectangle (grown by margin world units) as drawn.
     void Mark(const QRectF& world, qreal margin = 0) {
@@ -152,6 +169,7 @@ private:
     QTransform base_;
     QTransform worldToDevice_;
     QRect dirty_;
+    bool shifted_ = false;
 };
 
 QPainterPath RectPath(const QRectF& r) {
@@ -475,6 +493,8 @@ namespace {
 Status StrokeOn(PaintSession& s, const Pen* pen, const QPainterPath& path, bool closed) {
     s.ForShapes();
     QPen qpen = Access::ToQPen(*pen, s.worldToDevice());
+    if (const Brush* brush = Access::PenBrush(*pen))
+        qpen.setBrush(s.BrushFor(*brush));
     QPainter& p = s.painter();
     if (closed && Access::Alignment(*pen) == PenAlignmentInset && qpen.widthF() > 1) {
         // An inset pen lies inside the figure: a pen twice as wide, clipped to the figure.
@@ -507,7 +527,7 @@ void FillOn(PaintSession& s, const Brush* brush, const QPainterPath& path) {
             p.drawImage(QPointF(0, 0), pd->image);
         }
     } else {
-        p.fillPath(path, Access::ToQBrush(*brush, s.worldToDevice()));
+        p.fillPath(path, s.BrushFor(*brush));
     }
     s.Mark(path.controlPointRect(), 1);
 }
@@ -857,7 +877,7 @@ Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, c
     QPainter& p = s.painter();
     if (layout.clip)
         p.setClipRect(layout.clipRect, Qt::IntersectClip);
-    p.setPen(QPen(Access::ToQBrush(*brush, s.worldToDevice()), 0));
+    p.setPen(QPen(s.BrushFor(*brush), 0));
     detail::DrawLaidOutText(p, layout);
     s.Mark(layout.bounds, layout.lineSpacing);
     return Ok;
@@ -877,7 +897,7 @@ Status Graphics::DrawString(const WCHAR* string, INT length, const Font* font, c
         TextRequest(*data_, s.Dpi(), string, length, font, QRectF(origin.X, origin.Y, 0, 0), true, format));
     s.ForText();
     QPainter& p = s.painter();
-    p.setPen(QPen(Access::ToQBrush(*brush, s.worldToDevice()), 0));
+    p.setPen(QPen(s.BrushFor(*brush), 0));
     detail::DrawLaidOutText(p, layout);
     s.Mark(layout.bounds, layout.lineSpacing);
     return Ok;

@@ -146,6 +146,8 @@ QImage ApplyAdjustment(const QImage& source, const ImageAttributes::Adjustment& 
 // The font that draws a GDI+ font at a size in pixels (rounded to whole pixels; scale makes up the rest).
 QFont QtFont(const FontFamily& family, INT style, REAL emPixels, qreal* scale);
 QString ToQString(const WCHAR* text, INT length);
+// The font's line spacing (ascent, descent and line gap from its design) per em.
+qreal LineSpacingPerEm(const FontFamily& family, INT style);
 
 // Region helpers.
 QRegion ToQRegion(const QPainterPath& path);

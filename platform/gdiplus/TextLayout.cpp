@@ -158,7 +158,8 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
         result.font.setStyleStrategy(QFont::NoAntialias);
     const qreal s = result.scale;
     QFontMetricsF metrics(result.font);
-    result.lineSpacing = metrics.lineSpacing() * s;
+    // Lines are spaced by the font's design metrics, as the platform spaces them (and as Font::GetHeight says).
+    result.lineSpacing = request.emSize * LineSpacingPerEm(family, request.style);
     result.ascent = metrics.ascent() * s;
     result.rightToLeft = (flags & StringFormatFlagsDirectionRightToLeft) != 0;
     result.text = format->GetHotkeyPrefix() == HotkeyPrefixNone ? request.text : RemoveHotkeyPrefixes(request.text);
