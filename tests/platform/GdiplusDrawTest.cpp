@@ -175,6 +175,24 @@ TEST(GdiplusDraw, PixelCentresFollowSmoothingAndPixelOffsetModes) {
     }
 }
 
+TEST(GdiplusDraw, CompositingModeDecidesWhetherAlphaBlendsOrReplaces) {
+    struct Case {
+        CompositingMode mode;
+        ARGB expected;
+    };
+    for (const Case c : {Case{CompositingModeSourceOver, 0xFF800000u}, Case{CompositingModeSourceCopy, 0x80000000u}}) {
+        Bitmap canvas(4, 4, PixelFormat32bppARGB);
+        Graphics g(&canvas);
+        g.Clear(Color(0xFFFF0000u));
+        g.SetCompositingMode(c.mode);
+        SolidBrush halfBlack(Color(0x80000000u));
+        g.FillRectangle(&halfBlack, 0, 0, 4, 4);
+        const ARGB p = Pixel(canvas, 2, 2);
+        EXPECT_EQ(Channel(p, 24), Channel(c.expected, 24)) << c.mode;
+        EXPECT_NEAR(Channel(p, 16), Channel(c.expected, 16), 1) << c.mode;
+    }
+}
+
 TEST(GdiplusDraw, ClipFollowsTheTransformAndSaveRestoresBoth) {
     Bitmap canvas(40, 40, PixelFormat32bppARGB);
     Graphics g(&canvas);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/GdiInternal.h"
 #include "platform/Gdiplus.h"
 #include "tests/platform/GdiplusTestSupport.h"
 
@@ -183,6 +184,28 @@ TEST(GdiplusText, MissingFamilyFallsBackToGenericSansSerif) {
     std::unique_ptr<Font> bold(font.Clone());
     EXPECT_EQ(bold->GetSize(), 12.0f);
     EXPECT_EQ(bold->GetUnit(), UnitPixel);
+}
+
+TEST(GdiplusText, FontFromAGdiFontKeepsFaceSizeAndStyle) {
+    GdiFont gdi;
+    gdi.logFont.lfHeight = -13;
+    gdi.logFont.lfWeight = 700;
+    gdi.logFont.lfItalic = 1;
+    std::wcscpy(gdi.logFont.lfFaceName, L"굴림");
+    Font font(static_cast<HDC>(nullptr), static_cast<HFONT>(&gdi));
+    ASSERT_EQ(font.GetLastStatus(), Ok);
+    EXPECT_EQ(font.GetSize(), 13.0f);
+    EXPECT_EQ(font.GetUnit(), UnitPixel);
+    EXPECT_EQ(font.GetStyle(), FontStyleBold | FontStyleItalic);
+    FontFamily family;
+    font.GetFamily(&family);
+    WCHAR name[LF_FACESIZE];
+    family.GetFamilyName(name);
+    EXPECT_EQ(std::wstring(name), L"굴림");
+    LOGFONTW back{};
+    font.GetLogFontW(nullptr, &back);
+    EXPECT_EQ(back.lfHeight, -13);
+    EXPECT_EQ(back.lfWeight, 700);
 }
 
 TEST(GdiplusText, OutlinedTextHasAHaloAroundTheFilledGlyphs) {
