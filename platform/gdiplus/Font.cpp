@@ -1,40 +1,18 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QRawFont>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/FaceSubstitution.h"
 #include "platform/GdiInternal.h"
 #include "platform/gdiplus/Internal.h"
 
 namespace Gdiplus {
 
 namespace {
-
-// Faces the program names that Linux does not have, and the installed families that stand in for them.
-QString SubstituteFace(const QString& face) {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("gulim"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("굴림"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("gulimche"), QStringLiteral("NanumGothicCoding")},
-        {QStringLiteral("굴림체"), QStringLiteral("NanumGothicCoding")},
-        {QStringLiteral("dotum"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("돋움"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("dotumche"), QStringLiteral("NanumGothicCoding")},
-        {QStringLiteral("돋움체"), QStringLiteral("NanumGothicCoding")},
-        {QStringLiteral("malgun gothic"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("맑은 고딕"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("tahoma"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("microsoft sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
-    };
-    return table.value(face.trimmed().toLower(), face.trimmed());
-}
 
 bool SystemHasFamily(const QString& family) {
     return !family.isEmpty() && QFontDatabase::hasFamily(family);
@@ -223,7 +201,7 @@ FontFamily::FontFamily(const WCHAR* name, const FontCollection*) {
         return;
     }
     name_ = name;
-    const QString system = SubstituteFace(QString::fromWCharArray(name));
+    const QString system = platform::detail::SubstituteFace(QString::fromWCharArray(name));
     if (SystemHasFamily(system)) {
         system_ = ToWide(system);
     } else {
