@@ -33,6 +33,8 @@ public:
     BOOL PrepareFoldersAndDocuments();
     void ReadStageOverrides();
     void ReleaseResources();
+    // The messaging server named by "stage.ini" replaces the built-in one until a server assignment does.
+    void ApplyStageServer();
     // What a second instance sends the running one for its command line (the framework's, without the program).
     static void ForwardCommandLine(const std::wstring& commandLine);
 
@@ -51,6 +53,8 @@ public:
     CString m_strUserStickerTempFolder;
     bool m_bStage = false;
     bool m_bUpdateUrlOverridden = false;
+    std::string m_stageHost;
+    std::string m_stagePort;
 
 protected:
     afx_msg void OnAppAbout();
