@@ -45,8 +45,9 @@ TEST(ServerListStore, RepliesFillRecordsAndTheStoredText) {
         store.ParseReply(Fields(s.reply));
         EXPECT_EQ(Describe(store.Find(L"KR")), s.kr) << s.reply;
         EXPECT_EQ(Describe(store.Find(L"US")), s.us) << s.reply;
-        if (*s.stored)
+        if (*s.stored) {
             EXPECT_EQ(store.GetStoredText(), s.stored) << s.reply;
+        }
     }
     EXPECT_EQ(store.GetListVersion(L"KR"), L"9");
     EXPECT_EQ(store.GetListVersion(L"JP"), L"0");
