@@ -20,8 +20,9 @@ public:
 
     std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
 
-    // Waits for the client; false when none came within the time.
+    // Waits for the next client (ending the connection of the previous one); false when none came in time.
     bool Accept(int timeoutMs = 5000) {
+        Close();
         m_acceptor.non_blocking(true);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
