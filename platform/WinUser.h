@@ -221,6 +221,10 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+// ---- Message boxes ----
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+inline int MessageBox(HWND o, LPCWSTR t, LPCWSTR c, UINT type) { return MessageBoxW(o, t, c, type); }
+
 // ---- Message beep and flashing ----
 BOOL MessageBeep(UINT type);
 BOOL FlashWindow(HWND hwnd, BOOL invert);

@@ -1,0 +1,193 @@
+// Posting, sending across threads, timers and registered messages of the message queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/WinUser.h"
+#include "tests/support/WindowTesting.h"
+
+namespace {
+
+using testing_support::WaitFor;
+
+// A message-only window whose procedure records what it gets.
+struct Recorder {
+    std::vector<MSG> messages;
+    std::function<LRESULT(UINT, WPARAM, LPARAM)> onMessage;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Recorder*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && message >= WM_USER) {
+            self->messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+            if (self->onMessage) return self->onMessage(message, wParam, lParam);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    HWND Create() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = L"TestRecorder";
+        RegisterClassExW(&wc);  // a second registration fails harmlessly
+        HWND hwnd = CreateWindowExW(0, L"TestRecorder", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return hwnd;
+    }
+};
+
+TEST(MessageQueue, PostsFromManyThreadsArriveInOrderPerThreadWithTheirPayloads) {
+    Recorder recorder;
+    HWND hwnd = recorder.Create();
+    ASSERT_TRUE(IsWindow(hwnd));
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([hwnd, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                auto* payload = new int(t * 100000 + i);
+                ASSERT_TRUE(PostMessageW(hwnd, WM_USER + 1, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(payload)));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    ASSERT_TRUE(WaitFor([&] { return recorder.messages.size() == kThreads * kPerThread; }));
+    std::map<int, int> next;
+    for (const MSG& m : recorder.messages) {
+        auto* payload = reinterpret_cast<int*>(m.lParam);
+        int t = static_cast<int>(m.wParam);
+        EXPECT_EQ(*payload, t * 100000 + next[t]) << "thread " << t;
+        ++next[t];
+        delete payload;
+    }
+    DestroyWindow(hwnd);
+}
+
+TEST(MessageQueue, PostToADestroyedWindowFailsAndQueuedMessagesCanBeDrained) {
+    Recorder recorder;
+    HWND hwnd = recorder.Create();
+    for (int i = 0; i < 3; ++i) PostMessageW(hwnd, WM_USER + 28 + i, i, 0);
+    PostMessageW(hwnd, WM_USER + 50, 0, 0);
+    // Draining a range removes exactly those, leaving the rest queued.
+    MSG msg;
+    int drained = 0;
+    while (PeekMessageW(&msg, hwnd, WM_USER + 28, WM_USER + 36, PM_REMOVE)) ++drained;
+    EXPECT_EQ(drained, 3);
+    ASSERT_TRUE(WaitFor([&] { return recorder.messages.size() == 1; }));
+    EXPECT_EQ(recorder.messages[0].message, static_cast<UINT>(WM_USER + 50));
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(PostMessageW(hwnd, WM_USER + 1, 0, 0));
+}
+
+TEST(MessageQueue, SendFromAWorkerWaitsForTheGuiThreadAndReturnsItsResult) {
+    Recorder recorder;
+    HWND hwnd = recorder.Create();
+    std::thread::id handledOn;
+    recorder.onMessage = [&](UINT, WPARAM w, LPARAM) -> LRESULT {
+        handledOn = std::this_thread::get_id();
+        return static_cast<LRESULT>(w * 2);
+    };
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] { result = SendMessageW(hwnd, WM_USER + 2, 21, 0); });
+    ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 42);
+    EXPECT_EQ(handledOn, std::this_thread::get_id());
+    DestroyWindow(hwnd);
+}
+
+TEST(MessageQueue, PendingCrossThreadSendIsReleasedWithZeroWhenItsWindowGoes) {
+    Recorder recorder;
+    HWND hwnd = recorder.Create();
+    std::atomic<bool> sending{false};
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] {
+        sending = true;
+        result = SendMessageW(hwnd, WM_USER + 3, 5, 0);
+    });
+    // The GUI thread does not pump: it destroys the window while the worker waits.
+    while (!sending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DestroyWindow(hwnd);
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST(MessageQueue, SendOnTheGuiThreadIsDirectAndReentrant) {
+    Recorder recorder;
+    HWND hwnd = recorder.Create();
+    int depth = 0;
+    recorder.onMessage = [&](UINT m, WPARAM w, LPARAM) -> LRESULT {
+        ++depth;
+        LRESULT r = w == 0 ? 1 : 1 + SendMessageW(hwnd, m, w - 1, 0);
+        --depth;
+        return r;
+    };
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 4, 4, 0), 5);
+    DestroyWindow(hwnd);
+}
+
+TEST(MessageQueue, TimersFireByIdAndStopWhenKilled) {
+    struct TimerWindow {
+        std::map<UINT_PTR, int> fired;
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+            auto* self = reinterpret_cast<TimerWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            if (self && message == WM_TIMER) {
+                ++self->fired[wParam];
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    } tw;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &TimerWindow::Proc;
+    wc.lpszClassName = L"TestTimerWindow";
+    RegisterClassExW(&wc);
+    HWND hwnd = CreateWindowExW(0, L"TestTimerWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&tw));
+    EXPECT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
+    EXPECT_EQ(SetTimer(hwnd, 9, 10, nullptr), 9u);
+    ASSERT_TRUE(WaitFor([&] { return tw.fired[7] >= 3 && tw.fired[9] >= 3; }));
+    EXPECT_TRUE(KillTimer(hwnd, 7));
+    int sevenAfterKill = tw.fired[7];
+    int nine = tw.fired[9];
+    ASSERT_TRUE(WaitFor([&] { return tw.fired[9] >= nine + 3; }));
+    EXPECT_EQ(tw.fired[7], sevenAfterKill);
+    EXPECT_FALSE(KillTimer(hwnd, 7));
+    DestroyWindow(hwnd);
+}
+
+TEST(MessageQueue, RegisteredMessagesShareOneNumberPerNameCaseInsensitive) {
+    UINT a = RegisterWindowMessageW(L"VorbelCreated");
+    UINT b = RegisterWindowMessageW(L"vorbelcreated");
+    UINT c = RegisterWindowMessageW(L"TaskbarCreated");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST(MessageQueue, ThreadMessagesAndIncomingSendsAreHandledWhileTheGuiThreadWaits) {
+    Recorder recorder;
+    HWND hwnd = recorder.Create();
+    std::atomic<LRESULT> result{-1};
+    recorder.onMessage = [](UINT, WPARAM, LPARAM) -> LRESULT { return 7; };
+    std::thread worker([&] { result = SendMessageW(hwnd, WM_USER + 5, 0, 0); });
+    // A GUI thread that waits for a worker keeps serving the worker's sends.
+    while (result.load() == -1) platform::ProcessIncomingSends();
+    worker.join();
+    EXPECT_EQ(result.load(), 7);
+    DestroyWindow(hwnd);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Top-level windows as the program's skinned windows use them: the non-client protocol, painting through
+// window DCs, regions, opacity, mouse capture and leave tracking, focus and activation.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <vector>
+
+#include "platform/Gdi.h"
+#include "platform/WindowInternal.h"
+#include "platform/WindowWidgets.h"
+#include "platform/Wnd.h"
+#include "tests/support/WindowTesting.h"
+
+namespace {
+
+using testing_support::Grab;
+using testing_support::Mouse;
+using testing_support::RgbAt;
+using testing_support::SaveGrab;
+using testing_support::WaitFor;
+
+constexpr int kCaption = 29;
+
+// A window that draws its own caption band (red) and client (green), as skinned windows do.
+class SkinnedWindow : public CWnd {
+public:
+    std::vector<UINT> seen;
+    int leaves = 0;
+    int ncLeaves = 0;
+
+    BOOL CreateTopLevel(int x, int y, int w, int h) {
+        return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW)), L"창",
+                        WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, x, y, w, h, nullptr,
+                        nullptr);
+    }
+
+protected:
+    afx_msg void OnNcCalcSize(BOOL calc, NCCALCSIZE_PARAMS* params) {
+        RECT& r = params->rgrc[0];
+        r.top += kCaption;
+        r.left += 1;
+        r.right -= 1;
+        r.bottom -= 1;
+        (void)calc;
+    }
+    afx_msg LRESULT OnNcHitTest(CPoint p) {
+        RECT wr;
+        GetWindowRect(&wr);
+        if (p.y - wr.top < kCaption && p.x - wr.left > 40) return HTCAPTION;
+        if (p.y - wr.top < kCaption) return HTCLOSE;
+        return CWnd::OnNcHitTest(p);
+    }
+    afx_msg void OnNcPaint() {
+        seen.push_back(WM_NCPAINT);
+        HDC dc = ::GetWindowDC(m_hWnd);
+        RECT wr;
+        GetWindowRect(&wr);
+        RECT band{0, 0, wr.right - wr.left, kCaption};
+        HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+        ::FillRect(dc, &band, red);
+        ::DeleteObject(red);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    afx_msg void OnPaint() {
+        seen.push_back(WM_PAINT);
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT rc;
+        GetClientRect(&rc);
+        HBRUSH green = ::CreateSolidBrush(RGB(0, 200, 0));
+        ::FillRect(dc, &rc, green);
+        ::DeleteObject(green);
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        ::TextOutW(dc, 4, 4, L"한글 창", 4);
+        ::EndPaint(m_hWnd, &ps);
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    afx_msg void OnMouseLeave() { ++leaves; }
+    afx_msg void OnNcMouseLeave() { ++ncLeaves; }
+    afx_msg void OnNcLButtonUp(UINT hit, CPoint p) {
+        seen.push_back(WM_NCLBUTTONUP);
+        CWnd::OnNcLButtonUp(hit, p);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SkinnedWindow, CWnd)
+    ON_WM_NCCALCSIZE()
+    ON_WM_NCHITTEST()
+    ON_WM_NCPAINT()
+    ON_WM_PAINT()
+    VORBEL_WM(WM_ERASEBKGND, *pResult = self->OnEraseBkgnd(nullptr); return true;)
+    ON_WM_MOUSELEAVE()
+    ON_WM_NCMOUSELEAVE()
+    ON_WM_NCLBUTTONUP()
+END_MESSAGE_MAP()
+
+class WindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (window.m_hWnd) window.DestroyWindow();
+        testing_support::Pump();
+    }
+    SkinnedWindow window;
+};
+
+TEST_F(WindowTest, NonClientCalculationDecidesTheClientArea) {
+    ASSERT_TRUE(window.CreateTopLevel(100, 100, 300, 200));
+    CRect client;
+    window.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 298, 200 - kCaption - 1));
+    CPoint origin(0, 0);
+    window.ClientToScreen(&origin);
+    EXPECT_EQ(origin, CPoint(101, 100 + kCaption));
+    // A resize recalculates it.
+    window.SetWindowPos(nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 398, 250 - kCaption - 1));
+}
+
+TEST_F(WindowTest, NonClientAndClientPaintingShowInTheGrab) {
+    ASSERT_TRUE(window.CreateTopLevel(50, 60, 240, 160));
+    window.ShowWindow(SW_SHOW);
+    QImage grab = Grab(window.m_hWnd);
+    SaveGrab(grab, QStringLiteral("platform-skinned-window"));
+    ASSERT_EQ(grab.size(), QSize(240, 160));
+    EXPECT_EQ(RgbAt(grab, 5, 5), 0xFF0000u) << "caption band painted by WM_NCPAINT";
+    EXPECT_EQ(RgbAt(grab, 120, 120), 0x00C800u) << "client painted by WM_PAINT";
+    // The Korean text left dark pixels in its box.
+    int dark = 0;
+    for (int y = kCaption + 4; y < kCaption + 20; ++y)
+        for (int x = 5; x < 60; ++x) dark += (RgbAt(grab, x, y) & 0xFF00) < 0x8000 ? 1 : 0;
+    EXPECT_GT(dark, 10);
+    EXPECT_NE(std::find(window.seen.begin(), window.seen.end(), WM_NCPAINT), window.seen.end());
+}
+
+TEST_F(WindowTest, HitCodesDecideNonClientMessagesAndCaptionDragMovesTheWindow) {
+    ASSERT_TRUE(window.CreateTopLevel(100, 100, 300, 200));
+    window.ShowWindow(SW_SHOW);
+    POINT start{100 + 150, 100 + 10};
+    Mouse(window.m_hWnd, QEvent::MouseButtonPress, start);
+    Mouse(window.m_hWnd, QEvent::MouseMove, POINT{start.x + 30, start.y + 20}, Qt::NoButton, Qt::LeftButton);
+    Mouse(window.m_hWnd, QEvent::MouseButtonRelease, POINT{start.x + 30, start.y + 20});
+    CRect wr;
+    window.GetWindowRect(&wr);
+    EXPECT_EQ(wr.TopLeft(), CPoint(130, 120));
+    // The button-up that ends a move is not reported as a click.
+    EXPECT_EQ(std::count(window.seen.begin(), window.seen.end(), UINT(WM_NCLBUTTONUP)), 0);
+
+    // Over another hit code the buttons arrive as non-client messages with that code.
+    Mouse(window.m_hWnd, QEvent::MouseButtonPress, POINT{wr.left + 10, wr.top + 10});
+    Mouse(window.m_hWnd, QEvent::MouseButtonRelease, POINT{wr.left + 10, wr.top + 10});
+    EXPECT_EQ(std::count(window.seen.begin(), window.seen.end(), UINT(WM_NCLBUTTONUP)), 1);
+}
+
+TEST_F(WindowTest, SizingEdgeResizesWithinTheMinimumTrackSize) {
+    ASSERT_TRUE(window.CreateTopLevel(100, 100, 300, 200));
+    window.ShowWindow(SW_SHOW);
+    // The bottom-right corner of a sizable window is a sizing hit code by default.
+    POINT corner{100 + 299, 100 + 199};
+    EXPECT_EQ(::SendMessageW(window.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+    Mouse(window.m_hWnd, QEvent::MouseButtonPress, corner);
+    Mouse(window.m_hWnd, QEvent::MouseMove, POINT{corner.x + 50, corner.y + 40}, Qt::NoButton, Qt::LeftButton);
+    Mouse(window.m_hWnd, QEvent::MouseButtonRelease, POINT{corner.x + 50, corner.y + 40});
+    CRect wr;
+    window.GetWindowRect(&wr);
+    EXPECT_EQ(wr, CRect(100, 100, 450, 340));
+}
+
+TEST_F(WindowTest, WindowRegionIsRecordedAndMasksTheWidget) {
+    ASSERT_TRUE(window.CreateTopLevel(10, 10, 100, 80));
+    HRGN rgn = ::CreateRoundRectRgn(0, 0, 101, 81, 14, 14);
+    window.SetWindowRgn(rgn, TRUE);
+    HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(window.GetWindowRgn(copy), ERROR);
+    EXPECT_FALSE(::PtInRegion(copy, 0, 0)) << "the rounded corner is cut away";
+    EXPECT_TRUE(::PtInRegion(copy, 50, 40));
+    auto* rec = platform::detail::FindLive(window.m_hWnd);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_FALSE(rec->frame->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(rec->frame->mask().contains(QPoint(50, 40)));
+    ::DeleteObject(copy);
+}
+
+TEST_F(WindowTest, LayeredAlphaBecomesWindowOpacityAndLeavingLayeringMakesItOpaque) {
+    ASSERT_TRUE(window.CreateTopLevel(10, 10, 100, 80));
+    auto* rec = platform::detail::FindLive(window.m_hWnd);
+    EXPECT_FALSE(window.SetLayeredWindowAttributes(0, 128, LWA_ALPHA)) << "only layered windows take an alpha";
+    window.ModifyStyleEx(0, WS_EX_LAYERED);
+    ASSERT_TRUE(window.SetLayeredWindowAttributes(0, 128, LWA_ALPHA));
+    EXPECT_NEAR(rec->frame->windowOpacity(), 128 / 255.0, 0.01);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(window.m_hWnd, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+    window.ModifyStyleEx(WS_EX_LAYERED, 0);
+    EXPECT_DOUBLE_EQ(rec->frame->windowOpacity(), 1.0);
+}
+
+TEST_F(WindowTest, CaptureRoutesMouseToItsWindowAndLeaveIsReportedOnce) {
+    ASSERT_TRUE(window.CreateTopLevel(100, 100, 200, 150));
+    window.ShowWindow(SW_SHOW);
+    POINT inside{100 + 100, 100 + 80};
+    Mouse(window.m_hWnd, QEvent::MouseMove, inside, Qt::NoButton);
+    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, window.m_hWnd, 0};
+    ASSERT_TRUE(::TrackMouseEvent(&tme));
+    Mouse(window.m_hWnd, QEvent::MouseMove, POINT{inside.x + 5, inside.y}, Qt::NoButton);
+    testing_support::Pump();
+    EXPECT_EQ(window.leaves, 0);
+    // Moving into the non-client caption leaves the client area.
+    Mouse(window.m_hWnd, QEvent::MouseMove, POINT{100 + 100, 100 + 5}, Qt::NoButton);
+    ASSERT_TRUE(WaitFor([&] { return window.leaves == 1; }));
+    Mouse(window.m_hWnd, QEvent::MouseMove, POINT{100 + 120, 100 + 5}, Qt::NoButton);
+    testing_support::Pump();
+    EXPECT_EQ(window.leaves, 1) << "tracking ends with the report";
+
+    // Non-client tracking reports leaving the non-client area.
+    TRACKMOUSEEVENT nc{sizeof(nc), TME_LEAVE | TME_NONCLIENT, window.m_hWnd, 0};
+    ASSERT_TRUE(::TrackMouseEvent(&nc));
+    Mouse(window.m_hWnd, QEvent::MouseMove, inside, Qt::NoButton);
+    ASSERT_TRUE(WaitFor([&] { return window.ncLeaves == 1; }));
+
+    EXPECT_EQ(::SetCapture(window.m_hWnd), nullptr);
+    EXPECT_EQ(::GetCapture(), window.m_hWnd);
+    ::ReleaseCapture();
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(WindowTest, ShowStatesAndActivation) {
+    ASSERT_TRUE(window.CreateTopLevel(100, 100, 200, 150));
+    EXPECT_FALSE(window.IsWindowVisible());
+    window.ShowWindow(SW_SHOWNA);
+    EXPECT_TRUE(window.IsWindowVisible());
+    EXPECT_NE(::GetActiveWindow(), window.m_hWnd) << "shown without activation";
+    window.ShowWindow(SW_SHOW);
+    EXPECT_EQ(::GetActiveWindow(), window.m_hWnd);
+    EXPECT_EQ(::GetFocus(), window.m_hWnd);
+    window.ShowWindow(SW_MAXIMIZE);
+    EXPECT_TRUE(window.IsZoomed());
+    MONITORINFO mi{sizeof(mi), {}, {}, 0};
+    ::GetMonitorInfoW(::MonitorFromWindow(window.m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
+    CRect wr;
+    window.GetWindowRect(&wr);
+    EXPECT_EQ(wr, CRect(mi.rcWork));
+    window.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(window.IsZoomed());
+    window.GetWindowRect(&wr);
+    EXPECT_EQ(wr, CRect(100, 100, 300, 250));
+    window.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(window.IsWindowVisible());
+    EXPECT_NE(::GetActiveWindow(), window.m_hWnd);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "tests/support/WindowTesting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWidget>
+
+#include "platform/WindowInternal.h"
+#include "platform/WindowWidgets.h"
+
+namespace testing_support {
+
+using platform::detail::FindLive;
+using platform::detail::WindowRecord;
+
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs) return cond();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void Pump(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (timer.elapsed() < ms);
+}
+
+QImage Grab(HWND hwnd) {
+    Pump();
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->frame) return QImage();
+    return rec->frame->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QString SaveGrab(const QImage& image, const QString& name) {
+    QDir dir(QStringLiteral(VORBEL_TEST_OUTPUT_DIR));
+    dir.mkpath(QStringLiteral("."));
+    QString path = dir.filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    return path;
+}
+
+void Mouse(HWND hwnd, QEvent::Type type, POINT screen, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->frame) return;
+    QPoint global(screen.x, screen.y);
+    QWidget* target = rec->frame;
+    QPoint clientOrigin = platform::detail::ClientOriginOnScreen(rec);
+    QRect client(clientOrigin, rec->clientWidget->size());
+    if (client.contains(global)) target = rec->control ? rec->control : rec->clientWidget;
+    QPoint local = target->mapFromGlobal(global);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
+    QMouseEvent event(type, QPointF(local), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      buttons, modifiers);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void ClickClient(HWND hwnd, POINT client) {
+    POINT screen = client;
+    ::ClientToScreen(hwnd, &screen);
+    Mouse(hwnd, QEvent::MouseButtonPress, screen, Qt::LeftButton, Qt::NoButton);
+    Mouse(hwnd, QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton);
+}
+
+void Key(HWND hwnd, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->frame) return;
+    QWidget* target = rec->control ? rec->control : rec->clientWidget;
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (!FindLive(hwnd)) return;
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+unsigned RgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+// Helpers for window tests: wait on a condition while the GUI thread runs, grab a window as an image, save grabs
+// for people to look at, and feed mouse and keyboard input as the desktop would.
+#pragma once
+
+#include <QEvent>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+#include "platform/WinUser.h"
+
+namespace testing_support {
+
+// Runs the GUI thread's events until cond() holds or the deadline passes; returns cond().
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+// Handles what is pending now (and for up to ms milliseconds more).
+void Pump(int ms = 0);
+// The whole window with its children, as it would be on the screen (pending paints are done first).
+QImage Grab(HWND hwnd);
+// Saves an image under the build's test-output/ folder; returns the path.
+QString SaveGrab(const QImage& image, const QString& name);
+// A mouse event at a screen point, delivered to the window's widget under that point.
+void Mouse(HWND hwnd, QEvent::Type type, POINT screen, Qt::MouseButton button = Qt::LeftButton,
+           Qt::MouseButtons buttons = Qt::NoButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Press and release of the left button at a point of the window's client area.
+void ClickClient(HWND hwnd, POINT client);
+// A key press (and release) as the focused window receives it.
+void Key(HWND hwnd, int qtKey, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The colour of a pixel as 0xRRGGBB.
+unsigned RgbAt(const QImage& image, int x, int y);
+
+}  // namespace testing_support
