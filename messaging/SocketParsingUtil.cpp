@@ -31,8 +31,8 @@ void KeyedWalk(const std::string& bytes, const std::vector<int>& key, Put put) {
         // Only the terminating CR LF keeps its CR, so a line break inside a value can never end the line early.
         if (bytes[i] == '\r' && i + 2 < n && bytes[i + 1] == '\n')
             continue;
-        put(static_cast<char>(Mod256(static_cast<unsigned char>(bytes[i]) - key[k])));
-        k = (k + 1) % key.size();
+        put(static_cast<char>(static_cast<unsigned char>(bytes[i]) - key[k]));
+        if (++k == key.size()) k = 0;
     }
 }
 
