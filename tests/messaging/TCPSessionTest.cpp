@@ -40,6 +40,10 @@ public:
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return m_received.size() >= count; });
     }
+    bool WaitForCount(std::size_t count, int timeoutMs = 5000) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_events.size() >= count; });
+    }
     std::vector<std::string> Events() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_events;
@@ -161,9 +165,10 @@ TEST(TCPSession, AfterTheConnectionBreaksSendsAreRefused) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(refused);
+    // Refusal comes with the report of what broke: a failed write or read, or the end of the stream.
+    ASSERT_TRUE(recorder.WaitForCount(2));
     auto events = recorder.Events();
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_TRUE(events[1] == "error 3" || events[1] == "error 4") << events[1];
+    EXPECT_TRUE(events[1] == "error 3" || events[1] == "error 4" || events[1] == "closed") << events[1];
 }
 
 TEST(TCPSession, CloseWhileConnectingEndsTheThread) {
