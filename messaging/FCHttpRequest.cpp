@@ -3,6 +3,7 @@
 #include <cryptopp/gzip.h>
 
 #include <algorithm>
+#include <system_error>
 #include <cwchar>
 #include <vector>
 
@@ -105,10 +106,15 @@ FCHttpRequest::FCHttpRequest(int taskId, HWND notifyWnd, const HttpRequestHeader
     }
     m_session = session;
     auto ended = m_connectThread.ended;
-    m_connectThread.thread = std::thread([this, ended] {
-        ConnectThread();
-        *ended = true;
-    });
+    try {
+        m_connectThread.thread = std::thread([this, ended] {
+            ConnectThread();
+            *ended = true;
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the transfer cannot run: it finishes at once, as a failed one.
+        PostMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_FINISHED);
+    }
     if (m_header.m_timeoutMs != 0)
         SetTimer(m_notifyWnd, static_cast<UINT_PTR>(m_taskId), m_header.m_timeoutMs, nullptr);
 }
@@ -146,10 +152,14 @@ void FCHttpRequest::OpenRequest() {
                                          nullptr, flags, 0);
     m_requestHandle = request;
     auto ended = m_readThread.ended;
-    m_readThread.thread = std::thread([this, ended, request] {
-        ReadThread(request);
-        *ended = true;
-    });
+    try {
+        m_readThread.thread = std::thread([this, ended, request] {
+            ReadThread(request);
+            *ended = true;
+        });
+    } catch (const std::system_error&) {
+        PostMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_FINISHED);
+    }
 }
 
 void FCHttpRequest::ReadThread(void* request) {
