@@ -162,17 +162,7 @@ void DefaultNcPaint(WindowRecord* rec) {
     }
 }
 
-void FillDcRect(HDC dc, const RECT& rect, HBRUSH brush) {
-    if (!dc || !dc->target) return;
-    bool isNull = false;
-    QColor color = BrushColor(brush, &isNull);
-    if (isNull) return;
-    QPainter* p = PainterFor(dc);
-    if (!p) return;
-    QRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    p->fillRect(r, color);
-    MarkDrawn(dc, r);
-}
+void FillDcRect(HDC dc, const RECT& rect, HBRUSH brush) { ::FillRect(dc, &rect, brush); }
 
 HFONT DialogFont(const std::wstring& face, int points) {
     static auto& fonts = *new std::map<std::pair<std::wstring, int>, HFONT>();
@@ -259,7 +249,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             HBRUSH brush = rec->cls ? rec->cls->background : nullptr;
             if (!brush) return 0;
             bool isNull = false;
-            QColor color = BrushColor(brush, &isNull);
+            BrushColor(brush, &isNull);
             if (isNull) return 0;
             HDC dc = reinterpret_cast<HDC>(wParam);
             if (!dc || !dc->target) return 0;

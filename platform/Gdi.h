@@ -40,6 +40,7 @@ inline int GetObject(HGDIOBJ o, int s, LPVOID out) {
     return GetObjectW(o, s, out);
 }
 DWORD GetObjectType(HGDIOBJ object);
+DWORD GetObjectType(HDC dc);  // DC handles are their own type here
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 
 // ---- Device contexts and bitmaps ----

@@ -51,12 +51,10 @@ struct PatternSource {
 
 // The source pixels of a blit as a 32-bit image of the destination size, mirrored where the widths' signs differ.
 QImage SourcePiece(HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, int width, int height, int mode,
-                   bool requireInside) {
+                   bool requireInside, bool mirrorX = false, bool mirrorY = false) {
     QImage* image = TargetOf(src);
     if (!image)
         return QImage();
-    const bool mirrorX = (srcWidth < 0) != (width < 0);
-    const bool mirrorY = (srcHeight < 0) != (height < 0);
     RECT logical{xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight};
     const QRect rect = LogicalToDevice(src, logical).translated(src->deviceOrigin);
     if (rect.isEmpty())
@@ -102,6 +100,19 @@ BOOL RasterBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, 
     if (!IsLiveDc(dst))
         return FALSE;
     rop &= ~(CAPTUREBLT | NOMIRRORBITMAP);
+    // A negative extent runs from its origin pixel backwards, and mirrors when the two extents' signs differ.
+    bool mirrorX = false, mirrorY = false;
+    auto flip = [](int& origin, int& extent, bool& mirror) {
+        if (extent < 0) {
+            origin += extent + 1;
+            extent = -extent;
+            mirror = !mirror;
+        }
+    };
+    flip(x, width, mirrorX);
+    flip(xSrc, srcWidth, mirrorX);
+    flip(y, height, mirrorY);
+    flip(ySrc, srcHeight, mirrorY);
     Destination d = DestinationOf(dst, x, y, width, height);
     if (!d.image)
         return FALSE;
@@ -111,7 +122,8 @@ BOOL RasterBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, 
     if (UsesSource(rop)) {
         if (!IsLiveDc(src))
             return FALSE;
-        piece = SourcePiece(src, xSrc, ySrc, srcWidth, srcHeight, width, height, dst->state.stretchMode, false);
+        piece = SourcePiece(src, xSrc, ySrc, srcWidth, srcHeight, width, height, dst->state.stretchMode, false, mirrorX,
+                            mirrorY);
         if (piece.isNull())
             return FALSE;
     }

@@ -272,7 +272,10 @@ QPainter* PainterFor(HDC dc) {
 void MarkDrawn(HDC dc, const QRect& deviceRect) {
     if (!IsLiveDc(dc) || !dc->target)
         return;
+    // Only what the clip let through needs presenting.
     QRect r = deviceRect.normalized().translated(dc->deviceOrigin) & dc->target->rect();
+    if (HasClip(dc))
+        r &= EffectiveClip(dc).translated(dc->deviceOrigin).boundingRect();
     if (r.isEmpty())
         return;
     dc->dirty = true;

@@ -60,7 +60,6 @@ struct GdiBrush final : GdiObject {
     QImage pattern;  // for pattern and hatch brushes
     ULONG_PTR hatch = 0;
     HBITMAP patternBitmap = nullptr;  // reported by GetObject for pattern brushes
-    int sysColorIndex = -1;           // brushes of GetSysColorBrush keep following the system colour
 };
 
 // Compatible bitmaps are Format_RGB32 (a device bitmap has no alpha); CreateBitmap and DIB sections are

@@ -331,10 +331,13 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
     return 0;
 }
 
+DWORD GetObjectType(HDC dc) {
+    if (!IsLiveDc(dc))
+        return 0;
+    return dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+}
+
 DWORD GetObjectType(HGDIOBJ object) {
-    if (IsLiveDc(reinterpret_cast<HDC>(object))) {
-        return reinterpret_cast<HDC>(object)->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
-    }
     if (!IsLiveGdiObject(object))
         return 0;
     switch (object->kind) {

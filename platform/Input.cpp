@@ -27,6 +27,9 @@ HWND g_focus = nullptr;
 HWND g_active = nullptr;
 bool g_appActive = false;
 bool g_applyingActivation = false;
+bool g_fromQt = false;              // the activation being applied is the desktop's, Qt knows it already
+HWND g_requestedQtActive = nullptr;  // the window we last asked Qt to activate, until Qt reports it
+ULONGLONG g_requestedAt = 0;
 POINT g_cursor{0, 0};
 bool g_cursorKnown = false;
 HWND g_lastTarget = nullptr;   // the window the mouse was last over
@@ -469,11 +472,28 @@ void NotifyLeftAllWindows() {
 
 void NotifyQtActivation(WindowRecord* rec, bool active) {
     if (g_applyingActivation || !rec) return;
+    // Qt reports activations late. While one we asked for is on its way, the reports before it are echoes of
+    // earlier requests, not the desktop's own decisions.
+    if (g_requestedQtActive) {
+        bool expired = GetTickCount64() - g_requestedAt > 1000;
+        if (!expired) {
+            if (active && rec->handle == g_requestedQtActive) g_requestedQtActive = nullptr;
+            return;
+        }
+        g_requestedQtActive = nullptr;
+    }
     if (active) {
-        if (g_active != rec->handle) SetActiveWindow(rec->handle);
+        if (g_active != rec->handle) {
+            g_fromQt = true;
+            SetActiveWindow(rec->handle);
+            g_fromQt = false;
+        }
     } else if (g_active == rec->handle) {
-        QWidget* now = QApplication::activeWindow();
-        if (!now) SetActiveWindow(nullptr);
+        if (!QApplication::activeWindow()) {
+            g_fromQt = true;
+            SetActiveWindow(nullptr);
+            g_fromQt = false;
+        }
     }
 }
 
@@ -715,7 +735,9 @@ HWND SetActiveWindow(HWND hwnd) {
             t = FindLive(top);
             SendDirect(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, t->minimized ? 1 : 0), reinterpret_cast<LPARAM>(old));
         }
-        if ((t = FindLive(top)) && t->frame && t->visible) {
+        if ((t = FindLive(top)) && t->frame && t->visible && !g_fromQt) {
+            g_requestedQtActive = top;
+            g_requestedAt = GetTickCount64();
             t->frame->activateWindow();
         }
     }

@@ -325,6 +325,10 @@
 #define RGN_MAX RGN_COPY
 
 // ---- Records ----
+using LPTEXTMETRICW = TEXTMETRICW*;
+using LPTEXTMETRIC = TEXTMETRICW*;
+using LPLOGFONTW = LOGFONTW*;
+using LPLOGFONT = LOGFONTW*;
 struct LOGPEN {
     UINT lopnStyle;
     POINT lopnWidth;  // only x is used

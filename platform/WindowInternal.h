@@ -19,6 +19,7 @@
 #include "platform/Win32Types.h"
 
 class QTimer;
+class QInputMethodEvent;
 
 namespace platform::detail {
 
@@ -122,6 +123,11 @@ void ReorderTopLevel(HWND hwnd, HWND insertAfter);
 bool IsTopLevel(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);
 const WindowClass* FindClass(const std::wstring& name);
+void EnsureBuiltInClasses();
+// Asks a built-in control's parent for its colours (WM_CTLCOLOR*) before the Qt control paints.
+void PrepareControlPaint(HWND hwnd);
+// Lets a built-in control adjust composed input before Qt takes it; true swallows the event.
+bool FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e);
 
 // ---- Queue (any thread) ----
 void RegisterLiveWindow(HWND hwnd);

@@ -87,6 +87,7 @@ HWND TopLevelOf(HWND hwnd) {
 }
 
 const WindowClass* FindClass(const std::wstring& name) {
+    EnsureBuiltInClasses();
     auto& classes = Classes();
     auto it = classes.find(Lower(name));
     return it == classes.end() ? nullptr : it->second.get();

@@ -243,6 +243,11 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::ShortcutOverride:
             e->accept();
             return false;
+        case QEvent::Paint:
+            PrepareControlPaint(m_hwnd);
+            return false;
+        case QEvent::InputMethod:
+            return FilterControlInputMethod(m_hwnd, static_cast<QInputMethodEvent*>(e));
         default:
             return false;
     }

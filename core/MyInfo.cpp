@@ -1,0 +1,68 @@
+#include "core/MyInfo.h"
+
+#include "core/Config.h"
+#include "core/Digests.h"
+#include "platform/Folders.h"
+
+CMyInfo* CMyInfo::GetInstance() {
+    static CMyInfo instance;
+    return &instance;
+}
+
+CMyInfo::CMyInfo() : m_countryCode(L"KR") {}
+
+// At exit the texts go with the object; the pictures are left to the process end, as GDI+ may already be down.
+CMyInfo::~CMyInfo() = default;
+
+void CMyInfo::StoreUser(const CString& userId) {
+    m_userId = userId;
+    // The folder is named by the id's digest: the same id always finds its folder, and the name tells nothing of it.
+    m_userFolder = CString(platform::GetAppDataFolder()) + CString(Md5HexWide(userId.str())) + L"/";
+}
+
+void CMyInfo::SetUserId(const CString& userId) {
+    StoreUser(userId);
+}
+
+void CMyInfo::OpenUser(const CString& userId) {
+    StoreUser(userId);
+    platform::CreateFolderTree(m_userFolder.str());
+    GetUserConfig().Load((m_userFolder + L"config.xml").GetString(), true, false);
+}
+
+CString CMyInfo::GetUserFolder(LPCWSTR subFolder) const {
+    if (!subFolder)
+        return m_userFolder;
+    CString folder = m_userFolder + subFolder + L"/";
+    platform::CreateFolderTree(folder.str());
+    return folder;
+}
+
+void CMyInfo::SetPhoto(Gdiplus::Bitmap* photo) {
+    if (photo == m_photo)
+        return;
+    DeleteBitmap(m_photo);
+    m_photo = photo;
+}
+
+void CMyInfo::SetSkinImage(const CString& path) {
+    if (path.IsEmpty())
+        return;
+    DeleteBitmap(m_skinImage);
+    m_skinImage = LoadBitmap(path);
+}
+
+void CMyInfo::Reset() {
+    CConfig& user = GetUserConfig();
+    if (user.HasPath())
+        user.Save();
+    user.Clear();
+    m_userId.Empty();
+    m_userFolder.Empty();
+    m_name.Empty();
+    m_statusMessage.Empty();
+    DeleteBitmap(m_photo);
+    DeleteBitmap(m_skinImage);
+    m_photo = nullptr;
+    m_skinImage = nullptr;
+}

@@ -1,0 +1,278 @@
+// The framework layer: message maps and their handler signatures, command routing and reflection, child controls,
+// dialogs from templates run modally, and the dialog keys.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+#include "platform/Gdi.h"
+#include "platform/WindowInternal.h"
+#include "platform/Wnd.h"
+#include "tests/support/WindowTesting.h"
+
+namespace {
+
+using testing_support::ClickClient;
+using testing_support::Key;
+using testing_support::Pump;
+using testing_support::WaitFor;
+
+constexpr UINT UWM_PING = WM_USER + 77;
+UINT g_registeredPing = RegisterWindowMessageW(L"FrameworkTestPing");
+
+// An owner-drawn button that draws itself when its parent reflects WM_DRAWITEM.
+class SelfDrawnButton : public CButton {
+public:
+    int draws = 0;
+    UINT lastState = 0;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override {
+        ++draws;
+        lastState = dis->itemState;
+        HBRUSH b = ::CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(255, 255, 0));
+        ::FillRect(dis->hDC, &dis->rcItem, b);
+        ::DeleteObject(b);
+    }
+};
+
+class Host : public CWnd {
+public:
+    std::vector<std::wstring> log;
+    SelfDrawnButton drawn;
+    CEdit edit;
+    int size = 0;
+
+    BOOL CreateHost() {
+        if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"host", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                      nullptr)) {
+            return FALSE;
+        }
+        drawn.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 60, 40), this, 101);
+        edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 50, 200, 70), this, 102);
+        return TRUE;
+    }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs) {
+        log.push_back(L"create");
+        return CWnd::OnCreate(cs);
+    }
+    afx_msg void OnSize(UINT type, int cx, int cy) {
+        size = cx * 1000 + cy;
+        CWnd::OnSize(type, cx, cy);
+    }
+    afx_msg LRESULT OnPing(WPARAM w, LPARAM l) { return static_cast<LRESULT>(w + l); }
+    afx_msg LRESULT OnRegisteredPing(WPARAM w, LPARAM) { return static_cast<LRESULT>(w * 3); }
+    afx_msg void OnDrawnClicked() { log.push_back(L"clicked"); }
+    afx_msg void OnEditChange() { log.push_back(L"change"); }
+    afx_msg void OnRange(UINT id) { log.push_back(L"range" + std::to_wstring(id)); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Host, CWnd)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_MESSAGE(UWM_PING, OnPing)
+    ON_REGISTERED_MESSAGE(g_registeredPing, OnRegisteredPing)
+    ON_BN_CLICKED(101, OnDrawnClicked)
+    ON_EN_CHANGE(102, OnEditChange)
+    ON_COMMAND_RANGE(200, 210, OnRange)
+END_MESSAGE_MAP()
+
+TEST(Framework, MessageMapsUnpackTheirMessagesAndRouteCommands) {
+    Host host;
+    ASSERT_TRUE(host.CreateHost());
+    EXPECT_EQ(host.log.front(), L"create");
+    EXPECT_EQ(host.size, 300 * 1000 + 200);
+    EXPECT_EQ(host.SendMessage(UWM_PING, 2, 3), 5);
+    EXPECT_EQ(host.SendMessage(g_registeredPing, 7), 21);
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(205, 0), 0);
+    EXPECT_EQ(host.log.back(), L"range205");
+    EXPECT_EQ(CWnd::FromHandlePermanent(host.m_hWnd), &host);
+    EXPECT_EQ(host.GetDlgItem(101), &host.drawn);
+    host.DestroyWindow();
+    EXPECT_EQ(host.m_hWnd, nullptr);
+}
+
+TEST(Framework, OwnerDrawnButtonDrawsThroughReflectionAndClicksOnRelease) {
+    Host host;
+    ASSERT_TRUE(host.CreateHost());
+    QImage grab = testing_support::Grab(host.m_hWnd);
+    testing_support::SaveGrab(grab, QStringLiteral("platform-owner-drawn-button"));
+    EXPECT_GT(host.drawn.draws, 0);
+    EXPECT_EQ(testing_support::RgbAt(grab, 20, 20), 0xFFFF00u);
+    // Pressing shows the pressed state; moving off and releasing does not click.
+    POINT inside{20, 20};
+    POINT screen = inside;
+    host.drawn.ClientToScreen(&screen);
+    testing_support::Mouse(host.drawn.m_hWnd, QEvent::MouseButtonPress, screen);
+    EXPECT_TRUE(host.drawn.GetState() & BST_PUSHED);
+    POINT outside{screen.x + 200, screen.y + 100};
+    testing_support::Mouse(host.drawn.m_hWnd, QEvent::MouseMove, outside, Qt::NoButton, Qt::LeftButton);
+    testing_support::Mouse(host.drawn.m_hWnd, QEvent::MouseButtonRelease, outside);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), L"clicked"), 0);
+    ClickClient(host.drawn.m_hWnd, inside);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), L"clicked"), 1);
+    host.DestroyWindow();
+}
+
+TEST(Framework, EditControlReportsChangesAndTakesTypedText) {
+    Host host;
+    ASSERT_TRUE(host.CreateHost());
+    host.edit.SetWindowText(L"가나");
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), L"change"), 1);
+    CString text;
+    host.edit.GetWindowText(text);
+    EXPECT_EQ(text, L"가나");
+    host.edit.SetFocus();
+    host.edit.SetSel(0, -1);
+    Key(host.edit.m_hWnd, Qt::Key_A, QStringLiteral("다"));
+    host.edit.GetWindowText(text);
+    EXPECT_EQ(text, L"다");
+    host.edit.SetLimitText(3);
+    host.edit.SetWindowText(L"");
+    for (int i = 0; i < 5; ++i) Key(host.edit.m_hWnd, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(host.edit.GetWindowTextLength(), 3);
+    host.DestroyWindow();
+}
+
+// A dialog built from a template, as the program's dialogs are.
+constexpr UINT kTestDialogId = 9001;
+constexpr UINT kNameEdit = 1001;
+
+class NameDialog : public CDialog {
+public:
+    NameDialog() : CDialog(kTestDialogId) {}
+    CString name = L"초기값";
+    bool initialised = false;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, kNameEdit, name);
+        DDV_MaxChars(pDX, name, 10);
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        initialised = true;
+        return TRUE;
+    }
+};
+
+void RegisterTestDialog() {
+    platform::DialogTemplate t;
+    t.id = kTestDialogId;
+    t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = 200;
+    t.cy = 80;
+    t.caption = L"이름";
+    t.fontFace = L"굴림";
+    t.fontSize = 9;
+    t.items = {
+        {L"Edit", L"", kNameEdit, WS_TABSTOP | WS_BORDER, 0, 10, 10, 120, 14},
+        {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 40, 50, 14},
+        {L"Button", L"취소", IDCANCEL, WS_TABSTOP, 0, 70, 40, 50, 14},
+    };
+    platform::RegisterDialogTemplate(t);
+}
+
+TEST(Framework, ModalDialogFromTemplateExchangesDataAndEndsWithEnter) {
+    RegisterTestDialog();
+    Host owner;
+    ASSERT_TRUE(owner.CreateHost());
+    NameDialog dialog;
+    QObject guard;
+    bool sawOwnerDisabled = false;
+    // Typing and Enter arrive while the modal loop runs.
+    QTimer::singleShot(50, &guard, [&] {
+        sawOwnerDisabled = !owner.IsWindowEnabled();
+        HWND edit = ::GetDlgItem(dialog.m_hWnd, kNameEdit);
+        CString shown;
+        CWnd::FromHandle(edit)->GetWindowText(shown);
+        EXPECT_EQ(shown, L"초기값");
+        ::SetWindowTextW(edit, L"새이름");
+        Key(edit, Qt::Key_Return, QStringLiteral("\r"));
+    });
+    INT_PTR result = dialog.DoModal();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(dialog.initialised);
+    EXPECT_EQ(dialog.name, L"새이름");
+    EXPECT_TRUE(sawOwnerDisabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    owner.DestroyWindow();
+}
+
+TEST(Framework, EscapeCancelsAndInvalidDataKeepsTheDialogOpen) {
+    RegisterTestDialog();
+    NameDialog dialog;
+    QObject guard;  // the timers end with the test
+    int attempts = 0;
+    std::function<void()> step = [&] {
+        HWND edit = ::GetDlgItem(dialog.m_hWnd, kNameEdit);
+        ++attempts;
+        if (attempts == 1) {
+            // Longer than the 10 characters DDV allows: OK fails and the dialog stays.
+            ::SetWindowTextW(edit, L"12345678901");
+            ::SendMessageW(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+            QTimer::singleShot(20, &guard, step);
+        } else {
+            EXPECT_TRUE(::IsWindow(dialog.m_hWnd));
+            Key(edit, Qt::Key_Escape, QStringLiteral("\x1b"));
+        }
+    };
+    QTimer::singleShot(30, &guard, step);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST(Framework, StaticWithoutNotifyLetsTheMouseThroughToItsParent) {
+    Host host;
+    ASSERT_TRUE(host.CreateHost());
+    CStatic label;
+    label.Create(L"라벨", WS_CHILD | WS_VISIBLE, CRect(100, 100, 200, 120), &host);
+    EXPECT_EQ(::SendMessageW(label.m_hWnd, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+    CStatic clickable;
+    clickable.Create(L"링크", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(100, 130, 200, 150), &host, 300);
+    EXPECT_NE(::SendMessageW(clickable.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(150, 150)), HTTRANSPARENT);
+    host.DestroyWindow();
+}
+
+// Records the order of its destruction messages.
+class Tracker : public CWnd {
+public:
+    std::vector<std::wstring>* order = nullptr;
+    std::wstring name;
+
+protected:
+    afx_msg void OnDestroy() {
+        order->push_back(name + L".destroy");
+        CWnd::OnDestroy();
+    }
+    afx_msg void OnNcDestroy() {
+        order->push_back(name + L".ncdestroy");
+        CWnd::OnNcDestroy();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Tracker, CWnd)
+    ON_WM_DESTROY()
+    ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+TEST(Framework, DestroyWindowSendsDestroyToParentFirstAndNcDestroyToChildrenFirst) {
+    std::vector<std::wstring> order;
+    Tracker parent, child;
+    parent.order = child.order = &order;
+    parent.name = L"parent";
+    child.name = L"child";
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 1));
+    parent.DestroyWindow();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"parent.destroy", L"child.destroy", L"child.ncdestroy",
+                                                 L"parent.ncdestroy"}));
+    EXPECT_EQ(child.m_hWnd, nullptr);
+}
+
+}  // namespace

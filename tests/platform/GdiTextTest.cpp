@@ -1,0 +1,292 @@
+// Text: DrawText measures what QFontMetrics measures for the same font, breaks lines at spaces and between Hangul
+// syllables, shortens with ellipses, aligns; Korean faces map to an installed Korean font and render; two DCs on one
+// image share its painter without disturbing each other.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <cwchar>
+#include <string>
+
+#include "GdiCanvas.h"
+#include "platform/Dc.h"
+
+using namespace gditest;
+
+namespace {
+
+struct FontScope {
+    FontScope(HDC dc, const wchar_t* face, int height, int weight = FW_NORMAL) : dc(dc) {
+        font = CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        old = SelectObject(dc, font);
+    }
+    ~FontScope() {
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    const QFont& Font() const { return platform::detail::FontOf(font)->font; }
+    HDC dc;
+    HFONT font;
+    HGDIOBJ old;
+};
+
+int Advance(const QFont& font, const QString& s) {
+    return QFontMetrics(font).horizontalAdvance(s);
+}
+
+TEST(GdiText, CalcRectMeasuresLikeTheFontMetrics) {
+    Canvas canvas(10, 10);
+    FontScope font(canvas.dc, L"굴림", -13);
+    const QFont& f = font.Font();
+    QFontMetrics fm(f);
+    const int line = fm.ascent() + fm.descent();
+    const int leading = std::max(0, fm.leading());
+    const int tab = 8 * fm.averageCharWidth();
+    const int twoWords = Advance(f, QStringLiteral("alpha beta"));
+    const int threeSyllables = Advance(f, QStringLiteral("가나다"));
+    struct Case {
+        const char* name;
+        std::wstring text;
+        UINT format;
+        int width;  // of the rectangle given
+        int expectedWidth;
+        int expectedHeight;
+    };
+    const Case cases[] = {
+        {"single line", L"Hello, 세계", DT_SINGLELINE | DT_NOPREFIX, 0, Advance(f, QStringLiteral("Hello, 세계")),
+         line},
+        {"prefix removed", L"A&B", DT_SINGLELINE, 0, Advance(f, QStringLiteral("AB")), line},
+        {"doubled prefix is one ampersand", L"A&&B", DT_SINGLELINE, 0, Advance(f, QStringLiteral("A&B")), line},
+        {"no prefix keeps it", L"A&B", DT_SINGLELINE | DT_NOPREFIX, 0, Advance(f, QStringLiteral("A&B")), line},
+        {"line feed measures nothing on one line", L"\n", DT_SINGLELINE | DT_NOPREFIX, 0, 0, line},
+        {"two lines", L"one\r\nthree three", 0, 0, Advance(f, QStringLiteral("three three")), 2 * line},
+        {"external leading", L"a\na", DT_EXTERNALLEADING, 0, Advance(f, QStringLiteral("a")), 2 * (line + leading)},
+        {"word break", L"alpha beta gamma", DT_WORDBREAK, twoWords, twoWords, 2 * line},
+        {"word break keeps a long word whole", L"a verylongword", DT_WORDBREAK, 10,
+         Advance(f, QStringLiteral("verylongword")), 2 * line},
+        {"Hangul breaks between syllables", L"가나다라마바사아", DT_WORDBREAK, threeSyllables + 1, threeSyllables,
+         3 * line},
+        {"unless asked not to", L"가나다라마바사아", DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK, threeSyllables + 1,
+         Advance(f, QStringLiteral("가나다라마바사아")), line},
+        {"tabs expand to eight average characters", L"a\tb", DT_EXPANDTABS | DT_SINGLELINE, 0,
+         tab + Advance(f, QStringLiteral("b")), line},
+        {"empty single line is one line high", L"", DT_SINGLELINE, 0, 0, line},
+        {"empty text has no height", L"", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT r{5, 7, 5 + c.width, 1000};
+        const int height = DrawTextW(canvas.dc, c.text.c_str(), -1, &r, c.format | DT_CALCRECT);
+        EXPECT_EQ(r.left, 5);
+        EXPECT_EQ(r.top, 7);
+        EXPECT_EQ(r.right - r.left, c.expectedWidth);
+        EXPECT_EQ(r.bottom - r.top, c.expectedHeight);
+        EXPECT_EQ(height, c.expectedHeight);
+    }
+
+    // Margins of DrawTextEx widen the measured rectangle.
+    DRAWTEXTPARAMS params{sizeof(DRAWTEXTPARAMS), 0, 10, 10, 0};
+    wchar_t text[] = L"가나다";
+    RECT r{0, 0, 400, 1000};
+    DrawTextExW(canvas.dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX, &params);
+    EXPECT_EQ(r.right, 10 + threeSyllables + 10);
+    EXPECT_EQ(params.uiLengthDrawn, 3u);
+}
+
+TEST(GdiText, EllipsesShortenWhatIsDrawn) {
+    Canvas canvas(10, 10);
+    FontScope font(canvas.dc, L"dotum", -12);
+    const QFont& f = font.Font();
+    struct Case {
+        const char* name;
+        std::wstring text;
+        UINT format;
+        int width;
+        std::wstring expected;  // empty: only the ending and the fit are checked
+        std::wstring ending;
+    };
+    const Case cases[] = {
+        {"end", L"Hello wonderful world", DT_END_ELLIPSIS,
+         Advance(f, QStringLiteral("Hello")) + Advance(f, QStringLiteral("...")), L"Hello...", L"..."},
+        {"word", L"Hello wonderful world", DT_WORD_ELLIPSIS, Advance(f, QStringLiteral("Hello w...")) + 2, L"", L"..."},
+        {"path keeps the file name", L"C:\\folder\\subfolder\\file.txt", DT_PATH_ELLIPSIS,
+         Advance(f, QStringLiteral("C:\\fo...\\file.txt")) + 1, L"", L"...\\file.txt"},
+        {"fits: unchanged", L"short", DT_END_ELLIPSIS, 200, L"short", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring buffer = c.text + std::wstring(5, L'\0');
+        RECT r{0, 0, c.width, 20};
+        DrawTextExW(canvas.dc, buffer.data(), static_cast<int>(c.text.size()), &r,
+                    c.format | DT_SINGLELINE | DT_NOPREFIX | DT_MODIFYSTRING, nullptr);
+        const std::wstring drawn = buffer.c_str();
+        if (!c.expected.empty()) {
+            EXPECT_EQ(drawn, c.expected);
+        }
+        EXPECT_EQ(drawn.substr(drawn.size() - c.ending.size()), c.ending);
+        EXPECT_LE(Advance(f, QString::fromStdWString(drawn)), c.width);
+    }
+}
+
+TEST(GdiText, AlignmentPlacesTheLineLikeTextOutAtTheComputedPoint) {
+    const wchar_t* text = L"한글 Ag";
+    struct Case {
+        const char* name;
+        UINT format;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"centred", DT_CENTER | DT_VCENTER | DT_SINGLELINE, true},
+        {"bottom right", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas drawn(120, 40), expected(120, 40);
+        FontScope a(drawn.dc, L"굴림", -12), b(expected.dc, L"굴림", -12);
+        SetBkMode(drawn.dc, TRANSPARENT);
+        SetBkMode(expected.dc, TRANSPARENT);
+        RECT r{0, 0, 120, 40};
+        DrawTextW(drawn.dc, text, -1, &r, c.format);
+        SIZE size{};
+        const int length = static_cast<int>(std::wcslen(text));
+        GetTextExtentPoint32W(expected.dc, text, length, &size);
+        const int x = c.centred ? (120 - size.cx) / 2 : 120 - size.cx;
+        const int y = c.centred ? (40 - size.cy) / 2 : 40 - size.cy;
+        TextOutW(expected.dc, x, y, text, length);
+        EXPECT_EQ(drawn.Image(), expected.Image());
+        EXPECT_GT(drawn.CountOtherThan(kWhite, QRect(0, 0, 120, 40)), 20);
+    }
+}
+
+TEST(GdiText, KoreanFacesMapToAKoreanFontAndRender) {
+    struct Case {
+        const wchar_t* face;
+        const char* family;
+    };
+    const Case cases[] = {{L"굴림", "NanumGothic"}, {L"dotum", "NanumGothic"},  {L"Gulim", "NanumGothic"},
+                          {L"돋움", "NanumGothic"}, {L"Tahoma", "NanumGothic"}, {L"Arial", "Liberation Sans"}};
+    int row = 0;
+    Canvas canvas(200, 6 * 20);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        FontScope font(canvas.dc, c.face, -14);
+        EXPECT_EQ(QFontInfo(font.Font()).family(), QLatin1String(c.family));
+        RECT r{0, row * 20, 200, row * 20 + 20};
+        DrawTextW(canvas.dc, L"한글 텍스트 Text", -1, &r, DT_SINGLELINE | DT_VCENTER);
+        // Hangul glyphs drawn, not empty boxes: the first two syllables leave plenty of ink.
+        QFontMetrics fm(font.Font());
+        EXPECT_GT(canvas.CountOtherThan(kWhite, QRect(0, row * 20, fm.horizontalAdvance(QStringLiteral("한글")), 20)),
+                  30);
+        ++row;
+    }
+    canvas.Save("korean-faces");
+
+    Canvas wrapped(120, 80);
+    FontScope font(wrapped.dc, L"굴림", -12);
+    RECT r{0, 0, 120, 80};
+    const int height = DrawTextW(wrapped.dc, L"가나다라마바사아자차카타파하 가나다라마바사아자차카타파하", -1, &r,
+                                 DT_WORDBREAK | DT_NOPREFIX);
+    QFontMetrics fm(font.Font());
+    EXPECT_GE(height, 3 * (fm.ascent() + fm.descent()));
+    EXPECT_GT(wrapped.CountOtherThan(kWhite, QRect(0, 2 * (fm.ascent() + fm.descent()), 120, fm.height())), 20);
+    wrapped.Save("korean-wrapped");
+}
+
+TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {
+    QImage surface(200, 40, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    auto makeDc = [&](QPoint origin, QRect clip) {
+        auto* dc = new HDC__;
+        dc->kind = platform::detail::DcKind::Client;
+        dc->target = &surface;
+        dc->deviceOrigin = origin;
+        dc->systemClip = QRegion(clip);
+        dc->noSystemClip = false;
+        return dc;
+    };
+    HDC left = makeDc(QPoint(0, 0), QRect(0, 0, 100, 40));
+    HDC right = makeDc(QPoint(100, 0), QRect(0, 0, 100, 40));
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"굴림");
+    SelectObject(left, font);
+    SelectObject(right, font);
+    SetTextColor(right, kBlue);
+    HBRUSH green = CreateSolidBrush(kGreen);
+    RECT bar{0, 30, 100, 40};
+
+    // Interleaved: a wide text in the left DC, a fill in the right one, a foreign painter user in between.
+    RECT wide{0, 0, 400, 30};
+    DrawTextW(left, L"넓은 텍스트가 오른쪽으로 넘칩니다 wide text", -1, &wide, DT_SINGLELINE | DT_NOCLIP);
+    FillRect(right, &bar, green);
+    if (QPainter* p = platform::detail::AcquirePainter(&surface)) {
+        p->resetTransform();
+        p->setClipRect(QRect(0, 0, 1, 1));
+        p->setOpacity(0.1);
+    }
+    RECT text{0, 0, 100, 30};
+    DrawTextW(right, L"오른쪽", -1, &text, DT_SINGLELINE);
+    FillRect(left, &bar, green);
+
+    QImage grab = surface.copy();
+    grab.save(QStringLiteral(VORBEL_TEST_OUTPUT_DIR "/gdi-shared-painter.png"));
+    auto count = [&](QRect area, QRgb colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += (grab.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        }
+        return n;
+    };
+    EXPECT_EQ(count(QRect(0, 30, 200, 10), qRgb(0, 255, 0)), 200 * 10) << "both fills whole, at full opacity";
+    EXPECT_GT(200 * 30 - count(QRect(0, 0, 100, 30), qRgb(255, 255, 255)), 30) << "left text drawn";
+    int blackOnRight = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 100; x < 200; ++x)
+            blackOnRight += qRed(grab.pixel(x, y)) < 100 && qBlue(grab.pixel(x, y)) < 100;
+    }
+    EXPECT_EQ(blackOnRight, 0) << "the left DC's clip holds its wide text back";
+    EXPECT_GT(count(QRect(100, 0, 100, 30), qRgb(0, 0, 255)), 10) << "right text drawn in its own colour";
+    EXPECT_TRUE(right->dirty);
+    EXPECT_TRUE(QRect(100, 0, 100, 40).contains(right->dirtyRect));
+    EXPECT_TRUE(QRect(0, 0, 100, 40).contains(left->dirtyRect));
+
+    platform::detail::EndPainter(&surface);
+    SelectObject(left, GetStockObject(DEFAULT_GUI_FONT));
+    SelectObject(right, GetStockObject(DEFAULT_GUI_FONT));
+    delete left;
+    delete right;
+    DeleteObject(font);
+    DeleteObject(green);
+}
+
+TEST(GdiText, MetricsAndExtents) {
+    Canvas canvas(10, 10);
+    FontScope cell(canvas.dc, L"굴림", 20);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(canvas.dc, &tm));
+    EXPECT_NEAR(tm.tmHeight, 20, 1) << "a positive height is the cell height";
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    {
+        FontScope character(canvas.dc, L"굴림", -20);
+        EXPECT_EQ(character.Font().pixelSize(), 20) << "a negative height is the character height";
+        GetTextMetricsW(canvas.dc, &tm);
+        EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 20);
+
+        const wchar_t* text = L"ab한글";
+        SIZE whole{};
+        GetTextExtentPoint32W(canvas.dc, text, 4, &whole);
+        EXPECT_EQ(whole.cx, Advance(character.Font(), QStringLiteral("ab한글")));
+        int fit = 0;
+        int dx[4] = {};
+        SIZE size{};
+        const int upToB = Advance(character.Font(), QStringLiteral("ab"));
+        ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, text, 4, upToB, &fit, dx, &size));
+        EXPECT_EQ(fit, 2);
+        EXPECT_NEAR(dx[1], upToB, 1);
+        EXPECT_NEAR(dx[3], whole.cx, 1);
+        EXPECT_LT(dx[0], dx[1]);
+        EXPECT_LT(dx[2], dx[3]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/SecretStore.h"
+
+namespace {
+
+using Result = platform::SecretStore::Result;
+
+// Where a secret service runs, a secret makes the round trip; where none runs (the usual test machine), every call
+// says so instead of waiting or pretending.
+TEST(SecretStore, RoundTripOrAClearAnswer) {
+    platform::SecretStore& store = platform::DesktopSecretStore();
+    const std::wstring name = L"vorbel-test-secret";
+    Result written = store.Write(name, L"s3cret 비밀");
+    if (written != Result::Ok) {
+        EXPECT_TRUE(written == Result::Unavailable || written == Result::Failed);
+        std::wstring secret = L"untouched";
+        Result read = store.Read(name, secret);
+        EXPECT_NE(read, Result::Ok);
+        EXPECT_EQ(secret, L"untouched");
+        return;
+    }
+    std::wstring secret;
+    EXPECT_EQ(store.Read(name, secret), Result::Ok);
+    EXPECT_EQ(secret, L"s3cret 비밀");
+    EXPECT_EQ(store.Remove(name), Result::Ok);
+    EXPECT_EQ(store.Read(name, secret), Result::NotFound);
+}
+
+}  // namespace
