@@ -1,5 +1,7 @@
 #include "messaging/ServerListStore.h"
 
+#include "core/Config.h"
+
 namespace {
 
 struct TypeFields {
@@ -73,4 +75,6 @@ std::wstring ServerListStore::GetStoredText() const {
     return text;
 }
 
-void ServerListStore::Save() {}
+void ServerListStore::Save() {
+    GetUserConfig().SetValue(L"ServerListInfo", GetStoredText().c_str());
+}

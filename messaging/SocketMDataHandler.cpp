@@ -3,16 +3,21 @@
 #include <cerrno>
 #include <cwchar>
 
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <sstream>
+
+#include "core/MyInfo.h"
+#include "core/TextConversions.h"
+#include "core/UrlCoding.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
-#include "platform/TextFormat.h"
 #include "platform/WinUser.h"
 
 namespace {
 
-std::string Narrow(const std::wstring& text) {
-    return platform::WideToUtf8(text);
-}
+const wchar_t kMyInfoPath[] = L"/pc/getMyinfo.php";
 
 // JSON string content: quote, backslash and control characters escaped, everything else as it stands.
 std::wstring JsonText(const std::wstring& value) {
@@ -156,7 +161,7 @@ bool CSocketMDataHandler::ReadLine(std::wstring& line) {
     const std::vector<int>* key = m_cipherEnabled ? &m_lineKey : nullptr;
     switch (m_receiveBuffer.ReadLine(key, bytes)) {
         case CKeyedLineReader::Result::Line:
-            line = platform::Utf8ToWide(bytes);
+            line = Utf8ToWide(bytes);
             return true;
         case CKeyedLineReader::Result::TooLong:
             m_receiveRefused = true;
@@ -255,7 +260,7 @@ void CSocketMDataHandler::OnKeyExchange(const std::vector<std::wstring>& fields)
         return;
     }
     std::vector<int> server, client;
-    HexToInts(Narrow(material), server);
+    HexToInts(WideToAnsi(material), server);
     StringToInts(m_authText, client);
     BuildLineKey(server, client, m_lineKey);
     m_cipherEnabled = true;
@@ -266,9 +271,11 @@ void CSocketMDataHandler::OnServerAssignment(const std::vector<std::wstring>& fi
     // Field 1 (the total capability) is only checked for being negative; the entries' weights decide.
     if (std::wcstol(Field(fields, 1).c_str(), nullptr, 10) < 0)
         return ReportFailure();
-    if (m_userId.size() < 2)
+    // The account's own number (the last two digits of its id) picks the server.
+    const std::wstring userId = CMyInfo::GetInstance()->GetUserId().GetString();
+    if (userId.size() < 2)
         return ReportFailure();
-    const long number = std::wcstol(m_userId.substr(m_userId.size() - 2).c_str(), nullptr, 10);
+    const long number = std::wcstol(userId.substr(userId.size() - 2).c_str(), nullptr, 10);
     if (number <= 0)
         return ReportFailure();
     long sum = 0;
@@ -279,8 +286,8 @@ void CSocketMDataHandler::OnServerAssignment(const std::vector<std::wstring>& fi
             return ReportFailure();
         sum += std::wcstol(parts[2].c_str(), nullptr, 10);
         if (number < sum) {
-            m_assignedHost = Narrow(parts[0]);
-            m_assignedPort = Narrow(parts[1]);
+            m_assignedHost = WideToAnsi(parts[0]);
+            m_assignedPort = WideToAnsi(parts[1]);
             Disconnect();
             SendMessageW(m_notifier.frameWnd, UWM_SESSION_STATE, 3, 0);
             Connect();
@@ -308,11 +315,11 @@ void CSocketMDataHandler::OnSessionLine(const std::vector<std::wstring>& fields)
         return;
     const std::wstring kind = Field(fields, 2);
     if (kind == L"T") {
-        int number = static_cast<int>(std::strtol(Narrow(Field(fields, 3)).c_str(), nullptr, 10));
+        int number = static_cast<int>(std::strtol(WideToAnsi(Field(fields, 3)).c_str(), nullptr, 10));
         SendMessageW(m_notifier.frameWnd, UWM_SESSION_NOTICE_T, reinterpret_cast<WPARAM>(&number), 0);
     } else if (kind == L"7") {
         m_tokenText = Field(fields, 3);
-        std::string webKey = Narrow(Field(fields, 4));
+        std::string webKey = WideToAnsi(Field(fields, 4));
         if (!webKey.empty()) {
             m_webKey.clear();
             HexToInts(webKey, m_webKey);
@@ -355,12 +362,70 @@ void CSocketMDataHandler::OnServerInfo(const ServerRecord*, const std::wstring&,
         return;
 }
 
+// ---- Own profile ----
+
+void CSocketMDataHandler::RequestMyInfo() {
+    // The login asks for the server list first; without its record the request has no address.
+    const ServerRecord* record = ServerListStore::GetInstance().Find(L"KR");
+    wchar_t* end = nullptr;
+    long port = record ? std::wcstol(record->webPort.c_str(), &end, 10) : 0;
+    if (!record || record->webHost.empty() || port <= 0 || port > 65535 || *end != L'\0') {
+        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+        return;
+    }
+    HttpRequestHeader header(2);
+    header.m_url = L"http://" + record->webHost + kMyInfoPath;
+    header.m_serverPort = static_cast<int>(port);
+    header.m_extraHeaders = L"Content-Type: application/x-www-form-urlencoded\r\nAccept-Encoding: gzip,deflate\r\n";
+    header.m_body = "id=" + UrlEncode(WideToAnsi(m_userId));
+    AddRequest(header);
+}
+
+void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
+    // Replies that arrive after a log-out or a drop change nothing.
+    if (!m_session || m_session->isStopped())
+        return;
+    const bool succeeded = request.IsComplete();
+    std::string body;
+    if (succeeded)
+        request.TakeBody(body);
+    if (request.GetHeader().m_url.find(kMyInfoPath) != std::wstring::npos) {
+        if (succeeded) {
+            OnMyInfoReply(DecodeWebReply(body));
+        } else {
+            SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+        }
+    }
+}
+
+void CSocketMDataHandler::OnMyInfoReply(const std::string& text) {
+    std::wstring name, status;
+    try {
+        boost::property_tree::ptree document;
+        std::istringstream in(text);
+        boost::property_tree::read_xml(in, document);
+        const boost::property_tree::ptree& root = document.get_child("root");
+        auto myInfo = root.find("myInfo");
+        if (myInfo == root.not_found())
+            throw std::runtime_error("no myInfo");
+        name = Utf8ToWide(UrlDecode(myInfo->second.get_child("name").data()));
+        status = Utf8ToWide(UrlDecode(myInfo->second.get_child("status").data()));
+    } catch (const std::exception&) {
+        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+        return;
+    }
+    m_displayName = name;
+    CMyInfo::GetInstance()->SetName(name.c_str());
+    CMyInfo::GetInstance()->SetStatusMessage(status.c_str());
+    SendLogin(m_userId, m_displayName, m_clientVersion);
+}
+
 // ---- Sending ----
 
 bool CSocketMDataHandler::SendLine(const std::wstring& line, bool plain) {
     if (!m_session)
         return false;
-    std::string bytes = plain ? Narrow(line) : EncodeLine(line);
+    std::string bytes = plain ? WideToAnsi(line) : EncodeLine(line);
     // Before the key exchange no keyed line exists: refusing it is better than reporting it as sent.
     if (bytes.empty())
         return false;

@@ -81,6 +81,11 @@ public:
     std::wstring BuildGroupHeader(const std::wstring& roomId, wchar_t letter, const std::wstring& ownId,
                                   const std::wstring& ownName) const;
 
+    // The own profile, fetched during the login; its reply is answered with the login line.
+    void RequestMyInfo();
+    void OnRequestFinished(FCHttpRequest& request) override;
+    void OnMyInfoReply(const std::string& text);
+
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
 
     // The port used while no server is assigned, and the built-in messaging host.

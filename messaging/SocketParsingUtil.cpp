@@ -1,8 +1,10 @@
 #include "messaging/SocketParsingUtil.h"
 
 #include <chrono>
+#include <cstdlib>
 
-#include "platform/TextFormat.h"
+#include "core/Digests.h"
+#include "core/TextConversions.h"
 
 namespace {
 
@@ -32,14 +34,15 @@ void KeyedWalk(const std::string& bytes, const std::vector<int>& key, Put put) {
         if (bytes[i] == '\r' && i + 2 < n && bytes[i + 1] == '\n')
             continue;
         put(static_cast<char>(static_cast<unsigned char>(bytes[i]) - key[k]));
-        if (++k == key.size()) k = 0;
+        if (++k == key.size())
+            k = 0;
     }
 }
 
 }  // namespace
 
 std::string CSocketParsingUtil::EncodeLine(const std::wstring& text) const {
-    return KeyedEncode(platform::WideToUtf8(text), m_lineKey);
+    return KeyedEncode(WideToUtf8(text), m_lineKey);
 }
 
 std::string CSocketParsingUtil::KeyedEncode(const std::string& bytes, const std::vector<int>& key) {
@@ -198,4 +201,13 @@ int CSocketParsingUtil::MapProfileKind(const std::wstring& text) {
     if (text == L"N")
         return 2;
     return 0;
+}
+
+std::wstring CSocketParsingUtil::MakeMessageId(const std::wstring& a, const std::wstring& b, const std::wstring& c) {
+    const std::string digest = Md5Hex(AnsiToUtf8(WideToAnsi(a + L"_" + c)));
+    unsigned int checksum = 0;
+    for (std::size_t pos : {0u, 8u, 16u, 24u}) {
+        checksum += static_cast<unsigned int>(std::strtoul(digest.substr(pos, 7).c_str(), nullptr, 16));
+    }
+    return c + L"_" + std::to_wstring(checksum) + L"@" + b;
 }

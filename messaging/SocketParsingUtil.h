@@ -35,6 +35,9 @@ public:
     static std::int64_t TickHundredths();
     static std::int64_t EpochMillis();
     static std::wstring ExtractAtSegment(const std::wstring& text);
+    // "c_<checksum>@b": the checksum sums the four 7-digit hexadecimal pieces at 0, 8, 16 and 24 of the MD5 text
+    // of "a_c".
+    static std::wstring MakeMessageId(const std::wstring& a, const std::wstring& b, const std::wstring& c);
     static wchar_t MapLineKind(const std::wstring& text);
     static wchar_t ValidContentLetter(const std::wstring& text);
     static int MapProfileKind(const std::wstring& text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MyInfo.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SocketMDataHandler.h"
 #include "tests/messaging/MessageRecorder.h"
@@ -26,13 +27,14 @@ public:
         handler.GetNotifier().frameWnd = window.Handle();
         handler.SetReportWindows(window.Handle(), nullptr);
         handler.SetUserId(kUser);
+        CMyInfo::GetInstance()->SetUserId(kUser);
         handler.SetAuthText(kAuth);
         handler.SetClientVersion(L"101245");
         window.onMessage = [this](UINT message, WPARAM wParam) { React(message, wParam); };
     }
     void OnServerInfo(const ServerRecord* record, const std::wstring&, int) override {
         serverInfo.push_back(record ? record->webHost + L":" + record->webPort : L"null");
-        m_handler.SendLogin(kUser, L"김민준", L"101245");
+        m_handler.RequestMyInfo();
     }
     MessageRecorder window;
     std::vector<std::wstring> serverInfo;
@@ -78,6 +80,8 @@ TEST(EndToEndLogin, KeyExchangeServerListLoginAndSessionAnswer) {
     EXPECT_EQ(s.handler.GetWebKey().size(), 16u);
     EXPECT_EQ(s.server.Control("WAITLINE 01012345678 5000 u:"), "OK u:01012345678:김민준:P:0:101245");
     EXPECT_EQ(s.server.Control("USERS"), "OK 01012345678+");
+    EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"김민준") << "the own profile came over HTTP";
+    EXPECT_EQ(CMyInfo::GetInstance()->GetStatusMessage(), L"오늘도 좋은 하루");
     // The server clock: within a minute of the service's own.
     long long clock = std::stoll(s.handler.GetServerTime());
     long long now =
@@ -113,6 +117,16 @@ TEST(EndToEndLogin, ServerAssignmentReconnectsAndTheLoginGoesOn) {
     ASSERT_TRUE(s.Saw("LOGIN_ANSWER 1"));
     EXPECT_EQ(s.frame.window.Take(),
               (std::vector<std::string>{"CONNECTED 0", "STATE 3", "CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
+}
+
+TEST(EndToEndLogin, AFailedOwnProfileEndsWithLoginAnswerZero) {
+    Session s;
+    ASSERT_TRUE(s.server.Started());
+    EXPECT_EQ(s.server.Control("WEBSTATUS /pc/getMyinfo.php 500"), "OK");
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.Saw("LOGIN_ANSWER 0"));
+    EXPECT_EQ(s.frame.window.Take(), (std::vector<std::string>{"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 0"}));
+    EXPECT_EQ(s.server.Control("WAITLINE 01012345678 300 u:"), "ERR timeout") << "no login line follows";
 }
 
 TEST(EndToEndLogin, ADroppedConnectionAtEachStepEndsInTheReports) {

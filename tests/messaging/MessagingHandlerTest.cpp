@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Config.h"
+#include "core/MyInfo.h"
 #include "messaging/KeyedLineReader.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SocketMDataHandler.h"
@@ -193,6 +195,8 @@ TEST(MessagingHandlerServerInfo, AnswersGoToRequestsInOrderAndCancelledOnesToNob
     handler.DispatchLine(L"A:!:D:8:KR,WEB,web-kr3,80");
     EXPECT_EQ(log.size(), 2u) << "a reply with nothing pending only updates the store";
     EXPECT_EQ(ServerListStore::GetInstance().Find(L"KR")->webHost, L"web-kr3");
+    EXPECT_EQ(GetUserConfig().GetValue(L"ServerListInfo", L""), ServerListStore::GetInstance().GetStoredText().c_str())
+        << "every reply is written into the per-user settings";
 
     // A window with two requests closes between them: its oldest goes, the later one is kept in line for the
     // order-based matching but answers nobody.
@@ -360,7 +364,7 @@ TEST(MessagingHandlerConnection, ServerAssignmentChoosesByTheLastTwoDigits) {
     for (const Case& c : cases) {
         LoopbackPeer first, second;
         RecordingHandler handler;
-        handler.SetUserId(c.userId);
+        CMyInfo::GetInstance()->SetUserId(c.userId);
         const std::string p1 = first.Port(), p2 = second.Port();
         std::wstring line = L"2:100:127.0.0.1," + std::wstring(p1.begin(), p1.end()) + L",30:127.0.0.1," +
                             std::wstring(p2.begin(), p2.end()) + L",70";
@@ -381,7 +385,7 @@ TEST(MessagingHandlerConnection, ServerAssignmentChoosesByTheLastTwoDigits) {
         handler.Disconnect();
     }
     RecordingHandler malformed;
-    malformed.SetUserId(L"01012345629");
+    CMyInfo::GetInstance()->SetUserId(L"01012345629");
     for (const wchar_t* line : {L"2:-1:h,1,100", L"2:100:h,1", L"2:100:h,1,10"}) {
         malformed.DispatchLine(line);
         EXPECT_EQ(malformed.frame.Take(), (std::vector<std::string>{"STATE 1"}));
@@ -441,6 +445,43 @@ TEST(MessagingHandlerConnection, ReceivedLinesAreDecodedAndDispatchedInOrder) {
     ASSERT_TRUE(PumpUntil([&] { return c.handler.frame.Messages().size() == 3; }));
     EXPECT_EQ(c.handler.frame.Take(), (std::vector<std::string>{"STATE 5", "NOTICE_T 7", "LOGIN_ANSWER 1"}));
     c.handler.Disconnect();
+}
+
+TEST(MessagingHandlerOwnProfile, TheReplyIsAnsweredWithTheLoginLineOrAFailure) {
+    struct Case {
+        const char* xml;
+        const char* outcome;  // the login line sent, or the message the frame hears
+    };
+    const Case cases[] = {
+        {"<root><myInfo><name>%ea%b9%80+a</name><status>hi</status></myInfo><myInfo><name>x</name><status>y</status>"
+         "</myInfo></root>",
+         "u:01012345678:김 a:P:0:101245"},
+        {"<root><other/></root>", "LOGIN_ANSWER 0"},
+        {"<root><myInfo><name>a</name></myInfo></root>", "LOGIN_ANSWER 0"},
+        {"not xml <", "LOGIN_ANSWER 0"},
+    };
+    for (const Case& c : cases) {
+        Connected conn;
+        ASSERT_NO_FATAL_FAILURE(conn.Open());
+        conn.handler.frame.Take();
+        conn.handler.SetClientVersion(L"101245");
+        conn.handler.OnMyInfoReply(c.xml);
+        std::vector<std::string> heard = conn.handler.frame.Take();
+        if (std::string(c.outcome).rfind("u:", 0) == 0) {
+            EXPECT_TRUE(heard.empty()) << c.xml;
+            EXPECT_EQ(conn.Lines(std::string(c.outcome).size() + 2), (std::vector<std::string>{c.outcome})) << c.xml;
+            EXPECT_EQ(CMyInfo::GetInstance()->GetStatusMessage(), L"hi");
+        } else {
+            EXPECT_EQ(heard, (std::vector<std::string>{c.outcome})) << c.xml;
+        }
+        conn.handler.Disconnect();
+    }
+}
+
+TEST(ParsingFunctions, MessageIdsCarryTheDigestChecksum) {
+    // MD5 of "a_c" is 56AB2340B7EE17E2AC8486DDB4464C87; its pieces 56AB234, B7EE17E, AC8486D, B4464C8.
+    const unsigned sum = 0x56AB234u + 0xB7EE17Eu + 0xAC8486Du + 0xB4464C8u;
+    EXPECT_EQ(CSocketParsingUtil::MakeMessageId(L"a", L"b", L"c"), L"c_" + std::to_wstring(sum) + L"@b");
 }
 
 }  // namespace
