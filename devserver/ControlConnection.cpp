@@ -1,0 +1,182 @@
+#include "devserver/ControlConnection.h"
+
+#include <istream>
+#include <sstream>
+
+#include "devserver/MessagingConnection.h"
+#include "devserver/Service.h"
+
+namespace devserver {
+
+namespace {
+
+// Splits off the first word; the rest (after one space) stays in text.
+std::string Word(std::string& text) {
+    std::size_t space = text.find(' ');
+    std::string word = text.substr(0, space);
+    text = space == std::string::npos ? std::string() : text.substr(space + 1);
+    return word;
+}
+
+// Lines in commands and answers may hold LF, CR or backslash; on the control port they travel as \n, \r and \\.
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ControlConnection::ControlConnection(boost::asio::ip::tcp::socket socket, Service& service)
+    : m_socket(std::move(socket)), m_service(service) {}
+
+void ControlConnection::Start() {
+    ReadCommand();
+}
+
+void ControlConnection::ReadCommand() {
+    auto self = shared_from_this();
+    boost::asio::async_read_until(m_socket, m_input, '\n', [this, self](boost::system::error_code ec, std::size_t) {
+        if (ec)
+            return;
+        std::istream in(&m_input);
+        std::string command;
+        std::getline(in, command);
+        if (!command.empty() && command.back() == '\r')
+            command.pop_back();
+        Execute(command);
+    });
+}
+
+void ControlConnection::Reply(const std::string& text) {
+    m_output = text + "\n";
+    auto self = shared_from_this();
+    boost::asio::async_write(m_socket, boost::asio::buffer(m_output),
+                             [this, self](boost::system::error_code ec, std::size_t) {
+                                 if (!ec)
+                                     ReadCommand();
+                             });
+}
+
+void ControlConnection::Execute(const std::string& line) {
+    std::string rest = line;
+    const std::string command = Word(rest);
+    const ServiceConfig& config = m_service.Config();
+
+    if (command == "PING")
+        return Reply("OK pong");
+    if (command == "PORTS") {
+        return Reply("OK messaging=" + std::to_string(config.messagingPort) + " web=" + std::to_string(config.webPort) +
+                     " control=" + std::to_string(config.controlPort) + " file=" + std::to_string(config.filePort));
+    }
+    if (command == "USERS") {
+        std::string users;
+        for (auto& connection : m_service.Connections()) {
+            if (!connection->IsKeyed())
+                continue;
+            if (!users.empty())
+                users += ",";
+            users += connection->UserId() + (connection->IsLoggedIn() ? "+" : "");
+        }
+        return Reply("OK " + users);
+    }
+    if (command == "SEND") {
+        const std::string user = Word(rest);
+        auto connections = m_service.ConnectionsOf(user);
+        for (auto& connection : connections)
+            connection->SendLine(rest);
+        return Reply(connections.empty() ? "ERR no connection of " + user : "OK " + std::to_string(connections.size()));
+    }
+    if (command == "DROP") {
+        auto connections = m_service.ConnectionsOf(Word(rest));
+        for (auto& connection : connections)
+            connection->Drop();
+        return Reply("OK " + std::to_string(connections.size()));
+    }
+    if (command == "DROPON") {
+        const std::string letter = Word(rest);
+        const std::string user = Word(rest);
+        if (letter.size() != 1 || user.empty())
+            return Reply("ERR usage: DROPON <letter> <user|*>");
+        m_service.dropOnLine[letter[0]].insert(user);
+        return Reply("OK");
+    }
+    if (command == "REFUSE" || command == "ACCEPT") {
+        const std::string user = Word(rest);
+        if (user.empty())
+            return Reply("ERR usage: " + command + " <user>");
+        if (command == "REFUSE") {
+            m_service.refusedUsers.insert(user);
+        } else {
+            m_service.refusedUsers.erase(user);
+        }
+        return Reply("OK");
+    }
+    if (command == "ASSIGN") {
+        if (rest.empty())
+            return Reply("ERR usage: ASSIGN <line>");
+        m_service.nextKeyExchangeAnswer = Unescape(rest);
+        return Reply("OK");
+    }
+    if (command == "WEBSTATUS") {
+        const std::string path = Word(rest);
+        int status = std::atoi(Word(rest).c_str());
+        if (path.empty() || status < 100 || status > 599)
+            return Reply("ERR usage: WEBSTATUS <path> <status>");
+        m_service.nextWebStatus[path] = status;
+        return Reply("OK");
+    }
+    if (command == "ADDUSER") {
+        const std::string user = Word(rest);
+        const std::string password = Word(rest);
+        const std::string name = Word(rest);
+        if (user.empty() || password.empty() || name.empty()) {
+            return Reply("ERR usage: ADDUSER <user> <password> <name> [status]");
+        }
+        m_service.Accounts().Put(user, password, name, rest);
+        return Reply("OK");
+    }
+    if (command == "WAITLINE") {
+        const std::string user = Word(rest);
+        int timeout = std::atoi(Word(rest).c_str());
+        if (user.empty() || timeout <= 0)
+            return Reply("ERR usage: WAITLINE <user|*> <timeout ms> <prefix>");
+        auto self = shared_from_this();
+        m_service.WaitForLine(user, rest, timeout, [this, self](std::optional<std::string> received) {
+            Reply(received ? "OK " + Escape(*received) : std::string("ERR timeout"));
+        });
+        return;
+    }
+    if (command == "QUIT") {
+        boost::system::error_code ignored;
+        boost::asio::write(m_socket, boost::asio::buffer(std::string("OK\n")), ignored);
+        m_service.Stop();
+        return;
+    }
+    Reply("ERR unknown command " + command);
+}
+
+}  // namespace devserver

@@ -1,0 +1,59 @@
+// One client on the messaging port: the key exchange (or a server assignment), the keyed line stream, the server
+// list, the login and the session answer. Lines it does not serve yet are taken and left unanswered.
+#pragma once
+
+#include <utility>  // before Asio: its coroutine support needs std::exchange
+
+#include <boost/asio.hpp>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/ServerLineCodec.h"
+
+namespace devserver {
+
+class Service;
+
+class MessagingConnection : public std::enable_shared_from_this<MessagingConnection> {
+public:
+    MessagingConnection(boost::asio::ip::tcp::socket socket, Service& service);
+
+    void Start();
+    // Sends one line (given without CR LF), keyed once keys are exchanged.
+    void SendLine(const std::string& line);
+    // Ends the connection at once, without a word.
+    void Drop();
+
+    int Id() const { return m_id; }
+    const std::string& UserId() const { return m_userId; }
+    bool IsKeyed() const { return m_codec.IsKeyed(); }
+    bool IsLoggedIn() const { return m_loggedIn; }
+    const std::string& Token() const { return m_token; }
+
+private:
+    void Read();
+    void Write();
+    void HandleLine(const std::string& line);
+    void OnKeyExchange(const std::vector<std::string>& fields);
+    void OnServerInfo(const std::vector<std::string>& fields);
+    void OnLogin(const std::vector<std::string>& fields);
+    void OnSessionLine(const std::vector<std::string>& fields);
+
+    boost::asio::ip::tcp::socket m_socket;
+    Service& m_service;
+    int m_id;
+    std::array<char, 8192> m_buffer{};
+    ServerLineCodec m_codec;
+    std::deque<std::string> m_outbox;
+    bool m_writing = false;
+    bool m_dropped = false;
+    std::string m_userId;
+    bool m_loggedIn = false;
+    std::string m_token;
+};
+
+}  // namespace devserver

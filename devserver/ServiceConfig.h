@@ -1,0 +1,22 @@
+// Where the service listens and what it tells clients about itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace devserver {
+
+struct ServiceConfig {
+    std::string bindAddress = "127.0.0.1";
+    std::string publicHost = "127.0.0.1";  // the host the server list points clients at
+    std::uint16_t messagingPort = 23018;
+    std::uint16_t webPort = 23080;
+    std::uint16_t controlPort = 23019;
+    std::uint16_t filePort = 23020;  // advertised and reserved; the file server itself comes later
+    std::string dataFolder = "devserver-data";
+    std::string portsFile;  // empty: <data folder>/ports
+    std::string listVersion = "1";
+    std::string clientVersion = "1,0,1,245";  // the version the version query reports
+};
+
+}  // namespace devserver

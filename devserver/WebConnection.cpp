@@ -1,0 +1,97 @@
+#include "devserver/WebConnection.h"
+
+#include <chrono>
+
+#include "devserver/Codec.h"
+#include "devserver/Service.h"
+
+namespace devserver {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// Request bodies of the endpoints are small forms; anything larger is refused before it is read.
+constexpr std::uint64_t kBodyLimit = 64 * 1024;
+
+}  // namespace
+
+WebConnection::WebConnection(boost::asio::ip::tcp::socket socket, Service& service)
+    : m_stream(std::move(socket)), m_service(service) {}
+
+void WebConnection::Start() {
+    auto self = shared_from_this();
+    m_stream.expires_after(std::chrono::seconds(30));
+    auto parser = std::make_shared<http::request_parser<http::string_body>>();
+    parser->body_limit(kBodyLimit);
+    http::async_read(m_stream, m_buffer, *parser, [this, self, parser](boost::beast::error_code ec, std::size_t) {
+        if (ec) {
+            boost::beast::error_code ignored;
+            m_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+            return;
+        }
+        m_request = parser->release();
+        Answer();
+    });
+}
+
+void WebConnection::Answer() {
+    std::string target(m_request.target());
+    std::string path = target.substr(0, target.find('?'));
+    auto forced = m_service.nextWebStatus.find(path);
+    if (forced != m_service.nextWebStatus.end()) {
+        int status = forced->second;
+        m_service.nextWebStatus.erase(forced);
+        return Send(status, "forced by the control interface");
+    }
+    if (path == "/pc/getMyinfo.php" && m_request.method() == http::verb::post)
+        return MyInfo(m_request.body());
+    if (path == "/pcSetupFile.do" && target.find("method=getClientInfo") != std::string::npos)
+        return ClientInfo();
+    Send(404, "not found");
+}
+
+void WebConnection::MyInfo(const std::string& body) {
+    const std::string userId = FormValue(body, "id");
+    auto account = m_service.Accounts().Find(userId);
+    if (!account)
+        return Send(404, "no such user");
+    // The request names a user but carries no credential: answer only for a user whose key exchange succeeded on a
+    // messaging connection that is still open.
+    if (!m_service.HasKeyedConnection(userId))
+        return Send(403, "no session");
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><myInfo><name>" + UrlEncode(account->name) +
+                      "</name><status>" + UrlEncode(account->status) + "</status></myInfo></root>";
+    Send(200, EncipherWebReply(xml, account->passwordMd5), true);
+}
+
+void WebConnection::ClientInfo() {
+    const ServiceConfig& config = m_service.Config();
+    std::string url =
+        "http://" + config.publicHost + ":" + std::to_string(config.webPort) + "/pcSetupFile.do?method=download";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><url>" + UrlEncode(url) + "</url><description>" +
+                      UrlEncode("로컬 개발 서버") + "</description><forceupgrade>N" + "</forceupgrade><version>" +
+                      config.clientVersion + "</version></root>";
+    Send(200, xml, true);
+}
+
+void WebConnection::Send(int status, std::string body, bool gzipAllowed) {
+    m_response = Response(static_cast<http::status>(status), m_request.version());
+    m_response.set(http::field::server, "vorbel-devserver");
+    m_response.set(http::field::content_type, "text/plain; charset=utf-8");
+    m_response.keep_alive(false);
+    auto accept = m_request[http::field::accept_encoding];
+    if (gzipAllowed && accept.find("gzip") != boost::beast::string_view::npos) {
+        body = Gzip(body);
+        m_response.set(http::field::content_encoding, "gzip");
+    }
+    m_response.body() = std::move(body);
+    m_response.prepare_payload();
+    auto self = shared_from_this();
+    http::async_write(m_stream, m_response, [this, self](boost::beast::error_code, std::size_t) {
+        boost::beast::error_code ignored;
+        m_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    });
+}
+
+}  // namespace devserver

@@ -1,0 +1,11 @@
+// The failure a connection reports: what failed (resolve, connect, write, read, or a file-transfer step), the
+// system's error number and its text. Carried as a heap record from a connection's I/O thread to the UI thread.
+#pragma once
+
+#include <string>
+
+struct SessionErrorRecord {
+    int type = 0;
+    int code = 0;
+    std::string message;
+};

@@ -1,0 +1,140 @@
+// The one connection to the messaging server: connects and disconnects the TCP session, performs the key exchange,
+// follows the server's reassignment, keeps the server clock, reports the session and each login step to the main
+// frame, hands every received line to the handler of its first character, and builds every line the client sends.
+// Runs entirely on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "messaging/IServerListListener.h"
+#include "messaging/KeyedLineReader.h"
+#include "messaging/NameNumberPair.h"
+#include "messaging/ServerInfoRequest.h"
+#include "messaging/SocketDataHandler.h"
+
+class ISearchFriendListener;
+
+class CSocketMDataHandler : public CSocketDataHandler, public IServerListListener {
+public:
+    static CSocketMDataHandler& GetInstance();
+
+    CSocketMDataHandler();
+    ~CSocketMDataHandler() override;
+
+    // Connection and login road.
+    bool Connect();
+    void Disconnect();
+    void ResetState(bool closingByRequest);
+    std::wstring GetServerTime() const;
+    // The messaging server named by the override file (start-up), replaced by a server assignment.
+    void SetAssignedServer(const std::string& host, const std::string& port) {
+        m_assignedHost = host;
+        m_assignedPort = port;
+    }
+    const std::string& GetAssignedHost() const { return m_assignedHost; }
+    const std::string& GetAssignedPort() const { return m_assignedPort; }
+    bool IsCipherEnabled() const { return m_cipherEnabled; }
+    bool IsRoomListLoaded() const { return m_roomListLoaded; }
+    void SetRoomListLoaded(bool loaded) { m_roomListLoaded = loaded; }
+
+    void onConnectedEvent(TCPSession* session) override;
+    void onClosedEvent(TCPSession* session) override;
+    bool parse(const std::string& bytes) override;
+    void DispatchLine(const std::wstring& line);
+    bool ReadLine(std::wstring& line);
+
+    // Outgoing lines: each returns true when the bytes were handed to the session.
+    bool SendKeyExchange(const std::wstring& userId);
+    bool SendLogin(const std::wstring& userId, const std::wstring& displayName, const std::wstring& clientVersion);
+    bool SendSessionState();
+    bool SendServerInfoLine(const std::wstring& listVersion, const std::wstring& countryCode);
+    bool SendTextMessage(const std::wstring& target, const std::wstring& text, const std::wstring& ownId,
+                         const std::wstring& ownName);
+    bool SendStickerMessage(const std::wstring& target, const std::wstring& sticker, const std::wstring& ownId,
+                            const std::wstring& ownName);
+    bool SendImageMessage(const std::wstring& target, unsigned int size, const std::wstring& fileName,
+                          const std::wstring& localName, const std::wstring& ownId, const std::wstring& ownName);
+    bool SendFileMessage(const std::wstring& target, int size, const std::wstring& localName,
+                         const std::wstring& serverFileName, wchar_t category, const std::wstring& ownId,
+                         const std::wstring& ownName);
+    bool SendReadNotice(const std::wstring& target);
+    bool SendCreateGroup(const std::wstring& roomId, const std::wstring& ownId, const std::wstring& ownName,
+                         const std::vector<NameNumberPair>& members);
+    bool SendInviteMembers(const std::wstring& roomId, const std::wstring& ownId, const std::wstring& ownName,
+                           const std::vector<NameNumberPair>& members);
+    bool SendInviteBatches(const std::wstring& roomId, const std::wstring& ownId, const std::wstring& ownName,
+                           const std::vector<NameNumberPair>& members, std::size_t first);
+    bool SendLeaveRoom(const std::wstring& roomId, const std::wstring& ownId);
+    bool SendRoomTitle(const std::wstring& roomId, const std::wstring& ownId, const std::wstring& title);
+    bool SendProfileUpdate(const std::wstring& ownId, int kind, const std::wstring& value);
+    bool SendBuddyCommand(const std::wstring& number, int flagWord, int kind);
+    bool RequestServerInfo(IServerListListener* listener, const std::wstring& tag, const std::wstring& countryCode,
+                           int value);
+    void CancelServerInfoRequests(IServerListListener* listener);
+    std::size_t GetPendingServerInfoCount() const { return m_serverInfoRequests.size(); }
+
+    std::wstring BuildMessageHeader(const std::wstring& target, wchar_t letter, const std::wstring& ownId,
+                                    const std::wstring& ownName) const;
+    std::wstring BuildOneToOneHeader(const std::wstring& target, wchar_t letter) const;
+    std::wstring BuildGroupHeader(const std::wstring& roomId, wchar_t letter, const std::wstring& ownId,
+                                  const std::wstring& ownName) const;
+
+    // The own profile, fetched during the login; its reply is answered with the login line.
+    void RequestMyInfo();
+    void OnRequestFinished(FCHttpRequest& request) override;
+    void OnMyInfoReply(const std::string& text);
+
+    void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
+
+    // The port used while no server is assigned, and the built-in messaging host.
+    static constexpr const char* kDefaultPort = "23018";
+    static constexpr const char* kLocationHost = "localhost";
+
+protected:
+    // Session and server lines.
+    void OnKeyExchange(const std::vector<std::wstring>& fields);
+    void OnServerAssignment(const std::vector<std::wstring>& fields);
+    void OnServerTimeLine(const std::vector<std::wstring>& fields);
+    void OnSessionLine(const std::vector<std::wstring>& fields);
+    void OnServerListReply(const std::vector<std::wstring>& fields);
+
+    // Lines of messages, rooms and buddies.
+    virtual void OnMessageLine(const std::vector<std::wstring>& fields) {}
+    virtual void OnGroupMessageLine(const std::vector<std::wstring>& fields) {}
+    virtual void OnOwnMessageLine(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineB(const std::vector<std::wstring>& fields) {}
+    virtual void OnMemberExitLine(const std::vector<std::wstring>& fields) {}
+    virtual void OnMemberInviteLine(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineJ(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineK(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineL(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineN(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineS(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineQ(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineD(const std::vector<std::wstring>& fields) {}
+    virtual void OnLineF(const std::vector<std::wstring>& fields) {}
+    virtual void OnBuddyNotice(const std::vector<std::wstring>& fields) {}
+
+private:
+    // Encodes and hands one line to the session; the key exchange line travels plain, every other one keyed.
+    bool SendLine(const std::wstring& line, bool plain = false);
+    // Reports a failed or lost connection.
+    void ReportFailure();
+
+    std::vector<ServerInfoRequest> m_serverInfoRequests;
+    std::wstring m_searchText;
+    ISearchFriendListener* m_searchListener = nullptr;
+    int m_searchValue = 0;
+    bool m_cipherEnabled = false;
+    bool m_closingByRequest = false;
+    std::string m_assignedHost;
+    std::string m_assignedPort;
+    bool m_roomListLoaded = false;
+    CKeyedLineReader m_receiveBuffer;
+    bool m_receiveRefused = false;  // an overlong line: nothing more is read until the next reset
+    std::int64_t m_serverTimeOffset = 0;
+    std::int64_t m_loginCookieTime = 0;
+    std::wstring m_loginCookie;
+};

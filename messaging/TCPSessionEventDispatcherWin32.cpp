@@ -1,0 +1,94 @@
+#include "messaging/TCPSessionEventDispatcherWin32.h"
+
+#include "messaging/SessionMessages.h"
+#include "platform/WinUser.h"
+
+namespace {
+const wchar_t kClassName[] = L"Kelmora_tcp_event_wnd";
+}
+
+TCPSessionEventDispatcherWin32::TCPSessionEventDispatcherWin32() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(WNDCLASSEXW);
+    wc.lpfnWndProc = EventWndProc;
+    wc.lpszClassName = kClassName;
+    // Every dispatcher registers the class; registrations after the first fail harmlessly.
+    RegisterClassExW(&wc);
+    HWND wnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (wnd)
+        SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_eventWnd = wnd;
+}
+
+TCPSessionEventDispatcherWin32::~TCPSessionEventDispatcherWin32() {
+    HWND wnd = m_eventWnd.exchange(nullptr);
+    if (!wnd)
+        return;
+    // Events still queued are dropped unhandled, but their payloads are freed.
+    MSG msg;
+    while (PeekMessageW(&msg, wnd, UWM_TCP_EVENT_FIRST, UWM_TCP_EVENT_LAST, PM_REMOVE)) {
+        if (msg.message == UWM_TCP_RECEIVED)
+            delete reinterpret_cast<std::vector<char>*>(msg.wParam);
+        if (msg.message == UWM_TCP_ERROR)
+            delete reinterpret_cast<SessionErrorRecord*>(msg.lParam);
+    }
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+    DestroyWindow(wnd);
+}
+
+void TCPSessionEventDispatcherWin32::onReceive(TCPSession*, const std::vector<char>& bytes) {
+    HWND wnd = m_eventWnd;
+    if (!wnd)
+        return;
+    auto* copy = new std::vector<char>(bytes);
+    if (!PostMessageW(wnd, UWM_TCP_RECEIVED, reinterpret_cast<WPARAM>(copy), 0))
+        delete copy;
+}
+
+void TCPSessionEventDispatcherWin32::onConnected(TCPSession* session) {
+    if (HWND wnd = m_eventWnd)
+        PostMessageW(wnd, UWM_TCP_CONNECTED, reinterpret_cast<WPARAM>(session), 0);
+}
+
+void TCPSessionEventDispatcherWin32::onClosed(TCPSession* session) {
+    if (HWND wnd = m_eventWnd)
+        PostMessageW(wnd, UWM_TCP_CLOSED, reinterpret_cast<WPARAM>(session), 0);
+}
+
+void TCPSessionEventDispatcherWin32::onError(TCPSession* session, int type, int code, const std::string& message) {
+    HWND wnd = m_eventWnd;
+    if (!wnd)
+        return;
+    auto* record = new SessionErrorRecord{type, code, message};
+    if (!PostMessageW(wnd, UWM_TCP_ERROR, reinterpret_cast<WPARAM>(session), reinterpret_cast<LPARAM>(record))) {
+        delete record;
+    }
+}
+
+LRESULT CALLBACK TCPSessionEventDispatcherWin32::EventWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<TCPSessionEventDispatcherWin32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+        case UWM_TCP_RECEIVED: {
+            auto* bytes = reinterpret_cast<std::vector<char>*>(wParam);
+            self->onReceiveEvent(*bytes);
+            delete bytes;
+            return 0;
+        }
+        case UWM_TCP_CLOSED:
+            self->onClosedEvent(reinterpret_cast<TCPSession*>(wParam));
+            return 0;
+        case UWM_TCP_CONNECTED:
+            self->onConnectedEvent(reinterpret_cast<TCPSession*>(wParam));
+            return 0;
+        case UWM_TCP_ERROR: {
+            auto* record = reinterpret_cast<SessionErrorRecord*>(lParam);
+            self->onErrorEvent(reinterpret_cast<TCPSession*>(wParam), *record);
+            delete record;
+            return 0;
+        }
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
