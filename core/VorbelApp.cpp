@@ -6,6 +6,7 @@
 #include "mainwnd/MainFrame.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/CrashHandler.h"
+#include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/Folders.h"
 #include "platform/Gdiplus.h"
@@ -105,7 +106,7 @@ BOOL CVorbelApp::InitInstance() {
 
     EnableTaskbarInteraction(TRUE);
     m_bStartupComplete = 1;
-    platform::CrashHandler::Install("vorbel", "1,0,1,245", "win7", 100);
+    CrashHandler::Install("vorbel", "1,0,1,245", "win7", 100);
 
     auto* frame = new CMainFrame();
     m_pMainWnd = frame;

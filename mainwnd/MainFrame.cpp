@@ -38,6 +38,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     return 0;
 }
 
+void CMainFrame::OnUpdateFrameTitle(BOOL) { UpdateTitle(); }
+
 void CMainFrame::UpdateTitle() {
     const wchar_t* suffix = theApp.m_bStage ? L"STAGE" : theApp.m_bUpdateUrlOverridden ? L"+UP" : L"beta";
     CString title;

@@ -17,6 +17,7 @@ public:
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg LRESULT OnVorbelCreated(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFrameLogout(WPARAM wParam, LPARAM lParam);

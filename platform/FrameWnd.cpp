@@ -1,6 +1,7 @@
 #include "platform/FrameWnd.h"
 
 #include "platform/Menu.h"
+#include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "platform/WinThread.h"
 
@@ -16,7 +17,35 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CFrameWndEx, CFrameWnd)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+BOOL CFrameWndEx::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+    // The main frame comes back where the user left it.
+    RECT stored;
+    int flags = 0, show = 0;
+    if (!(cs.style & WS_CHILD) && platform::LoadWindowPlacement(stored, flags, show) && stored.right > stored.left &&
+        stored.bottom > stored.top) {
+        cs.x = stored.left;
+        cs.y = stored.top;
+        cs.cx = stored.right - stored.left;
+        cs.cy = stored.bottom - stored.top;
+    }
+    return TRUE;
+}
+
+void CFrameWndEx::OnDestroy() {
+    if (AfxGetMainWnd() == this) {
+        WINDOWPLACEMENT placement{};
+        if (GetWindowPlacement(&placement)) {
+            platform::StoreWindowPlacement(placement.rcNormalPosition, static_cast<int>(placement.flags),
+                                           static_cast<int>(placement.showCmd == SW_HIDE ? SW_SHOWNORMAL
+                                                                                        : placement.showCmd));
+        }
+    }
+    CFrameWnd::OnDestroy();
+}
 
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;
@@ -58,8 +87,13 @@ BOOL CFrameWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const
         menu = ::LoadMenuW(nullptr, menuName);
         m_hMenuDefault = menu;
     }
-    return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu, nullptr);
+    bool defaultPlace = rect.left == CW_USEDEFAULT;
+    int x = defaultPlace ? CW_USEDEFAULT : rect.left;
+    int y = defaultPlace ? CW_USEDEFAULT : rect.top;
+    int w = defaultPlace ? CW_USEDEFAULT : rect.right - rect.left;
+    int h = defaultPlace ? CW_USEDEFAULT : rect.bottom - rect.top;
+    return CreateEx(exStyle, className, windowName, style, x, y, w, h, parent ? parent->m_hWnd : nullptr, menu,
+                    nullptr);
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL) { SetWindowText(m_strTitle); }

@@ -54,7 +54,9 @@ public:
     ~CFrameWndEx() override;
     BOOL EnableDocking(DWORD) { return TRUE; }
     BOOL EnableAutoHidePanes(DWORD) { return TRUE; }
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };

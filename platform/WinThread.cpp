@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Application.h"
+#include "platform/Gdi.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "platform/WindowInternal.h"
@@ -140,6 +141,7 @@ int AfxWinMain(int argc, char** argv) {
         qtApp = std::make_unique<QApplication>(argc, argv);
     }
     platform::InitializeGuiThread();
+    platform::InstallFontSubstitutions();
     CWinApp* app = AfxGetApp();
     int result = -1;
     if (app) {

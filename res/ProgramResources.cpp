@@ -53,9 +53,9 @@ void RegisterProgramResources() {
     platform::MenuTemplate edit;
     edit.id = IDR_POPUP_EDIT;
     edit.items = {{MF_POPUP, 0, L"Edit",
-                   {{MF_STRING, ID_EDIT_CUT, L"잘라내기(&T)\tCtrl+X"},
-                    {MF_STRING, ID_EDIT_COPY, L"복사(&C)\tCtrl+C"},
-                    {MF_STRING, ID_EDIT_PASTE, L"붙여넣기(&P)\tCtrl+V"}}}};
+                   {{MF_STRING, ID_EDIT_CUT, L"잘라내기(&T)\tCtrl+X", {}},
+                    {MF_STRING, ID_EDIT_COPY, L"복사(&C)\tCtrl+C", {}},
+                    {MF_STRING, ID_EDIT_PASTE, L"붙여넣기(&P)\tCtrl+V", {}}}}};
     platform::RegisterMenuTemplate(edit);
 
     platform::DialogTemplate about;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+#include "platform/Gdi.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::InitializeGuiThread();
+    platform::InstallFontSubstitutions();
     int result = RUN_ALL_TESTS();
     platform::ShutdownGuiThread();
     return result;
