@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Application.h"
+#include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "platform/WindowInternal.h"
 
@@ -78,6 +79,7 @@ void CWinApp::SetRegistryKey(LPCTSTR key) {
     m_registryKey = key ? key : L"";
     m_pszRegistryKey = m_registryKey.c_str();
     if (!m_pszProfileName) m_pszProfileName = m_pszAppName;
+    platform::SetProfileName(m_registryKey, m_pszProfileName ? m_pszProfileName : L"");
 }
 
 void CWinApp::SetRegistryKey(UINT stringId) {

@@ -30,7 +30,10 @@ TEST(TextFormat, NarrowFormatSwapsTheStringKinds) {
 TEST(TextConversion, Utf8RoundTripAndInvalidBytes) {
     EXPECT_EQ(platform::Utf8ToWide(std::string("한글 abc")), L"한글 abc");
     EXPECT_EQ(platform::WideToUtf8(L"한글 abc"), "한글 abc");
-    EXPECT_EQ(platform::Utf8ToWide(std::string("a\xFF" "b")), L"a\xFFFD" L"b");
+    EXPECT_EQ(platform::Utf8ToWide(std::string("a\xFF"
+                                               "b")),
+              L"a\xFFFD"
+              L"b");
     EXPECT_EQ(platform::Utf8ToWide(std::string("\xE1\x84")), L"\xFFFD\xFFFD");
     EXPECT_EQ(platform::Utf8ToWide(std::string("\xC0\xAF")), L"\xFFFD\xFFFD");
     EXPECT_EQ(platform::WideToUtf16(L"a\U0001F600"), (std::u16string{u'a', 0xD83D, 0xDE00}));
@@ -54,7 +57,8 @@ TEST(CStringBasics, EditingAndSearching) {
     CString a(L"a;b;;c");
     int pos = 0;
     std::vector<std::wstring> tokens;
-    for (CString t = a.Tokenize(L";", pos); pos != -1; t = a.Tokenize(L";", pos)) tokens.push_back(t.GetString());
+    for (CString t = a.Tokenize(L";", pos); pos != -1; t = a.Tokenize(L";", pos))
+        tokens.push_back(t.GetString());
     EXPECT_EQ(tokens, (std::vector<std::wstring>{L"a", L"b", L"c"}));
     wchar_t* buffer = a.GetBuffer(32);
     wcscpy(buffer, L"xyz");

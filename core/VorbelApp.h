@@ -1,0 +1,71 @@
+// The application object: start-up (single instance, folders, override file, documents, resources, main frame)
+// and the release of everything at exit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/WinAppEx.h"
+
+namespace platform {
+class SingleInstance;
+}
+
+// The number of the registered message "VorbelCreated", which carries a second instance's request.
+extern const UINT g_uVorbelCreatedMessage;
+
+// The client's version text, shown, compared by the updater and sent (without commas) at login.
+extern const wchar_t kVorbelVersionText[];
+
+class CVorbelApp : public CWinAppEx {
+public:
+    CVorbelApp();
+    ~CVorbelApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    void PreLoadState() override;
+    void LoadCustomState() override;
+    void SaveCustomState() override;
+
+    void SetDefaultWindowPlacement();
+    BOOL CheckSingleInstance();
+    BOOL PrepareFoldersAndDocuments();
+    void ReadStageOverrides();
+    void ReleaseResources();
+    // The messaging server named by "stage.ini" replaces the built-in one until a server assignment does.
+    void ApplyStageServer();
+    // What a second instance sends the running one for its command line (the framework's, without the program).
+    static void ForwardCommandLine(const std::wstring& commandLine);
+
+    int m_bStartupComplete = 0;
+    int m_bVistaOrLater = 0;
+    ULONG_PTR m_gdiplusToken = 0;
+    CString m_strRootFolder;
+    CString m_strBinFolder;
+    CString m_strSkinFolder;
+    CString m_strEmoticonFolder;
+    CString m_strSoundFolder;
+    CString m_strStickerFolder;
+    CString m_strAppDataFolder;
+    CString m_strTempFolder;
+    CString m_strUserStickerFolder;
+    CString m_strUserStickerTempFolder;
+    bool m_bStage = false;
+    bool m_bUpdateUrlOverridden = false;
+    std::string m_stageHost;
+    std::string m_stagePort;
+
+protected:
+    afx_msg void OnAppAbout();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<platform::SingleInstance> m_singleInstance;
+};
+
+extern CVorbelApp theApp;
+
+// Fills the caller's version record: the NT family, major version 10.
+struct OSVERSIONINFOEXW;
+BOOL GetOsVersionInfo(OSVERSIONINFOEXW* info);

@@ -1,0 +1,91 @@
+#include "platform/FrameWnd.h"
+
+#include "platform/Menu.h"
+#include "platform/Resources.h"
+#include "platform/WinThread.h"
+
+IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+IMPLEMENT_DYNCREATE(CFrameWndEx, CFrameWnd)
+
+const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CFrameWndEx, CFrameWnd)
+END_MESSAGE_MAP()
+
+CFrameWnd::CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() = default;
+CFrameWndEx::CFrameWndEx() = default;
+CFrameWndEx::~CFrameWndEx() = default;
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!cs.lpszClass) {
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1)));
+    }
+    // The framework's title bits are not window styles.
+    cs.style &= ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD style, CWnd* parent, CCreateContext* context) {
+    m_nIDHelp = nIDResource;
+    std::wstring title;
+    platform::LoadResourceString(nIDResource, title);
+    // A resource title may carry the document parts after a newline; the frame shows the first part.
+    if (auto newline = title.find(L'\n'); newline != std::wstring::npos) title.resize(newline);
+    m_strTitle = title.c_str();
+    LPCTSTR menuName = platform::FindMenuTemplate(nIDResource) ? MAKEINTRESOURCEW(nIDResource) : nullptr;
+    if (!Create(nullptr, m_strTitle, style, rectDefault, parent, menuName, 0, context)) return FALSE;
+    if (HICON icon = platform::LoadResourceIcon(nIDResource)) {
+        SetIcon(icon, TRUE);
+        SetIcon(icon, FALSE);
+    }
+    if (style & FWS_ADDTOTITLE) OnUpdateFrameTitle(TRUE);
+    return TRUE;
+}
+
+BOOL CFrameWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                       LPCTSTR menuName, DWORD exStyle, CCreateContext*) {
+    HMENU menu = nullptr;
+    if (menuName) {
+        menu = ::LoadMenuW(nullptr, menuName);
+        m_hMenuDefault = menu;
+    }
+    return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu, nullptr);
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL) { SetWindowText(m_strTitle); }
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT cs) { return CWnd::OnCreate(cs); }
+
+void CFrameWnd::OnClose() {
+    // Closing the main frame ends the program; any other frame just goes.
+    DestroyWindow();
+}
+
+void CFrameWnd::OnDestroy() { CWnd::OnDestroy(); }
+
+void CFrameWnd::PostNcDestroy() {}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    // Commands the frame does not take go to the application object.
+    if (CWinApp* app = AfxGetApp(); app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    return FALSE;
+}
+
+void CFrameWnd::RecalcLayout(BOOL) {}
+
+void CFrameWnd::ActivateFrame(int cmdShow) {
+    if (cmdShow == -1) cmdShow = IsIconic() ? SW_RESTORE : SW_SHOW;
+    ShowWindow(cmdShow);
+    BringWindowToTop();
+}

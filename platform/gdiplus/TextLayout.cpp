@@ -1,0 +1,352 @@
+#include "platform/gdiplus/TextLayout.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <cmath>
+
+namespace Gdiplus::detail {
+
+namespace {
+
+constexpr qreal kUnbounded = 1e7;
+const QChar kEllipsis(0x2026);
+
+struct RawLine {
+    int start;
+    int length;
+    int paragraphEnd;
+};
+
+QString RemoveHotkeyPrefixes(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QString WithoutTrailingSpaces(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end);
+}
+
+QTextOption LineOption(bool rightToLeft, bool wrap) {
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    return option;
+}
+
+class Trimmer {
+public:
+    Trimmer(const QFont& font, qreal scale) : metrics_(font), scale_(scale) {}
+
+    qreal Width(const QString& text) const { return metrics_.horizontalAdvance(text) * scale_; }
+
+    // Cuts text to fit the width the way the trimming mode says; forced adds the ellipsis even when all of the
+    // text fits, because more text follows that is not shown.
+    QString Trim(const QString& text, qreal avail, StringTrimming mode, bool forced) const {
+        if (!forced && Width(text) <= avail + 1e-3)
+            return text;
+        switch (mode) {
+            case StringTrimmingNone:
+                return text;
+            case StringTrimmingCharacter:
+                return Prefix(text, avail, Graphemes(text), QString());
+            case StringTrimmingWord: {
+                QString cut = Prefix(text, avail, WordEnds(text), QString());
+                return cut.isEmpty() ? Prefix(text, avail, Graphemes(text), QString()) : cut;
+            }
+            case StringTrimmingEllipsisWord: {
+                QString cut = Prefix(text, avail, WordEnds(text), QString(kEllipsis));
+                return cut.isEmpty() ? Prefix(text, avail, Graphemes(text), QString(kEllipsis)) : cut;
+            }
+            case StringTrimmingEllipsisPath:
+                if (!forced)
+                    return metrics_.elidedText(text, Qt::ElideMiddle, avail / scale_);
+                [[fallthrough]];
+            case StringTrimmingEllipsisCharacter:
+            default:
+                return Prefix(text, avail, Graphemes(text), QString(kEllipsis));
+        }
+    }
+
+private:
+    static std::vector<int> Graphemes(const QString& text) {
+        std::vector<int> cuts;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+            cuts.push_back(int(p));
+        return cuts;
+    }
+    // Positions just after a word: the next character is a space or the text ends.
+    static std::vector<int> WordEnds(const QString& text) {
+        std::vector<int> cuts;
+        for (qsizetype i = 1; i <= text.size(); ++i) {
+            if (!text[i - 1].isSpace() && (i == text.size() || text[i].isSpace()))
+                cuts.push_back(int(i));
+        }
+        return cuts;
+    }
+    // The longest cut (plus suffix) that fits; empty when none does.
+    QString Prefix(const QString& text, qreal avail, const std::vector<int>& cuts, const QString& suffix) const {
+        int lo = 0, hi = int(cuts.size()) - 1, best = -1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const QString candidate = WithoutTrailingSpaces(text.left(cuts[mid])) + suffix;
+            if (Width(candidate) <= avail + 1e-3) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (best < 0)
+            return suffix.isEmpty() || Width(suffix) > avail + 1e-3 ? QString() : suffix;
+        return WithoutTrailingSpaces(text.left(cuts[best])) + suffix;
+    }
+
+    QFontMetricsF metrics_;
+    qreal scale_;
+};
+
+int CodepointsIn(const QString& text, int units) {
+    int count = 0;
+    for (int i = 0; i < units && i < text.size(); ++i) {
+        if (!text[i].isLowSurrogate())
+            ++count;
+    }
+    return count;
+}
+
+// Lays out one line of text on its own, for drawing, outlines and caret positions.
+void SingleLine(QTextLayout& layout, const TextLayoutResult& result, const QString& text) {
+    layout.setText(text);
+    layout.setFont(result.font);
+    layout.setTextOption(LineOption(result.rightToLeft, false));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(kUnbounded);
+    layout.endLayout();
+}
+
+}  // namespace
+
+TextLayoutResult LayOutText(const TextLayoutRequest& request) {
+    TextLayoutResult result;
+    const StringFormat* format = request.format ? request.format : StringFormat::GenericDefault();
+    const INT flags = format->GetFormatFlags();
+    const FontFamily& family = request.family ? *request.family : *FontFamily::GenericSansSerif();
+    result.font = QtFont(family, request.style, REAL(request.emSize), &result.scale);
+    if (!request.antialias)
+        result.font.setStyleStrategy(QFont::NoAntialias);
+    const qreal s = result.scale;
+    QFontMetricsF metrics(result.font);
+    // Lines are spaced by the font's design metrics, as the platform spaces them (and as Font::GetHeight says).
+    result.lineSpacing = request.emSize * LineSpacingPerEm(family, request.style);
+    result.ascent = metrics.ascent() * s;
+    result.rightToLeft = (flags & StringFormatFlagsDirectionRightToLeft) != 0;
+    result.text = format->GetHotkeyPrefix() == HotkeyPrefixNone ? request.text : RemoveHotkeyPrefixes(request.text);
+    const QString& text = result.text;
+
+    const qreal pad = format->IsTypographic() ? 0.0 : request.emSize / 6.0;
+    const QRectF& box = request.layout;
+    const bool boundedW = !request.fromPoint && box.width() > 0;
+    const bool boundedH = !request.fromPoint && box.height() > 0;
+    const qreal avail = boundedW ? std::max(0.0, box.width() - 2 * pad) : kUnbounded;
+    const bool wrap = boundedW && !(flags & StringFormatFlagsNoWrap);
+    const bool trailingSpaces = (flags & StringFormatFlagsMeasureTrailingSpaces) != 0;
+
+    // Paragraphs end at CR LF, CR or LF; each is broken into lines at the available width.
+    std::vector<RawLine> raw;
+    for (qsizetype pos = 0; pos <= text.size();) {
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        if (end == pos) {
+            raw.push_back({int(pos), 0, int(end)});
+        } else {
+            QTextLayout paragraph(text.mid(pos, end - pos), result.font);
+            paragraph.setTextOption(LineOption(result.rightToLeft, wrap));
+            paragraph.beginLayout();
+            for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine()) {
+                line.setLineWidth(wrap ? avail / s : kUnbounded);
+                raw.push_back({int(pos + line.textStart()), line.textLength(), int(end)});
+            }
+            paragraph.endLayout();
+        }
+        if (end >= text.size())
+            break;
+        pos = end +
+              ((text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n')) ? 2 : 1);
+        if (pos >= text.size())
+            break;  // a final line break starts no new line
+    }
+    if (text.isEmpty())
+        raw.clear();
+
+    int visible = int(raw.size());
+    if (boundedH && result.lineSpacing > 0) {
+        const qreal fit = box.height() / result.lineSpacing;
+        // Without LineLimit the last line may show in part, as on the platform.
+        const int lines =
+            (flags & StringFormatFlagsLineLimit) ? int(std::floor(fit + 0.02)) : int(std::ceil(fit - 0.02));
+        visible = std::clamp(lines, 0, visible);
+    }
+    const bool cut = visible < int(raw.size());
+    const StringTrimming trimming = format->GetTrimming();
+
+    StringAlignment align = format->GetAlignment();
+    if (result.rightToLeft && align != StringAlignmentCenter) {
+        align = align == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
+    }
+    Trimmer trimmer(result.font, s);
+    for (int i = 0; i < visible; ++i) {
+        const RawLine& r = raw[i];
+        TextLine line;
+        line.start = r.start;
+        line.length = r.length;
+        QString shown = text.mid(r.start, r.length);
+        if (i == visible - 1 && cut && trimming != StringTrimmingNone) {
+            shown = trimmer.Trim(text.mid(r.start, r.paragraphEnd - r.start), avail, trimming, true);
+        } else if (!wrap && boundedW && trimming != StringTrimmingNone) {
+            shown = trimmer.Trim(shown, avail, trimming, false);
+        }
+        line.text = trailingSpaces ? shown : WithoutTrailingSpaces(shown);
+        line.width = trimmer.Width(line.text);
+        result.lines.push_back(line);
+    }
+
+    const qreal total = visible * result.lineSpacing;
+    qreal top = box.y();
+    if (boundedH) {
+        if (format->GetLineAlignment() == StringAlignmentCenter)
+            top = box.y() + (box.height() - total) / 2;
+        if (format->GetLineAlignment() == StringAlignmentFar)
+            top = box.y() + box.height() - total;
+    } else {
+        if (format->GetLineAlignment() == StringAlignmentCenter)
+            top = box.y() - total / 2;
+        if (format->GetLineAlignment() == StringAlignmentFar)
+            top = box.y() - total;
+    }
+    qreal left = kUnbounded, right = -kUnbounded;
+    for (int i = 0; i < visible; ++i) {
+        TextLine& line = result.lines[i];
+        qreal x;
+        if (boundedW) {
+            x = align == StringAlignmentNear     ? box.x() + pad
+                : align == StringAlignmentCenter ? box.x() + pad + (avail - line.width) / 2
+                                                 : box.x() + box.width() - pad - line.width;
+        } else {
+            x = align == StringAlignmentNear     ? box.x() + pad
+                : align == StringAlignmentCenter ? box.x() - line.width / 2
+                                                 : box.x() - pad - line.width;
+        }
+        line.topLeft = QPointF(x, top + i * result.lineSpacing);
+        left = std::min(left, x);
+        right = std::max(right, x + line.width);
+    }
+    result.bounds = visible == 0 ? QRectF(box.x(), top, 0, 0) : QRectF(left - pad, top, right - left + 2 * pad, total);
+
+    if ((boundedW || boundedH) && !(flags & StringFormatFlagsNoClip)) {
+        result.clip = true;
+        result.clipRect = QRectF(boundedW ? box.x() : -kUnbounded, boundedH ? box.y() : -kUnbounded,
+                                 boundedW ? box.width() : 2 * kUnbounded, boundedH ? box.height() : 2 * kUnbounded);
+    }
+    result.linesFilled = visible;
+    if (visible > 0) {
+        const RawLine& last = raw[visible - 1];
+        int end = last.start + last.length;
+        if (visible == int(raw.size()))
+            end = int(text.size());
+        result.codepointsFitted = CodepointsIn(text, end);
+    }
+    return result;
+}
+
+void DrawLaidOutText(QPainter& painter, const TextLayoutResult& layout) {
+    const qreal s = layout.scale;
+    painter.save();
+    if (s != 1)
+        painter.scale(s, s);
+    QTextLayout textLayout;
+    for (const TextLine& line : layout.lines) {
+        if (line.text.isEmpty())
+            continue;
+        SingleLine(textLayout, layout, line.text);
+        textLayout.draw(&painter, QPointF(line.topLeft.x() / s, line.topLeft.y() / s));
+    }
+    painter.restore();
+}
+
+QPainterPath LaidOutTextPath(const TextLayoutResult& layout) {
+    const qreal s = layout.scale;
+    QPainterPath path;
+    QTextLayout textLayout;
+    QFontMetricsF metrics(layout.font);
+    for (const TextLine& line : layout.lines) {
+        if (line.text.isEmpty())
+            continue;
+        SingleLine(textLayout, layout, line.text);
+        const QPointF origin(line.topLeft.x() / s, line.topLeft.y() / s);
+        for (const QGlyphRun& run : textLayout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                path.addPath(raw.pathForGlyph(glyphs[g]).translated(origin + positions[g]));
+            }
+        }
+        const qreal baseline = origin.y() + metrics.ascent();
+        const qreal width = line.width / s;
+        if (layout.font.underline()) {
+            path.addRect(QRectF(origin.x(), baseline + metrics.underlinePos() - metrics.lineWidth() / 2, width,
+                                metrics.lineWidth()));
+        }
+        if (layout.font.strikeOut()) {
+            path.addRect(QRectF(origin.x(), baseline - metrics.strikeOutPos() - metrics.lineWidth() / 2, width,
+                                metrics.lineWidth()));
+        }
+    }
+    if (s != 1)
+        path = QTransform::fromScale(s, s).map(path);
+    return path;
+}
+
+std::vector<QRectF> CharacterBoxes(const TextLayoutResult& layout, int first, int count) {
+    std::vector<QRectF> boxes;
+    const int end = first + count;
+    QTextLayout textLayout;
+    for (const TextLine& line : layout.lines) {
+        const int from = std::max(first, line.start);
+        const int to = std::min(end, line.start + int(line.text.size()));
+        if (from >= to)
+            continue;
+        SingleLine(textLayout, layout, line.text);
+        const QTextLine qline = textLayout.lineAt(0);
+        const qreal x1 = qline.cursorToX(from - line.start) * layout.scale;
+        const qreal x2 = qline.cursorToX(to - line.start) * layout.scale;
+        boxes.emplace_back(line.topLeft.x() + std::min(x1, x2), line.topLeft.y(), std::fabs(x2 - x1),
+                           layout.lineSpacing);
+    }
+    return boxes;
+}
+
+}  // namespace Gdiplus::detail

@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Resources.h"
+#include "platform/Win32Constants.h"
+#include "res/Resource.h"
+
+namespace res {
+namespace {
+
+// The program icon: a rounded square in the accent colour holding a white speech bubble.
+platform::ImageResource ProgramIcon(UINT id, int size) {
+    platform::ImageResource icon;
+    icon.id = id;
+    icon.width = icon.height = size;
+    icon.argb.assign(static_cast<std::size_t>(size) * size, 0);
+    const double r = size * 0.22;
+    auto inRoundedSquare = [&](double x, double y) {
+        double cx = std::clamp(x, r, size - r);
+        double cy = std::clamp(y, r, size - r);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+    const double bx = size * 0.5, by = size * 0.46, brx = size * 0.30, bry = size * 0.22;
+    auto inBubble = [&](double x, double y) {
+        double dx = (x - bx) / brx, dy = (y - by) / bry;
+        if (dx * dx + dy * dy <= 1.0) return true;
+        // The tail of the bubble, down and to the left.
+        double tx = x - size * 0.32, ty = y - size * 0.60;
+        return tx >= 0 && ty >= 0 && tx <= size * 0.10 && ty <= size * 0.14 && tx * 1.4 >= ty * 1.0 - size * 0.01;
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double px = x + 0.5, py = y + 0.5;
+            std::uint32_t& out = icon.argb[static_cast<std::size_t>(y) * size + x];
+            if (!inRoundedSquare(px, py)) continue;
+            out = inBubble(px, py) ? 0xFFFFFFFFu : 0xFF2C8BBFu;
+        }
+    }
+    return icon;
+}
+
+}  // namespace
+
+void RegisterProgramResources() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    platform::RegisterString(IDR_MAINFRAME, L"Vorbel");
+    platform::RegisterString(AFX_IDS_APP_TITLE, L"Vorbel");
+    platform::RegisterString(IDS_EDIT_MENU, L"Edit");
+
+    platform::MenuTemplate edit;
+    edit.id = IDR_POPUP_EDIT;
+    edit.items = {{MF_POPUP, 0, L"Edit",
+                   {{MF_STRING, ID_EDIT_CUT, L"잘라내기(&T)\tCtrl+X"},
+                    {MF_STRING, ID_EDIT_COPY, L"복사(&C)\tCtrl+C"},
+                    {MF_STRING, ID_EDIT_PASTE, L"붙여넣기(&P)\tCtrl+V"}}}};
+    platform::RegisterMenuTemplate(edit);
+
+    platform::DialogTemplate about;
+    about.id = IDD_ABOUTBOX;
+    about.style = DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    about.x = 0;
+    about.y = 0;
+    about.cx = 170;
+    about.cy = 62;
+    about.caption = L"About Vorbel";
+    about.fontFace = L"MS Shell Dlg";
+    about.fontSize = 8;
+    about.items = {
+        {L"Static", L"", IDC_ABOUT_ICON, SS_ICON, 0, 14, 14, 21, 20},
+        {L"Static", L"Vorbel, Version 1.0", IDC_ABOUT_VERSION, SS_NOPREFIX, 0, 42, 14, 114, 8},
+        {L"Static", L"Copyright (C) 2026", IDC_ABOUT_COPYRIGHT, 0, 0, 42, 26, 114, 8},
+        {L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, 113, 41, 50, 14},
+    };
+    platform::RegisterDialogTemplate(about);
+
+    platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
+}
+
+}  // namespace res

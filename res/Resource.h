@@ -1,0 +1,22 @@
+// Ids of the program's own resources and of the framework commands it uses.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDR_POPUP_EDIT 119
+#define IDR_MAINFRAME 128
+#define IDS_EDIT_MENU 306
+#define IDC_ABOUT_VERSION 1001
+#define IDC_ABOUT_COPYRIGHT 1002
+#define IDC_ABOUT_ICON 1003
+
+#define AFX_IDS_APP_TITLE 57344
+#define ID_EDIT_COPY 0xE122
+#define ID_EDIT_CUT 0xE123
+#define ID_EDIT_PASTE 0xE125
+#define ID_APP_ABOUT 0xE140
+#define ID_APP_EXIT 0xE141
+
+namespace res {
+// Makes the program's resources known to the platform (once; later calls do nothing).
+void RegisterProgramResources();
+}  // namespace res

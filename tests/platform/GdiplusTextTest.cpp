@@ -1,0 +1,250 @@
+// Text of the GDI+ layer: Korean faces, measuring with the platform's padding, wrapping and trimming, alignment,
+// the generic fallback family, and outlined text made from glyph paths.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/GdiInternal.h"
+#include "platform/Gdiplus.h"
+#include "tests/platform/GdiplusTestSupport.h"
+
+using namespace Gdiplus;
+using namespace gdiplus_test;
+
+namespace {
+
+struct InkBox {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    int pixels = 0;
+};
+
+// Where the canvas differs from its background.
+InkBox Ink(Bitmap& canvas, ARGB background) {
+    InkBox box;
+    for (int y = 0; y < int(canvas.GetHeight()); ++y) {
+        for (int x = 0; x < int(canvas.GetWidth()); ++x) {
+            if (Pixel(canvas, x, y) == background)
+                continue;
+            ++box.pixels;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+RectF Measure(const Font& font, const wchar_t* text, const StringFormat* format = nullptr,
+              RectF layout = RectF(0, 0, 65536, 65536), INT* fitted = nullptr, INT* lines = nullptr) {
+    Bitmap scratch(1, 1, PixelFormat32bppARGB);
+    Graphics g(&scratch);
+    RectF box;
+    EXPECT_EQ(g.MeasureString(text, -1, &font, layout, format, &box, fitted, lines), Ok);
+    return box;
+}
+
+}  // namespace
+
+TEST(GdiplusText, KoreanRendersWithTheGulimFace) {
+    FontFamily gulim(L"굴림");
+    ASSERT_TRUE(gulim.IsAvailable());
+    WCHAR name[LF_FACESIZE];
+    gulim.GetFamilyName(name);
+    EXPECT_EQ(std::wstring(name), L"굴림");
+
+    auto inkOf = [](const wchar_t* face) {
+        Bitmap canvas(120, 24, PixelFormat32bppARGB);
+        Graphics g(&canvas);
+        g.Clear(Color(0xFFFFFFFFu));
+        Font font(face, 12, FontStyleRegular, UnitPixel);
+        SolidBrush black(Color(0xFF000000u));
+        EXPECT_EQ(g.DrawString(L"한글 메시지", -1, &font, PointF(2, 2), &black), Ok);
+        if (std::wstring(face) == L"굴림")
+            SaveGrab(canvas, "korean-gulim.png");
+        return Ink(canvas, 0xFFFFFFFFu);
+    };
+    const InkBox gulimInk = inkOf(L"굴림");
+    const InkBox nanumInk = inkOf(L"NanumGothic");
+    EXPECT_GT(gulimInk.pixels, 60);
+    EXPECT_EQ(gulimInk.pixels, nanumInk.pixels);  // the same face draws both
+    EXPECT_GE(gulimInk.top, 2);
+    EXPECT_LE(gulimInk.bottom, 2 + 14);
+}
+
+TEST(GdiplusText, MeasureStringGrowsWithTheTextAndPadsLikeThePlatform) {
+    Font font(L"dotum", 12, FontStyleRegular, UnitPixel);
+    const RectF one = Measure(font, L"가");
+    const RectF two = Measure(font, L"가나");
+    const RectF three = Measure(font, L"가나다");
+    EXPECT_LT(one.Width, two.Width);
+    EXPECT_LT(two.Width, three.Width);
+    EXPECT_NEAR(three.Height, font.GetHeight(96.0f), 0.01);
+
+    // A sixth of the em on each side with the default format, nothing with the typographic one.
+    const RectF typographic = Measure(font, L"가나다", StringFormat::GenericTypographic());
+    EXPECT_NEAR(three.Width - typographic.Width, 12.0 / 3, 0.01);
+    EXPECT_NEAR(typographic.Width, (two.Width - one.Width) * 3, 1.0);
+
+    EXPECT_EQ(Measure(font, L"").Width, 0);
+    EXPECT_EQ(Measure(font, L"").Height, 0);
+
+    // Points are taken at 96 dpi: 9 pt is 12 px.
+    Font points(L"dotum", 9, FontStyleRegular, UnitPoint);
+    EXPECT_NEAR(Measure(points, L"가나다").Width, three.Width, 0.01);
+}
+
+TEST(GdiplusText, LayoutRectangleWrapsAndTrimsTheLastLine) {
+    Font font(L"gulim", 12, FontStyleRegular, UnitPixel);
+    const wchar_t* text = L"hello world and more words here";
+    const INT length = INT(std::wcslen(text));
+    const REAL line = font.GetHeight(96.0f);
+
+    INT fitted = 0, lines = 0;
+    const RectF wrapped = Measure(font, text, nullptr, RectF(0, 0, 70, 1000), &fitted, &lines);
+    EXPECT_GT(lines, 2);
+    EXPECT_LE(wrapped.Width, 70.0f);
+    EXPECT_NEAR(wrapped.Height, lines * line, 0.01);
+    EXPECT_EQ(fitted, length);
+
+    StringFormat ellipsis;
+    ellipsis.SetTrimming(StringTrimmingEllipsisCharacter);
+    ellipsis.SetFormatFlags(StringFormatFlagsLineLimit);
+    const RectF cut = Measure(font, text, &ellipsis, RectF(0, 0, 70, line * 1.5f), &fitted, &lines);
+    EXPECT_EQ(lines, 1);
+    EXPECT_LT(fitted, length);
+    EXPECT_NEAR(cut.Height, line, 0.01);
+
+    // Drawing stays inside the layout rectangle.
+    Bitmap canvas(100, 40, PixelFormat32bppARGB);
+    Graphics g(&canvas);
+    SolidBrush black(Color(0xFF000000u));
+    StringFormat noWrap(StringFormatFlagsNoWrap);
+    noWrap.SetTrimming(StringTrimmingEllipsisWord);
+    ASSERT_EQ(g.DrawString(text, -1, &font, RectF(10, 5, 60, 20), &noWrap, &black), Ok);
+    SaveGrab(canvas, "text-ellipsis.png");
+    const InkBox ink = Ink(canvas, 0);
+    EXPECT_GT(ink.pixels, 20);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LT(ink.right, 70);
+}
+
+TEST(GdiplusText, AlignmentPlacesTheLineInTheLayoutRectangle) {
+    Font font(L"Tahoma", 12, FontStyleBold, UnitPixel);
+    const RectF typographicBox = Measure(font, L"Title", StringFormat::GenericTypographic());
+    struct Case {
+        StringAlignment align;
+        StringAlignment lineAlign;
+        double expectedCenterX;
+        double expectedCenterY;
+    };
+    const double w = typographicBox.Width, pad = 2;
+    const Case cases[] = {
+        {StringAlignmentNear, StringAlignmentNear, pad + w / 2, 0},
+        {StringAlignmentCenter, StringAlignmentCenter, 100, 30},
+        {StringAlignmentFar, StringAlignmentFar, 200 - pad - w / 2, 60},
+    };
+    for (const Case& c : cases) {
+        Bitmap canvas(200, 60, PixelFormat32bppARGB);
+        Graphics g(&canvas);
+        StringFormat format;
+        format.SetAlignment(c.align);
+        format.SetLineAlignment(c.lineAlign);
+        SolidBrush black(Color(0xFF000000u));
+        g.DrawString(L"Title", -1, &font, RectF(0, 0, 200, 60), &format, &black);
+        const InkBox ink = Ink(canvas, 0);
+        ASSERT_GT(ink.pixels, 0);
+        EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, c.expectedCenterX, 3.0) << c.align;
+        if (c.lineAlign == StringAlignmentNear) {
+            EXPECT_LT(ink.bottom, 16);
+        } else if (c.lineAlign == StringAlignmentCenter) {
+            EXPECT_NEAR((ink.top + ink.bottom) / 2.0, c.expectedCenterY, 4.0);
+        } else {
+            EXPECT_GT(ink.top, 44);
+        }
+    }
+}
+
+TEST(GdiplusText, MissingFamilyFallsBackToGenericSansSerif) {
+    FontFamily missing(L"No Such Family 12345");
+    EXPECT_EQ(missing.GetLastStatus(), FontFamilyNotFound);
+    EXPECT_FALSE(missing.IsAvailable());
+
+    Font font(L"No Such Family 12345", 12, FontStyleRegular, UnitPixel);
+    EXPECT_EQ(font.GetLastStatus(), Ok);
+    EXPECT_TRUE(font.IsAvailable());
+    FontFamily used;
+    font.GetFamily(&used);
+    WCHAR usedName[LF_FACESIZE], genericName[LF_FACESIZE];
+    used.GetFamilyName(usedName);
+    FontFamily::GenericSansSerif()->GetFamilyName(genericName);
+    EXPECT_EQ(std::wstring(usedName), std::wstring(genericName));
+    EXPECT_GT(Measure(font, L"abc").Width, 4.0f);
+
+    std::unique_ptr<Font> bold(font.Clone());
+    EXPECT_EQ(bold->GetSize(), 12.0f);
+    EXPECT_EQ(bold->GetUnit(), UnitPixel);
+}
+
+TEST(GdiplusText, FontFromAGdiFontKeepsFaceSizeAndStyle) {
+    GdiFont gdi;
+    gdi.logFont.lfHeight = -13;
+    gdi.logFont.lfWeight = 700;
+    gdi.logFont.lfItalic = 1;
+    std::wcscpy(gdi.logFont.lfFaceName, L"굴림");
+    Font font(static_cast<HDC>(nullptr), static_cast<HFONT>(&gdi));
+    ASSERT_EQ(font.GetLastStatus(), Ok);
+    EXPECT_EQ(font.GetSize(), 13.0f);
+    EXPECT_EQ(font.GetUnit(), UnitPixel);
+    EXPECT_EQ(font.GetStyle(), FontStyleBold | FontStyleItalic);
+    FontFamily family;
+    font.GetFamily(&family);
+    WCHAR name[LF_FACESIZE];
+    family.GetFamilyName(name);
+    EXPECT_EQ(std::wstring(name), L"굴림");
+    LOGFONTW back{};
+    font.GetLogFontW(nullptr, &back);
+    EXPECT_EQ(back.lfHeight, -13);
+    EXPECT_EQ(back.lfWeight, 700);
+}
+
+TEST(GdiplusText, OutlinedTextHasAHaloAroundTheFilledGlyphs) {
+    FontFamily dotum(L"돋움");
+    auto draw = [&](bool withHalo) {
+        auto canvas = std::make_unique<Bitmap>(90, 40, PixelFormat32bppARGB);
+        Graphics g(canvas.get());
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        GraphicsPath path;
+        EXPECT_EQ(path.AddString(L"글A", -1, &dotum, FontStyleBold, 19, PointF(10, 8), StringFormat::GenericDefault()),
+                  Ok);
+        if (withHalo) {
+            Pen halo(Color(0xFF0000FFu), 4);
+            halo.SetLineJoin(LineJoinRound);
+            g.DrawPath(&halo, &path);
+        }
+        SolidBrush white(Color(0xFFFFFFFFu));
+        g.FillPath(&white, &path);
+        return canvas;
+    };
+    auto plain = draw(false);
+    auto outlined = draw(true);
+    SaveGrab(*outlined, "outlined-text.png");
+    const InkBox fill = Ink(*plain, 0);
+    const InkBox all = Ink(*outlined, 0);
+    ASSERT_GT(fill.pixels, 50);
+    EXPECT_LE(all.left, fill.left - 1);
+    EXPECT_GE(all.right, fill.right + 1);
+    EXPECT_LE(all.top, fill.top - 1);
+    EXPECT_GE(all.bottom, fill.bottom + 1);
+
+    int halo = 0, white = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            const ARGB p = Pixel(*outlined, x, y);
+            halo += p == 0xFF0000FFu;
+            white += p == 0xFFFFFFFFu;
+        }
+    }
+    EXPECT_GT(halo, 40);
+    EXPECT_GT(white, 20);
+}
