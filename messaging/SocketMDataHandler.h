@@ -88,9 +88,10 @@ public:
 
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
 
-    // The port used while no server is assigned, and the built-in messaging host.
+    // The messaging server used while none is assigned. There is no public service, so the built-in host is this
+    // machine, where the local service listens on its default port.
     static constexpr const char* kDefaultPort = "23018";
-    static constexpr const char* kLocationHost = "localhost";
+    static constexpr const char* kLocationHost = "127.0.0.1";
 
 protected:
     // Session and server lines.
