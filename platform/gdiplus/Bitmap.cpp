@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/GdiInternal.h"
+#include "platform/IconInternal.h"
 #include "platform/gdiplus/Internal.h"
 
 namespace Gdiplus {
@@ -112,12 +113,25 @@ Bitmap::Bitmap(const BITMAPINFO* info, VOID* bits) {
 }
 
 Bitmap::Bitmap(HBITMAP hbm, HPALETTE) {
-    auto* gdi = dynamic_cast<GdiBitmap*>(hbm);
+    GdiBitmap* gdi = platform::detail::BitmapOf(hbm);
     if (!gdi || gdi->image.isNull()) {
         SetStatus(InvalidParameter);
         return;
     }
-    detail::AdoptPicture(*data_, gdi->image.convertToFormat(QImage::Format_RGB32), PixelFormat32bppRGB);
+    platform::detail::SyncBitmapFromBits(gdi);
+    // A deep copy: a DIB section's image may wrap memory its owner keeps changing.
+    detail::AdoptPicture(*data_, gdi->image.convertToFormat(QImage::Format_RGB32).copy(), PixelFormat32bppRGB);
+    if (!data_->valid)
+        SetStatus(OutOfMemory);
+}
+
+Bitmap::Bitmap(HICON hicon) {
+    const QImage picture = hicon ? platform::detail::IconImage(hicon, 0, 0) : QImage();
+    if (picture.isNull()) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    detail::AdoptPicture(*data_, picture.convertToFormat(QImage::Format_ARGB32).copy(), PixelFormat32bppARGB);
     if (!data_->valid)
         SetStatus(OutOfMemory);
 }
@@ -130,6 +144,9 @@ Bitmap* Bitmap::FromStream(IStream* stream, BOOL useIcm) {
 }
 Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal) {
     return new Bitmap(hbm, hpal);
+}
+Bitmap* Bitmap::FromHICON(HICON hicon) {
+    return new Bitmap(hicon);
 }
 Bitmap* Bitmap::FromBITMAPINFO(const BITMAPINFO* info, VOID* bits) {
     return new Bitmap(info, bits);
@@ -296,6 +313,16 @@ Status Bitmap::GetHBITMAP(const Color& colorBackground, HBITMAP* hbmReturn) {
     gdi->image = std::move(out);
     *hbmReturn = gdi;
     return Ok;
+}
+
+Status Bitmap::GetHICON(HICON* hicon) {
+    if (!hicon)
+        return SetStatus(InvalidParameter);
+    *hicon = nullptr;
+    if (!data_->valid)
+        return SetStatus(InvalidParameter);
+    *hicon = platform::detail::CreateIconFromImage(data_->image.convertToFormat(QImage::Format_ARGB32));
+    return *hicon ? Ok : SetStatus(OutOfMemory);
 }
 
 CachedBitmap::CachedBitmap(Bitmap* bitmap, Graphics*) {

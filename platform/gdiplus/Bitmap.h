@@ -22,10 +22,13 @@ public:
     Bitmap(const BITMAPINFO* gdiBitmapInfo, VOID* gdiBitmapData);
     // The GDI bitmap's pixels as PixelFormat32bppRGB: its alpha is not used, as on the platform.
     Bitmap(HBITMAP hbm, HPALETTE hpal);
+    // The icon's picture with its alpha.
+    explicit Bitmap(HICON hicon);
 
     static Bitmap* FromFile(const WCHAR* filename, BOOL useIcm = FALSE);
     static Bitmap* FromStream(IStream* stream, BOOL useIcm = FALSE);
     static Bitmap* FromHBITMAP(HBITMAP hbm, HPALETTE hpal);
+    static Bitmap* FromHICON(HICON hicon);
     static Bitmap* FromBITMAPINFO(const BITMAPINFO* gdiBitmapInfo, VOID* gdiBitmapData);
 
     using Image::Clone;
@@ -45,6 +48,8 @@ public:
 
     // A new 32-bit GDI bitmap (premultiplied), the picture drawn over the background colour.
     Status GetHBITMAP(const Color& colorBackground, HBITMAP* hbmReturn);
+    // A new icon of the picture (the caller destroys it).
+    Status GetHICON(HICON* hicon);
 
 protected:
     Bitmap() = default;

@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/FaceSubstitution.h"
+#include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
 #include "platform/gdiplus/Internal.h"
 
@@ -201,7 +201,10 @@ FontFamily::FontFamily(const WCHAR* name, const FontCollection*) {
         return;
     }
     name_ = name;
-    const QString system = platform::detail::SubstituteFace(QString::fromWCharArray(name));
+    // The same substitutions as GDI fonts: "gulim", "dotum", "굴림", "돋움", "Tahoma" -> NanumGothic, "Arial" ->
+    // Liberation Sans.
+    platform::InstallFontSubstitutions();
+    const QString system = QFont::substitute(QString::fromWCharArray(name).trimmed());
     if (SystemHasFamily(system)) {
         system_ = ToWide(system);
     } else {
@@ -338,7 +341,7 @@ Font::Font(HDC hdc, const LOGFONTW* logfont) {
 }
 
 Font::Font(HDC hdc, const HFONT hfont) {
-    auto* gdi = dynamic_cast<GdiFont*>(hfont);
+    GdiFont* gdi = platform::detail::FontOf(hfont);
     if (!gdi) {
         lastResult_ = InvalidParameter;
         return;
@@ -347,10 +350,9 @@ Font::Font(HDC hdc, const HFONT hfont) {
 }
 
 Font::Font(HDC hdc) {
-    HFONT selected = hdc ? hdc->state.font : nullptr;
-    if (!selected)
-        selected = platform::detail::DefaultGuiFont();
-    auto* gdi = dynamic_cast<GdiFont*>(selected);
+    GdiFont* gdi = platform::detail::IsLiveDc(hdc) ? platform::detail::FontOf(hdc->state.font) : nullptr;
+    if (!gdi)
+        gdi = platform::detail::FontOf(platform::detail::DefaultGuiFont());
     if (gdi) {
         InitFromLogFont(gdi->logFont, REAL(gdi->font.pixelSize()));
         return;

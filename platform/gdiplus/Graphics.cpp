@@ -52,7 +52,7 @@ bool IsIntegral(qreal v) {
 
 QImage* TargetImage(const GraphicsData& g) {
     if (g.hdc)
-        return g.hdc->target;
+        return platform::detail::TargetOf(g.hdc);
     ImageData* d = Access::Data(g.image);
     return d ? &d->image : nullptr;
 }
@@ -90,6 +90,10 @@ public:
         painter_->setBackgroundMode(Qt::TransparentMode);
         painter_->setPen(Qt::NoPen);
         painter_->setBrush(Qt::NoBrush);
+        // Brushes of this interface are anchored to the world origin, not to a device context's brush origin.
+        painter_->setBrushOrigin(0, 0);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform,
+                                g.state.interpolation != InterpolationModeNearestNeighbor);
         painter_->setCompositionMode(g.state.compositing == CompositingModeSourceCopy
                                          ? QPainter::CompositionMode_Source
                                          : QPainter::CompositionMode_SourceOver);
@@ -1217,7 +1221,7 @@ Status Graphics::SetClip(const Region* region, CombineMode mode) {
 }
 
 Status Graphics::SetClip(HRGN hRgn, CombineMode mode) {
-    auto* gdi = dynamic_cast<GdiRegion*>(hRgn);
+    GdiRegion* gdi = platform::detail::RegionOf(hRgn);
     if (!gdi)
         return SetStatus(InvalidParameter);
     RegionData r;
@@ -1305,8 +1309,8 @@ namespace {
 QPainterPath VisibleDeviceArea(const GraphicsData& g) {
     QRectF bounds;
     if (g.hdc) {
-        if (g.hdc->target)
-            bounds = QRectF(QRect(-g.hdc->deviceOrigin, g.hdc->target->size()));
+        if (const QImage* target = platform::detail::TargetOf(g.hdc))
+            bounds = QRectF(QRect(-g.hdc->deviceOrigin, target->size()));
     } else if (ImageData* d = Access::Data(g.image)) {
         bounds = QRectF(d->image.rect());
     }

@@ -160,7 +160,7 @@ Region::Region(const GraphicsPath* path) : data_(std::make_unique<RegionData>(Fr
 
 Region::Region(HRGN hRgn) : data_(std::make_unique<RegionData>()) {
     data_->infinite = false;
-    auto* gdi = dynamic_cast<GdiRegion*>(hRgn);
+    GdiRegion* gdi = platform::detail::RegionOf(hRgn);
     if (!gdi) {
         lastResult_ = InvalidParameter;
         return;

@@ -244,11 +244,11 @@ TEST(GdiplusDraw, TextureBrushTilesFromTheBrushOrigin) {
 TEST(GdiplusDraw, GraphicsOnDeviceContextDrawsAtItsOriginAndReportsTheArea) {
     QImage surface(40, 40, QImage::Format_ARGB32_Premultiplied);
     surface.fill(Qt::white);
-    HDC__ dc;
-    dc.target = &surface;
-    dc.deviceOrigin = QPoint(10, 20);
+    auto dc = std::make_unique<HDC__>();
+    dc->target = &surface;
+    dc->deviceOrigin = QPoint(10, 20);
     {
-        Graphics g(&dc);
+        Graphics g(dc.get());
         SolidBrush red(Color(0xFFFF0000u));
         ASSERT_EQ(g.FillRectangle(&red, 0, 0, 5, 5), Ok);
     }
@@ -256,7 +256,7 @@ TEST(GdiplusDraw, GraphicsOnDeviceContextDrawsAtItsOriginAndReportsTheArea) {
     EXPECT_EQ(surface.pixel(14, 24), 0xFFFF0000u);
     EXPECT_EQ(surface.pixel(15, 24), 0xFFFFFFFFu);
     EXPECT_EQ(surface.pixel(9, 20), 0xFFFFFFFFu);
-    EXPECT_TRUE(dc.dirty);
-    EXPECT_TRUE(dc.dirtyRect.contains(QRect(10, 20, 5, 5)));
+    EXPECT_TRUE(dc->dirty);
+    EXPECT_TRUE(dc->dirtyRect.contains(QRect(10, 20, 5, 5)));
     platform::detail::EndPainter(&surface);
 }

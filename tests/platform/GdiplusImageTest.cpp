@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
+#include "platform/WinUser.h"
 #include "platform/Gdiplus.h"
 #include "tests/platform/GdiplusTestSupport.h"
 
@@ -310,13 +312,13 @@ TEST(GdiplusImage, ClonesCopyAreasAndFormatsIndependently) {
     EXPECT_EQ(Pixel(*static_cast<Bitmap*>(whole.get()), 0, 0), 0xFFFF0000u);
 }
 
-TEST(GdiplusImage, GdiBitmapConversionsDropAlphaInAndPremultiplyOut) {
+TEST(GdiplusImage, GdiBitmapAndIconConversions) {
     Bitmap source(4, 4, PixelFormat32bppARGB);
     source.SetPixel(0, 0, Color(0x80, 0xFF, 0x00, 0x00));
     source.SetPixel(1, 0, Color(0xFF, 0x00, 0x00, 0xFF));
     HBITMAP hbm = nullptr;
     ASSERT_EQ(source.GetHBITMAP(Color(0, 0, 0, 0), &hbm), Ok);
-    auto* gdi = dynamic_cast<GdiBitmap*>(hbm);
+    GdiBitmap* gdi = platform::detail::BitmapOf(hbm);
     ASSERT_NE(gdi, nullptr);
     EXPECT_EQ(gdi->image.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(qAlpha(gdi->image.pixel(0, 0)), 0x80);
@@ -327,10 +329,20 @@ TEST(GdiplusImage, GdiBitmapConversionsDropAlphaInAndPremultiplyOut) {
     EXPECT_EQ(back->GetPixelFormat(), PixelFormat32bppRGB);
     EXPECT_EQ(Channel(Pixel(*back, 0, 0), 24), 0xFF);
     EXPECT_EQ(Pixel(*back, 1, 0), 0xFF0000FFu);
-    delete gdi;
+    EXPECT_TRUE(DeleteObject(hbm));
+    Bitmap stale(hbm, nullptr);  // a deleted handle is refused, not followed
+    EXPECT_EQ(stale.GetLastStatus(), InvalidParameter);
 
-    Bitmap invalid(static_cast<HBITMAP>(nullptr), nullptr);
-    EXPECT_EQ(invalid.GetLastStatus(), InvalidParameter);
+    // Icons keep their alpha both ways.
+    HICON icon = nullptr;
+    ASSERT_EQ(source.GetHICON(&icon), Ok);
+    std::unique_ptr<Bitmap> fromIcon(Bitmap::FromHICON(icon));
+    ASSERT_EQ(fromIcon->GetLastStatus(), Ok);
+    EXPECT_EQ(fromIcon->GetWidth(), 4u);
+    EXPECT_EQ(Pixel(*fromIcon, 1, 0), 0xFF0000FFu);
+    EXPECT_NEAR(Channel(Pixel(*fromIcon, 0, 0), 24), 0x80, 1);
+    EXPECT_EQ(Channel(Pixel(*fromIcon, 3, 3), 24), 0);
+    DestroyIcon(icon);
 }
 
 TEST(GdiplusImage, EncoderListNamesThePlatformMimeTypes) {
