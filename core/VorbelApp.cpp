@@ -111,8 +111,8 @@ BOOL CVorbelApp::InitInstance() {
     auto* frame = new CMainFrame();
     m_pMainWnd = frame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+        // A frame whose window could not be made has deleted itself.
         m_pMainWnd = nullptr;
-        delete frame;
         return FALSE;
     }
     frame->ShowWindow(SW_SHOW);
@@ -126,9 +126,6 @@ BOOL CVorbelApp::InitInstance() {
 
 int CVorbelApp::ExitInstance() {
     if (m_bStartupComplete == 1) ReleaseResources();
-    // The frame object goes with the program.
-    delete m_pMainWnd;
-    m_pMainWnd = nullptr;
     return CWinAppEx::ExitInstance();
 }
 

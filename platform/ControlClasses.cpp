@@ -99,8 +99,6 @@ void ApplyParentColours(HWND hwnd, UINT message, QWidget* control) {
 
 UINT ButtonType(HWND hwnd) { return static_cast<UINT>(::GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
 
-bool IsOwnerDrawButton(HWND hwnd) { return ButtonType(hwnd) == BS_OWNERDRAW; }
-
 void SendDrawItem(HWND hwnd, HDC dc, UINT type, UINT action, UINT state) {
     HWND parent = ::GetParent(hwnd);
     if (!parent) return;

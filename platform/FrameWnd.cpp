@@ -107,7 +107,8 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::OnDestroy() { CWnd::OnDestroy(); }
 
-void CFrameWnd::PostNcDestroy() {}
+// Frame windows are created with new and go with their window.
+void CFrameWnd::PostNcDestroy() { delete this; }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;

@@ -79,7 +79,13 @@ int CWinApp::Run() { return platform::RunMessageLoop(); }
 void CWinApp::SetRegistryKey(LPCTSTR key) {
     m_registryKey = key ? key : L"";
     m_pszRegistryKey = m_registryKey.c_str();
-    if (!m_pszProfileName) m_pszProfileName = m_pszAppName;
+    // The profile is named after the application title (string 57344) when the program has one.
+    std::wstring title;
+    if (platform::LoadResourceString(57344, title) && !title.empty()) {
+        m_appName = title;
+        m_pszAppName = m_appName.c_str();
+    }
+    m_pszProfileName = m_pszAppName;
     platform::SetProfileName(m_registryKey, m_pszProfileName ? m_pszProfileName : L"");
 }
 

@@ -265,12 +265,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     AfxHookWindowCreate(this);
     HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                   cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    AfxUnhookWindowCreate();
-    if (!hwnd) {
-        PostNcDestroy();
-        return FALSE;
-    }
-    return m_hWnd == hwnd ? TRUE : FALSE;
+    // When the window never reached this object, its clean-up has not run: do it now. (A window that was
+    // attached and then failed went through WM_NCDESTROY, which already did, and may have deleted this.)
+    if (!AfxUnhookWindowCreate()) PostNcDestroy();
+    if (!hwnd) return FALSE;
+    return TRUE;
 }
 
 BOOL CWnd::DestroyWindow() {

@@ -2,10 +2,13 @@
 // single-instance rule with the words a second instance forwards — in process and across two real processes.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "core/Config.h"
@@ -90,18 +93,20 @@ TEST(Startup, OverrideFileSetsFlagsServerAndTitle) {
         theApp.ReadStageOverrides();
         EXPECT_EQ(theApp.m_bStage, c.stage) << c.ini;
         EXPECT_EQ(theApp.m_bUpdateUrlOverridden, c.updateUrl) << c.ini;
-        if (c.updateUrl) EXPECT_EQ(CUpgradeMngr::GetInstance()->QueryUrl(), L"http://127.0.0.1:8080/q");
+        if (c.updateUrl) {
+            EXPECT_EQ(CUpgradeMngr::GetInstance()->QueryUrl(), L"http://127.0.0.1:8080/q");
+        }
         if (c.stage) {
             EXPECT_EQ(CSocketMDataHandler::GetInstance().GetAssignedHost(), "127.0.0.2");
             EXPECT_EQ(CSocketMDataHandler::GetInstance().GetAssignedPort(), "23999");
         }
-        CMainFrame frame;
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, L"", WS_POPUP | WS_CAPTION, 0, 0, 300, 500, nullptr, nullptr));
-        frame.UpdateTitle();
+        auto* frame = new CMainFrame();  // frames delete themselves with their window
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, L"", WS_POPUP | WS_CAPTION, 0, 0, 300, 500, nullptr, nullptr));
+        frame->UpdateTitle();
         CString title;
-        frame.GetWindowText(title);
+        frame->GetWindowText(title);
         EXPECT_EQ(title, c.title);
-        frame.DestroyWindow();
+        frame->DestroyWindow();
     }
     theApp.m_bStage = theApp.m_bUpdateUrlOverridden = false;
 }
@@ -156,12 +161,21 @@ TEST(Startup, SecondInstanceForwardsItsWordToTheRunningOne) {
     for (const Case& c : cases) {
         platform::WriteProfileString(L"Setting", L"ROOM", nullptr);
         received.clear();
-        CVorbelApp::ForwardCommandLine(c.commandLine);
-        ASSERT_TRUE(WaitFor([&] { return !received.empty(); })) << c.commandLine;
+        // The second instance waits for the running one's answer, so it talks from its own thread here.
+        std::atomic<bool> sent{false};
+        std::thread second([&] {
+            CVorbelApp::ForwardCommandLine(c.commandLine);
+            sent = true;
+        });
+        bool arrived = WaitFor([&] { return !received.empty() && sent; });
+        second.join();
+        ASSERT_TRUE(arrived) << c.commandLine;
         EXPECT_EQ(received[0].code, c.code) << c.commandLine;
         EXPECT_EQ(received[0].param, c.param) << c.commandLine;
         EXPECT_EQ(platform::HasProfileEntry(L"Setting", L"ROOM"), c.room != nullptr) << c.commandLine;
-        if (c.room) EXPECT_EQ(platform::GetProfileString(L"Setting", L"ROOM", L"?"), c.room);
+        if (c.room) {
+            EXPECT_EQ(platform::GetProfileString(L"Setting", L"ROOM", L"?"), c.room);
+        }
     }
     running.Release();
 }
@@ -176,6 +190,11 @@ TEST(Startup, TwoRealProcessesOneRunsTheOtherForwardsAndEnds) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.Config().string()));
     env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.Data().string()));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.Folder().string()));
+    // Settings saved by an earlier run; only a process that started completely saves them again at exit.
+    std::filesystem::path config = home.Data() / "Quillfen" / "config.xml";
+    WriteFile(config, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Earlier>1</Earlier>\n");
+    auto modified = [&] { return std::filesystem::last_write_time(config); };
+    const auto before = modified();
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(program, {});
@@ -192,12 +211,14 @@ TEST(Startup, TwoRealProcessesOneRunsTheOtherForwardsAndEnds) {
     EXPECT_EQ(runSecond(QStringLiteral("/ROOM:12345")), 0);
     EXPECT_EQ(platform::GetProfileString(L"Setting", L"ROOM", L""), L"12345");
     EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(modified(), before) << "the second instance stopped during start-up and saved nothing";
     EXPECT_EQ(runSecond(QStringLiteral("/QUIT")), 0);
     EXPECT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    // The exit saved the application settings.
-    EXPECT_TRUE(std::filesystem::exists(home.Data() / "Quillfen" / "config.xml"));
+    // The exit saved the application settings it had loaded.
+    EXPECT_TRUE(std::filesystem::exists(config));
+    EXPECT_NE(modified(), before);
 }
 
 }  // namespace
