@@ -1,5 +1,6 @@
 // The GUI thread's message queue: posted messages (FIFO, from any thread), cross-thread sends (the sender waits
 // until the GUI thread has handled them, or until the window goes), WM_QUIT, and the wake-up of Qt's event loop.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -23,6 +24,8 @@
 #include <unistd.h>
 
 #include "platform/Application.h"
+#include "platform/Dc.h"
+#include "platform/GdiObject.h"
 #include "platform/WinUser.h"
 #include "platform/WindowInternal.h"
 
@@ -231,7 +234,16 @@ void InitializeGuiThread() {
         std::lock_guard<std::mutex> lock(Queue().mutex);
         Queue().shutDown = false;
     }
-    if (!g_pump.load()) g_pump.store(new MessagePump());
+    if (!g_pump.load()) {
+        g_pump.store(new MessagePump());
+        // When the loop has nothing left to do, the temporary GDI wrappers of the last messages go.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, g_pump.load(), [] {
+                CDC::DeleteTempMap();
+                CGdiObject::DeleteTempMap();
+            });
+        }
+    }
     bool pending = false;
     {
         std::lock_guard<std::mutex> lock(Queue().mutex);
