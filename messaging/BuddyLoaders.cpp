@@ -1,0 +1,448 @@
+// The login loads of the buddy store and the friend cache. The workers parse and make the pictures from copies of
+// everything they need; their results come back to the store's hidden window and are applied there, on the GUI
+// thread, only when they belong to the load that is still current.
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/Config.h"
+#include "core/Digests.h"
+#include "core/HangulInitials.h"
+#include "core/MyInfo.h"
+#include "core/TextConversions.h"
+#include "core/UrlCoding.h"
+#include "core/VorbelApp.h"
+#include "messaging/BuddyMngr.h"
+#include "messaging/DocumentDepth.h"
+#include "messaging/EngineMessages.h"
+#include "messaging/SocketParsingUtil.h"
+#include "platform/Gdiplus.h"
+#include "platform/WinUser.h"
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+const wchar_t kNoName[] = L"[이름 없음]";
+
+void DeleteBuddyPictures(BuddyMap& map) {
+    for (auto& [key, buddy] : map) {
+        delete buddy.photo;
+        delete buddy.thumbnail;
+        buddy.photo = buddy.thumbnail = nullptr;
+    }
+}
+
+// What a worker gets: copies of everything it reads, taken on the GUI thread when the load starts.
+struct LoadJob {
+    std::string text;
+    unsigned generation = 0;
+    std::shared_ptr<std::atomic<int>> stop;
+    HWND window = nullptr;
+    std::wstring ownId;
+    std::wstring cachePath;  // the friend cache; empty when no account folder is known
+    std::wstring tempFolder;
+    std::wstring skinFolder;
+    std::set<std::wstring, Utf16Less> cachedKeys;  // friend list: the keys of this login's friend cache
+    std::set<std::wstring, Utf16Less> present;     // friend list: the keys in the store when the load started
+
+    bool Stopped() const { return stop->load() == 1; }
+};
+
+// The picture fitted into width x height with its proportions: a wide picture takes the width, any other the
+// height (fractions cut off).
+Gdiplus::Bitmap* ScaleImageToFit(Gdiplus::Image* image, int width, int height) {
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0)
+        return nullptr;
+    const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
+    int outW, outH;
+    if (w > h) {
+        outW = width;
+        outH = width * h / w;
+    } else {
+        outH = height;
+        outW = height * w / h;
+    }
+    auto* result = new Gdiplus::Bitmap(std::max(outW, 1), std::max(outH, 1), image->GetPixelFormat());
+    Gdiplus::Graphics graphics(result);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.DrawImage(image, 0, 0, outW, outH);
+    return result;
+}
+
+// The 75 x 75 picture of a buddy's cached photo in the lists.
+Gdiplus::Bitmap* MakeListPhoto75(Gdiplus::Bitmap* source) {
+    auto* result = new Gdiplus::Bitmap(75, 75, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(result);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.DrawImage(source, 0, 0, 75, 75);
+    return result;
+}
+
+Gdiplus::Bitmap* LoadDefaultPhotoFrom(const std::wstring& skinFolder) {
+    return new Gdiplus::Bitmap((skinFolder + L"room_list_photo_no_213.png").c_str());
+}
+
+Gdiplus::Bitmap* LoadPhotoOrDefault(const std::wstring& path, const std::wstring& skinFolder) {
+    auto* photo = new Gdiplus::Bitmap(path.c_str());
+    if (photo->GetLastStatus() == Gdiplus::Ok && photo->GetWidth() > 0)
+        return photo;
+    delete photo;
+    return LoadDefaultPhotoFrom(skinFolder);
+}
+
+// The list picture of a buddy: its downloaded photo from the Temp folder's cache, or the skin's default picture.
+void LoadBuddyThumbnail(tagBuddyInfo& buddy, const std::wstring& tempFolder, const std::wstring& skinFolder) {
+    buddy.photo = nullptr;
+    // The cache name is a digest of the key, so a key from outside never names a path.
+    const std::wstring cache = tempFolder + Md5HexWide(buddy.key) + L".cache";
+    std::error_code error;
+    Gdiplus::Bitmap* loaded;
+    if (!tempFolder.empty() && std::filesystem::exists(std::filesystem::path(cache), error)) {
+        loaded = LoadPhotoOrDefault(cache, skinFolder);
+        buddy.thumbnail = MakeListPhoto75(loaded);
+    } else {
+        loaded = LoadDefaultPhotoFrom(skinFolder);
+        buddy.thumbnail = ScaleImageToFit(loaded, 45, 45);
+    }
+    delete loaded;
+}
+
+// The keys of the friend cache; false only when asked to stop (a missing or broken cache just ends the reading).
+bool ReadFriendCache(const LoadJob& job, std::set<std::wstring, Utf16Less>& keys) {
+    if (job.cachePath.empty())
+        return true;
+    try {
+        pt::ptree document;
+        pt::read_xml(WideToAnsi(job.cachePath), document);
+        for (const auto& child : document.get_child("root")) {
+            if (job.Stopped())
+                return false;
+            if (!child.second.data().empty())
+                keys.insert(CBuddyMngr::DecryptStoredValue(child.second.data()));
+        }
+    } catch (const std::exception&) {
+        // The keys read so far stay; the contacts not among them count as new.
+    }
+    return true;
+}
+
+std::string Text(const pt::ptree& node, const char* path) {
+    return node.get_child(path).data();
+}
+
+std::wstring DecodedText(const std::string& urlEncodedUtf8) {
+    return Utf8ToWide(UrlDecode(urlEncodedUtf8));
+}
+
+std::wstring TrimSpace(const std::wstring& text) {
+    const wchar_t* space = L" \t\r\n\v\f\u3000";
+    std::size_t b = text.find_first_not_of(space);
+    if (b == std::wstring::npos)
+        return std::wstring();
+    return text.substr(b, text.find_last_not_of(space) - b + 1);
+}
+
+// One entry of the friend list as the worker read it.
+struct FriendEntry {
+    std::wstring number;
+    std::wstring status;
+    int state = 0;
+    std::int64_t lut = 0;
+    std::wstring name;                     // trimmed, or the no-name text; read when the entry may add a buddy
+    Gdiplus::Bitmap* thumbnail = nullptr;  // made for an entry that may add a buddy
+};
+
+}  // namespace
+
+struct CBuddyMngr::ContactListResult {
+    unsigned generation = 0;
+    std::unique_ptr<BuddyMap> map;  // null when the list did not load or the load was stopped
+    std::set<std::wstring, Utf16Less> cachedKeys;
+    ~ContactListResult() {
+        if (map)
+            DeleteBuddyPictures(*map);
+    }
+};
+
+struct CBuddyMngr::FriendListResult {
+    unsigned generation = 0;
+    std::vector<FriendEntry> entries;  // the entries read before any failure
+    bool loaded = false;
+    ~FriendListResult() {
+        for (FriendEntry& entry : entries)
+            delete entry.thumbnail;
+    }
+};
+
+namespace {
+
+template <typename Result>
+void PostResult(HWND window, UINT message, std::unique_ptr<Result> result) {
+    // A store that has gone has no window any more; the result then dies here.
+    if (window && PostMessageW(window, message, reinterpret_cast<WPARAM>(result.get()), 0))
+        result.release();
+}
+
+void LoadContactList(const LoadJob& job, CBuddyMngr::ContactListResult& result) {
+    if (!ReadFriendCache(job, result.cachedKeys))
+        return;
+    auto map = std::make_unique<BuddyMap>();
+    try {
+        if (!JsonDepthWithin(job.text))
+            throw std::runtime_error("nested too deeply");
+        pt::ptree document;
+        std::istringstream in(job.text);
+        pt::read_json(in, document);
+        const pt::ptree& contacts = document.get_child("contactList");
+        const std::wstring device = AnsiToWide(Text(document, "deviceInfo"));
+        const std::wstring version = AnsiToWide(document.get<std::string>("stateVersion", ""));
+        for (const auto& entry : contacts) {
+            if (job.Stopped()) {
+                DeleteBuddyPictures(*map);
+                return;
+            }
+            tagBuddyInfo buddy;
+            buddy.key = AnsiToWide(Text(entry.second, "pn"));
+            const std::wstring name = DecodedText(Text(entry.second, "name"));
+            const int relation = CSocketParsingUtil::ReadDecimal(Text(entry.second, "relation"));
+            if (buddy.key == job.ownId)
+                continue;
+            if (map->count(buddy.key))
+                continue;  // the first entry of a key wins
+            buddy.name = name;
+            buddy.searchKey = ToInitialConsonants(CString(name)).str();
+            buddy.flags = BuddyFlagsFromWire(relation, version, device);
+            if (!result.cachedKeys.count(buddy.key))
+                buddy.flags |= BUDDY_FLAG_NEW;
+            if (buddy.flags & BUDDY_FLAG_PHONE) {
+                buddy.number = buddy.key;
+                NormalizePhoneNumber(buddy.number);
+            }
+            LoadBuddyThumbnail(buddy, job.tempFolder, job.skinFolder);
+            map->emplace(buddy.key, buddy);
+        }
+    } catch (const std::exception&) {
+        DeleteBuddyPictures(*map);
+        return;
+    }
+    result.map = std::move(map);
+}
+
+void LoadFriendList(const LoadJob& job, CBuddyMngr::FriendListResult& result) {
+    try {
+        if (!XmlDepthWithin(job.text))
+            throw std::runtime_error("nested too deeply");
+        pt::ptree document;
+        std::istringstream in(job.text);
+        pt::read_xml(in, document);
+        for (const auto& friends : document.get_child("root")) {
+            if (friends.first != "friends")
+                continue;
+            for (const auto& node : friends.second) {
+                FriendEntry entry;
+                entry.number = AnsiToWide(Text(node.second, "number"));
+                entry.status = DecodedText(Text(node.second, "status"));
+                entry.state = CSocketParsingUtil::ReadDecimal(Text(node.second, "state"));
+                entry.lut = CSocketParsingUtil::ReadDecimal(Text(node.second, "lut"));
+                // The name is needed (and so required) only when the entry adds a buddy.
+                if (!job.present.count(entry.number) && entry.state != 0 && entry.number != job.ownId) {
+                    entry.name = TrimSpace(DecodedText(Text(node.second, "name")));
+                    if (entry.name.empty())
+                        entry.name = kNoName;
+                    tagBuddyInfo picture;
+                    picture.key = entry.number;
+                    LoadBuddyThumbnail(picture, job.tempFolder, job.skinFolder);
+                    entry.thumbnail = picture.thumbnail;
+                } else if (auto name = node.second.get_optional<std::string>("name")) {
+                    entry.name = TrimSpace(DecodedText(*name));
+                }
+                result.entries.push_back(std::move(entry));
+            }
+            if (job.Stopped())
+                return;
+        }
+        result.loaded = true;
+    } catch (const std::exception&) {
+        // The entries read before the failure are applied; the load reports the failure.
+    }
+}
+
+}  // namespace
+
+std::wstring CBuddyMngr::DecryptStoredValue(const std::string& hexText) {
+    std::string plain;
+    if (!DecipherSettingValue(hexText, plain))
+        throw std::runtime_error("the value does not decipher");
+    return AnsiToWide(plain);
+}
+
+bool CBuddyMngr::StartContactListLoader(const std::string& jsonText) {
+    // A new login: the friend cache is read afresh, and whatever an earlier load still delivers is dropped.
+    ++m_generation;
+    m_cachedKeys.clear();
+    m_stopLoading = std::make_shared<std::atomic<int>>(0);
+    LoadJob job;
+    job.text = jsonText;
+    job.generation = m_generation;
+    job.stop = m_stopLoading;
+    job.window = m_loaderWnd;
+    job.ownId = OwnId();
+    const CString folder = CMyInfo::GetInstance()->GetUserFolder();
+    if (!folder.IsEmpty())
+        job.cachePath = (folder + L"friend.xml").str();
+    job.tempFolder = theApp.m_strTempFolder.str();
+    job.skinFolder = theApp.m_strSkinFolder.str();
+    return m_loader.Start([job = std::move(job)] {
+        auto result = std::make_unique<ContactListResult>();
+        result->generation = job.generation;
+        LoadContactList(job, *result);
+        PostResult(job.window, UWM_CONTACTS_LOADED, std::move(result));
+    });
+}
+
+bool CBuddyMngr::StartFriendListLoader(const std::string& replyText) {
+    ++m_generation;
+    m_stopLoading = std::make_shared<std::atomic<int>>(0);
+    LoadJob job;
+    job.text = replyText;
+    job.generation = m_generation;
+    job.stop = m_stopLoading;
+    job.window = m_loaderWnd;
+    job.ownId = OwnId();
+    job.tempFolder = theApp.m_strTempFolder.str();
+    job.skinFolder = theApp.m_strSkinFolder.str();
+    job.cachedKeys = m_cachedKeys;
+    for (const auto& [key, buddy] : m_buddies)
+        job.present.insert(key);
+    return m_loader.Start([job = std::move(job)] {
+        auto result = std::make_unique<FriendListResult>();
+        result->generation = job.generation;
+        LoadFriendList(job, *result);
+        PostResult(job.window, UWM_BUDDY_LIST_LOADED, std::move(result));
+    });
+}
+
+bool CBuddyMngr::StopLoading(unsigned waitMs) {
+    if (m_stopLoading)
+        *m_stopLoading = 1;
+    ++m_generation;
+    return m_loader.Wait(waitMs);
+}
+
+LRESULT CALLBACK CBuddyMngr::LoaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CBuddyMngr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == UWM_CONTACTS_LOADED) {
+        std::unique_ptr<ContactListResult> result(reinterpret_cast<ContactListResult*>(wParam));
+        if (self)
+            self->OnContactListLoaded(result.get());
+        return 0;
+    }
+    if (message == UWM_BUDDY_LIST_LOADED) {
+        std::unique_ptr<FriendListResult> result(reinterpret_cast<FriendListResult*>(wParam));
+        if (self)
+            self->OnFriendListLoaded(result.get());
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void CBuddyMngr::OnContactListLoaded(ContactListResult* result) {
+    if (result->generation != m_generation)
+        return;  // a stopped load or one of an earlier login
+    m_cachedKeys = std::move(result->cachedKeys);
+    BuddyMap* map = result->map.release();
+    if (!map) {
+        SendMessageW(m_notifyWnd, UWM_CONTACTS_LOADED, 0, 8);
+        return;
+    }
+    if (!IsWindow(m_notifyWnd)) {
+        // Nobody would take the map over.
+        DeleteBuddyPictures(*map);
+        delete map;
+        return;
+    }
+    SendMessageW(m_notifyWnd, UWM_CONTACTS_LOADED, reinterpret_cast<WPARAM>(map), 8);
+}
+
+void CBuddyMngr::OnFriendListLoaded(FriendListResult* result) {
+    if (result->generation != m_generation)
+        return;
+    const std::wstring ownId = OwnId();
+    for (FriendEntry& entry : result->entries) {
+        const int flags =
+            BuddyFlagsFromWire(entry.state, L"3", L"") | (m_cachedKeys.count(entry.number) ? 0 : BUDDY_FLAG_NEW);
+        if (tagBuddyInfo* buddy = FindBuddy(entry.number)) {
+            if (buddy->lastUpdate > entry.lut)
+                continue;
+            buddy->statusMessage = entry.status;
+            // A state of 0 leaves the flags alone; any other replaces them whole.
+            if (entry.state != 0)
+                buddy->flags = flags;
+            buddy->lastUpdate = entry.lut;
+        } else if (entry.state != 0 && entry.number != ownId) {
+            tagBuddyInfo buddy;
+            buddy.key = entry.number;
+            buddy.name = entry.name.empty() ? std::wstring(kNoName) : entry.name;
+            buddy.searchKey = ToInitialConsonants(CString(buddy.name)).str();
+            buddy.flags = flags;
+            if (flags & BUDDY_FLAG_PHONE) {
+                buddy.number = buddy.key;
+                NormalizePhoneNumber(buddy.number);
+            }
+            buddy.lastUpdate = entry.lut;
+            if (entry.thumbnail) {
+                buddy.thumbnail = entry.thumbnail;
+                entry.thumbnail = nullptr;
+            } else {
+                LoadBuddyThumbnail(buddy, theApp.m_strTempFolder.str(), theApp.m_strSkinFolder.str());
+            }
+            m_buddies.emplace(buddy.key, buddy);
+        }
+    }
+    SendMessageW(m_notifyWnd, UWM_BUDDY_LIST_LOADED, result->loaded ? 1 : 0, 8);
+}
+
+void CBuddyMngr::MergeLoadedBuddies(BuddyMap* loaded) {
+    if (!loaded)
+        return;
+    for (auto& [key, buddy] : *loaded) {
+        if (m_buddies.emplace(key, buddy).second) {
+            buddy.photo = buddy.thumbnail = nullptr;  // now the store's
+        }
+    }
+    DeleteBuddyPictures(*loaded);
+    delete loaded;
+}
+
+void CBuddyMngr::SaveBuddyCache() {
+    // Whatever a load still delivers belongs to the session that is ending.
+    ++m_generation;
+    if (m_buddies.empty())
+        return;
+    const CString folder = CMyInfo::GetInstance()->GetUserFolder();
+    CConfig& cache = GetFriendConfig();
+    if (!folder.IsEmpty()) {
+        const std::wstring path = (folder + L"friend.xml").str();
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(path), ignored);
+        cache.Clear();
+        cache.Load(path.c_str(), true, false);
+    }
+    for (auto& [key, buddy] : m_buddies) {
+        DeletePictures(buddy);
+        if ((buddy.flags & 0x21) == 0x21)
+            cache.AddValue(L"root.friend", key.c_str());
+    }
+    if (cache.HasPath())
+        cache.Save();
+    cache.Clear();
+    m_buddies.clear();
+}
