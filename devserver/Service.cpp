@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "devserver/ControlConnection.h"
+#include "devserver/FilePortConnection.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/WebConnection.h"
 
@@ -32,7 +33,9 @@ Service::Service(boost::asio::io_context& io, ServiceConfig config, AccountStore
       m_messaging(io),
       m_web(io),
       m_control(io),
-      m_file(io) {}
+      m_file(io),
+      m_social(std::make_unique<SocialStore>((std::filesystem::path(m_config.dataFolder) / "devserver.db").string())),
+      m_board(std::make_unique<Switchboard>(*this, *m_social)) {}
 
 void Service::Start() {
     m_messaging = Listen(m_io, m_config.bindAddress, m_config.messagingPort);
@@ -55,11 +58,8 @@ void Service::Start() {
     Accept(m_control, [this](boost::asio::ip::tcp::socket socket) {
         std::make_shared<ControlConnection>(std::move(socket), *this)->Start();
     });
-    // The file port is reserved so the server list can name it; until the file server exists a client that
-    // connects there is closed at once.
-    Accept(m_file, [](boost::asio::ip::tcp::socket socket) {
-        boost::system::error_code ignored;
-        socket.close(ignored);
+    Accept(m_file, [this](boost::asio::ip::tcp::socket socket) {
+        std::make_shared<FilePortConnection>(std::move(socket), *this)->Start();
     });
     WritePorts();
 }

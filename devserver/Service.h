@@ -16,6 +16,8 @@
 
 #include "devserver/AccountStore.h"
 #include "devserver/ServiceConfig.h"
+#include "devserver/SocialStore.h"
+#include "devserver/Switchboard.h"
 
 namespace devserver {
 
@@ -31,6 +33,10 @@ public:
 
     const ServiceConfig& Config() const { return m_config; }
     AccountStore& Accounts() { return m_accounts; }
+    // Relations, phone books, rooms and photos, in the same database as the accounts.
+    SocialStore& Social() { return *m_social; }
+    // Relaying, rooms, relations, the contact list and the friend and search endpoints.
+    Switchboard& Board() { return *m_board; }
     boost::asio::io_context& Io() { return m_io; }
 
     // The "A:!:D" reply that points every endpoint type of the country (and of "KR") at this service.
@@ -51,6 +57,9 @@ public:
     std::map<char, std::set<std::string>> dropOnLine;
     // Web path -> status that its next request is answered with instead of the real answer.
     std::map<std::string, int> nextWebStatus;
+    // The file server: takes every file-port connection whose request is not a contact-list one, with the bytes
+    // read from it so far (the request line and whatever followed). Unset, such connections are closed.
+    std::function<void(boost::asio::ip::tcp::socket, std::string)> fileRequests;
 
     // Called for every line a client sends, before it is handled; returns false when the line was consumed (its
     // connection dropped by a switch).
@@ -88,6 +97,8 @@ private:
     std::vector<std::weak_ptr<MessagingConnection>> m_connections;
     std::vector<std::shared_ptr<LineWaiter>> m_waiters;
     std::vector<ReceivedLine> m_history;
+    std::unique_ptr<SocialStore> m_social;
+    std::unique_ptr<Switchboard> m_board;
 };
 
 }  // namespace devserver

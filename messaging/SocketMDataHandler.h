@@ -104,27 +104,28 @@ public:
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
     const std::wstring& GetLoginCookie() const { return m_loginCookie; }
 
-    // Incoming message lines (SocketMDataHandlerMessages.cpp).
-    void OnMessageLine(const std::vector<std::wstring>& fields);
-    void OnGroupMessageLine(const std::vector<std::wstring>& fields);
-    void OnOwnMessageLine(const std::vector<std::wstring>& fields);
+    // Incoming message lines (SocketMDataHandlerMessages.cpp). The line handlers are virtual so that a test can
+    // see which one a line reached.
+    virtual void OnMessageLine(const std::vector<std::wstring>& fields);
+    virtual void OnGroupMessageLine(const std::vector<std::wstring>& fields);
+    virtual void OnOwnMessageLine(const std::vector<std::wstring>& fields);
     void ParseMessageBody(int contentType, const tagMessageHeader* header, std::wstring body);
 
     // Room and member lines (SocketMDataHandlerRooms.cpp).
-    void OnLineJ(const std::vector<std::wstring>& fields);
-    void OnLineK(const std::vector<std::wstring>& fields);
-    void OnLineN(const std::vector<std::wstring>& fields);
-    void OnMemberExitLine(const std::vector<std::wstring>& fields);
-    void OnMemberInviteLine(const std::vector<std::wstring>& fields);
-    void OnLineB(const std::vector<std::wstring>& fields);
-    void OnLineL(const std::vector<std::wstring>& fields);
+    virtual void OnLineJ(const std::vector<std::wstring>& fields);
+    virtual void OnLineK(const std::vector<std::wstring>& fields);
+    virtual void OnLineN(const std::vector<std::wstring>& fields);
+    virtual void OnMemberExitLine(const std::vector<std::wstring>& fields);
+    virtual void OnMemberInviteLine(const std::vector<std::wstring>& fields);
+    virtual void OnLineB(const std::vector<std::wstring>& fields);
+    virtual void OnLineL(const std::vector<std::wstring>& fields);
 
     // Buddy and presence lines (SocketMDataHandlerBuddies.cpp).
-    void OnLineS(const std::vector<std::wstring>& fields);
-    void OnLineQ(const std::vector<std::wstring>& fields);
-    void OnLineD(const std::vector<std::wstring>& fields);
-    void OnLineF(const std::vector<std::wstring>& fields);
-    void OnBuddyNotice(const std::vector<std::wstring>& fields);
+    virtual void OnLineS(const std::vector<std::wstring>& fields);
+    virtual void OnLineQ(const std::vector<std::wstring>& fields);
+    virtual void OnLineD(const std::vector<std::wstring>& fields);
+    virtual void OnLineF(const std::vector<std::wstring>& fields);
+    virtual void OnBuddyNotice(const std::vector<std::wstring>& fields);
 
     // The messaging server used while none is assigned. There is no public service, so the built-in host is this
     // machine, where the local service listens on its default port.
