@@ -38,7 +38,7 @@ std::wstring Shorten(const std::wstring& name) {
 
 bool Exists(const std::wstring& path) {
     std::error_code error;
-    return std::filesystem::symlink_status(std::filesystem::path(path), error).type() !=
+    return std::filesystem::symlink_status(std::filesystem::path(WideToUtf8(path)), error).type() !=
            std::filesystem::file_type::not_found;
 }
 

@@ -105,7 +105,7 @@ void LoadBuddyThumbnail(tagBuddyInfo& buddy, const std::wstring& tempFolder, con
     const std::wstring cache = tempFolder + Md5HexWide(buddy.key) + L".cache";
     std::error_code error;
     Gdiplus::Bitmap* loaded;
-    if (!tempFolder.empty() && std::filesystem::exists(std::filesystem::path(cache), error)) {
+    if (!tempFolder.empty() && std::filesystem::exists(std::filesystem::path(WideToUtf8(cache)), error)) {
         loaded = LoadPhotoOrDefault(cache, skinFolder);
         buddy.thumbnail = MakeListPhoto75(loaded);
     } else {
@@ -432,7 +432,7 @@ void CBuddyMngr::SaveBuddyCache() {
     if (!folder.IsEmpty()) {
         const std::wstring path = (folder + L"friend.xml").str();
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(path), ignored);
+        std::filesystem::remove(std::filesystem::path(WideToUtf8(path)), ignored);
         cache.Clear();
         cache.Load(path.c_str(), true, false);
     }

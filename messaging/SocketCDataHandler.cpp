@@ -107,8 +107,9 @@ bool CSocketCDataHandler::parse(const std::string& bytes) {
             }
             continue;
         }
-        // Everything after the header is body, bytes beyond the announced length included.
-        m_replyBuffer.append(bytes, i, std::string::npos);
+        // The body is exactly as long as the header said: anything after it would only spoil the document.
+        const std::size_t wanted = static_cast<std::size_t>(m_expectedLength) - m_replyBuffer.size();
+        m_replyBuffer.append(bytes, i, wanted);
         i = bytes.size();
         if (m_replyBuffer.size() >= static_cast<std::size_t>(m_expectedLength)) {
             std::string body;

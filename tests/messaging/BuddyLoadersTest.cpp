@@ -158,11 +158,11 @@ TEST(FriendListLoader, StampsStatesAndNamesDecideWhatChanges) {
     e.buddies.AddBuddy(L"zero", L"", L"", 0x025, false);
     e.buddies.FindBuddy(L"older")->lastUpdate = 100;
     e.buddies.FindBuddy(L"equal")->lastUpdate = 100;
-    const std::string xml = "<root><other><f><number>ignored</number></f></other><friends>" +
-                            entry("older", "new", 0x061, 99, nullptr) + entry("equal", "now%20here", 0x041, 100, nullptr) +
-                            entry("zero", "z", 0, 5, nullptr) + entry("added", "s", 0x041, 7, "+%20+") +
-                            entry("named", "s", 0x841, 8, "Bo") + entry("nostate", "s", 0, 9, "x") +
-                            entry("01012345678", "s", 0x041, 9, "me") + "</friends></root>";
+    const std::string xml =
+        "<root><other><f><number>ignored</number></f></other><friends>" + entry("older", "new", 0x061, 99, nullptr) +
+        entry("equal", "now%20here", 0x041, 100, nullptr) + entry("zero", "z", 0, 5, nullptr) +
+        entry("added", "s", 0x041, 7, "+%20+") + entry("named", "s", 0x841, 8, "Bo") +
+        entry("nostate", "s", 0, 9, "x") + entry("01012345678", "s", 0x041, 9, "me") + "</friends></root>";
     e.buddies.StartFriendListLoader(xml);
     ASSERT_TRUE(Loaded(e, "BUDDY_LIST_LOADED"));
     EXPECT_EQ(e.frame.Take(), (std::vector<std::string>{"BUDDY_LIST_LOADED 1 8"}));
@@ -196,7 +196,8 @@ TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
     std::string friends = "<root><friends>";
     for (int i = 0; i < 20000; ++i) {
         many.push_back(Contact("0" + std::to_string(100000 + i), "n", 0x101));
-        friends += "<f><number>0" + std::to_string(100000 + i) + "</number><status>s</status><state>65</state>"
+        friends += "<f><number>0" + std::to_string(100000 + i) +
+                   "</number><status>s</status><state>65</state>"
                    "<lut>1</lut><name>n</name></f>";
     }
     friends += "</friends></root>";
@@ -215,8 +216,7 @@ TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
              e.buddies.SaveBuddyCache();
              EXPECT_TRUE(e.buddies.StopLoading(20000));
          }},
-        {"room list stopped",
-         [](Engine& e) { e.rooms.StartRoomListLoader("00"); },
+        {"room list stopped", [](Engine& e) { e.rooms.StartRoomListLoader("00"); },
          [](Engine& e) { EXPECT_TRUE(e.rooms.StopLoading(20000)); }},
     };
     for (const Case& c : cases) {
@@ -237,9 +237,10 @@ TEST(Loaders, ListPicturesComeFromThePhotoCacheOrTheDefaultPicture) {
     const std::wstring temp = TempHome::Folder(home.Root() / "temp"), skin = TempHome::Folder(home.Root() / "skin");
     std::filesystem::create_directories(home.Root() / "temp");
     std::filesystem::create_directories(home.Root() / "skin");
-    ASSERT_TRUE(QImage(90, 60, QImage::Format_ARGB32).save(QString::fromStdWString(skin + L"room_list_photo_no_213.png")));
-    ASSERT_TRUE(QImage(20, 30, QImage::Format_ARGB32).save(
-        QString::fromStdWString(temp + Md5HexWide(L"011") + L".cache"), "PNG"));
+    ASSERT_TRUE(
+        QImage(90, 60, QImage::Format_ARGB32).save(QString::fromStdWString(skin + L"room_list_photo_no_213.png")));
+    ASSERT_TRUE(QImage(20, 30, QImage::Format_ARGB32)
+                    .save(QString::fromStdWString(temp + Md5HexWide(L"011") + L".cache"), "PNG"));
     const CString savedTemp = theApp.m_strTempFolder, savedSkin = theApp.m_strSkinFolder;
     theApp.m_strTempFolder = temp.c_str();
     theApp.m_strSkinFolder = skin.c_str();

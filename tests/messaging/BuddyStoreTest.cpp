@@ -58,9 +58,15 @@ TEST(BuddyFlags, EveryWireLayoutSetsEachFlagFromItsOwnBit) {
 
 TEST(BuddyFlags, PhoneNumbersLoseTheirCountryPrefix) {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"+821012345678", L"01012345678"}, {L"+44207", L"0207"},  {L"+61412", L"0412"},
-        {L"+81901", L"0901"},               {L"+15551234", L"5551234"}, {L"+8612345", L"+8612345"},
-        {L"010+82", L"0+82"},               {L"01012345678", L"01012345678"}, {L"", L""},
+        {L"+821012345678", L"01012345678"},
+        {L"+44207", L"0207"},
+        {L"+61412", L"0412"},
+        {L"+81901", L"0901"},
+        {L"+15551234", L"5551234"},
+        {L"+8612345", L"+8612345"},
+        {L"010+82", L"0+82"},
+        {L"01012345678", L"01012345678"},
+        {L"", L""},
     };
     for (const auto& [in, out] : cases) {
         std::wstring number = in;
@@ -134,8 +140,8 @@ TEST(BuddyStore, FavouriteAndNewGroupsCountOnlyShownFriends) {
         bool favorite, fresh;
     };
     const Case cases[] = {
-        {0x161, true, true}, {0x1E1, false, false}, {0x165, false, false}, {0x141, false, false},
-        {0x061, true, false}, {0x121, false, true},
+        {0x161, true, true},   {0x1E1, false, false}, {0x165, false, false},
+        {0x141, false, false}, {0x061, true, false},  {0x121, false, true},
     };
     for (const Case& c : cases) {
         Engine e;
