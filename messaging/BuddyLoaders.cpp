@@ -20,6 +20,7 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
+#include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
 #include "platform/Gdiplus.h"
 #include "platform/WinUser.h"
@@ -331,6 +332,8 @@ bool CBuddyMngr::StartFriendListLoader(const std::string& replyText) {
 }
 
 bool CBuddyMngr::StopLoading(unsigned waitMs) {
+    // A contact list still on its way belongs to the login that is ending.
+    m_contactConnection->Disconnect();
     if (m_stopLoading)
         *m_stopLoading = 1;
     ++m_generation;

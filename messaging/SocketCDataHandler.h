@@ -27,6 +27,8 @@ public:
     void SetNotifyWindow(HWND window) { m_notifier.frameWnd = window; }
     HWND GetNotifyWindow() const { return m_notifier.frameWnd; }
     bool IsFetching() const { return m_session != nullptr; }
+    // Log-out: ends a running fetch without a word, so its session never outlives the login.
+    void Disconnect() { Release(); }
 
     void onConnectedEvent(TCPSession* session) override;
     void onClosedEvent(TCPSession* session) override;
