@@ -157,6 +157,15 @@ private:
     }
 };
 
+class SearchListener : public ISearchFriendListener {
+public:
+    void OnSearchResult(int status, const tagSearchUserResult* r, int) override {
+        calls.push_back(std::to_string(status) + " " + std::to_string(r->found) + " " + U8(r->userId) + " " +
+                        U8(r->name) + " " + U8(r->status));
+    }
+    std::vector<std::string> calls;
+};
+
 std::vector<std::wstring> Members(Engine& e, const std::wstring& room) {
     std::vector<std::wstring> numbers;
     if (const tagChatRoomInfo* info = e.rooms.FindRoom(room)) {
@@ -201,6 +210,14 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
     EXPECT_EQ(Members(lee.e, L"room-demo-1"), (std::vector<std::wstring>{kKim, kLee, kPark}));
     EXPECT_NE(lee.e.rooms.FindRoom(L"room-demo-2"), nullptr);
     EXPECT_TRUE(kim.e.handler.IsRoomListLoaded());
+
+    // The friend search logs in on the web once and finds a user by id.
+    SearchListener search;
+    ASSERT_TRUE(kim.e.handler.SearchFriend(kPark, &search));
+    ASSERT_TRUE(PumpUntil([&] { return search.calls.size() == 1; }, 10000));
+    ASSERT_TRUE(kim.e.handler.SearchFriend(L"01099999999", &search));
+    ASSERT_TRUE(PumpUntil([&] { return search.calls.size() == 2; }, 10000));
+    EXPECT_EQ(search.calls, (std::vector<std::string>{"1 1 01034567890 박지호 ", "1 0   "}));
 
     // One-to-one: typed text travels as a sticker-code text; images and stickers as their records.
     ASSERT_TRUE(kim.e.handler.SendTextMessage(kLee, L"안녕 서연:)", L"", L""));
