@@ -151,16 +151,6 @@ std::wstring TrimSpace(const std::wstring& text) {
     return text.substr(b, text.find_last_not_of(space) - b + 1);
 }
 
-// One entry of the friend list as the worker read it.
-struct FriendEntry {
-    std::wstring number;
-    std::wstring status;
-    int state = 0;
-    std::int64_t lut = 0;
-    std::wstring name;                     // trimmed, or the no-name text; read when the entry may add a buddy
-    Gdiplus::Bitmap* thumbnail = nullptr;  // made for an entry that may add a buddy
-};
-
 }  // namespace
 
 struct CBuddyMngr::ContactListResult {
@@ -175,10 +165,10 @@ struct CBuddyMngr::ContactListResult {
 
 struct CBuddyMngr::FriendListResult {
     unsigned generation = 0;
-    std::vector<FriendEntry> entries;  // the entries read before any failure
+    std::vector<tagFriendListEntry> entries;  // the entries read before any failure
     bool loaded = false;
     ~FriendListResult() {
-        for (FriendEntry& entry : entries)
+        for (tagFriendListEntry& entry : entries)
             delete entry.thumbnail;
     }
 };
@@ -192,87 +182,41 @@ void PostResult(HWND window, UINT message, std::unique_ptr<Result> result) {
         result.release();
 }
 
+// Whether an entry of the friend list would add a buddy: only then its name is needed, and its picture.
+bool AddsBuddy(const tagFriendListEntry& entry, const std::set<std::wstring, Utf16Less>& present,
+               const std::wstring& ownId) {
+    return !present.count(entry.number) && entry.state != 0 && entry.number != ownId;
+}
+
 void LoadContactList(const LoadJob& job, CBuddyMngr::ContactListResult& result) {
     if (!ReadFriendCache(job, result.cachedKeys))
         return;
     auto map = std::make_unique<BuddyMap>();
-    try {
-        if (!JsonDepthWithin(job.text))
-            throw std::runtime_error("nested too deeply");
-        pt::ptree document;
-        std::istringstream in(job.text);
-        pt::read_json(in, document);
-        const pt::ptree& contacts = document.get_child("contactList");
-        const std::wstring device = AnsiToWide(Text(document, "deviceInfo"));
-        const std::wstring version = AnsiToWide(document.get<std::string>("stateVersion", ""));
-        for (const auto& entry : contacts) {
-            if (job.Stopped()) {
-                DeleteBuddyPictures(*map);
-                return;
-            }
-            tagBuddyInfo buddy;
-            buddy.key = AnsiToWide(Text(entry.second, "pn"));
-            const std::wstring name = DecodedText(Text(entry.second, "name"));
-            const int relation = CSocketParsingUtil::ReadDecimal(Text(entry.second, "relation"));
-            if (buddy.key == job.ownId)
-                continue;
-            if (map->count(buddy.key))
-                continue;  // the first entry of a key wins
-            buddy.name = name;
-            buddy.searchKey = ToInitialConsonants(CString(name)).str();
-            buddy.flags = BuddyFlagsFromWire(relation, version, device);
-            if (!result.cachedKeys.count(buddy.key))
-                buddy.flags |= BUDDY_FLAG_NEW;
-            if (buddy.flags & BUDDY_FLAG_PHONE) {
-                buddy.number = buddy.key;
-                NormalizePhoneNumber(buddy.number);
-            }
-            LoadBuddyThumbnail(buddy, job.tempFolder, job.skinFolder);
-            map->emplace(buddy.key, buddy);
-        }
-    } catch (const std::exception&) {
-        DeleteBuddyPictures(*map);
+    auto stopped = [&job] { return job.Stopped(); };
+    if (!CBuddyMngr::ParseContactList(job.text, job.ownId, result.cachedKeys, *map, stopped))
         return;
+    for (auto& [key, buddy] : *map) {
+        if (job.Stopped()) {
+            DeleteBuddyPictures(*map);
+            return;
+        }
+        LoadBuddyThumbnail(buddy, job.tempFolder, job.skinFolder);
     }
     result.map = std::move(map);
 }
 
 void LoadFriendList(const LoadJob& job, CBuddyMngr::FriendListResult& result) {
-    try {
-        if (!XmlDepthWithin(job.text))
-            throw std::runtime_error("nested too deeply");
-        pt::ptree document;
-        std::istringstream in(job.text);
-        pt::read_xml(in, document);
-        for (const auto& friends : document.get_child("root")) {
-            if (friends.first != "friends")
-                continue;
-            for (const auto& node : friends.second) {
-                FriendEntry entry;
-                entry.number = AnsiToWide(Text(node.second, "number"));
-                entry.status = DecodedText(Text(node.second, "status"));
-                entry.state = CSocketParsingUtil::ReadDecimal(Text(node.second, "state"));
-                entry.lut = CSocketParsingUtil::ReadDecimal(Text(node.second, "lut"));
-                // The name is needed (and so required) only when the entry adds a buddy.
-                if (!job.present.count(entry.number) && entry.state != 0 && entry.number != job.ownId) {
-                    entry.name = TrimSpace(DecodedText(Text(node.second, "name")));
-                    if (entry.name.empty())
-                        entry.name = kNoName;
-                    tagBuddyInfo picture;
-                    picture.key = entry.number;
-                    LoadBuddyThumbnail(picture, job.tempFolder, job.skinFolder);
-                    entry.thumbnail = picture.thumbnail;
-                } else if (auto name = node.second.get_optional<std::string>("name")) {
-                    entry.name = TrimSpace(DecodedText(*name));
-                }
-                result.entries.push_back(std::move(entry));
-            }
-            if (job.Stopped())
-                return;
+    auto stopped = [&job] { return job.Stopped(); };
+    result.loaded = CBuddyMngr::ParseFriendList(job.text, job.ownId, job.present, result.entries, stopped);
+    for (tagFriendListEntry& entry : result.entries) {
+        if (job.Stopped())
+            return;
+        if (AddsBuddy(entry, job.present, job.ownId)) {
+            tagBuddyInfo picture;
+            picture.key = entry.number;
+            LoadBuddyThumbnail(picture, job.tempFolder, job.skinFolder);
+            entry.thumbnail = picture.thumbnail;
         }
-        result.loaded = true;
-    } catch (const std::exception&) {
-        // The entries read before the failure are applied; the load reports the failure.
     }
 }
 
@@ -283,6 +227,84 @@ std::wstring CBuddyMngr::DecryptStoredValue(const std::string& hexText) {
     if (!DecipherSettingValue(hexText, plain))
         throw std::runtime_error("the value does not decipher");
     return AnsiToWide(plain);
+}
+
+bool CBuddyMngr::ParseContactList(const std::string& json, const std::wstring& ownId,
+                                  const std::set<std::wstring, Utf16Less>& cachedKeys, BuddyMap& out,
+                                  const std::function<bool()>& stopped) {
+    out.clear();
+    try {
+        if (!JsonDepthWithin(json))
+            return false;
+        pt::ptree document;
+        std::istringstream in(json);
+        pt::read_json(in, document);
+        const pt::ptree& contacts = document.get_child("contactList");
+        const std::wstring device = AnsiToWide(Text(document, "deviceInfo"));
+        const std::wstring version = AnsiToWide(document.get<std::string>("stateVersion", ""));
+        for (const auto& entry : contacts) {
+            if (stopped && stopped()) {
+                out.clear();
+                return false;
+            }
+            tagBuddyInfo buddy;
+            buddy.key = AnsiToWide(Text(entry.second, "pn"));
+            const std::wstring name = DecodedText(Text(entry.second, "name"));
+            const int relation = CSocketParsingUtil::ReadDecimal(Text(entry.second, "relation"));
+            if (buddy.key == ownId || out.count(buddy.key))
+                continue;  // never the user; the first entry of a key wins
+            buddy.name = name;
+            buddy.searchKey = ToInitialConsonants(CString(name)).str();
+            buddy.flags = BuddyFlagsFromWire(relation, version, device);
+            if (!cachedKeys.count(buddy.key))
+                buddy.flags |= BUDDY_FLAG_NEW;
+            if (buddy.flags & BUDDY_FLAG_PHONE) {
+                buddy.number = buddy.key;
+                NormalizePhoneNumber(buddy.number);
+            }
+            out.emplace(buddy.key, buddy);
+        }
+        return true;
+    } catch (const std::exception&) {
+        out.clear();
+        return false;
+    }
+}
+
+bool CBuddyMngr::ParseFriendList(const std::string& xml, const std::wstring& ownId,
+                                 const std::set<std::wstring, Utf16Less>& present, std::vector<tagFriendListEntry>& out,
+                                 const std::function<bool()>& stopped) {
+    try {
+        if (!XmlDepthWithin(xml))
+            return false;
+        pt::ptree document;
+        std::istringstream in(xml);
+        pt::read_xml(in, document);
+        for (const auto& friends : document.get_child("root")) {
+            if (friends.first != "friends")
+                continue;
+            for (const auto& node : friends.second) {
+                tagFriendListEntry entry;
+                entry.number = AnsiToWide(Text(node.second, "number"));
+                entry.status = DecodedText(Text(node.second, "status"));
+                entry.state = CSocketParsingUtil::ReadDecimal(Text(node.second, "state"));
+                entry.lut = CSocketParsingUtil::ReadDecimal(Text(node.second, "lut"));
+                if (AddsBuddy(entry, present, ownId)) {
+                    entry.name = TrimSpace(DecodedText(Text(node.second, "name")));
+                    if (entry.name.empty())
+                        entry.name = kNoName;
+                } else if (auto name = node.second.get_optional<std::string>("name")) {
+                    entry.name = TrimSpace(DecodedText(*name));
+                }
+                out.push_back(std::move(entry));
+            }
+            if (stopped && stopped())
+                return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;  // the entries read before the failure stay in out
+    }
 }
 
 bool CBuddyMngr::StartContactListLoader(const std::string& jsonText) {
@@ -379,7 +401,7 @@ void CBuddyMngr::OnFriendListLoaded(FriendListResult* result) {
     if (result->generation != m_generation)
         return;
     const std::wstring ownId = OwnId();
-    for (FriendEntry& entry : result->entries) {
+    for (tagFriendListEntry& entry : result->entries) {
         const int flags =
             BuddyFlagsFromWire(entry.state, L"3", L"") | (m_cachedKeys.count(entry.number) ? 0 : BUDDY_FLAG_NEW);
         if (tagBuddyInfo* buddy = FindBuddy(entry.number)) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,16 @@
 
 class CSocketMDataHandler;
 class CSocketCDataHandler;
+
+// One entry of the friend list as the friend-list loader reads it.
+struct tagFriendListEntry {
+    std::wstring number;
+    std::wstring status;
+    int state = 0;                         // relation word in the version-3 layout; 0 leaves a buddy's flags alone
+    std::int64_t lut = 0;                  // the entry's stamp; an older one than the buddy's changes nothing
+    std::wstring name;                     // trimmed, or the no-name text when it adds a buddy
+    Gdiplus::Bitmap* thumbnail = nullptr;  // made by the loader for an entry that adds a buddy
+};
 
 class CBuddyMngr {
 public:
@@ -86,6 +97,16 @@ public:
     const std::set<std::wstring, Utf16Less>& GetCachedKeys() const { return m_cachedKeys; }
     // A value of the friend cache in clear; throws when it does not decipher with this machine's pass phrase.
     static std::wstring DecryptStoredValue(const std::string& hexText);
+    // The buddies of a contact-list document (without pictures); false, with out empty, when it lacks what it
+    // needs or stopped() turns true.
+    static bool ParseContactList(const std::string& json, const std::wstring& ownId,
+                                 const std::set<std::wstring, Utf16Less>& cachedKeys, BuddyMap& out,
+                                 const std::function<bool()>& stopped = nullptr);
+    // The entries of a friend-list document; present are the keys in the store, which decide whether an entry's
+    // name is needed. False when it fails (out holds the entries read before) or stopped() turns true.
+    static bool ParseFriendList(const std::string& xml, const std::wstring& ownId,
+                                const std::set<std::wstring, Utf16Less>& present, std::vector<tagFriendListEntry>& out,
+                                const std::function<bool()>& stopped = nullptr);
 
     // The results the workers post to the store's window (defined in BuddyLoaders.cpp).
     struct ContactListResult;

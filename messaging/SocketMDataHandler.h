@@ -101,6 +101,8 @@ public:
     bool SearchFriend(const std::wstring& text, ISearchFriendListener* listener);
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnMyInfoReply(const std::string& text);
+    // Reads a search reply into the result (found 0 and empty texts when it is not a readable "ok").
+    void OnSearchReply(const std::string& body, tagSearchUserResult& result);
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
     const std::wstring& GetLoginCookie() const { return m_loginCookie; }
 
@@ -156,7 +158,6 @@ private:
     // The friend search's web step: the search itself with a fresh cookie, else the web login first.
     void SearchWebStep(const std::wstring& host, const std::wstring& port);
     void OnWebLoginReply(FCHttpRequest& request);
-    void OnSearchReply(const std::string& body, tagSearchUserResult& result);
     // Reports a failed search to a pending listener and forgets the search.
     void FailSearch();
     void ClearSearch();

@@ -143,8 +143,9 @@ TEST(RoomRegistry, RoomListDocuments) {
                 text += U8(m.name) + "/" + U8(m.number);
             text += " ";
         }
-        if (c.parsed)
+        if (c.parsed) {
             EXPECT_EQ(text, c.rooms) << c.xml;
+        }
     }
     std::string deep = "<root>";
     for (int i = 0; i < 100000; ++i)
