@@ -109,7 +109,7 @@ inline std::vector<std::string> Fields(const std::string& line) {
 
 // One web request through the platform's HTTP functions; returns "status|content-encoding|body".
 inline std::string Web(unsigned short port, const wchar_t* verb, const wchar_t* path, const std::string& body,
-                const std::wstring& headers) {
+                       const std::wstring& headers) {
     HINTERNET session = InternetOpenW(L"Vorbel/PC", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     HINTERNET connection = InternetConnectW(session, L"127.0.0.1", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     HINTERNET request = HttpOpenRequestW(connection, verb, path, nullptr, nullptr, nullptr, 0, 0);
@@ -136,6 +136,5 @@ inline std::string Web(unsigned short port, const wchar_t* verb, const wchar_t* 
     InternetCloseHandle(session);
     return result;
 }
-
 
 }  // namespace vorbel_test

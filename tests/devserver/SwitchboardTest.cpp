@@ -21,8 +21,8 @@ std::string Decipher(const std::string& data, const std::string& key) {
 }
 
 std::string WebList(DevServerProcess& server, const wchar_t* path, const std::string& user) {
-    std::string reply = Web(server.WebPort(), L"POST", path, "id=" + user,
-                            L"Content-Type: application/x-www-form-urlencoded\r\n");
+    std::string reply =
+        Web(server.WebPort(), L"POST", path, "id=" + user, L"Content-Type: application/x-www-form-urlencoded\r\n");
     if (reply.rfind("200||", 0) != 0)
         return reply.substr(0, 3);
     return Decipher(U::HexToBytesStrict(reply.substr(5)), U::HexToBytesStrict(kAuth));
@@ -83,11 +83,12 @@ TEST(DevServerSwitchboard, RoomsAreCreatedTitledJoinedAndLeft) {
     EXPECT_EQ(park.ReadLine(), "E:r1:4_" + kLee);
 
     const std::string kimRooms = WebList(server, L"/pc/getRinfo2.php", kKim);
-    EXPECT_NE(kimRooms.find("<roomID>r1</roomID><roomName>%ec%a0%9c%eb%aa%a9%3awith%20colon</roomName><members><m><name>"
-                            "%ea%b9%80%eb%af%bc%ec%a4%80</name><number>" +
-                            kKim + "</number></m><m><name>%eb%b0%95%ec%a7%80%ed%98%b8</name><number>" + kPark +
-                            "</number></m></members>"),
-              std::string::npos)
+    EXPECT_NE(
+        kimRooms.find("<roomID>r1</roomID><roomName>%ec%a0%9c%eb%aa%a9%3awith%20colon</roomName><members><m><name>"
+                      "%ea%b9%80%eb%af%bc%ec%a4%80</name><number>" +
+                      kKim + "</number></m><m><name>%eb%b0%95%ec%a7%80%ed%98%b8</name><number>" + kPark +
+                      "</number></m></members>"),
+        std::string::npos)
         << kimRooms;
     EXPECT_EQ(WebList(server, L"/pc/getRinfo2.php", kLee).find("r1"), std::string::npos);
     EXPECT_NE(WebList(server, L"/pc/getRinfo2.php", kLee).find("<roomID>room-demo-2</roomID>"), std::string::npos);
@@ -103,8 +104,8 @@ TEST(DevServerSwitchboard, BuddyCommandsProfilesAndTheFriendList) {
     choi.LogIn(kChoi, "최하은");
 
     struct Step {
-        std::string command;   // from kim, after "!:?:<time>:"
-        std::string answer;    // to kim, after "!:?:<clock>:" unless it begins with "F:"
+        std::string command;  // from kim, after "!:?:<time>:"
+        std::string answer;   // to kim, after "!:?:<clock>:" unless it begins with "F:"
     };
     const Step steps[] = {
         {kChoi + ":1:F:" + kChoi, "F:" + kChoi + ":최하은:연락 주세요"},
@@ -127,7 +128,8 @@ TEST(DevServerSwitchboard, BuddyCommandsProfilesAndTheFriendList) {
     lee.SendKeyed("S:" + kKim + ":9:N:not mine");
     EXPECT_EQ(kim.ReadLine(), "S:" + kLee + ":9:S:새 상태:with colon");
     const std::string friends = WebList(server, L"/pc/getFinfo2.php", kKim);
-    EXPECT_NE(friends.find("<number>" + kLee + "</number><status>%ec%83%88%20%ec%83%81%ed%83%9c%3awith%20colon</status>"
+    EXPECT_NE(friends.find("<number>" + kLee +
+                           "</number><status>%ec%83%88%20%ec%83%81%ed%83%9c%3awith%20colon</status>"
                            "<state>99</state>"),
               std::string::npos)
         << friends;

@@ -75,6 +75,17 @@ TEST(BuddyFlags, PhoneNumbersLoseTheirCountryPrefix) {
     }
 }
 
+TEST(BuddyStore, KeysAreOrderedByTheirUtf16Units) {
+    Engine e;
+    // By code point U+FFFD comes first; in UTF-16 the emoji's lead surrogate (0xD83D) sorts before 0xFFFD.
+    for (const wchar_t* key : {L"\uFFFD", L"\U0001F600", L"b", L"a", L"\uE000"})
+        e.buddies.AddBuddy(key, L"", L"", 0x021, false);
+    std::vector<std::wstring> order;
+    for (const auto& [key, buddy] : e.buddies.GetBuddies())
+        order.push_back(key);
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"a", L"b", L"\U0001F600", L"\uE000", L"\uFFFD"}));
+}
+
 TEST(BuddyStore, FlagChangesSendOneCommandAndBlockingClearsFavouriteAndHidden) {
     struct Case {
         int newFlags;
