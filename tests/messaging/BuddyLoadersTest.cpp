@@ -65,7 +65,12 @@ TEST(FriendCache, KeysOfFriendsComeBackAndEveryOtherContactIsNew) {
     std::ifstream in(cache);
     std::stringstream saved;
     saved << in.rdbuf();
-    EXPECT_EQ(saved.str().find("011"), std::string::npos) << "keys are stored enciphered";
+    std::size_t friends = 0;
+    for (std::size_t at = saved.str().find("<friend>"); at != std::string::npos;
+         at = saved.str().find("<friend>", at + 1))
+        ++friends;
+    EXPECT_EQ(friends, 2u) << "the two friends, blocked and hidden ones included";
+    EXPECT_EQ(saved.str().find("<friend>011</friend>"), std::string::npos) << "keys are stored enciphered";
 
     Engine e;
     e.buddies.StartContactListLoader(ContactList({

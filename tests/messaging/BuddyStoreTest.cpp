@@ -112,15 +112,12 @@ TEST(BuddyStore, FlagChangesSendOneCommandAndBlockingClearsFavouriteAndHidden) {
     e.buddies.AddBuddy(L"+8210", L"Ann", L"", 0x0E1, false);
     e.buddies.UpdateBuddyFlags(0x0E1, false, L"+8210");
     for (const Case& c : cases) {
-        const std::string time = U8(e.handler.GetServerTime()).substr(0, 6);
+        const long long before = vorbel_test::ServerTime(e.handler);
         e.buddies.UpdateBuddyFlags(c.newFlags, c.send, L"+8210");
         EXPECT_EQ(e.buddies.FindBuddy(L"+8210")->flags, c.stored) << c.newFlags;
         std::vector<std::string> sent = e.Sent();
-        for (std::string& line : sent) {
-            std::size_t at = line.find(time);
-            if (at != std::string::npos)
-                line.replace(at, line.find(':', at) - at, "T");
-        }
+        for (std::string& line : sent)
+            line = vorbel_test::Timeless(line, before, vorbel_test::ServerTime(e.handler));
         EXPECT_EQ(sent, *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{}) << c.newFlags;
     }
     EXPECT_EQ(U8(e.buddies.FindBuddy(L"+8210")->number), "010") << "a phone key keeps its normal form";

@@ -330,6 +330,29 @@ private:
     Item& At(GroupListEntry* e) { return items.at(Index(e)); }
 };
 
+// Replaces every number within [from, to] (the server times of the lines, read before and after) by "T".
+inline std::string Timeless(const std::string& line, long long from, long long to) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] < '0' || line[i] > '9') {
+            out.push_back(line[i++]);
+            continue;
+        }
+        std::size_t end = line.find_first_not_of("0123456789", i);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string digits = line.substr(i, end - i);
+        const long long value = digits.size() < 19 ? std::stoll(digits) : -1;
+        out += (value >= from && value <= to) ? std::string("T") : digits;
+        i = end;
+    }
+    return out;
+}
+
+inline long long ServerTime(const CSocketMDataHandler& handler) {
+    return std::stoll(U8(handler.GetServerTime()));
+}
+
 const char kTestAuth[] = "619F90AD09A3E0AA54D3DC6A77103FDA";  // MD5 text of "vorbel1234"
 
 // A handler with a buddy store and a room registry of its own, reporting to recording windows. The frame window

@@ -10,17 +10,9 @@ namespace {
 using vorbel_test::ConnectedEngine;
 using vorbel_test::Engine;
 using vorbel_test::EngineWindow;
+using vorbel_test::ServerTime;
+using vorbel_test::Timeless;
 using vorbel_test::U8;
-
-// Server times in sent lines are replaced by "T".
-std::string Timeless(std::string line, const std::wstring& serverTimeBefore) {
-    const std::string prefix = U8(serverTimeBefore).substr(0, 6);
-    std::size_t at = line.find(prefix);
-    if (at == std::string::npos)
-        return line;
-    std::size_t end = line.find_first_not_of("0123456789", at);
-    return line.replace(at, (end == std::string::npos ? line.size() : end) - at, "T");
-}
 
 // An engine whose rooms "010" (one-to-one) and "room" (group) are open in one visible chat window.
 struct RoomsOpen : Engine {
@@ -102,12 +94,13 @@ TEST(IncomingMessages, BlockedSendersGroupsBeforeTheRoomListAndUnknownRooms) {
     EXPECT_TRUE(e.mainView.Take().empty());
 
     e.handler.SetRoomListLoaded(true);
-    const std::wstring before = e.handler.GetServerTime();
+    const long long before = ServerTime(e.handler);
     e.handler.DispatchLine(L"G:nowhere:1_011:Bob:T:unknown room");
     EXPECT_TRUE(e.mainView.Take().empty()) << "nothing is delivered for a room the registry does not know";
     std::vector<std::string> sent = e.Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Timeless(sent[0], before), "E:nowhere:T_01012345678") << "one leave line tells the server";
+    EXPECT_EQ(Timeless(sent[0], before, ServerTime(e.handler)), "E:nowhere:T_01012345678")
+        << "one leave line tells the server";
 }
 
 TEST(Notifier, OpensTheRoomBeforeAndShowsAHiddenWindowAfterTheContent) {
@@ -226,7 +219,7 @@ TEST(BuddyLines, QAndFLinesAddBuddiesAndConfirmAdds) {
     ASSERT_TRUE(e.Open());
     e.buddies.AddBuddy(L"011", L"Bob", L"", 0x021, false);
     e.buddies.AddBuddy(L"012", L"", L"", 0x001, false);
-    const std::wstring before = e.handler.GetServerTime();
+    const long long before = ServerTime(e.handler);
 
     e.handler.DispatchLine(L"Q:010");
     e.handler.DispatchLine(L"Q:011");
@@ -251,7 +244,7 @@ TEST(BuddyLines, QAndFLinesAddBuddiesAndConfirmAdds) {
 
     std::vector<std::string> sent = e.Sent();
     for (std::string& line : sent)
-        line = Timeless(line, before);
+        line = Timeless(line, before, ServerTime(e.handler));
     EXPECT_EQ(sent, (std::vector<std::string>{"!:?:T:010:1:F:010", "!:?:T:010:33:Q:010"}))
         << "one add request for the unknown buddy, then one friend request when the list names it";
 }
