@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <vector>
 
@@ -16,6 +17,14 @@
 #include "tests/support/TempHome.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
+
+// Rectangles in failure messages.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+inline void PrintTo(const CSize& s, std::ostream* os) {
+    *os << "(" << s.cx << " x " << s.cy << ")";
+}
 
 namespace ui_testing {
 
