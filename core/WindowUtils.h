@@ -8,3 +8,6 @@
 
 // The window handles of the open skinned dialogs (and the main view), in the order they registered.
 std::vector<HWND>& OpenDialogList();
+
+// Brings the window to the front and shows it, restoring it (maximised when it was) from the taskbar.
+void ForceForegroundWindow(HWND hwnd);
