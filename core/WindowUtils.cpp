@@ -1,5 +1,12 @@
 #include "core/WindowUtils.h"
 
+#include "platform/ShellExecute.h"
+#include "ui/DimWnd.h"
+#include "ui/InforDlg.h"
+#include "ui/UiMessages.h"
+
+const wchar_t kBridgeHost[] = L"http://www.vorbel.net";
+
 std::vector<HWND>& OpenDialogList() {
     static std::vector<HWND> list;
     return list;
@@ -40,4 +47,39 @@ void ForceForegroundWindow(HWND hwnd) {
     } else {
         ::SendMessageW(hwnd, WM_SYSCOMMAND, (placement.flags & WPF_RESTORETOMAXIMIZED) ? SC_MAXIMIZE : SC_RESTORE, 0);
     }
+}
+
+void ShowMessageBox(LPCWSTR text, int buttons, CWnd* parent) {
+    // No second overlay when one is already shown; then the existing one also stays.
+    CDimWnd* dim = CDimWnd::ShowDim();
+    const HWND dimHandle = dim ? dim->m_hWnd : nullptr;
+    {
+        CInforDlg box(text, buttons, parent, INFOR_ICON_INFO);
+        box.DoModal();
+    }
+    if (dimHandle && ::IsWindow(dimHandle))
+        ::DestroyWindow(dimHandle);
+}
+
+void OpenBridgePage(int id) {
+    CString address;
+    address.Format(L"%s/?id=%d", kBridgeHost, id);
+    ::ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void PostRefreshToOpenDialogs() {
+    // A window destroyed without leaving the list simply does not get it.
+    for (HWND hwnd : OpenDialogList())
+        ::PostMessageW(hwnd, UWM_SKIN_REFRESH, 0, 0);
+}
+
+void CloseOpenDialogs() {
+    // The dialogs take themselves off the list as they go, so the walk is over a copy.
+    const std::vector<HWND> open = OpenDialogList();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        ::SendMessageW(*it, WM_COMMAND, IDCANCEL, 0);
+        if (::IsWindow(*it))
+            ::DestroyWindow(*it);
+    }
+    OpenDialogList().clear();
 }
