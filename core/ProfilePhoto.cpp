@@ -5,12 +5,7 @@
 
 #include "core/RoundedPath.h"
 
-// The skin's effect comes from the resource manager of the UI toolkit; until that toolkit is part of the build the
-// pictures are made without it.
-#if __has_include("ui/ResManager.h")
 #include "ui/ResManager.h"
-#define VORBEL_HAS_RES_MANAGER 1
-#endif
 
 using namespace Gdiplus;
 
@@ -57,10 +52,9 @@ Bitmap* MakeProfilePhoto(Image* source, int size) {
     graphics.SetSmoothingMode(SmoothingModeAntiAlias);
     graphics.SetInterpolationMode(InterpolationModeHighQuality);
     graphics.DrawImage(&canvas, RectF(0, 0, REAL(size), REAL(size)), 3, 3, REAL(size - 2), REAL(size - 2), UnitPixel);
-#ifdef VORBEL_HAS_RES_MANAGER
+    // Before the skin is loaded (or without its file) the effect holds no picture and draws nothing.
     if (Image* effect = CResManager::GetGlobalImage(L"profile.thumbnail.effect"))
         graphics.DrawImage(effect, 0, 0, size, size);
-#endif
     return result;
 }
 

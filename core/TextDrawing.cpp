@@ -1,14 +1,16 @@
 #include "core/TextDrawing.h"
 
+#include "platform/Gdi.h"
+
 using namespace Gdiplus;
 
-void DrawOutlinedText(Graphics* graphics, const FontFamily* family, INT style, REAL size, const CString& text,
+void DrawOutlinedText(Graphics* graphics, const FontFamily* family, INT style, REAL size, LPCWSTR text,
                       const RectF& layoutRect, const StringFormat* format, REAL outlineWidth, const Color& fillColor,
                       const Color& outlineColor) {
-    if (!graphics || !family)
+    if (!graphics || !family || !text)
         return;
     GraphicsPath path;
-    path.AddString(text.GetString(), text.GetLength(), family, style, size, layoutRect, format);
+    path.AddString(text, -1, family, style, size, layoutRect, format);
     Pen pen(outlineColor, outlineWidth);
     pen.SetLineJoin(LineJoinRound);
     graphics->DrawPath(&pen, &path);
@@ -16,21 +18,21 @@ void DrawOutlinedText(Graphics* graphics, const FontFamily* family, INT style, R
     graphics->FillPath(&brush, &path);
 }
 
-CSize MeasureTextSingleLine(CDC* dc, const CString& text) {
-    if (!dc || !dc->GetSafeHdc())
+CSize MeasureTextSingleLine(HDC dc, const CString& text) {
+    if (!dc)
         return CSize(0, 0);
     CRect rect(0, 0, 0, 0);
-    dc->DrawText(text, &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::DrawTextW(dc, text.GetString(), text.GetLength(), &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return CSize(rect.Width(), rect.Height());
 }
 
-RectF MeasureStringGdiPlus(CDC* dc, const WCHAR* text, INT length, const Font* font) {
+RectF MeasureStringGdiPlus(HDC dc, LPCWSTR text, INT length, const Font* font) {
     RectF box;
     if (!text || !font)
         return box;
     const RectF layout(0, 0, 65536, 65536);
-    if (dc && dc->GetSafeHdc()) {
-        Graphics graphics(dc->GetSafeHdc());
+    if (dc) {
+        Graphics graphics(dc);
         graphics.MeasureString(text, length, font, layout, &box);
     } else {
         Bitmap screen(1, 1, PixelFormat32bppARGB);

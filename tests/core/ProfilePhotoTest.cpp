@@ -2,9 +2,13 @@
 // right way round inside.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/ProfilePhoto.h"
+#include "core/VorbelApp.h"
+#include "tests/support/TempHome.h"
+#include "ui/ResManager.h"
 #include "tests/core/ImageTestSupport.h"
 
 using namespace Gdiplus;
@@ -53,6 +57,42 @@ TEST(ProfilePhoto, RoundedPicturesOfEverySourceHaveTheirFixedSize) {
             EXPECT_TRUE(Near(Pixel(*picture, 3 * n / 4, 3 * n / 4), 0xFFFFFF00u)) << n;
         }
     }
+}
+
+TEST(ProfilePhoto, TheSkinsEffectCoversThePicture) {
+    // An effect that is clear but for a cyan square in its middle third, stretched over the whole picture.
+    TempHome home;
+    const auto skin = home.Root() / "skin";
+    std::filesystem::create_directories(skin);
+    Bitmap effect(192, 192, PixelFormat32bppARGB);
+    {
+        Graphics graphics(&effect);
+        graphics.Clear(Color(0x00000000u));
+        SolidBrush cyan{Color(0xFF00FFFFu)};
+        graphics.FillRectangle(&cyan, 64, 64, 64, 64);
+    }
+    Save(effect, skin / "thumbnail_effect_192.png", L"image/png");
+    const CString savedSkin = theApp.m_strSkinFolder;
+    theApp.m_strSkinFolder = TempHome::Folder(skin).c_str();
+    CResManager::GetInstance()->Load();
+
+    auto photo = Quarters(200, 200);
+    struct Form {
+        Bitmap* (*make)(Image*);
+        int size;
+    };
+    for (const Form& form : {Form{MakeProfilePhoto145, 145}, Form{MakeProfilePhoto75, 75}}) {
+        std::unique_ptr<Bitmap> picture(form.make(photo.get()));
+        ASSERT_TRUE(picture);
+        const int n = form.size;
+        SaveGrab(*picture, "profile_" + std::to_string(n) + "_with_effect.png");
+        EXPECT_EQ(Pixel(*picture, n / 2, n / 2), 0xFF00FFFFu) << n;
+        EXPECT_TRUE(Near(Pixel(*picture, n / 8, n / 4), 0xFFFF0000u)) << n;
+        EXPECT_EQ(Alpha(Pixel(*picture, 0, 0)), 0u) << n;
+    }
+
+    CResManager::GetInstance()->Release();
+    theApp.m_strSkinFolder = savedSkin;
 }
 
 TEST(ProfilePhoto, MissingOrUnreadablePhotos) {

@@ -60,6 +60,7 @@ TEST(TextDrawing, OutlinedTextHasAHaloOutsideItsFill) {
     Bitmap untouched(20, 20, PixelFormat32bppARGB);
     Graphics graphics(&untouched);
     DrawOutlinedText(&graphics, nullptr, FontStyleBold, 40, text, layout, &format, 6, Color(fill), Color(halo));
+    DrawOutlinedText(&graphics, &family, FontStyleBold, 40, nullptr, layout, &format, 6, Color(fill), Color(halo));
     EXPECT_EQ(CountDiffering(untouched, 0, 0, 20, 20, 0x00000000u), 0);
 }
 
@@ -72,7 +73,7 @@ TEST(TextDrawing, MeasureStringGdiPlusMeasuresInAnOpenBox) {
     for (const wchar_t* text : {L"열기", L"Open the folder", L"A", L""}) {
         RectF expected;
         reference.MeasureString(text, -1, &font, RectF(0, 0, 65536, 65536), &expected);
-        const RectF withDc = MeasureStringGdiPlus(&dc, text, -1, &font);
+        const RectF withDc = MeasureStringGdiPlus(dc.GetSafeHdc(), text, -1, &font);
         const RectF withoutDc = MeasureStringGdiPlus(nullptr, text, -1, &font);
         EXPECT_TRUE(withDc.Equals(expected)) << withDc.Width << " vs " << expected.Width;
         EXPECT_TRUE(withoutDc.Equals(expected)) << withoutDc.Width << " vs " << expected.Width;
@@ -94,16 +95,14 @@ TEST(TextDrawing, MeasureTextSingleLineInTheContextsFont) {
     for (const wchar_t* text : {L"친구 목록", L"a&b", L"Hello"}) {
         // One line, every character drawn (an ampersand is not a prefix): the text's extent in the font.
         const CSize extent = dc.GetTextExtent(text);
-        EXPECT_EQ(MeasureTextSingleLine(&dc, text), extent) << text;
+        EXPECT_EQ(MeasureTextSingleLine(dc.GetSafeHdc(), text), extent) << text;
     }
-    EXPECT_GT(MeasureTextSingleLine(&dc, L"a&b").cx, MeasureTextSingleLine(&dc, L"ab").cx);
+    EXPECT_GT(MeasureTextSingleLine(dc.GetSafeHdc(), L"a&b").cx, MeasureTextSingleLine(dc.GetSafeHdc(), L"ab").cx);
     // Line breaks do not start a second line.
-    EXPECT_EQ(MeasureTextSingleLine(&dc, L"one\ntwo").cy, dc.GetTextExtent(L"one").cy);
+    EXPECT_EQ(MeasureTextSingleLine(dc.GetSafeHdc(), L"one\ntwo").cy, dc.GetTextExtent(L"one").cy);
 
     dc.SelectObject(old);
     EXPECT_EQ(MeasureTextSingleLine(nullptr, L"Hello"), CSize(0, 0));
-    CDC empty;
-    EXPECT_EQ(MeasureTextSingleLine(&empty, L"Hello"), CSize(0, 0));
 }
 
 }  // namespace
