@@ -8,7 +8,9 @@ namespace {
 
 using namespace timbre;
 
-double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double Midi(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // A run of notes of one timbre, one every step seconds.
 void Phrase(CToneSynth& s, const std::vector<int>& notes, double step, const std::vector<Partial>& partials,
@@ -28,8 +30,12 @@ void BellPhrase(CToneSynth& s, const std::vector<int>& notes, double step, doubl
 }
 
 // The program's own sounds.
-void Vorbel(CToneSynth& s) { BellPhrase(s, {81, 88}, 0.16, 0.3); }
-void VorbelAndBell(CToneSynth& s) { BellPhrase(s, {81, 85, 88}, 0.12, 0.26); }
+void Vorbel(CToneSynth& s) {
+    BellPhrase(s, {81, 88}, 0.16, 0.3);
+}
+void VorbelAndBell(CToneSynth& s) {
+    BellPhrase(s, {81, 85, 88}, 0.12, 0.26);
+}
 
 void MessageArrived(CToneSynth& s) {
     Phrase(s, {76, 76, 79, 81, 79}, 0.11, kMarimba, 0.18);
@@ -64,18 +70,38 @@ void YooHoo(CToneSynth& s) {
     s.Add(hoo);
 }
 
-void Melody1(CToneSynth& s) { Phrase(s, {72, 76, 79, 84, 79, 84}, 0.13, kMarimba, 0.2); }
-void Melody2(CToneSynth& s) { BellPhrase(s, {79, 86, 83, 79, 81, 86}, 0.14, 0.25); }
-void Melody3(CToneSynth& s) { Phrase(s, {88, 86, 83, 81, 79, 76}, 0.12, kGlass, 0.3, 0.4); }
-void Melody4(CToneSynth& s) { Phrase(s, {77, 81, 84, 81, 79, 84}, 0.13, kPluck, 0.16); }
-void Melody5(CToneSynth& s) { Phrase(s, {74, 78, 81, 86, 81, 83, 86}, 0.1, kSoftSquare, 0.12, 0.3); }
+void Melody1(CToneSynth& s) {
+    Phrase(s, {72, 76, 79, 84, 79, 84}, 0.13, kMarimba, 0.2);
+}
+void Melody2(CToneSynth& s) {
+    BellPhrase(s, {79, 86, 83, 79, 81, 86}, 0.14, 0.25);
+}
+void Melody3(CToneSynth& s) {
+    Phrase(s, {88, 86, 83, 81, 79, 76}, 0.12, kGlass, 0.3, 0.4);
+}
+void Melody4(CToneSynth& s) {
+    Phrase(s, {77, 81, 84, 81, 79, 84}, 0.13, kPluck, 0.16);
+}
+void Melody5(CToneSynth& s) {
+    Phrase(s, {74, 78, 81, 86, 81, 83, 86}, 0.1, kSoftSquare, 0.12, 0.3);
+}
 
-void Triple(CToneSynth& s) { Phrase(s, {72, 76, 79}, 0.12, kMarimba, 0.35); }
+void Triple(CToneSynth& s) {
+    Phrase(s, {72, 76, 79}, 0.12, kMarimba, 0.35);
+}
 
-void Sound1(CToneSynth& s) { Phrase(s, {84}, 0.2, kSine, 0.35); }
-void Sound2(CToneSynth& s) { Phrase(s, {88, 88}, 0.15, kSine, 0.12); }
-void Sound3(CToneSynth& s) { Phrase(s, {96}, 0.3, kGlass, 0.4, 0.4); }
-void Sound4(CToneSynth& s) { Phrase(s, {79, 79}, 0.12, kMarimba, 0.04); }
+void Sound1(CToneSynth& s) {
+    Phrase(s, {84}, 0.2, kSine, 0.35);
+}
+void Sound2(CToneSynth& s) {
+    Phrase(s, {88, 88}, 0.15, kSine, 0.12);
+}
+void Sound3(CToneSynth& s) {
+    Phrase(s, {96}, 0.3, kGlass, 0.4, 0.4);
+}
+void Sound4(CToneSynth& s) {
+    Phrase(s, {79, 79}, 0.12, kMarimba, 0.04);
+}
 
 void Sound5(CToneSynth& s) {
     for (int note : {72, 76, 79}) {
@@ -89,9 +115,15 @@ void Sound5(CToneSynth& s) {
     }
 }
 
-void Sound6(CToneSynth& s) { Phrase(s, {76, 83}, 0.14, kPluck, 0.2); }
-void Sound7(CToneSynth& s) { s.Bell(0, 1.2, Midi(72), 0.5, 1.4, 3.0, 0.4); }
-void Sound8(CToneSynth& s) { Phrase(s, {72, 76, 79}, 0.06, kSoftSquare, 0.08, 0.3); }
+void Sound6(CToneSynth& s) {
+    Phrase(s, {76, 83}, 0.14, kPluck, 0.2);
+}
+void Sound7(CToneSynth& s) {
+    s.Bell(0, 1.2, Midi(72), 0.5, 1.4, 3.0, 0.4);
+}
+void Sound8(CToneSynth& s) {
+    Phrase(s, {72, 76, 79}, 0.06, kSoftSquare, 0.08, 0.3);
+}
 
 void Sound9(CToneSynth& s) {
     Note n{0, 0.5, 1500, 900};
@@ -101,7 +133,9 @@ void Sound9(CToneSynth& s) {
     s.Add(n);
 }
 
-void Sound10(CToneSynth& s) { Phrase(s, {79, 86}, 0.13, kKalimba, 0.25); }
+void Sound10(CToneSynth& s) {
+    Phrase(s, {79, 86}, 0.13, kKalimba, 0.25);
+}
 
 // The playful sounds, named after how they sound.
 void Pim(CToneSynth& s) {
@@ -236,17 +270,17 @@ void Droplet(CToneSynth& s) {
 
 const std::vector<AlarmSound>& AlarmSounds() {
     static const std::vector<AlarmSound> sounds = {
-        {"V1.wav", 1.3, Vorbel},      {"V3.wav", 1.3, VorbelAndBell}, {"V2.wav", 1.3, MessageArrived},
-        {"V4.wav", 0.35, Hirit},      {"V5.wav", 0.8, YooHoo},        {"M1.wav", 1.2, Melody1},
-        {"M2.wav", 1.9, Melody2},     {"M3.wav", 1.3, Melody3},       {"M4.wav", 1.2, Melody4},
-        {"M5.wav", 1.1, Melody5},     {"tri.wav", 1.2, Triple},       {"S1.wav", 1.0, Sound1},
-        {"S2.wav", 0.7, Sound2},      {"S3.wav", 1.0, Sound3},        {"S4.wav", 0.45, Sound4},
-        {"S5.wav", 0.95, Sound5},     {"S6.wav", 0.9, Sound6},        {"S7.wav", 1.3, Sound7},
-        {"S8.wav", 0.5, Sound8},      {"S9.wav", 0.55, Sound9},       {"S10.wav", 1.1, Sound10},
-        {"pim.wav", 0.2, Pim},        {"05.wav", 0.22, Pyuk},         {"pom.wav", 0.3, Pong},
-        {"06.wav", 0.45, Boong},      {"09.wav", 0.45, Swoosh},       {"10.wav", 0.75, Trill},
-        {"011.wav", 0.55, Woof1},     {"012.wav", 0.4, Woof2},        {"02.wav", 0.5, Quack},
-        {"03.wav", 0.5, Croak},       {"04.wav", 0.45, Chirp},        {"07.wav", 0.55, Squeak},
+        {"V1.wav", 1.3, Vorbel},   {"V3.wav", 1.3, VorbelAndBell}, {"V2.wav", 1.3, MessageArrived},
+        {"V4.wav", 0.35, Hirit},   {"V5.wav", 0.8, YooHoo},        {"M1.wav", 1.2, Melody1},
+        {"M2.wav", 1.9, Melody2},  {"M3.wav", 1.3, Melody3},       {"M4.wav", 1.2, Melody4},
+        {"M5.wav", 1.1, Melody5},  {"tri.wav", 1.2, Triple},       {"S1.wav", 1.0, Sound1},
+        {"S2.wav", 0.7, Sound2},   {"S3.wav", 1.0, Sound3},        {"S4.wav", 0.45, Sound4},
+        {"S5.wav", 0.95, Sound5},  {"S6.wav", 0.9, Sound6},        {"S7.wav", 1.3, Sound7},
+        {"S8.wav", 0.5, Sound8},   {"S9.wav", 0.55, Sound9},       {"S10.wav", 1.1, Sound10},
+        {"pim.wav", 0.2, Pim},     {"05.wav", 0.22, Pyuk},         {"pom.wav", 0.3, Pong},
+        {"06.wav", 0.45, Boong},   {"09.wav", 0.45, Swoosh},       {"10.wav", 0.75, Trill},
+        {"011.wav", 0.55, Woof1},  {"012.wav", 0.4, Woof2},        {"02.wav", 0.5, Quack},
+        {"03.wav", 0.5, Croak},    {"04.wav", 0.45, Chirp},        {"07.wav", 0.55, Squeak},
         {"08.wav", 0.42, Droplet},
     };
     return sounds;

@@ -31,7 +31,9 @@ std::wstring Widen(const std::string& utf8) {
     return out;
 }
 
-std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+std::string Narrow(const std::wstring& ascii) {
+    return std::string(ascii.begin(), ascii.end());
+}
 
 bool WriteSkin(const std::string& skinFolder) {
     bool ok = true;

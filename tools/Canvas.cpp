@@ -64,7 +64,8 @@ void CCanvas::VerticalGradient(int x, int y, int width, int height, ARGB top, AR
             float vb = float((b >> shift) & 0xFF);
             return ARGB(va + (vb - va) * t + 0.5f) << shift;
         };
-        Fill(x, y + row, width, 1, mix(top, bottom, 24) | mix(top, bottom, 16) | mix(top, bottom, 8) | mix(top, bottom, 0));
+        Fill(x, y + row, width, 1,
+             mix(top, bottom, 24) | mix(top, bottom, 16) | mix(top, bottom, 8) | mix(top, bottom, 0));
     }
 }
 
@@ -76,13 +77,18 @@ void CCanvas::HorizontalGradient(int x, int y, int width, int height, ARGB left,
             float vb = float((b >> shift) & 0xFF);
             return ARGB(va + (vb - va) * t + 0.5f) << shift;
         };
-        Fill(x + col, y, 1, height, mix(left, right, 24) | mix(left, right, 16) | mix(left, right, 8) | mix(left, right, 0));
+        Fill(x + col, y, 1, height,
+             mix(left, right, 24) | mix(left, right, 16) | mix(left, right, 8) | mix(left, right, 0));
     }
 }
 
-void CCanvas::Clear(ARGB color) { m_graphics->Clear(Color(color)); }
+void CCanvas::Clear(ARGB color) {
+    m_graphics->Clear(Color(color));
+}
 
-void CCanvas::SetPixel(int x, int y, ARGB color) { m_bitmap->SetPixel(x, y, Color(color)); }
+void CCanvas::SetPixel(int x, int y, ARGB color) {
+    m_bitmap->SetPixel(x, y, Color(color));
+}
 
 ARGB CCanvas::Pixel(int x, int y) {
     Color c;
@@ -155,7 +161,9 @@ void CCanvas::FillPath(const GraphicsPath& path, ARGB color) {
     m_graphics->FillPath(&brush, &path);
 }
 
-void CCanvas::FillPath(const GraphicsPath& path, const Brush& brush) { m_graphics->FillPath(&brush, &path); }
+void CCanvas::FillPath(const GraphicsPath& path, const Brush& brush) {
+    m_graphics->FillPath(&brush, &path);
+}
 
 void CCanvas::Text(const std::wstring& text, const wchar_t* family, float pixels, int style, const RectF& box,
                    ARGB color, StringAlignment align, StringAlignment lineAlign) {
@@ -168,7 +176,7 @@ void CCanvas::Text(const std::wstring& text, const wchar_t* family, float pixels
 }
 
 void CCanvas::TextOutline(const std::wstring& text, const wchar_t* family, float pixels, int style, float centreX,
-                          float centreY, const Brush& brush) {
+                          float centreY, const Brush& brush, float strokeWidth) {
     FontFamily fontFamily(family);
     GraphicsPath path;
     path.AddString(text.c_str(), INT(text.size()), &fontFamily, style, pixels, PointF(0, 0),
@@ -179,6 +187,11 @@ void CCanvas::TextOutline(const std::wstring& text, const wchar_t* family, float
     move.Translate(centreX - (bounds.X + bounds.Width / 2.0f), centreY - (bounds.Y + bounds.Height / 2.0f));
     path.Transform(&move);
     m_graphics->FillPath(&brush, &path);
+    if (strokeWidth > 0) {
+        Pen pen(&brush, strokeWidth);
+        pen.SetLineJoin(LineJoinRound);
+        m_graphics->DrawPath(&pen, &path);
+    }
 }
 
 SizeF CCanvas::MeasureText(const std::wstring& text, const wchar_t* family, float pixels, int style) {

@@ -53,14 +53,17 @@ public:
     void Text(const std::wstring& text, const wchar_t* family, float pixels, int style, const Gdiplus::RectF& box,
               Gdiplus::ARGB color, Gdiplus::StringAlignment align = Gdiplus::StringAlignmentCenter,
               Gdiplus::StringAlignment lineAlign = Gdiplus::StringAlignmentCenter);
-    // The text as filled outlines, centred on the point; crisper than hinted text for large display type.
+    // The text as filled outlines, centred on the point; crisper than hinted text for large display type. A stroke
+    // of the brush around the outlines makes the letters heavier.
     void TextOutline(const std::wstring& text, const wchar_t* family, float pixels, int style, float centreX,
-                     float centreY, const Gdiplus::Brush& brush);
+                     float centreY, const Gdiplus::Brush& brush, float strokeWidth = 0.0f);
     Gdiplus::SizeF MeasureText(const std::wstring& text, const wchar_t* family, float pixels, int style);
 
     // Draws another canvas's picture (scaled smoothly when the sizes differ).
     void Draw(CCanvas& source, float x, float y, float width, float height);
-    void Draw(CCanvas& source, int x, int y) { Draw(source, float(x), float(y), float(source.Width()), float(source.Height())); }
+    void Draw(CCanvas& source, int x, int y) {
+        Draw(source, float(x), float(y), float(source.Width()), float(source.Height()));
+    }
 
     bool SavePng(const std::wstring& path);
 

@@ -69,22 +69,46 @@ void GroupAdd(CCanvas& c, ARGB fill, ARGB border, ARGB glyph) {
 
 namespace skinart {
 
-void TextButtonNormal(CCanvas& c) { TextButton(c, kSurfaceDeep, 0xFFD3DBE2); }
-void TextButtonHover(CCanvas& c) { TextButton(c, kAccentTint, 0xFFC4DBEA); }
-void TextButtonPressed(CCanvas& c) { TextButton(c, kAccentTintDeep, 0xFFB3D1E5); }
+void TextButtonNormal(CCanvas& c) {
+    TextButton(c, kSurfaceDeep, 0xFFD3DBE2);
+}
+void TextButtonHover(CCanvas& c) {
+    TextButton(c, kAccentTint, 0xFFC4DBEA);
+}
+void TextButtonPressed(CCanvas& c) {
+    TextButton(c, kAccentTintDeep, 0xFFB3D1E5);
+}
 
-void LoginButtonNormal(CCanvas& c) { LoginButton(c, kAccent, kWhite); }
-void LoginButtonHover(CCanvas& c) { LoginButton(c, kAccentHover, kWhite); }
-void LoginButtonPressed(CCanvas& c) { LoginButton(c, kAccentPressed, 0xFFE8F2F8); }
-void LoginButtonDisabled(CCanvas& c) { LoginButton(c, kDisabled, kWhite); }
+void LoginButtonNormal(CCanvas& c) {
+    LoginButton(c, kAccent, kWhite);
+}
+void LoginButtonHover(CCanvas& c) {
+    LoginButton(c, kAccentHover, kWhite);
+}
+void LoginButtonPressed(CCanvas& c) {
+    LoginButton(c, kAccentPressed, 0xFFE8F2F8);
+}
+void LoginButtonDisabled(CCanvas& c) {
+    LoginButton(c, kDisabled, kWhite);
+}
 
-void ComboNormal(CCanvas& c) { Field(c, kLine); }
-void ComboHover(CCanvas& c) { Field(c, kAccent); }
-void ComboArrowDown(CCanvas& c) { Chevron(c, 1.5f, 1.5f, 8, 4, true, kGlyph, 1.5f); }
-void ComboArrowUp(CCanvas& c) { Chevron(c, 1.5f, 1.5f, 8, 4, false, kAccent, 1.5f); }
+void ComboNormal(CCanvas& c) {
+    Field(c, kLine);
+}
+void ComboHover(CCanvas& c) {
+    Field(c, kAccent);
+}
+void ComboArrowDown(CCanvas& c) {
+    Chevron(c, 1.5f, 1.5f, 8, 4, true, kGlyph, 1.5f);
+}
+void ComboArrowUp(CCanvas& c) {
+    Chevron(c, 1.5f, 1.5f, 8, 4, false, kAccent, 1.5f);
+}
 
 // Drawn as three slices: 4 columns, a stretched middle and 4 columns.
-void SearchField(CCanvas& c) { Field(c, kLine); }
+void SearchField(CCanvas& c) {
+    Field(c, kLine);
+}
 
 // The main view's two tabs, drawn as three slices each: the selected one white with an accent underline, the
 // other quiet.
@@ -121,7 +145,9 @@ void CheckMark(CCanvas& c) {
 }
 
 // Drawn inside the box, inset by 2 and 3 pixels.
-void CheckMarkSmall(CCanvas& c) { Tick(c, 1.0f, 0.8f, 1.0f, kAccent, 1.6f); }
+void CheckMarkSmall(CCanvas& c) {
+    Tick(c, 1.0f, 0.8f, 1.0f, kAccent, 1.6f);
+}
 
 void CheckBoxDisabled(CCanvas& c) {
     c.FillRoundRect(0, 0, 13, 13, 2, kDisabled);
@@ -159,7 +185,11 @@ void TooltipBackground(CCanvas& c) {
     c.StrokeRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 4, kLine);
 }
 
-void GroupAddNormal(CCanvas& c) { GroupAdd(c, kWhite, kLine, kGlyph); }
-void GroupAddPressed(CCanvas& c) { GroupAdd(c, kAccentTint, kAccent, kAccent); }
+void GroupAddNormal(CCanvas& c) {
+    GroupAdd(c, kWhite, kLine, kGlyph);
+}
+void GroupAddPressed(CCanvas& c) {
+    GroupAdd(c, kAccentTint, kAccent, kAccent);
+}
 
 }  // namespace skinart

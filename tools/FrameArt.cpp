@@ -39,23 +39,17 @@ void Bottom(CCanvas& c, float radius, ARGB fill, bool topLine) {
     if (topLine)
         c.HLine(1, 0, w - 2, kHairline);
     c.StrokeRoundRect(0, -20, REAL(w), REAL(h + 20), radius, kOutline);
+    // The column that is stretched along the bottom edge must be straight; the arc of the right corner starts
+    // right at it, so it takes the column left of it.
+    const int stretched = c.Width() == 16 ? 8 : 6;
+    for (int y = 0; y < h; ++y)
+        c.SetPixel(stretched, y, c.Pixel(stretched - 1, y));
 }
 
 enum class Glyph { Close, Minimise, Maximise, Restore };
 enum class Look { Normal, Hot, Pressed };
 
-// One 16 by 16 caption button cell: the glyph fits the 8 by 8 square from (4, 4).
-void CaptionButton(CCanvas& c, int cell, Glyph glyph, Look look) {
-    const int x = cell * 16;
-    ARGB ink = kInk;
-    if (look == Look::Hot) {
-        c.FillRoundRect(REAL(x + 1), 1, 14, 14, 3, kAccentTint);
-        c.StrokeRoundRect(REAL(x + 1), 1, 14, 14, 3, WithAlpha(kAccent, 0x40));
-        ink = kAccentPressed;
-    } else if (look == Look::Pressed) {
-        c.FillRoundRect(REAL(x + 1), 1, 14, 14, 3, kAccent);
-        ink = kWhite;
-    }
+void DrawGlyph(CCanvas& c, int x, Glyph glyph, ARGB ink) {
     switch (glyph) {
         case Glyph::Close:
             c.Polyline({PointF(REAL(x) + 4.5f, 4.5f), PointF(REAL(x) + 11.5f, 11.5f)}, ink, 1.5f);
@@ -78,16 +72,58 @@ void CaptionButton(CCanvas& c, int cell, Glyph glyph, Look look) {
     }
 }
 
+// One 16 by 16 caption button cell: the glyph fits the 8 by 8 square from (4, 4). A plain glyph gets a soft light
+// halo, so it stays readable on a dark skin colour as well as on the light caption.
+void CaptionButton(CCanvas& c, int cell, Glyph glyph, Look look) {
+    const int x = cell * 16;
+    ARGB ink = kInk;
+    if (look == Look::Hot) {
+        c.FillRoundRect(REAL(x + 1), 1, 14, 14, 3, kAccentTint);
+        c.StrokeRoundRect(REAL(x + 1), 1, 14, 14, 3, WithAlpha(kAccent, 0x40));
+        ink = kAccentPressed;
+    } else if (look == Look::Pressed) {
+        c.FillRoundRect(REAL(x + 1), 1, 14, 14, 3, kAccent);
+        ink = kWhite;
+    } else {
+        CCanvas halo(16, 16);
+        DrawGlyph(halo, 0, glyph, kWhite);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx || dy)
+                    c.Graphics().DrawImage(&halo.Bitmap(), REAL(x + dx), REAL(dy));
+            }
+        }
+        // Keep the halo faint: it only has to part the glyph from a dark background.
+        for (int py = 0; py < 16; ++py) {
+            for (int px = x; px < x + 16; ++px) {
+                ARGB v = c.Pixel(px, py);
+                c.SetPixel(px, py, WithAlpha(v, (v >> 24) * 0x99 / 0xFF));
+            }
+        }
+    }
+    DrawGlyph(c, x, glyph, ink);
+}
+
 }  // namespace
 
 namespace skinart {
 
-void CaptionTop(CCanvas& c) { Caption(c, kMainRadius); }
-void PopupCaptionTop(CCanvas& c) { Caption(c, kPopupRadius); }
+void CaptionTop(CCanvas& c) {
+    Caption(c, kMainRadius);
+}
+void PopupCaptionTop(CCanvas& c) {
+    Caption(c, kPopupRadius);
+}
 // Main windows end in a quiet 9-pixel band like the caption's lower half; pop-ups in a plain white edge.
-void BottomBorder(CCanvas& c) { Bottom(c, kMainRadius, kSurface, true); }
-void PopupBottomBorder(CCanvas& c) { Bottom(c, kPopupRadius, kWhite, false); }
-void SideBorder(CCanvas& c) { c.Fill(0, 0, c.Width(), c.Height(), kOutline); }
+void BottomBorder(CCanvas& c) {
+    Bottom(c, kMainRadius, kSurface, true);
+}
+void PopupBottomBorder(CCanvas& c) {
+    Bottom(c, kPopupRadius, kWhite, false);
+}
+void SideBorder(CCanvas& c) {
+    c.Fill(0, 0, c.Width(), c.Height(), kOutline);
+}
 
 void CloseButtonStrip(CCanvas& c) {
     CaptionButton(c, 0, Glyph::Close, Look::Normal);
@@ -112,7 +148,12 @@ void MaximiseButtonStrip(CCanvas& c) {
 }
 
 // The bar and the separator are translucent so they sit on any skin colour as well as on the light caption.
-void SliderBar(CCanvas& c) { c.FillRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 1.5f, 0x38000000); }
+// A groove: two dark rows over a light one.
+void SliderBar(CCanvas& c) {
+    const REAL w = REAL(c.Width());
+    c.FillRoundRect(0, 0, w, 3, 1.5f, 0x70FFFFFF);
+    c.FillRoundRect(0, 0, w, 2, 1.0f, 0x50000000);
+}
 
 void SliderThumb(CCanvas& c) {
     c.FillEllipse(0, 0, 9, 9, kWhite);

@@ -116,8 +116,8 @@ bool CGifAnimationWriter::Save(const std::string& path) const {
         out.push_back(std::uint8_t(color & 0xFF));
     }
     // Loop for ever.
-    const std::uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01,
-                                 0x00, 0x00, 0x00};
+    const std::uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                 'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     out.insert(out.end(), std::begin(loop), std::end(loop));
     const int minCodeSize = m_tableBits < 2 ? 2 : m_tableBits;
     for (const Frame& frame : m_frames) {

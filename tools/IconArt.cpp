@@ -10,7 +10,9 @@ using namespace skin;
 
 namespace {
 
-void Chevron(CCanvas& c, PointF a, PointF tip, PointF b, ARGB color, float pen) { c.Polyline({a, tip, b}, color, pen); }
+void Chevron(CCanvas& c, PointF a, PointF tip, PointF b, ARGB color, float pen) {
+    c.Polyline({a, tip, b}, color, pen);
+}
 
 // A round navigation button with an arrow pointing left or right.
 void NaviButton(CCanvas& c, bool left, bool pushed) {
@@ -48,8 +50,9 @@ void SpeechBubble(CCanvas& c, float x, float y, float w, float h, ARGB color) {
     GraphicsPath path;
     CCanvas::AddRoundRect(path, x, y, w, h * 0.8f, h * 0.34f);
     c.FillPath(path, color);
-    c.FillPolygon({PointF(x + w * 0.22f, y + h * 0.7f), PointF(x + w * 0.16f, y + h), PointF(x + w * 0.46f, y + h * 0.74f)},
-                  color);
+    c.FillPolygon(
+        {PointF(x + w * 0.22f, y + h * 0.7f), PointF(x + w * 0.16f, y + h), PointF(x + w * 0.46f, y + h * 0.74f)},
+        color);
 }
 
 void FriendChat(CCanvas& c, ARGB fill) {
@@ -57,7 +60,9 @@ void FriendChat(CCanvas& c, ARGB fill) {
     SpeechBubble(c, 9, 10, 15, 13, kWhite);
 }
 
-void Circled(CCanvas& c, ARGB fill) { c.FillEllipse(1, 1, 28, 28, fill); }
+void Circled(CCanvas& c, ARGB fill) {
+    c.FillEllipse(1, 1, 28, 28, fill);
+}
 
 void Person(CCanvas& c, float cx, float top, float size, ARGB color) {
     c.FillEllipse(cx - size * 0.21f, top, size * 0.42f, size * 0.42f, color);
@@ -142,10 +147,18 @@ void AccountButton(CCanvas& c) {
         c.FillRoundRect(9, 10.0f + row * 4.0f, 12, 2, 1, kGlyph);
 }
 
-void NaviLeftNormal(CCanvas& c) { NaviButton(c, true, false); }
-void NaviLeftPushed(CCanvas& c) { NaviButton(c, true, true); }
-void NaviRightNormal(CCanvas& c) { NaviButton(c, false, false); }
-void NaviRightPushed(CCanvas& c) { NaviButton(c, false, true); }
+void NaviLeftNormal(CCanvas& c) {
+    NaviButton(c, true, false);
+}
+void NaviLeftPushed(CCanvas& c) {
+    NaviButton(c, true, true);
+}
+void NaviRightNormal(CCanvas& c) {
+    NaviButton(c, false, false);
+}
+void NaviRightPushed(CCanvas& c) {
+    NaviButton(c, false, true);
+}
 
 void StickerAddMore(CCanvas& c) {
     c.StrokeRoundRect(1, 1, 20, 20, 4, kGlyphSoft, 1.2f);
@@ -169,33 +182,69 @@ void HelpIcon(CCanvas& c) {
     c.Text(L"?", kFace, 12, FontStyleBold, RectF(0, 0.5f, 17, 17), kAccent);
 }
 
-void AndroidBadgeOn(CCanvas& c) { AndroidBadge(c, kAccent); }
-void AndroidBadgeOff(CCanvas& c) { AndroidBadge(c, kGlyphSoft); }
-void AppleBadgeOn(CCanvas& c) { AppleBadge(c, kAccent); }
-void AppleBadgeOff(CCanvas& c) { AppleBadge(c, kGlyphSoft); }
-void StoreBadgeOn(CCanvas& c) { StoreBadge(c, kAccent); }
-void StoreBadgeOff(CCanvas& c) { StoreBadge(c, kGlyphSoft); }
+void AndroidBadgeOn(CCanvas& c) {
+    AndroidBadge(c, kAccent);
+}
+void AndroidBadgeOff(CCanvas& c) {
+    AndroidBadge(c, kGlyphSoft);
+}
+void AppleBadgeOn(CCanvas& c) {
+    AppleBadge(c, kAccent);
+}
+void AppleBadgeOff(CCanvas& c) {
+    AppleBadge(c, kGlyphSoft);
+}
+void StoreBadgeOn(CCanvas& c) {
+    StoreBadge(c, kAccent);
+}
+void StoreBadgeOff(CCanvas& c) {
+    StoreBadge(c, kGlyphSoft);
+}
 
 void HangoutMan(CCanvas& c) {
     c.FillEllipse(0, 0, 24, 24, kAccentTint);
     Person(c, 12, 5, 14, kAccent);
 }
 
-void HangoutArrow(CCanvas& c) { Chevron(c, PointF(2, 2), PointF(6, 6), PointF(2, 10), kGlyph, 1.6f); }
+void HangoutArrow(CCanvas& c) {
+    Chevron(c, PointF(2, 2), PointF(6, 6), PointF(2, 10), kGlyph, 1.6f);
+}
 
-void ParticipantArrowDownNormal(CCanvas& c) { ParticipantArrow(c, true, kGlyph); }
-void ParticipantArrowDownHover(CCanvas& c) { ParticipantArrow(c, true, kAccent); }
-void ParticipantArrowUpNormal(CCanvas& c) { ParticipantArrow(c, false, kGlyph); }
-void ParticipantArrowUpHover(CCanvas& c) { ParticipantArrow(c, false, kAccent); }
-void ParticipantOptionNormal(CCanvas& c) { ParticipantOption(c, false); }
-void ParticipantOptionHover(CCanvas& c) { ParticipantOption(c, true); }
+void ParticipantArrowDownNormal(CCanvas& c) {
+    ParticipantArrow(c, true, kGlyph);
+}
+void ParticipantArrowDownHover(CCanvas& c) {
+    ParticipantArrow(c, true, kAccent);
+}
+void ParticipantArrowUpNormal(CCanvas& c) {
+    ParticipantArrow(c, false, kGlyph);
+}
+void ParticipantArrowUpHover(CCanvas& c) {
+    ParticipantArrow(c, false, kAccent);
+}
+void ParticipantOptionNormal(CCanvas& c) {
+    ParticipantOption(c, false);
+}
+void ParticipantOptionHover(CCanvas& c) {
+    ParticipantOption(c, true);
+}
 
-void FriendChatNormal(CCanvas& c) { FriendChat(c, kAccent); }
-void FriendChatHover(CCanvas& c) { FriendChat(c, kAccentHover); }
-void FriendChatPressed(CCanvas& c) { FriendChat(c, kAccentPressed); }
+void FriendChatNormal(CCanvas& c) {
+    FriendChat(c, kAccent);
+}
+void FriendChatHover(CCanvas& c) {
+    FriendChat(c, kAccentHover);
+}
+void FriendChatPressed(CCanvas& c) {
+    FriendChat(c, kAccentPressed);
+}
 
-void FavouriteOff(CCanvas& c) { Star(c, 12, 12.3f, 10.5f, 4.6f, 0x00000000, kGlyphSoft); }
-void FavouriteOn(CCanvas& c) { Star(c, 12, 12.3f, 10.5f, 4.6f, kAccent, kAccent); }
+void FavouriteOff(CCanvas& c) {
+    Star(c, 12, 12.3f, 10.5f, 4.6f, 0x00000000, kGlyphSoft);
+}
+void FavouriteOn(CCanvas& c) {
+    Star(c, 12, 12.3f, 10.5f, 4.6f, kAccent, kAccent);
+}
 
 void InformationIcon(CCanvas& c) {
     Circled(c, kAccent);
@@ -214,19 +263,31 @@ void StopIcon(CCanvas& c) {
     c.FillEllipse(13.2f, 19.5f, 3.6f, 3.6f, kWhite);
 }
 
-void StickerArrowLeft(CCanvas& c) { StickerArrow(c, true); }
-void StickerArrowRight(CCanvas& c) { StickerArrow(c, false); }
+void StickerArrowLeft(CCanvas& c) {
+    StickerArrow(c, true);
+}
+void StickerArrowRight(CCanvas& c) {
+    StickerArrow(c, false);
+}
 
 void SearchIcon(CCanvas& c) {
     c.StrokeEllipse(1, 1, 10, 10, kGlyph, 1.6f);
     c.Polyline({PointF(9.6f, 9.4f), PointF(13, 12.6f)}, kGlyph, 2.0f);
 }
 
-void SearchClearNormal(CCanvas& c) { SearchClear(c, kGlyphSoft); }
-void SearchClearActive(CCanvas& c) { SearchClear(c, kGlyph); }
+void SearchClearNormal(CCanvas& c) {
+    SearchClear(c, kGlyphSoft);
+}
+void SearchClearActive(CCanvas& c) {
+    SearchClear(c, kGlyph);
+}
 
-void GroupOpen(CCanvas& c) { Chevron(c, PointF(2, 4), PointF(5.5f, 7.5f), PointF(9, 4), kGlyph, 1.5f); }
-void GroupClosed(CCanvas& c) { Chevron(c, PointF(4, 2), PointF(7.5f, 5.5f), PointF(4, 9), kGlyph, 1.5f); }
+void GroupOpen(CCanvas& c) {
+    Chevron(c, PointF(2, 4), PointF(5.5f, 7.5f), PointF(9, 4), kGlyph, 1.5f);
+}
+void GroupClosed(CCanvas& c) {
+    Chevron(c, PointF(4, 2), PointF(7.5f, 5.5f), PointF(4, 9), kGlyph, 1.5f);
+}
 
 void GroupCloseButton(CCanvas& c) {
     c.Polyline({PointF(1, 1), PointF(6, 6)}, kGlyph, 1.3f);

@@ -35,7 +35,7 @@ void Logo(CCanvas& c, float markSize, float textPixels, float gap) {
     float left = markSize + gap;
     SolidBrush brush{Color(kAccent)};
     c.TextOutline(L"Vorbel", kDisplayFace, textPixels, FontStyleBold, left + text.Width / 2, h * 0.5f - h * 0.04f,
-                  brush);
+                  brush, textPixels / 24.0f);
 }
 
 void PersonSilhouette(CCanvas& c, float cx, float top, float size, ARGB color) {
@@ -96,8 +96,8 @@ void SampleSky(CCanvas& c) {
     for (int i = 0; i < 9; ++i) {
         float cx = rnd.Range(0, 720), cy = rnd.Range(30, 600), s = rnd.Range(40, 90);
         for (int k = 0; k < 5; ++k)
-            SoftCircle(c, cx + (k - 2) * s * 0.55f, cy + std::abs(k - 2) * s * 0.12f, s * (1.0f - std::abs(k - 2) * 0.18f),
-                       0x9CFFFFFF);
+            SoftCircle(c, cx + (k - 2) * s * 0.55f, cy + std::abs(k - 2) * s * 0.12f,
+                       s * (1.0f - std::abs(k - 2) * 0.18f), 0x9CFFFFFF);
     }
 }
 
@@ -176,9 +176,15 @@ void SampleLines(CCanvas& c) {
 
 namespace skinart {
 
-void TitleLogo(CCanvas& c) { Logo(c, 15, 13, 4); }
-void LoginLogo(CCanvas& c) { Logo(c, 27, 24, 8); }
-void InformationLogo(CCanvas& c) { Logo(c, 21, 18, 6); }
+void TitleLogo(CCanvas& c) {
+    Logo(c, 15, 13, 4);
+}
+void LoginLogo(CCanvas& c) {
+    Logo(c, 27, 24, 8);
+}
+void InformationLogo(CCanvas& c) {
+    Logo(c, 21, 18, 6);
+}
 
 // Laid over every rounded profile photo: a soft inner edge that keeps light photos apart from a light list.
 void ThumbnailEffect(CCanvas& c) {
@@ -202,7 +208,9 @@ void ProfileMask(CCanvas& c) {
     c.StrokeRoundRect(0, 0, size, size, 9, 0x22000000);
 }
 
-void ProfileGradient(CCanvas& c) { c.VerticalGradient(0, 0, c.Width(), c.Height(), 0x00000000, 0x73000000); }
+void ProfileGradient(CCanvas& c) {
+    c.VerticalGradient(0, 0, c.Width(), c.Height(), 0x00000000, 0x73000000);
+}
 
 void FindFriends(CCanvas& c) {
     c.FillEllipse(8, 4, 56, 56, kAccentTint);
@@ -253,13 +261,27 @@ void LoadingFrame(CCanvas& c, int frame, int frames) {
 
 void SampleSkin(CCanvas& c, int number) {
     switch (number) {
-        case 0: SampleSky(c); break;
-        case 1: SampleBlossom(c); break;
-        case 2: SampleMint(c); break;
-        case 3: SampleSunset(c); break;
-        case 4: SampleNight(c); break;
-        case 5: SampleBokeh(c); break;
-        default: SampleLines(c); break;
+        case 0:
+            SampleSky(c);
+            break;
+        case 1:
+            SampleBlossom(c);
+            break;
+        case 2:
+            SampleMint(c);
+            break;
+        case 3:
+            SampleSunset(c);
+            break;
+        case 4:
+            SampleNight(c);
+            break;
+        case 5:
+            SampleBokeh(c);
+            break;
+        default:
+            SampleLines(c);
+            break;
     }
 }
 

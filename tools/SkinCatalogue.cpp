@@ -150,4 +150,6 @@ const std::vector<SkinPicture>& SkinPictures() {
     return pictures;
 }
 
-void PaintLoadingFrame(CCanvas& canvas, int frame) { LoadingFrame(canvas, frame, kLoadingAnimationFrames); }
+void PaintLoadingFrame(CCanvas& canvas, int frame) {
+    LoadingFrame(canvas, frame, kLoadingAnimationFrames);
+}

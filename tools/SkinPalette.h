@@ -8,10 +8,10 @@ namespace skin {
 
 using Gdiplus::ARGB;
 
-constexpr ARGB kAccent = 0xFF2C8BBF;        // the program's colour (icon, title text)
-constexpr ARGB kAccentHover = 0xFF3A9BD0;   // an accent surface under the pointer
-constexpr ARGB kAccentPressed = 0xFF22729E; // an accent surface held down
-constexpr ARGB kAccentTint = 0xFFE4F0F8;    // a light surface under the pointer
+constexpr ARGB kAccent = 0xFF2C8BBF;         // the program's colour (icon, title text)
+constexpr ARGB kAccentHover = 0xFF3A9BD0;    // an accent surface under the pointer
+constexpr ARGB kAccentPressed = 0xFF22729E;  // an accent surface held down
+constexpr ARGB kAccentTint = 0xFFE4F0F8;     // a light surface under the pointer
 constexpr ARGB kAccentTintDeep = 0xFFD0E4F1;
 constexpr ARGB kInk = 0xFF38414A;        // primary glyphs
 constexpr ARGB kGlyph = 0xFF66727D;      // secondary glyphs
@@ -26,7 +26,9 @@ constexpr ARGB kWhite = 0xFFFFFFFF;
 constexpr ARGB kAlert = 0xFFE0594E;  // only for the stop sign
 
 // The colour with its alpha replaced.
-constexpr ARGB WithAlpha(ARGB color, unsigned alpha) { return (color & 0x00FFFFFFu) | (ARGB(alpha & 0xFF) << 24); }
+constexpr ARGB WithAlpha(ARGB color, unsigned alpha) {
+    return (color & 0x00FFFFFFu) | (ARGB(alpha & 0xFF) << 24);
+}
 
 // a + (b - a) * t per channel, alpha included.
 inline ARGB Mix(ARGB a, ARGB b, float t) {

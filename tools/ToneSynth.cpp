@@ -12,8 +12,8 @@ const std::vector<Partial> kGlass = {{1, 1, 1}, {2.76, 0.38, 0.55}, {5.4, 0.18, 
 const std::vector<Partial> kKalimba = {{1, 1, 1}, {2.0, 0.12, 0.5}, {5.95, 0.22, 0.15}};
 const std::vector<Partial> kSoftSquare = {{1, 1, 1}, {3, 0.3, 0.8}, {5, 0.14, 0.6}, {7, 0.06, 0.5}};
 const std::vector<Partial> kPluck = {{1, 1, 1}, {2, 0.5, 0.6}, {3, 0.3, 0.4}, {4, 0.18, 0.3}, {5, 0.1, 0.25}};
-const std::vector<Partial> kReed = {{1, 0.5, 1}, {2, 0.8, 1}, {3, 1.0, 1}, {4, 0.75, 1}, {5, 0.5, 1}, {6, 0.3, 1},
-                                    {7, 0.18, 1}, {8, 0.1, 1}};
+const std::vector<Partial> kReed = {{1, 0.5, 1}, {2, 0.8, 1}, {3, 1.0, 1},  {4, 0.75, 1},
+                                    {5, 0.5, 1}, {6, 0.3, 1}, {7, 0.18, 1}, {8, 0.1, 1}};
 const std::vector<Partial> kWhistle = {{1, 1, 1}, {2, 0.06, 1}};
 }  // namespace timbre
 

@@ -31,11 +31,11 @@ struct Note {
     double glideTo = 0;  // Hz at the end (exponential glide); 0 keeps the pitch
     double level = 0.5;
     const std::vector<Partial>* partials = &timbre::kSine;
-    double attack = 0.004;  // seconds to full level
-    double decay = 0;       // time constant of the exponential decay; 0 holds the level
+    double attack = 0.004;                     // seconds to full level
+    double decay = 0;                          // time constant of the exponential decay; 0 holds the level
     double vibratoRate = 0, vibratoDepth = 0;  // Hz, fraction of the frequency
     double tremoloRate = 0, tremoloDepth = 0;  // Hz, fraction of the level
-    double glideTime = 0;  // seconds the glide takes; 0 spreads it over the note
+    double glideTime = 0;                      // seconds the glide takes; 0 spreads it over the note
 };
 
 class CToneSynth {
