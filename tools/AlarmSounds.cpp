@@ -24,9 +24,12 @@ void Phrase(CToneSynth& s, const std::vector<int>& notes, double step, const std
     }
 }
 
+// Higher bells get a gentler modulation, so their overtones stay soft.
 void BellPhrase(CToneSynth& s, const std::vector<int>& notes, double step, double decay, double start = 0) {
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        s.Bell(start + i * step, decay * 4, Midi(notes[i]), 0.45, 3.5, 2.0, decay);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        double index = notes[i] >= 84 ? 1.2 : 2.0;
+        s.Bell(start + i * step, decay * 4, Midi(notes[i]), 0.45, 3.5, index, decay);
+    }
 }
 
 // The program's own sounds.

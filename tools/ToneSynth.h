@@ -40,7 +40,7 @@ struct Note {
 
 class CToneSynth {
 public:
-    explicit CToneSynth(double seconds, int sampleRate = 22050);
+    explicit CToneSynth(double seconds, int sampleRate = 44100);
 
     void Add(const Note& note);
     // A bell by frequency modulation: modulator at ratio × frequency, its index fading with the tone.

@@ -206,7 +206,7 @@ QImage NineSlice(const QImage& image, int W, int H) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const struct {
         QRect dest, source;
-    } pieces[] = {
+    } parts[] = {
         {{0, 0, 2, 2}, {0, 0, 2, 2}},
         {{2, 0, W - 4, 2}, {2, 0, 2, 2}},
         {{W - 2, 0, 2, 2}, {w - 2, 0, 2, 2}},
@@ -217,8 +217,8 @@ QImage NineSlice(const QImage& image, int W, int H) {
         {{0, 2, 2, H - 4}, {0, 2, 2, 1}},
         {{W - 2, 2, 2, H - 4}, {w - 2, 2, 1, h - 4}},
     };
-    for (const auto& piece : pieces)
-        Slice(p, image, piece.dest, piece.source);
+    for (const auto& part : parts)
+        Slice(p, image, part.dest, part.source);
     return out;
 }
 
