@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "core/WindowUtils.h"
-#include "platform/ShellExecute.h"
+#include "platform/Shell.h"
 #include "res/Resource.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
