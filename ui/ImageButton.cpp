@@ -4,8 +4,9 @@ using namespace Gdiplus;
 
 namespace {
 
+// A picture that failed measures 0 x 0; its status alone would read as good once it has been asked for.
 bool Usable(Image* image) {
-    return image && image->GetLastStatus() == Ok;
+    return image && image->GetWidth() > 0 && image->GetHeight() > 0;
 }
 
 Image* CloneOf(Bitmap* image, bool* ok) {

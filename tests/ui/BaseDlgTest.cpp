@@ -106,8 +106,6 @@ TEST(BaseDlg, RunModalFromAChatWindowLeavesTheMainWindowUsable) {
     ProbeDlg missing(9199, &chat);
     EXPECT_EQ(missing.RunModal(), -1);
     EXPECT_TRUE(chat.IsWindowEnabled());
-    mainWnd.DestroyWindow();
-    chat.DestroyWindow();
 }
 
 TEST(BaseDlg, BackgroundIsTheColourOrTheSkinUnderAWhiteVeil) {

@@ -173,7 +173,6 @@ TEST(InforDlg, AnswersOkOnlyFromTheOkButtonOrEnter) {
         CInforDlg box(L"계속하시겠습니까?", c.buttons, &parent, INFOR_ICON_QUESTION);
         EXPECT_EQ(RunAndDo(box, c.action), c.expected);
     }
-    parent.DestroyWindow();
 }
 
 TEST(InforDlg, SkinColourTitleIsText) {

@@ -60,7 +60,6 @@ TEST(DimWnd, OneOverlayOverTheMainWindowThatFollowsIt) {
     CDimWnd* again = CDimWnd::ShowDim();
     ASSERT_NE(again, nullptr);
     again->DestroyWindow();
-    mainWnd.DestroyWindow();
 }
 
 TEST(DimWnd, NothingToDimWithoutAMainWindow) {
