@@ -65,4 +65,22 @@ TEST(TCPFileSessionEventDispatcher, GoingWithEventsQueuedFreesTheirPayloadsAndCa
     EXPECT_EQ(other.events, (std::vector<std::string>{"completed"}));
 }
 
+TEST(TCPFileSessionEventDispatcher, WithoutItsWindowEventsAreSwallowed) {
+    struct Dispatcher : FileEventWindow {
+        void DropWindow() { destroyEventWindow(); }
+    };
+    Dispatcher dispatcher;
+    dispatcher.DropWindow();
+    EXPECT_EQ(dispatcher.GetEventWindow(), nullptr);
+    TCPFileRequest request;
+    dispatcher.onProgress(kFirst, request, 1, 2);  // nothing posted, nothing allocated for long
+    dispatcher.onError(kFirst, 2, 0, "lost");
+    dispatcher.onCompleted(kFirst, request);
+    dispatcher.DropWindow();  // a second time changes nothing
+    FileEventWindow marker;
+    marker.onCompleted(kSecond, request);
+    ASSERT_TRUE(PumpUntil([&] { return !marker.events.empty(); }));
+    EXPECT_TRUE(dispatcher.events.empty());
+}
+
 }  // namespace
