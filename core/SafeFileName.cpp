@@ -1,5 +1,6 @@
 #include "core/SafeFileName.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -7,72 +8,67 @@
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 255;
-
-bool Unwanted(wchar_t c) {
-    const auto u = static_cast<unsigned>(c);
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+// Control characters (C0, DEL, C1), the characters that change the order or direction of text around them (so that
+// a name cannot hide its real extension on screen), and values that are no character at all (which the conversion
+// to a file system name would stop at).
+bool IsUnsafeCharacter(wchar_t c) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
         return true;
-    // Direction marks, embeddings, overrides and isolates: they can make "exe.txt" read as "txt.exe".
-    if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-        return true;
-    // Not a character at all (a lone surrogate value or beyond Unicode): it has no UTF-8 form.
-    return (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF;
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-std::size_t Utf8Size(const std::wstring& text) {
-    return WideToUtf8(text).size();
-}
+// Linux names hold at most 255 bytes; leave room for a " (n)" counter.
+constexpr std::size_t kMaxNameBytes = 240;
 
-// Drops characters from the end of the stem (keeping the extension when it is short) until the name fits.
-std::wstring Shorten(const std::wstring& name) {
-    if (Utf8Size(name) <= kMaxNameBytes)
+std::wstring ShortenKeepingExtension(const std::wstring& name) {
+    if (WideToUtf8(name).size() <= kMaxNameBytes)
         return name;
     std::size_t dot = name.rfind(L'.');
-    std::wstring extension = (dot != std::wstring::npos && dot > 0 && name.size() - dot <= 16) ? name.substr(dot) : L"";
+    std::wstring extension = dot != std::wstring::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : L"";
     std::wstring stem = name.substr(0, name.size() - extension.size());
-    while (!stem.empty() && Utf8Size(stem + extension) > kMaxNameBytes)
+    while (!stem.empty() && WideToUtf8(stem + extension).size() > kMaxNameBytes)
         stem.pop_back();
-    return (stem.empty() ? std::wstring(L"file") : stem) + extension;
+    return stem + extension;
 }
 
 bool Exists(const std::wstring& path) {
     std::error_code error;
-    return std::filesystem::symlink_status(std::filesystem::path(WideToUtf8(path)), error).type() !=
-           std::filesystem::file_type::not_found;
+    return std::filesystem::exists(std::filesystem::symlink_status(WideToUtf8(path), error));
 }
 
 }  // namespace
 
-std::wstring SafeFileName(const std::wstring& name) {
-    std::size_t slash = name.find_last_of(L"/\\");
-    std::wstring base = slash == std::wstring::npos ? name : name.substr(slash + 1);
+std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name) {
+    const std::size_t separator = name.find_last_of(L"/\\");
+    const std::wstring base = separator == std::wstring::npos ? name : name.substr(separator + 1);
     std::wstring clean;
-    clean.reserve(base.size());
     for (wchar_t c : base) {
-        if (!Unwanted(c))
+        if (!IsUnsafeCharacter(c))
             clean.push_back(c);
     }
-    if (clean.empty() || clean == L"." || clean == L"..")
-        return L"file";
-    return Shorten(clean);
-}
+    // Spaces around a name only confuse; a name of dots alone is a folder reference.
+    while (!clean.empty() && clean.back() == L' ')
+        clean.pop_back();
+    while (!clean.empty() && clean.front() == L' ')
+        clean.erase(clean.begin());
+    if (clean.empty() || clean.find_first_not_of(L'.') == std::wstring::npos)
+        clean = L"file";
+    clean = ShortenKeepingExtension(clean);
 
-std::wstring SafeFilePath(const std::wstring& folder, const std::wstring& name, bool unique) {
-    const std::wstring base = SafeFileName(name);
-    std::wstring path = folder + base;
-    if (!unique || !Exists(path))
+    std::wstring directory = folder;
+    if (!directory.empty() && directory.back() != L'/' && directory.back() != L'\\')
+        directory += L'/';
+    std::wstring path = directory + clean;
+    if (!Exists(path))
         return path;
-    std::size_t dot = base.rfind(L'.');
-    if (dot == 0 || dot == std::wstring::npos || base.size() - dot > 16)
-        dot = base.size();
-    const std::wstring stem = base.substr(0, dot), extension = base.substr(dot);
-    for (unsigned long n = 1;; ++n) {
-        const std::wstring suffix = L" (" + std::to_wstring(n) + L")";
-        std::wstring shortened = stem;
-        while (!shortened.empty() && Utf8Size(shortened + suffix + extension) > kMaxNameBytes)
-            shortened.pop_back();
-        path = folder + shortened + suffix + extension;
+    std::size_t dot = clean.rfind(L'.');
+    if (dot == 0 || dot == std::wstring::npos)
+        dot = clean.size();
+    const std::wstring stem = clean.substr(0, dot);
+    const std::wstring extension = clean.substr(dot);
+    for (int n = 1;; ++n) {
+        path = directory + stem + L" (" + std::to_wstring(n) + L")" + extension;
         if (!Exists(path))
             return path;
     }

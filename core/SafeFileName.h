@@ -1,13 +1,11 @@
-// The one place where a file name that comes from outside (a peer, a server, a message, an archive) becomes the
-// name of a local file: reduced to a safe base name and kept inside the folder it is meant for.
+// Where a file whose name comes from outside (a peer, a server, a message, an archive) may be written: the name is
+// reduced to a plain base name and placed inside the given folder under a name no existing file has.
 #pragma once
 
 #include <string>
 
-// The base name: everything up to the last '/' or '\' goes; control characters (C0, DEL, C1) and the invisible
-// direction marks and overrides that disguise names are removed; an empty result, "." and ".." become "file"; a
-// name longer than 255 UTF-8 bytes is shortened before its extension.
-std::wstring SafeFileName(const std::wstring& name);
-// The path of the safe base name in the folder (which ends in '/'); with unique, a file or link already there makes
-// the name "stem (1).ext", "stem (2).ext", ... instead, so nothing present is ever overwritten.
-std::wstring SafeFilePath(const std::wstring& folder, const std::wstring& name, bool unique = true);
+// The full path folder + safe name. The name loses everything up to its last '/' or '\\', its control characters
+// and the invisible characters that reorder text; "." and ".." and names left empty become "file". A name too long
+// for the file system is shortened, keeping its extension. When a file of that name exists, " (1)", " (2)" ...
+// go before the extension. The folder gets a trailing '/' when it has no separator at its end.
+std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name);

@@ -17,6 +17,7 @@
 #include "res/Resource.h"
 #include "settings/UpgradeMngr.h"
 #include "stickers/EmoticonMngr.h"
+#include "ui/ResManager.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ BOOL CVorbelApp::PrepareFoldersAndDocuments() {
         AfxMessageBox(GetLangConfig().GetValue(L"lang.gdi_error", L""));
         return FALSE;
     }
+    CResManager::GetInstance()->Load();
     CEmoticonMngr::GetInstance()->Load(m_strBinFolder + L"emoticons.xml");
 
     OSVERSIONINFOEXW version{};
@@ -249,6 +251,7 @@ void CVorbelApp::ReleaseResources() {
     if (GetAppConfig().HasPath()) GetAppConfig().Save();
     GetAppConfig().Clear();
     CEmoticonMngr::GetInstance()->Clear();
+    CResManager::GetInstance()->Release();
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;
     if (m_singleInstance) {

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "devserver/ControlConnection.h"
-#include "devserver/FilePortConnection.h"
+#include "devserver/ContactListConnection.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/WebConnection.h"
 
@@ -58,9 +58,19 @@ void Service::Start() {
     Accept(m_control, [this](boost::asio::ip::tcp::socket socket) {
         std::make_shared<ControlConnection>(std::move(socket), *this)->Start();
     });
-    Accept(m_file, [this](boost::asio::ip::tcp::socket socket) {
-        std::make_shared<FilePortConnection>(std::move(socket), *this)->Start();
-    });
+    m_files = std::make_unique<FileServer>(m_io, m_config.dataFolder);
+    std::vector<std::string> userIds;
+    for (const Account& account : m_accounts.All())
+        userIds.push_back(account.userId);
+    m_files->AddDemoPhotos(userIds);
+    // The contact list shares the file port: its request is "P:_<user id>:0" (a large photo's is "P:<key>:0").
+    m_files->otherRequest = [this](boost::asio::ip::tcp::socket& socket, const std::string& line) {
+        if (line.rfind("P:_", 0) != 0)
+            return false;
+        std::make_shared<ContactListConnection>(std::move(socket), *this)->Answer(line);
+        return true;
+    };
+    Accept(m_file, [this](boost::asio::ip::tcp::socket socket) { m_files->Serve(std::move(socket)); });
     WritePorts();
 }
 

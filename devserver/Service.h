@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devserver/AccountStore.h"
+#include "devserver/FileServer.h"
 #include "devserver/ServiceConfig.h"
 #include "devserver/SocialStore.h"
 #include "devserver/Switchboard.h"
@@ -37,6 +38,8 @@ public:
     SocialStore& Social() { return *m_social; }
     // Relaying, rooms, relations, the contact list and the friend and search endpoints.
     Switchboard& Board() { return *m_board; }
+    // The file server on the file port; exists once Start has run.
+    FileServer& Files() { return *m_files; }
     boost::asio::io_context& Io() { return m_io; }
 
     // The "A:!:D" reply that points every endpoint type of the country (and of "KR") at this service.
@@ -57,9 +60,6 @@ public:
     std::map<char, std::set<std::string>> dropOnLine;
     // Web path -> status that its next request is answered with instead of the real answer.
     std::map<std::string, int> nextWebStatus;
-    // The file server: takes every file-port connection whose request is not a contact-list one, with the bytes
-    // read from it so far (the request line and whatever followed). Unset, such connections are closed.
-    std::function<void(boost::asio::ip::tcp::socket, std::string)> fileRequests;
 
     // Called for every line a client sends, before it is handled; returns false when the line was consumed (its
     // connection dropped by a switch).
@@ -94,6 +94,7 @@ private:
     boost::asio::ip::tcp::acceptor m_web;
     boost::asio::ip::tcp::acceptor m_control;
     boost::asio::ip::tcp::acceptor m_file;
+    std::unique_ptr<FileServer> m_files;
     std::vector<std::weak_ptr<MessagingConnection>> m_connections;
     std::vector<std::shared_ptr<LineWaiter>> m_waiters;
     std::vector<ReceivedLine> m_history;

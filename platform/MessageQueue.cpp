@@ -255,6 +255,11 @@ void InitializeGuiThread() {
 void ShutdownGuiThread() {
     std::vector<HWND> windows = TopLevelWindows();
     for (HWND h : windows) DestroyWindow(h);
+    // Message-only windows of process-wide services go too, with their timers.
+    for (HWND h : AllWindows()) {
+        if (FindLive(h)) DestroyWindow(h);
+    }
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {
         std::lock_guard<std::mutex> lock(Queue().mutex);
         Queue().shutDown = true;

@@ -119,6 +119,7 @@ struct WindowRecord {
 WindowRecord* Find(HWND hwnd);
 WindowRecord* FindLive(HWND hwnd);  // not being destroyed
 std::vector<HWND> TopLevelWindows();  // in z-order, topmost first
+std::vector<HWND> AllWindows();       // every window that exists, message-only ones included
 void ReorderTopLevel(HWND hwnd, HWND insertAfter);
 bool IsTopLevel(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);

@@ -64,6 +64,12 @@ WindowRecord* FindLive(HWND hwnd) {
 
 std::vector<HWND> TopLevelWindows() { return TopLevels(); }
 
+std::vector<HWND> AllWindows() {
+    std::vector<HWND> all;
+    for (auto& [h, rec] : Records()) all.push_back(h);
+    return all;
+}
+
 void ReorderTopLevel(HWND hwnd, HWND insertAfter) {
     std::vector<HWND>& list = TopLevels();
     if (std::find(list.begin(), list.end(), hwnd) == list.end()) return;

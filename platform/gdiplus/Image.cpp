@@ -275,6 +275,8 @@ PixelFormat Image::GetPixelFormat() const {
 Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailImageAbort, VOID*) {
     Bitmap* thumb = detail::Access::NewBitmap();
     if (!data_->valid) {
+        // The failure is the source's as well, as the platform records it on the object asked.
+        SetStatus(InvalidParameter);
         detail::Access::SetImageStatus(thumb, InvalidParameter);
         return thumb;
     }
@@ -285,6 +287,7 @@ Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailI
     if (thumbHeight == 0)
         thumbHeight = std::max<UINT>(1, UINT(qint64(thumbWidth) * GetHeight() / GetWidth()));
     if (!detail::DimensionsAllowed(thumbWidth, thumbHeight)) {
+        SetStatus(OutOfMemory);
         detail::Access::SetImageStatus(thumb, OutOfMemory);
         return thumb;
     }

@@ -211,6 +211,10 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data) {
     data.dpiX = dpmX > 0 ? REAL(std::round(dpmX * 0.0254)) : 96.0f;
     data.dpiY = dpmY > 0 ? REAL(std::round(dpmY * 0.0254)) : 96.0f;
     if (animated) {
+        // Qt reports a delay of 0 as 100 ms; the file's own values are what the platform hands out.
+        const std::vector<LONG> fileDelays = ReadGifFrameDelays(bytes);
+        if (fileDelays.size() == delays.size())
+            delays = fileDelays;
         data.properties[PropertyTagFrameDelay] = MakeProperty<LONG>(PropertyTagTypeLong, delays);
         const int loops = reader.loopCount();
         if (loops != 0) {

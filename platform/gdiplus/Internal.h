@@ -139,6 +139,9 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data);
 Status EncodePicture(const ImageData& data, const CLSID& encoder, const EncoderParameters* params, QByteArray* out);
 // The GIF encoder (Qt has none): one frame, a palette of up to 256 colours, one of them transparent if needed.
 QByteArray EncodeGif(const QImage& image);
+// The frame delays a GIF's graphic control extensions give, in hundredths of a second, one per image; empty when
+// the file's block structure cannot be walked.
+std::vector<LONG> ReadGifFrameDelays(const QByteArray& bytes);
 
 // Applies colour adjustments to a picture, giving a non-premultiplied copy.
 QImage ApplyAdjustment(const QImage& source, const ImageAttributes::Adjustment& adjust);

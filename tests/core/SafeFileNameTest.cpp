@@ -10,54 +10,73 @@
 
 namespace {
 
-TEST(SafeFileName, NamesFromOutsideBecomePlainBaseNames) {
-    const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"photo.jpg", L"photo.jpg"},
-        {L"../../etc/passwd", L"passwd"},
-        {L"..\\..\\windows\\system.ini", L"system.ini"},
-        {L"/abs/path/x.png", L"x.png"},
-        {L"..", L"file"},
-        {L".", L"file"},
-        {L"", L"file"},
-        {L"dir/", L"file"},
-        {L"a/..", L"file"},
-        {L"a\x01"
-         L"b\x7f\x85.txt",
-         L"ab.txt"},
-        {L"evil\u202Etxt.exe", L"eviltxt.exe"},
-        {L"name\u200F\u2066.pdf", L"name.pdf"},
-        {L"한글 파일.hwp", L"한글 파일.hwp"},
-        {L"..hidden", L"..hidden"},
-        {std::wstring(300, L'a') + L".txt", std::wstring(251, L'a') + L".txt"},
-        {std::wstring(100, L'가') + L".jpg", std::wstring(83, L'가') + L".jpg"},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(WideToUtf8(SafeFileName(in)), WideToUtf8(out)) << WideToUtf8(in);
-}
-
-TEST(SafeFileName, APathStaysInItsFolderAndNeverNamesAFileThatIsThere) {
+TEST(SafeFileName, NamesFromOutsideBecomePlainBaseNamesInsideTheFolder) {
     TempHome home;
     const std::wstring folder = TempHome::Folder(home.Root());
-    auto touch = [&](const std::wstring& name) {
-        std::ofstream(std::filesystem::path(WideToUtf8(folder + name))) << "x";
+    struct Case {
+        std::wstring name;
+        std::wstring expected;  // relative to the folder
     };
-    EXPECT_EQ(SafeFilePath(folder, L"../x.txt"), folder + L"x.txt");
-    touch(L"x.txt");
-    EXPECT_EQ(SafeFilePath(folder, L"sub/x.txt"), folder + L"x (1).txt");
-    touch(L"x (1).txt");
-    EXPECT_EQ(SafeFilePath(folder, L"x.txt"), folder + L"x (2).txt");
-    EXPECT_EQ(SafeFilePath(folder, L"x.txt", false), folder + L"x.txt");
-    touch(L"noext");
-    EXPECT_EQ(SafeFilePath(folder, L"noext"), folder + L"noext (1)");
-    touch(L".profile");
-    EXPECT_EQ(SafeFilePath(folder, L".profile"), folder + L".profile (1)");
-    std::filesystem::create_symlink("/nonexistent/target", std::filesystem::path(WideToUtf8(folder + L"link.png")));
-    EXPECT_EQ(SafeFilePath(folder, L"link.png"), folder + L"link (1).png") << "a dangling link counts as there";
-    const std::wstring longName = std::wstring(300, L'b') + L".txt";
-    touch(SafeFileName(longName));
-    const std::wstring unique = SafeFilePath(folder, longName);
-    EXPECT_NE(unique, folder + SafeFileName(longName));
-    EXPECT_LE(WideToUtf8(unique.substr(folder.size())).size(), 255u);
+    const Case cases[] = {
+        {L"photo.jpg", L"photo.jpg"},
+        {L"../../.bashrc", L".bashrc"},
+        {L"/etc/passwd", L"passwd"},
+        {L"..\\..\\Windows\\win.ini", L"win.ini"},
+        {L"C:\\Users\\me\\보고서.hwp", L"보고서.hwp"},
+        {L"..", L"file"},
+        {L"...", L"file"},
+        {L"", L"file"},
+        {L"dir/", L"file"},
+        {L"  spaced name.txt  ", L"spaced name.txt"},
+        {L"a\nb\tc\x7f\x85.txt", L"abc.txt"},
+        // Direction overrides would show "invoice_exe.pdf" for a program.
+        {L"invoice_\x202E"
+         L"fdp.exe",
+         L"invoice_fdp.exe"},
+        {L"x\x200Fy\x2066z\x061C.png", L"xyz.png"},
+        {std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"b", L"ab"},
+        {std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"b", L"ab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeSafeFileName(folder, c.name), folder + c.expected) << WideToUtf8(c.name);
+    EXPECT_EQ(MakeSafeFileName(folder.substr(0, folder.size() - 1), L"a.txt"), folder + L"a.txt")
+        << "a separator is added to a folder without one";
+}
+
+TEST(SafeFileName, NamesOfExistingFilesGetACounterBeforeTheExtension) {
+    TempHome home;
+    const std::wstring folder = TempHome::Folder(home.Root());
+    struct Case {
+        std::wstring name;
+        std::wstring second;
+        std::wstring third;
+    };
+    const Case cases[] = {
+        {L"report.pdf", L"report (1).pdf", L"report (2).pdf"},
+        {L"README", L"README (1)", L"README (2)"},
+        {L".profile", L".profile (1)", L".profile (2)"},
+        {L"archive.tar.gz", L"archive.tar (1).gz", L"archive.tar (2).gz"},
+    };
+    for (const Case& c : cases) {
+        std::wstring first = MakeSafeFileName(folder, c.name);
+        std::ofstream(WideToUtf8(first)) << "1";
+        std::wstring second = MakeSafeFileName(folder, c.name);
+        EXPECT_EQ(second, folder + c.second);
+        std::ofstream(WideToUtf8(second)) << "2";
+        EXPECT_EQ(MakeSafeFileName(folder, L"../" + c.name), folder + c.third);
+    }
+}
+
+TEST(SafeFileName, OverlongNamesAreShortenedKeepingTheirExtension) {
+    TempHome home;
+    const std::wstring folder = TempHome::Folder(home.Root());
+    std::wstring path = MakeSafeFileName(folder, std::wstring(300, L'가') + L".jpg");
+    std::wstring name = path.substr(folder.size());
+    EXPECT_LE(WideToUtf8(name).size(), 240u);
+    EXPECT_EQ(name.substr(name.size() - 4), L".jpg");
+    std::ofstream(WideToUtf8(path)) << "x";
+    EXPECT_TRUE(std::filesystem::exists(WideToUtf8(path))) << "the file system takes the name";
+    EXPECT_NE(MakeSafeFileName(folder, std::wstring(300, L'가') + L".jpg"), path);
 }
 
 }  // namespace

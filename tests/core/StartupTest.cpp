@@ -20,6 +20,7 @@
 #include "platform/Profile.h"
 #include "platform/SingleInstance.h"
 #include "settings/UpgradeMngr.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
 
@@ -220,6 +221,25 @@ TEST(Startup, TwoRealProcessesOneRunsTheOtherForwardsAndEnds) {
     // The exit saved the application settings it had loaded.
     EXPECT_TRUE(std::filesystem::exists(config));
     EXPECT_NE(modified(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, VersionQueryGoesToTheOverrideAddressInTheBackground) {
+    vorbel_test::ScriptedHttpServer server([](const vorbel_test::HttpExchange&) {
+        return vorbel_test::HttpReply{vorbel_test::ScriptedHttpServer::Response(200, "<version>1,0,1,245</version>")};
+    });
+    CUpgradeMngr* manager = CUpgradeMngr::GetInstance();
+    manager->m_strQueryUrlOverride = CString(server.BaseUrl().c_str()) + L"/pcSetupFile.do?method=getClientInfo";
+    manager->RequestVersionInfo();
+    ASSERT_TRUE(WaitFor([&] { return !manager->LastVersionAnswer().empty(); }, 10000));
+    auto exchanges = server.Exchanges();
+    ASSERT_EQ(exchanges.size(), 1u);
+    EXPECT_EQ(exchanges[0].requestLine, "GET /pcSetupFile.do?method=getClientInfo HTTP/1.1");
+    EXPECT_EQ(manager->LastVersionAnswer(), "<version>1,0,1,245</version>");
+    manager->m_strQueryUrlOverride.Empty();
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ int MaxChannelDifference(ARGB a, ARGB b) {
     return worst;
 }
 
-// A 2x2 GIF89a with two frames (all red, then all blue), delays of 10 and 25 hundredths, looping for ever. The
-// image data puts a clear code before every pixel, so every code stays three bits wide.
-QByteArray TwoFrameGif() {
+// A 2x2 GIF89a with two frames (all red, then all blue), delays of 10 and 25 hundredths unless others are given,
+// looping for ever. The image data puts a clear code before every pixel, so every code stays three bits wide.
+QByteArray TwoFrameGif(int firstDelay = 10, int secondDelay = 25) {
     QByteArray gif("GIF89a");
     gif.append("\x02\x00\x02\x00", 4);
     gif.append(char(0x91));  // global colour table of 4 entries
@@ -97,8 +97,8 @@ QByteArray TwoFrameGif() {
         gif.append(data);
         gif.append(char(0));
     };
-    frame(10, 0);
-    frame(25, 2);
+    frame(firstDelay, 0);
+    frame(secondDelay, 2);
     gif.append(char(0x3B));
     return gif;
 }
@@ -246,6 +246,17 @@ TEST(GdiplusImage, AnimatedGifHasItsFramesAndDelays) {
     EXPECT_EQ(item->type, PropertyTagTypeLong);
     EXPECT_EQ(static_cast<LONG*>(item->value)[0], 10);
     EXPECT_EQ(static_cast<LONG*>(item->value)[1], 25);
+    {
+        // A delay of 0 is reported as the file has it.
+        IStream* zeroStream = StreamOver(TwoFrameGif(0, 3));
+        Image zero(zeroStream);
+        zeroStream->Release();
+        std::vector<unsigned char> zeroBuffer(zero.GetPropertyItemSize(PropertyTagFrameDelay));
+        auto* zeroItem = reinterpret_cast<PropertyItem*>(zeroBuffer.data());
+        ASSERT_EQ(zero.GetPropertyItem(PropertyTagFrameDelay, UINT(zeroBuffer.size()), zeroItem), Ok);
+        EXPECT_EQ(static_cast<LONG*>(zeroItem->value)[0], 0);
+        EXPECT_EQ(static_cast<LONG*>(zeroItem->value)[1], 3);
+    }
     EXPECT_EQ(gif.GetPropertyItemSize(PropertyTagOrientation), 0u);
     EXPECT_EQ(gif.GetLastStatus(), PropertyNotFound);
 
