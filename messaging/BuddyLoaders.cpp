@@ -12,11 +12,12 @@
 
 #include "core/Config.h"
 #include "core/Digests.h"
+#include "core/ImageFitting.h"
+#include "core/ProfilePhoto.h"
 #include "core/HangulInitials.h"
 #include "core/MyInfo.h"
 #include "core/TextConversions.h"
 #include "core/UrlCoding.h"
-#include "core/VorbelApp.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
@@ -55,38 +56,6 @@ struct LoadJob {
     bool Stopped() const { return stop->load() == 1; }
 };
 
-// The picture fitted into width x height with its proportions: a wide picture takes the width, any other the
-// height (fractions cut off).
-Gdiplus::Bitmap* ScaleImageToFit(Gdiplus::Image* image, int width, int height) {
-    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0)
-        return nullptr;
-    const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
-    int outW, outH;
-    if (w > h) {
-        outW = width;
-        outH = width * h / w;
-    } else {
-        outH = height;
-        outW = height * w / h;
-    }
-    auto* result = new Gdiplus::Bitmap(std::max(outW, 1), std::max(outH, 1), image->GetPixelFormat());
-    Gdiplus::Graphics graphics(result);
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    graphics.DrawImage(image, 0, 0, outW, outH);
-    return result;
-}
-
-// The 75 x 75 picture of a buddy's cached photo in the lists.
-Gdiplus::Bitmap* MakeListPhoto75(Gdiplus::Bitmap* source) {
-    auto* result = new Gdiplus::Bitmap(75, 75, PixelFormat32bppARGB);
-    Gdiplus::Graphics graphics(result);
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    graphics.DrawImage(source, 0, 0, 75, 75);
-    return result;
-}
-
 Gdiplus::Bitmap* LoadDefaultPhotoFrom(const std::wstring& skinFolder) {
     return new Gdiplus::Bitmap((skinFolder + L"room_list_photo_no_213.png").c_str());
 }
@@ -99,21 +68,31 @@ Gdiplus::Bitmap* LoadPhotoOrDefault(const std::wstring& path, const std::wstring
     return LoadDefaultPhotoFrom(skinFolder);
 }
 
-// The list picture of a buddy: its downloaded photo from the Temp folder's cache, or the skin's default picture.
+// The first half of a buddy's list picture, on the worker: a downloaded photo in the Temp folder's cache is decoded
+// into photo (FinishBuddyThumbnail makes the picture of it on the GUI thread, where the skin's effect image is
+// drawn); without one the skin's default picture fitted into 45 x 45 is the picture at once.
 void LoadBuddyThumbnail(tagBuddyInfo& buddy, const std::wstring& tempFolder, const std::wstring& skinFolder) {
     buddy.photo = nullptr;
     // The cache name is a digest of the key, so a key from outside never names a path.
     const std::wstring cache = tempFolder + Md5HexWide(buddy.key) + L".cache";
     std::error_code error;
-    Gdiplus::Bitmap* loaded;
     if (!tempFolder.empty() && std::filesystem::exists(std::filesystem::path(WideToUtf8(cache)), error)) {
-        loaded = LoadPhotoOrDefault(cache, skinFolder);
-        buddy.thumbnail = MakeListPhoto75(loaded);
-    } else {
-        loaded = LoadDefaultPhotoFrom(skinFolder);
-        buddy.thumbnail = ScaleImageToFit(loaded, 45, 45);
+        buddy.photo = LoadPhotoOrDefault(cache, skinFolder);
+        return;
     }
-    delete loaded;
+    Gdiplus::Bitmap* fallback = LoadDefaultPhotoFrom(skinFolder);
+    buddy.thumbnail = ScaleImageToFit(fallback, 45, 45);
+    delete fallback;
+}
+
+// The second half, on the GUI thread: the 75 x 75 picture of a decoded photo; only the picture is kept.
+void FinishBuddyThumbnail(tagBuddyInfo& buddy) {
+    if (!buddy.photo)
+        return;
+    delete buddy.thumbnail;
+    buddy.thumbnail = MakeProfilePhoto75(buddy.photo);
+    delete buddy.photo;
+    buddy.photo = nullptr;
 }
 
 // The keys of the friend cache; false only when asked to stop (a missing or broken cache just ends the reading).
@@ -168,8 +147,10 @@ struct CBuddyMngr::FriendListResult {
     std::vector<tagFriendListEntry> entries;  // the entries read before any failure
     bool loaded = false;
     ~FriendListResult() {
-        for (tagFriendListEntry& entry : entries)
+        for (tagFriendListEntry& entry : entries) {
             delete entry.thumbnail;
+            delete entry.photo;
+        }
     }
 };
 
@@ -216,6 +197,7 @@ void LoadFriendList(const LoadJob& job, CBuddyMngr::FriendListResult& result) {
             picture.key = entry.number;
             LoadBuddyThumbnail(picture, job.tempFolder, job.skinFolder);
             entry.thumbnail = picture.thumbnail;
+            entry.photo = picture.photo;
         }
     }
 }
@@ -321,8 +303,8 @@ bool CBuddyMngr::StartContactListLoader(const std::string& jsonText) {
     const CString folder = CMyInfo::GetInstance()->GetUserFolder();
     if (!folder.IsEmpty())
         job.cachePath = (folder + L"friend.xml").str();
-    job.tempFolder = theApp.m_strTempFolder.str();
-    job.skinFolder = theApp.m_strSkinFolder.str();
+    job.tempFolder = m_tempFolder;
+    job.skinFolder = m_skinFolder;
     return m_loader.Start([job = std::move(job)] {
         auto result = std::make_unique<ContactListResult>();
         result->generation = job.generation;
@@ -340,8 +322,8 @@ bool CBuddyMngr::StartFriendListLoader(const std::string& replyText) {
     job.stop = m_stopLoading;
     job.window = m_loaderWnd;
     job.ownId = OwnId();
-    job.tempFolder = theApp.m_strTempFolder.str();
-    job.skinFolder = theApp.m_strSkinFolder.str();
+    job.tempFolder = m_tempFolder;
+    job.skinFolder = m_skinFolder;
     job.cachedKeys = m_cachedKeys;
     for (const auto& [key, buddy] : m_buddies)
         job.present.insert(key);
@@ -388,6 +370,8 @@ void CBuddyMngr::OnContactListLoaded(ContactListResult* result) {
         SendMessageW(m_notifyWnd, UWM_CONTACTS_LOADED, 0, 8);
         return;
     }
+    for (auto& [key, buddy] : *map)
+        FinishBuddyThumbnail(buddy);
     if (!IsWindow(m_notifyWnd)) {
         // Nobody would take the map over.
         DeleteBuddyPictures(*map);
@@ -423,12 +407,14 @@ void CBuddyMngr::OnFriendListLoaded(FriendListResult* result) {
                 NormalizePhoneNumber(buddy.number);
             }
             buddy.lastUpdate = entry.lut;
-            if (entry.thumbnail) {
+            if (entry.thumbnail || entry.photo) {
                 buddy.thumbnail = entry.thumbnail;
-                entry.thumbnail = nullptr;
+                buddy.photo = entry.photo;
+                entry.thumbnail = entry.photo = nullptr;
             } else {
-                LoadBuddyThumbnail(buddy, theApp.m_strTempFolder.str(), theApp.m_strSkinFolder.str());
+                LoadBuddyThumbnail(buddy, m_tempFolder, m_skinFolder);
             }
+            FinishBuddyThumbnail(buddy);
             m_buddies.emplace(buddy.key, buddy);
         }
     }

@@ -1,17 +1,25 @@
 #include "messaging/BuddyMngr.h"
 
 #include "core/HangulInitials.h"
-#include "core/VorbelApp.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketMDataHandler.h"
+#include "platform/Folders.h"
 #include "platform/Gdiplus.h"
 #include "platform/WinUser.h"
 
 namespace {
 
 const wchar_t kLoaderWndClass[] = L"VorbelBuddyStoreWnd";
+
+// A folder of the install root, as the application object computes it.
+std::wstring InstallFolder(const wchar_t* name) {
+    std::wstring root = platform::GetInstallRoot();
+    if (!root.empty() && root.back() != L'/')
+        root += L'/';
+    return root + name + L"/";
+}
 
 // The tests of the lists and the find dialog that other parts rely on.
 bool Shown(int flags) {
@@ -26,7 +34,10 @@ CBuddyMngr& CBuddyMngr::GetInstance() {
 }
 
 CBuddyMngr::CBuddyMngr(CSocketMDataHandler* handler)
-    : m_contactConnection(std::make_unique<CSocketCDataHandler>(*this)), m_handler(handler) {
+    : m_contactConnection(std::make_unique<CSocketCDataHandler>(*this)),
+      m_tempFolder(platform::GetAppDataFolder() + L"Temp/"),
+      m_skinFolder(InstallFolder(L"skin")),
+      m_handler(handler) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = LoaderWndProc;
@@ -190,8 +201,8 @@ bool CBuddyMngr::HasNewBuddy() const {
     return false;
 }
 
-Gdiplus::Bitmap* CBuddyMngr::LoadDefaultPhoto() {
-    return new Gdiplus::Bitmap((theApp.m_strSkinFolder + L"room_list_photo_no_213.png").GetString());
+Gdiplus::Bitmap* CBuddyMngr::LoadDefaultPhoto() const {
+    return new Gdiplus::Bitmap((m_skinFolder + L"room_list_photo_no_213.png").c_str());
 }
 
 void CBuddyMngr::SetSessionCredentials(HWND window, const std::wstring& userId, const std::string& authText) {

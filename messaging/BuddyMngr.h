@@ -28,6 +28,7 @@ struct tagFriendListEntry {
     std::int64_t lut = 0;                  // the entry's stamp; an older one than the buddy's changes nothing
     std::wstring name;                     // trimmed, or the no-name text when it adds a buddy
     Gdiplus::Bitmap* thumbnail = nullptr;  // made by the loader for an entry that adds a buddy
+    Gdiplus::Bitmap* photo = nullptr;      // or the decoded photo the picture is made of on the GUI thread
 };
 
 class CBuddyMngr {
@@ -64,7 +65,7 @@ public:
     bool HasFavoriteBuddy() const;
     bool HasNewBuddy() const;
     // The skin's default buddy picture; always a bitmap, whose status tells when the file could not be read.
-    static Gdiplus::Bitmap* LoadDefaultPhoto();
+    Gdiplus::Bitmap* LoadDefaultPhoto() const;
 
     // Gives the contact-list connection what it needs to connect: the window it reports to, the user id and the
     // password digest text.
@@ -72,6 +73,12 @@ public:
     CSocketCDataHandler& GetContactConnection() { return *m_contactConnection; }
     // The messaging handler this store serves.
     CSocketMDataHandler& GetHandler() const { return Handler(); }
+    // Where the list pictures come from: the Temp folder's photo cache and the skin's default picture (both ending
+    // in '/'). The main frame hands over the application object's folders; until then they are computed the same way.
+    void SetPictureFolders(const std::wstring& tempFolder, const std::wstring& skinFolder) {
+        m_tempFolder = tempFolder;
+        m_skinFolder = skinFolder;
+    }
     // The main frame: receives the login loads' messages.
     void SetNotifyWindow(HWND window) { m_notifyWnd = window; }
     HWND GetNotifyWindow() const { return m_notifyWnd; }
@@ -129,5 +136,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_stopLoading;  // of the latest load
     unsigned m_generation = 0;                        // results of an older load (or after a stop) are dropped
     std::set<std::wstring, Utf16Less> m_cachedKeys;
+    std::wstring m_tempFolder;
+    std::wstring m_skinFolder;
     CSocketMDataHandler* m_handler;
 };

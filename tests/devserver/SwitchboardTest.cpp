@@ -183,7 +183,8 @@ TEST(DevServerSwitchboard, TheContactListIsServedOnTheFilePort) {
     EXPECT_EQ(server.Control("CONTACTCUT *"), "OK");
     const std::string cut = FileRequest(server, "P:_" + kKim + ":0\r\n");
     EXPECT_EQ(cut.size(), end + 2 + body.size() / 2) << "the answer stops halfway through the body";
-    EXPECT_EQ(FileRequest(server, "g:somefile:0\r\n"), "") << "other requests are the file server's";
+    EXPECT_EQ(FileRequest(server, "g:somefile:0\r\n"), "A:N\r\n") << "other requests are the file server's";
+    EXPECT_EQ(FileRequest(server, "P:" + kKim + ":0\r\n").substr(0, 4), "A:f:") << "a large photo is no contact list";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "core/Config.h"
 #include "core/Digests.h"
 #include "core/MyInfo.h"
-#include "core/VorbelApp.h"
 #include "platform/Folders.h"
 #include "platform/Gdiplus.h"
 #include "tests/messaging/EngineTesting.h"
@@ -246,14 +245,10 @@ TEST(Loaders, ListPicturesComeFromThePhotoCacheOrTheDefaultPicture) {
         QImage(90, 60, QImage::Format_ARGB32).save(QString::fromStdWString(skin + L"room_list_photo_no_213.png")));
     ASSERT_TRUE(QImage(20, 30, QImage::Format_ARGB32)
                     .save(QString::fromStdWString(temp + Md5HexWide(L"011") + L".cache"), "PNG"));
-    const CString savedTemp = theApp.m_strTempFolder, savedSkin = theApp.m_strSkinFolder;
-    theApp.m_strTempFolder = temp.c_str();
-    theApp.m_strSkinFolder = skin.c_str();
     Engine e;
+    e.buddies.SetPictureFolders(temp, skin);
     e.buddies.StartContactListLoader(ContactList({Contact("011", "a", 0x101), Contact("012", "b", 0x101)}));
     ASSERT_TRUE(Loaded(e, "CONTACTS_LOADED"));
-    theApp.m_strTempFolder = savedTemp;
-    theApp.m_strSkinFolder = savedSkin;
     const Gdiplus::Bitmap* cached = e.buddies.FindBuddy(L"011")->thumbnail;
     const Gdiplus::Bitmap* fallback = e.buddies.FindBuddy(L"012")->thumbnail;
     ASSERT_NE(cached, nullptr);
@@ -262,6 +257,18 @@ TEST(Loaders, ListPicturesComeFromThePhotoCacheOrTheDefaultPicture) {
     EXPECT_EQ(cached->GetHeight(), 75u);
     EXPECT_EQ(fallback->GetWidth(), 45u) << "the default picture fits 45 x 45 with its proportions";
     EXPECT_EQ(fallback->GetHeight(), 30u);
+    EXPECT_EQ(e.buddies.FindBuddy(L"011")->photo, nullptr) << "only the list picture is kept";
+
+    // A buddy the friend list adds gets its picture the same way.
+    ASSERT_TRUE(QImage(10, 10, QImage::Format_ARGB32)
+                    .save(QString::fromStdWString(temp + Md5HexWide(L"013") + L".cache"), "PNG"));
+    e.buddies.StartFriendListLoader(
+        "<root><friends><f><number>013</number><status>s</status><state>65</state>"
+        "<lut>1</lut><name>c</name></f></friends></root>");
+    ASSERT_TRUE(Loaded(e, "BUDDY_LIST_LOADED"));
+    ASSERT_NE(e.buddies.FindBuddy(L"013"), nullptr);
+    ASSERT_NE(e.buddies.FindBuddy(L"013")->thumbnail, nullptr);
+    EXPECT_EQ(e.buddies.FindBuddy(L"013")->thumbnail->GetWidth(), 75u);
 }
 
 }  // namespace
