@@ -316,8 +316,6 @@ private:
                 ::SendMessageW(m_owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
                 width = static_cast<int>(mis.itemWidth);
                 height = static_cast<int>(mis.itemHeight);
-                if (IsPopup(item))
-                    width += kRightMargin;
             } else if (IsSeparator(item)) {
                 height = kSeparatorHeight;
             } else {
