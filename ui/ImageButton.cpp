@@ -33,6 +33,17 @@ END_MESSAGE_MAP()
 
 CImageButton::~CImageButton() {
     FreeImages();
+    DropBackgroundCache();
+}
+
+void CImageButton::DropBackgroundCache() {
+    if (!m_backgroundDC.GetSafeHdc())
+        return;
+    if (m_pOldBackgroundBitmap)
+        m_backgroundDC.SelectObject(m_pOldBackgroundBitmap);
+    m_pOldBackgroundBitmap = nullptr;
+    m_backgroundDC.DeleteDC();
+    m_backgroundBitmap.DeleteObject();
 }
 
 void CImageButton::FreeImages() {
@@ -82,8 +93,8 @@ bool CImageButton::SetImages(Bitmap* normal, Bitmap* pressed, Bitmap* hover, Bit
     auto cloneOf = [&](Bitmap* source) -> Image* {
         if (!source)
             return nullptr;
-        Image* copy = source->GetLastStatus() == Ok ? source->Clone() : nullptr;
-        if (!Usable(copy)) {
+        Image* copy = Usable(source) ? source->Clone() : nullptr;
+        if (!copy || copy->GetLastStatus() != Ok) {
             delete copy;
             allCloned = false;
             return nullptr;
@@ -129,8 +140,7 @@ bool CImageButton::LoadImages(LPCTSTR normalPath, LPCTSTR pressedPath, LPCTSTR h
 }
 
 void CImageButton::SetBackColor(ARGB color) {
-    m_backgroundDC.DeleteDC();
-    m_backgroundBitmap.DeleteObject();
+    DropBackgroundCache();
     m_backColor = color;
     m_bUseBackColor = 1;
     if (m_hWnd)
@@ -219,7 +229,7 @@ void CImageButton::PaintBackground(CDC& memDC, const CRect& client) {
         CClientDC parentDC(parent);
         m_backgroundDC.CreateCompatibleDC(&parentDC);
         m_backgroundBitmap.CreateCompatibleBitmap(&parentDC, client.Width(), client.Height());
-        m_backgroundDC.SelectObject(&m_backgroundBitmap);
+        m_pOldBackgroundBitmap = m_backgroundDC.SelectObject(&m_backgroundBitmap);
         m_backgroundDC.BitBlt(0, 0, client.Width(), client.Height(), &parentDC, onParent.left, onParent.top, SRCCOPY);
     }
     memDC.BitBlt(0, 0, client.Width(), client.Height(), &m_backgroundDC, 0, 0, SRCCOPY);

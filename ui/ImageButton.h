@@ -22,10 +22,10 @@ public:
     void FreeImages();
     // Paints this colour behind the images from now on instead of the parent's pixels.
     void SetBackColor(Gdiplus::ARGB color);
-    void SetFontName(LPCTSTR face) { m_strFontName = face; }
+    void SetFontName(LPCTSTR face) { m_strFontName = face ? face : L""; }
     void SetFontSize(int pixels) { m_nFontSize = pixels; }
     void SetFontBold(int bold) { m_bBold = bold; }
-    void SetCaption(LPCTSTR caption) { m_strCaption = caption; }
+    void SetCaption(LPCTSTR caption) { m_strCaption = caption ? caption : L""; }
     void SetCaptionColor(Gdiplus::ARGB color) { m_captionColor = color; }
 
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
@@ -34,16 +34,6 @@ public:
     static constexpr Gdiplus::ARGB kPressedCaptionColor = 0xFF4D4A4A;
     static constexpr Gdiplus::ARGB kHoverCaptionColor = 0xFF757575;
     static constexpr Gdiplus::ARGB kDisabledCaptionColor = 0xFFB7B7B7;
-
-protected:
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnMouseHover(UINT flags, CPoint point);
-    afx_msg void OnMouseLeave();
-    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    DECLARE_MESSAGE_MAP()
 
     Gdiplus::Image* m_pNormalImage = nullptr;
     Gdiplus::Image* m_pPressedImage = nullptr;
@@ -58,6 +48,7 @@ protected:
     // The parent's pixels under the button, copied at the first paint.
     CDC m_backgroundDC;
     CBitmap m_backgroundBitmap;
+    CBitmap* m_pOldBackgroundBitmap = nullptr;
     Gdiplus::ARGB m_captionColor = 0xFF4D4A4A;
     Gdiplus::ARGB m_backColor = 0xFFFFFFFF;
     int m_bUseBackColor = 0;
@@ -66,10 +57,21 @@ protected:
     int m_nFontSize = 12;
     int m_bBold = 0;
 
+protected:
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseHover(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
+
 private:
     bool InImageArea(CPoint point) const;
     void TrackHoverAndLeave();
     void LoadHandCursor();
+    void DropBackgroundCache();
     // Fills the memory DC with what lies behind the images.
     void PaintBackground(CDC& memDC, const CRect& client);
 };

@@ -1,5 +1,7 @@
 #include "ui/ImageTextButton.h"
 
+#include <algorithm>
+
 using namespace Gdiplus;
 
 namespace {
@@ -39,16 +41,16 @@ int CImageTextButton::OnCreate(LPCREATESTRUCT cs) {
 }
 
 Bitmap* CImageTextButton::MakeStateImage(LPCTSTR path, int width, int height) {
-    if (!path || !*path || width <= 0 || height <= 0)
+    if (!path || !*path)
         return nullptr;
+    const INT W = std::max(width, 1);
+    const INT H = std::max(height, 1);
+    auto* result = new Bitmap(W, H, PixelFormat32bppARGB);
     Image picture(path, FALSE);
     if (picture.GetLastStatus() != Ok)
-        return nullptr;
+        return result;
     const INT w = static_cast<INT>(picture.GetWidth());
     const INT h = static_cast<INT>(picture.GetHeight());
-    const INT W = width;
-    const INT H = height;
-    auto* result = new Bitmap(W, H, PixelFormat32bppARGB);
     Graphics graphics(result);
     // Stretching one-pixel strips must not blend in their neighbours.
     graphics.SetInterpolationMode(InterpolationModeNearestNeighbor);

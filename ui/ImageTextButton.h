@@ -12,8 +12,8 @@ public:
     CImageTextButton(LPCTSTR caption, LPCTSTR normalPath, LPCTSTR pressedPath, LPCTSTR hoverPath);
 
     // The picture in the file drawn in nine pieces into a new 32-bit ARGB bitmap of the given size: the 2-pixel
-    // corners as they are, the edges and the centre stretched from a thin strip. Null for an empty path or a file
-    // that cannot be read.
+    // corners as they are, the edges and the centre stretched from a thin strip. Null for an empty path; a file
+    // that cannot be read gives a see-through bitmap, so the button still shows its caption.
     static Gdiplus::Bitmap* MakeStateImage(LPCTSTR path, int width, int height);
 
 protected:

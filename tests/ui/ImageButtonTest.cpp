@@ -197,7 +197,13 @@ TEST(ImageTextButton, StateImagesStretchThePictureWithFixedTwoPixelBorders) {
         EXPECT_EQ(c.GetValue() & 0xFFFFFF, SourceColour(p.sx, p.sy)) << std::hex << (c.GetValue() & 0xFFFFFF);
     }
     EXPECT_EQ(CImageTextButton::MakeStateImage(L"", W, H), nullptr);
-    EXPECT_EQ(CImageTextButton::MakeStateImage((home.Root() / "none.png").wstring().c_str(), W, H), nullptr);
+    // A picture that cannot be read leaves a see-through image, so the caption still shows.
+    std::unique_ptr<Gdiplus::Bitmap> blank(
+        CImageTextButton::MakeStateImage((home.Root() / "none.png").wstring().c_str(), W, H));
+    ASSERT_NE(blank, nullptr);
+    Gdiplus::Color c;
+    blank->GetPixel(W / 2, H / 2, &c);
+    EXPECT_EQ(c.GetAlpha(), 0);
 }
 
 TEST(ImageTextButton, KeepsItsSizeAndShowsTheHoverImageWhilePressedWithoutAPressedPicture) {
