@@ -44,6 +44,7 @@ constexpr COLORREF kText = RGB(0x1E, 0x1E, 0x1E);
 constexpr COLORREF kGrayText = RGB(0x9A, 0x9A, 0x9A);
 constexpr COLORREF kSeparator = RGB(0xD6, 0xD6, 0xD6);
 constexpr COLORREF kArrow = RGB(0x40, 0x40, 0x40);
+constexpr COLORREF kLightArrow = RGB(0xF4, 0xF4, 0xF4);
 constexpr int kPlainMinHeight = 22;
 constexpr int kSeparatorHeight = 7;
 constexpr int kTextLeft = 28;     // room for the check mark
@@ -527,7 +528,10 @@ private:
         int cx = rect.right - 10;
         int cy = (rect.top + rect.bottom) / 2;
         POINT points[3] = {{cx - 2, cy - 4}, {cx + 2, cy}, {cx - 2, cy + 4}};
-        COLORREF color = enabled ? kArrow : kGrayText;
+        // An owner may paint its highlight in any colour: the arrow takes the contrast of what lies under it.
+        COLORREF under = ::GetPixel(dc, cx - 6, cy);
+        bool dark = under != CLR_INVALID && (GetRValue(under) + GetGValue(under) + GetBValue(under)) / 3 < 128;
+        COLORREF color = enabled ? (dark ? kLightArrow : kArrow) : kGrayText;
         HBRUSH brush = ::CreateSolidBrush(color);
         HPEN pen = ::CreatePen(PS_SOLID, 1, color);
         HGDIOBJ oldBrush = ::SelectObject(dc, brush);

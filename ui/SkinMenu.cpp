@@ -196,7 +196,7 @@ void CSkinMenu::DrawItem(LPDRAWITEMSTRUCT dis) {
 
         if (record->nState & MF_CHECKED) {
             Image* check = CResManager::GetGlobalImage(L"login.checkbox.check");
-            if (check && check->GetLastStatus() == Ok)
+            if (check && check->GetWidth() > 0)
                 graphics.DrawImage(check, 3, 7, static_cast<INT>(check->GetWidth()),
                                    static_cast<INT>(check->GetHeight()));
         }

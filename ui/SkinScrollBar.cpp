@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ImageUtils.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
 
@@ -23,21 +24,6 @@ constexpr UINT kRepeatMs = 100;
 
 bool IsArrow(int part) {
     return part == CSkinScrollBar::kFirstArrow || part == CSkinScrollBar::kSecondArrow;
-}
-
-// The rounded rectangle whose corner arcs sit in boxes of the corner size, filled.
-void FillRounded(Graphics& graphics, const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL corner) {
-    GraphicsPath path;
-    path.AddLine(x + corner / 2, y, x + width - corner / 2, y);
-    path.AddArc(x + width - corner, y, corner, corner, 270, 90);
-    path.AddLine(x + width, y + corner / 2, x + width, y + height - corner / 2);
-    path.AddArc(x + width - corner, y + height - corner, corner, corner, 0, 90);
-    path.AddLine(x + width - corner / 2, y + height, x + corner / 2, y + height);
-    path.AddArc(x, y + height - corner, corner, corner, 90, 90);
-    path.AddLine(x, y + height - corner / 2, x, y + corner / 2);
-    path.AddArc(x, y, corner, corner, 180, 90);
-    path.CloseFigure();
-    graphics.FillPath(brush, &path);
 }
 
 }  // namespace
@@ -457,7 +443,6 @@ void CSkinScrollBar::OnPaint() {
     CBitmap* oldBitmap = memDC.SelectObject(&bitmap);
     {
         Graphics graphics(memDC.GetSafeHdc());
-        graphics.SetSmoothingMode(SmoothingModeAntiAlias);
         const CSkinMngr* skin = CSkinMngr::GetInstance();
         const ARGB skinColor = skin->m_skinColor;
         SolidBrush skinBrush{Color(skinColor)};
@@ -472,6 +457,8 @@ void CSkinScrollBar::OnPaint() {
         };
         for (int part : {kFirstArrow, kSecondArrow, kTrackBefore, kTrackAfter, kThumb})
             tint(PartRect(g, part));
+        // The parts meet edge to edge; only the arrows, the thumb and the letters are smoothed.
+        graphics.SetSmoothingMode(SmoothingModeAntiAlias);
 
         if (m_bMouseInside) {
             for (int part : {kFirstArrow, kSecondArrow}) {
@@ -504,14 +491,14 @@ void CSkinScrollBar::OnPaint() {
             const REAL y = vertical ? along : 2;
             const REAL w = vertical ? width : length;
             const REAL h = vertical ? length : width;
-            FillRounded(graphics, &skinBrush, x, y, w, h, kThumbCorner);
+            FillRoundRect(&graphics, &skinBrush, x, y, w, h, kThumbCorner);
             ARGB overlay = kThumbVeil;
             if (m_nThumbState == kPressed)
                 overlay = kThumbPressedVeil;
             else if (m_nThumbState == kHot || m_bMouseInside)
                 overlay = kThumbHotVeil;
             SolidBrush overlayBrush{Color(overlay)};
-            FillRounded(graphics, &overlayBrush, x, y, w, h, kThumbCorner);
+            FillRoundRect(&graphics, &overlayBrush, x, y, w, h, kThumbCorner);
         }
 
         if (vertical && m_bMouseInside && m_pMarkers && m_pMarkers->GetSize() > 0) {

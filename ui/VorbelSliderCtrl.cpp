@@ -136,8 +136,9 @@ void CVorbelSliderCtrl::SetRange(int minimum, int maximum) {
 void CVorbelSliderCtrl::SetRangeFloat(float minimum, float maximum) {
     if (!m_hWnd || minimum >= maximum)
         return;
-    m_nMin = static_cast<int>(minimum * 100);
-    m_nMax = static_cast<int>(maximum * 100);
+    // Rounded, not cut: 0.29 * 100 is 28.999... in floating point.
+    m_nMin = static_cast<int>(std::lround(minimum * 100.0));
+    m_nMax = static_cast<int>(std::lround(maximum * 100.0));
     m_nPos = std::clamp(m_nPos, m_nMin, m_nMax);
     m_nDecimals = 2;
     m_bFloat = 1;
@@ -163,7 +164,7 @@ void CVorbelSliderCtrl::SetPos(int position) {
 }
 
 void CVorbelSliderCtrl::SetPosFloat(float position) {
-    SetPos(static_cast<int>(position * std::pow(10.0, m_nDecimals)));
+    SetPos(static_cast<int>(std::lround(position * std::pow(10.0, m_nDecimals))));
 }
 
 float CVorbelSliderCtrl::GetPosFloat() const {
@@ -207,7 +208,8 @@ void CVorbelSliderCtrl::OnPaint() {
         Pen outline{Color(kTrackOutline)};
         graphics.DrawRectangle(&outline, m_rcTrack.X, m_rcTrack.Y, m_rcTrack.Width - 1, m_rcTrack.Height - 1);
 
-        StringFormat format;
+        // The range texts are taller than their 9-pixel boxes; they show whole rather than cut at the box.
+        StringFormat format(StringFormatFlagsNoClip);
         format.SetAlignment(StringAlignmentCenter);
         format.SetLineAlignment(StringAlignmentNear);
         SolidBrush textBrush(textColor);
@@ -228,7 +230,7 @@ void CVorbelSliderCtrl::OnPaint() {
         graphics.DrawString(m_strMin, -1, rangeFont, m_rcMinText, &format, &textBrush);
         graphics.DrawString(m_strMax, -1, rangeFont, m_rcMaxText, &format, &textBrush);
 
-        if (Image* thumb = CResManager::GetGlobalImage(L"frame.slider.Thumb"); thumb && thumb->GetLastStatus() == Ok)
+        if (Image* thumb = CResManager::GetGlobalImage(L"frame.slider.Thumb"); thumb && thumb->GetWidth() > 0)
             graphics.DrawImage(thumb, m_rcThumb.X, m_rcThumb.Y, static_cast<INT>(thumb->GetWidth()),
                                static_cast<INT>(thumb->GetHeight()));
     }
