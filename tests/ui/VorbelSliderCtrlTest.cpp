@@ -92,6 +92,8 @@ TEST_F(SliderTest, IntegerAndTwoDecimalRanges) {
     m_slider.SetPosFloat(0.5f);
     EXPECT_EQ(m_slider.GetPos(), 50);
     EXPECT_EQ(m_slider.FormatValue(m_slider.GetPosFloat()), L"0.50");
+    m_slider.SetPosFloat(0.29f);  // 28.99... in floating point
+    EXPECT_EQ(m_slider.GetPos(), 29);
 
     // The label's measured width moves the track; a fixed width stays.
     Gdiplus::Font* font = CResManager::GetGlobalGdipFont(L"dotum.11");
