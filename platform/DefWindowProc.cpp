@@ -7,6 +7,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
+#include "platform/Imm.h"
 #include "platform/WinUser.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowWidgets.h"
@@ -393,6 +394,31 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MBUTTONDBLCLK:
             if (rec->control) MarkPassToControl();
             return 0;
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+            if (rec->control)
+                MarkPassToControl();
+            return 0;
+        case WM_IME_COMPOSITION:
+            if (rec->control) {
+                MarkPassToControl();
+                return 0;
+            }
+            // Committed text becomes characters, as typed ones do.
+            if (lParam & GCS_RESULTSTR) {
+                std::wstring result = rec->imeResult;
+                for (wchar_t ch : result) {
+                    if (!FindLive(hwnd))
+                        break;
+                    SendMessageW(hwnd, WM_IME_CHAR, static_cast<WPARAM>(ch), 1);
+                }
+            }
+            return 0;
+        case WM_IME_CHAR: {
+            MSG charMsg = MakeMessage(hwnd, WM_CHAR, wParam, lParam);
+            RunQueuedMessage(charMsg);
+            return 0;
+        }
         case WM_CANCELMODE:
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;

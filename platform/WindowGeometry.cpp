@@ -107,6 +107,11 @@ void ResizeSurface(WindowRecord* rec) {
 }  // namespace platform::detail
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    if (hwnd == GetDesktopWindow() && rect) {
+        // The desktop window covers the primary monitor.
+        *rect = MonitorRectNear(RECT{0, 0, 1, 1});
+        return TRUE;
+    }
     WindowRecord* rec = Find(hwnd);
     if (!rec || !rect) return FALSE;
     QPoint origin = WindowOriginOnScreen(rec);

@@ -172,11 +172,25 @@ public:
             n += m == message;
         return n;
     }
+    // The last one of the message received, or null.
+    const MSG* Last(UINT message) const {
+        for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+            if (it->message == message)
+                return &*it;
+        }
+        return nullptr;
+    }
+    void Clear() {
+        m_messages.clear();
+        m_records.clear();
+    }
     std::vector<UINT> m_messages;
+    std::vector<MSG> m_records;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         m_messages.push_back(message);
+        m_records.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
