@@ -31,12 +31,33 @@ QPoint ClientOriginOnScreen(const WindowRecord* rec) {
     return WindowOriginOnScreen(rec) + QPoint(rec->client.left, rec->client.top);
 }
 
+namespace {
+
+// A borderless pop-up laid exactly over a monitor (a screen capture overlay, say) asks the desktop to keep it
+// above the panels there, as the platform's own full-screen windows are.
+void ApplyFullScreenHint(WindowRecord* rec, const QRect& windowRect) {
+    if (!IsTopLevel(rec) || rec->maximized)
+        return;
+    bool covers = false;
+    if ((rec->style & WS_POPUP) && !(rec->style & (WS_CAPTION | WS_THICKFRAME))) {
+        for (QScreen* screen : QGuiApplication::screens())
+            covers = covers || screen->geometry() == windowRect;
+    }
+    Qt::WindowStates state = rec->frame->windowState();
+    if (covers != state.testFlag(Qt::WindowFullScreen)) {
+        rec->frame->setWindowState(covers ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
+    }
+}
+
+}  // namespace
+
 void ApplyWidgetGeometry(WindowRecord* rec) {
     if (!rec || !rec->frame) return;
     QRect windowRect(rec->window.left, rec->window.top, rec->window.right - rec->window.left,
                      rec->window.bottom - rec->window.top);
     if (rec->minimized && IsTopLevel(rec)) return;
     if (rec->frame->geometry() != windowRect) rec->frame->setGeometry(windowRect);
+    ApplyFullScreenHint(rec, windowRect);
     QRect clientRect(rec->client.left, rec->client.top, std::max(0, int(rec->client.right - rec->client.left)),
                      std::max(0, int(rec->client.bottom - rec->client.top)));
     if (rec->clientWidget->geometry() != clientRect) rec->clientWidget->setGeometry(clientRect);
@@ -580,6 +601,9 @@ int GetWindowRgn(HWND hwnd, HRGN region) {
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
     WindowRecord* rec = FindLive(hwnd);
     if (!rec || !(rec->exStyle & WS_EX_LAYERED)) return FALSE;
+    // From now on the window paints itself again.
+    rec->layeredContent = false;
+    rec->perPixelAlpha = false;
     rec->layeredAlphaSet = (flags & LWA_ALPHA) != 0;
     rec->layeredAlpha = rec->layeredAlphaSet ? alpha : 255;
     rec->colorKeySet = (flags & LWA_COLORKEY) != 0;
@@ -620,6 +644,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC src, P
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), *src->target, QRect(from, rec->surface.size()));
     }
+    if (src && src->target)
+        rec->layeredContent = true;
     rec->perPixelAlpha = (flags & ULW_ALPHA) != 0;
     rec->colorKeySet = (flags & ULW_COLORKEY) != 0;
     rec->colorKey = key;

@@ -93,6 +93,7 @@ struct WindowRecord {
     bool colorKeySet = false;
     COLORREF colorKey = 0;
     bool perPixelAlpha = false;  // UpdateLayeredWindow content
+    bool layeredContent = false;  // the surface holds what UpdateLayeredWindow gave; the window paints nothing
 
     // Input.
     DWORD trackFlags = 0;

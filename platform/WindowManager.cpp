@@ -567,12 +567,18 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             DWORD before = rec->exStyle;
             rec->exStyle = ss.styleNew;
             if ((before ^ rec->exStyle) & WS_EX_LAYERED) {
+                // A window made layered before the desktop first shows it gets a surface with an alpha channel, so
+                // its colour key and per-pixel alpha can show what lies behind it.
+                if ((rec->exStyle & WS_EX_LAYERED) && rec->frame && IsTopLevel(rec)) {
+                    rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
+                }
                 // Leaving the layered state makes the window opaque again.
                 if (!(rec->exStyle & WS_EX_LAYERED)) {
                     rec->layeredAlphaSet = false;
                     rec->layeredAlpha = 255;
                     rec->colorKeySet = false;
                     rec->perPixelAlpha = false;
+                    rec->layeredContent = false;
                     if (rec->frame && IsTopLevel(rec)) rec->frame->setWindowOpacity(1.0);
                 }
             }
