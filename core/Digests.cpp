@@ -6,9 +6,12 @@
 #include <crypto++/md5.h>
 
 #include <array>
+#include <atomic>
+#include <sstream>
 
 #include "core/TextConversions.h"
 #include "platform/TextFormat.h"
+#include "platform/WinUser.h"
 
 std::string Md5Hex(const std::string& bytes) {
     std::string out;
@@ -57,4 +60,12 @@ UINT MakeFontInfoKey(LPCWSTR face, const int& s1, const int& s2, const int& s3, 
     UINT sum = 4u * static_cast<UINT>(s1) + 8u * static_cast<UINT>(s2) + static_cast<UINT>(s3) +
                2u * static_cast<UINT>(s4) + 16u * static_cast<UINT>(s5);
     return crc + 2u * sum;
+}
+
+CString MakeUniqueFileName(const CString& suffix) {
+    // The tick count alone repeats within a millisecond; the call counter keeps every name of a run apart.
+    static std::atomic<unsigned long long> calls{0};
+    std::wostringstream seed;
+    seed << calls.fetch_add(1) << L"_" << GetTickCount();
+    return CString(Md5HexWide(seed.str())) + suffix;
 }

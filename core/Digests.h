@@ -14,3 +14,5 @@ std::wstring Md5HexWide(const std::wstring& text);
 std::string HexEncode(const std::string& bytes);
 // CRC-32 register (no final inversion) over the face name's UTF-16LE bytes plus a weighted sum of the style values.
 UINT MakeFontInfoKey(LPCWSTR face, const int& s1, const int& s2, const int& s3, const int& s4, const int& s5);
+// A fresh file name: 32 upper-case hexadecimal digits, then the suffix. No two calls of one run give the same name.
+CString MakeUniqueFileName(const CString& suffix);

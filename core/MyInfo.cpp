@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/Digests.h"
 #include "platform/Folders.h"
+#include "platform/Gdiplus.h"
 
 CMyInfo* CMyInfo::GetInstance() {
     static CMyInfo instance;
@@ -41,15 +42,15 @@ CString CMyInfo::GetUserFolder(LPCWSTR subFolder) const {
 void CMyInfo::SetPhoto(Gdiplus::Bitmap* photo) {
     if (photo == m_photo)
         return;
-    DeleteBitmap(m_photo);
+    delete m_photo;
     m_photo = photo;
 }
 
 void CMyInfo::SetSkinImage(const CString& path) {
     if (path.IsEmpty())
         return;
-    DeleteBitmap(m_skinImage);
-    m_skinImage = LoadBitmap(path);
+    delete m_skinImage;
+    m_skinImage = new Gdiplus::Bitmap(path.GetString(), FALSE);
 }
 
 void CMyInfo::Reset() {
@@ -61,8 +62,8 @@ void CMyInfo::Reset() {
     m_userFolder.Empty();
     m_name.Empty();
     m_statusMessage.Empty();
-    DeleteBitmap(m_photo);
-    DeleteBitmap(m_skinImage);
+    delete m_photo;
+    delete m_skinImage;
     m_photo = nullptr;
     m_skinImage = nullptr;
 }

@@ -25,7 +25,8 @@ public:
     void SetStatusMessage(const CString& message) { m_statusMessage = message; }
     // Takes ownership of the photo (null allowed) and deletes the previous one.
     void SetPhoto(Gdiplus::Bitmap* photo);
-    // Loads the skin picture from the file; an empty path keeps the current one.
+    // Loads the skin picture from the file (without colour management); an empty path keeps the current one. A file
+    // that cannot be read leaves a picture whose status is a failure, which draws nothing.
     void SetSkinImage(const CString& path);
     // Log-out: saves and empties the per-user settings, forgets the account; the country code stays.
     void Reset();
@@ -41,9 +42,6 @@ private:
     CMyInfo();
     ~CMyInfo();
     void StoreUser(const CString& userId);
-    // The only places that create or delete pictures (MyInfoImages.cpp).
-    static void DeleteBitmap(Gdiplus::Bitmap* bitmap);
-    static Gdiplus::Bitmap* LoadBitmap(const CString& path);
 
     CString m_userId;
     CString m_userFolder;

@@ -23,6 +23,7 @@
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "platform/Rgn.h"
+#include "platform/Shell.h"
 #include "platform/String.h"
 #include "platform/Sync.h"
 #include "platform/WinAppEx.h"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "core/Digests.h"
 #include "core/TextConversions.h"
 
@@ -53,6 +57,36 @@ TEST(Digests, FontInfoKeyIsCrcRegisterOverUtf16BytesPlusWeightedStyles) {
     // Unsigned arithmetic wraps instead of overflowing.
     EXPECT_EQ(MakeFontInfoKey(L"", 0, 0, 0, 0, 1), 31u);
     EXPECT_EQ(MakeFontInfoKey(L"A", -12, 700, 0, 0, 0), base + 8u * static_cast<UINT>(-12) + 16u * 700u);
+}
+
+TEST(Digests, UniqueFileNamesNeverRepeatInARun) {
+    // A tight loop runs many calls within one millisecond.
+    std::set<std::wstring> names;
+    for (int i = 0; i < 1000; ++i) {
+        const CString name = MakeUniqueFileName(L".VorbelThumb");
+        ASSERT_EQ(name.GetLength(), 32 + 12);
+        EXPECT_EQ(name.Right(12), L".VorbelThumb");
+        EXPECT_EQ(name.Left(32).SpanIncluding(L"0123456789ABCDEF").GetLength(), 32) << name.GetString();
+        names.insert(name.str());
+    }
+    EXPECT_EQ(names.size(), 1000u);
+
+    // Nor from several threads at once.
+    std::vector<std::vector<std::wstring>> perThread(4);
+    std::vector<std::thread> threads;
+    for (auto& out : perThread) {
+        threads.emplace_back([&out] {
+            for (int i = 0; i < 250; ++i)
+                out.push_back(MakeUniqueFileName(L"").str());
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    std::set<std::wstring> threaded;
+    for (const auto& out : perThread)
+        threaded.insert(out.begin(), out.end());
+    EXPECT_EQ(threaded.size(), 1000u);
+    EXPECT_EQ(MakeUniqueFileName(L"").GetLength(), 32);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "core/Config.h"
 #include "core/Digests.h"
 #include "core/MyInfo.h"
+#include "core/ProfilePhoto.h"
+#include "platform/Gdiplus.h"
+#include "tests/core/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -57,6 +60,49 @@ TEST(MyInfo, OpenUserAndResetKeepThePerUserSettings) {
     me->OpenUser(L"user01");
     EXPECT_EQ(GetUserConfig().GetValue(L"ShowGroup", L"0"), L"1");
     me->Reset();
+}
+
+TEST(MyInfo, OwnPhotoAndSkinPictureAreOwnedAndReplaced) {
+    TempHome home;
+    CMyInfo* me = CMyInfo::GetInstance();
+    me->OpenUser(L"user01");
+
+    // The skin picture is read from its file; a new file replaces it, an empty path keeps it.
+    const auto first = home.Root() / "skin1.png";
+    const auto second = home.Root() / "skin2.jpg";
+    image_test::Save(*image_test::Solid(30, 20, 0xFF336699u), first, L"image/png");
+    image_test::Save(*image_test::Solid(64, 48, 0xFF996633u), second, L"image/jpeg");
+    me->SetSkinImage(first.wstring().c_str());
+    ASSERT_NE(me->GetSkinImage(), nullptr);
+    EXPECT_EQ(me->GetSkinImage()->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(me->GetSkinImage()->GetWidth(), 30u);
+    EXPECT_EQ(gdiplus_test::Pixel(*me->GetSkinImage(), 5, 5), 0xFF336699u);
+    me->SetSkinImage(second.wstring().c_str());
+    EXPECT_EQ(me->GetSkinImage()->GetWidth(), 64u);
+    Gdiplus::Bitmap* kept = me->GetSkinImage();
+    me->SetSkinImage(L"");
+    EXPECT_EQ(me->GetSkinImage(), kept);
+    // A file that cannot be read leaves a picture that failed to load and draws nothing.
+    me->SetSkinImage((home.Root() / "missing.png").wstring().c_str());
+    ASSERT_NE(me->GetSkinImage(), nullptr);
+    EXPECT_NE(me->GetSkinImage()->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(me->GetSkinImage()->GetWidth(), 0u);
+
+    // The own photo is taken over as given: the rounded 145-pixel picture the main view makes.
+    auto source = image_test::Quarters(200, 120);
+    me->SetPhoto(MakeProfilePhoto145(source.get()));
+    ASSERT_NE(me->GetPhoto(), nullptr);
+    EXPECT_EQ(me->GetPhoto()->GetWidth(), 145u);
+    me->SetPhoto(me->GetPhoto());  // the same picture again is kept, not freed
+    EXPECT_EQ(me->GetPhoto()->GetWidth(), 145u);
+    me->SetPhoto(MakeProfilePhoto75(source.get()));
+    EXPECT_EQ(me->GetPhoto()->GetWidth(), 75u);
+
+    me->Reset();
+    EXPECT_EQ(me->GetPhoto(), nullptr);
+    EXPECT_EQ(me->GetSkinImage(), nullptr);
+    me->SetPhoto(nullptr);
+    EXPECT_EQ(me->GetPhoto(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// vorbel-assetgen: draws the default skin and synthesises the alarm sounds into an install folder.
+//   vorbel-assetgen <install root>
+// writes <root>/skin/... and <root>/Sound/...; the exit code is 0 only when every file was written.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/Afx.h"
+#include "tools/AlarmSounds.h"
+#include "tools/Canvas.h"
+#include "tools/GifAnimationWriter.h"
+#include "tools/SkinCatalogue.h"
+#include "tools/SkinPalette.h"
+#include "tools/ToneSynth.h"
+
+namespace {
+
+std::string g_root;
+
+std::wstring Widen(const std::string& utf8) {
+    std::wstring out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        wchar_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(code);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string Narrow(const std::wstring& ascii) {
+    return std::string(ascii.begin(), ascii.end());
+}
+
+bool WriteSkin(const std::string& skinFolder) {
+    bool ok = true;
+    for (const SkinPicture& picture : SkinPictures()) {
+        std::filesystem::path path = std::filesystem::path(skinFolder) / Narrow(picture.file);
+        std::filesystem::create_directories(path.parent_path());
+        CCanvas canvas(picture.width, picture.height);
+        picture.paint(canvas);
+        if (!canvas.SavePng(Widen(path.string()))) {
+            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+            ok = false;
+        }
+    }
+    // The connecting animation: every frame lies on the line from white to the accent, so a palette along that
+    // line holds all of them exactly enough.
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < 64; ++i)
+        palette.push_back(skin::Mix(skin::kWhite, skin::kAccent, float(i) / 63.0f));
+    CGifAnimationWriter gif(kLoadingAnimationSize, kLoadingAnimationSize, palette);
+    for (int frame = 0; frame < kLoadingAnimationFrames; ++frame) {
+        CCanvas canvas(kLoadingAnimationSize, kLoadingAnimationSize);
+        PaintLoadingFrame(canvas, frame);
+        std::vector<std::uint8_t> indices;
+        for (int y = 0; y < kLoadingAnimationSize; ++y)
+            for (int x = 0; x < kLoadingAnimationSize; ++x)
+                indices.push_back(gif.Nearest(canvas.Pixel(x, y)));
+        gif.AddFrame(std::move(indices), kLoadingAnimationDelay);
+    }
+    std::filesystem::path gifPath = std::filesystem::path(skinFolder) / Narrow(kLoadingAnimationFile);
+    if (!gif.Save(gifPath.string())) {
+        std::fprintf(stderr, "cannot write %s\n", gifPath.string().c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+bool WriteSounds(const std::string& soundFolder) {
+    std::filesystem::create_directories(soundFolder);
+    bool ok = true;
+    for (const AlarmSound& sound : AlarmSounds()) {
+        CToneSynth synth(sound.seconds);
+        sound.compose(synth);
+        synth.Finish();
+        std::filesystem::path path = std::filesystem::path(soundFolder) / sound.file;
+        if (!synth.SaveWave(path.string())) {
+            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+// Runs the generation inside the application object, where the picture layer (fonts, text) is ready.
+class CAssetGeneratorApp : public CWinApp {
+public:
+    BOOL InitInstance() override {
+        if (g_root.empty()) {
+            std::fprintf(stderr, "usage: vorbel-assetgen <install root>\n");
+            return FALSE;
+        }
+        bool skinOk = WriteSkin((std::filesystem::path(g_root) / "skin").string());
+        bool soundOk = WriteSounds((std::filesystem::path(g_root) / "Sound").string());
+        m_exitCode = skinOk && soundOk ? 0 : 1;
+        return FALSE;  // nothing to run: no message loop
+    }
+    int ExitInstance() override { return m_exitCode; }
+
+private:
+    int m_exitCode = 2;
+};
+
+CAssetGeneratorApp theGenerator;
+
+int main(int argc, char** argv) {
+    if (argc > 1)
+        g_root = argv[1];
+    return AfxWinMain(argc, argv);
+}
