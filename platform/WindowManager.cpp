@@ -82,6 +82,26 @@ void ReorderTopLevel(HWND hwnd, HWND insertAfter) {
         auto it = std::find(list.begin(), list.end(), insertAfter);
         list.insert(it == list.end() ? list.end() : it + 1, hwnd);
     }
+    // Owned windows stay above their owner: those now below it move up to just above it, in their order.
+    std::vector<HWND> owned;
+    std::vector<HWND> owners{hwnd};
+    bool below = false;
+    for (HWND h : list) {
+        if (h == hwnd) {
+            below = true;
+            continue;
+        }
+        WindowRecord* rec = Find(h);
+        if (below && rec && rec->owner && std::find(owners.begin(), owners.end(), rec->owner) != owners.end()) {
+            owned.push_back(h);
+            owners.push_back(h);
+        }
+    }
+    if (owned.empty())
+        return;
+    for (HWND h : owned)
+        RemoveFromList(list, h);
+    list.insert(std::find(list.begin(), list.end(), hwnd), owned.begin(), owned.end());
 }
 
 bool IsTopLevel(const WindowRecord* rec) { return rec && !(rec->style & WS_CHILD) && !rec->messageOnly; }

@@ -77,6 +77,32 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(about);
 
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
+
+    // The picture placement frame: it sizes and paints itself.
+    platform::DialogTemplate imageSize;
+    imageSize.id = IDD_IMAGE_SIZE;
+    imageSize.style = DS_SETFONT | WS_POPUP;
+    imageSize.exStyle = WS_EX_TOPMOST;
+    imageSize.cx = 320;
+    imageSize.cy = 200;
+    imageSize.fontFace = L"MS Shell Dlg";
+    imageSize.fontSize = 8;
+    platform::RegisterDialogTemplate(imageSize);
+
+    platform::DialogTemplate groupName;
+    groupName.id = IDD_GROUP_NAME_INPUT;
+    groupName.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    groupName.cx = 151;
+    groupName.cy = 46;
+    groupName.caption = L"그룹 편집";
+    groupName.fontFace = L"MS Shell Dlg";
+    groupName.fontSize = 9;
+    groupName.items = {
+        {L"Edit", L"", IDC_GROUP_NAME_EDIT, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 7, 137, 14},
+        {L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 21, 25, 50, 14},
+        {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 78, 25, 50, 14},
+    };
+    platform::RegisterDialogTemplate(groupName);
 }
 
 }  // namespace res
