@@ -360,11 +360,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-            if (!(wp->flags & SWP_NOMOVE)) {
+            if (!(wp->flags & SWP_NOCLIENTMOVE)) {
                 SendMessageW(hwnd, WM_MOVE, 0,
                              MAKELPARAM(rec->window.left + rec->client.left, rec->window.top + rec->client.top));
             }
-            if (!(wp->flags & SWP_NOSIZE) && (rec = Find(hwnd))) {
+            if (!(wp->flags & SWP_NOCLIENTSIZE) && (rec = Find(hwnd))) {
                 WPARAM kind = rec->minimized ? SIZE_MINIMIZED : rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
                 SendMessageW(hwnd, WM_SIZE, kind,
                              MAKELPARAM(rec->client.right - rec->client.left, rec->client.bottom - rec->client.top));

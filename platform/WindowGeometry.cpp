@@ -260,6 +260,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     RECT oldWindow = rec->window;
     RECT oldClient = rec->client;
+    const QPoint oldClientOrigin = ClientOriginOnScreen(rec);
     RECT newWindow{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     bool moved = newWindow.left != oldWindow.left || newWindow.top != oldWindow.top;
     bool sized = (newWindow.right - newWindow.left) != (oldWindow.right - oldWindow.left) ||
@@ -317,6 +318,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     wp.cy = rec->window.bottom - rec->window.top;
     if (!moved) wp.flags |= SWP_NOMOVE;
     if (!sized) wp.flags |= SWP_NOSIZE;
+    if (rec->client.right - rec->client.left == oldClient.right - oldClient.left &&
+        rec->client.bottom - rec->client.top == oldClient.bottom - oldClient.top) {
+        wp.flags |= SWP_NOCLIENTSIZE;
+    }
+    if (ClientOriginOnScreen(rec) == oldClientOrigin)
+        wp.flags |= SWP_NOCLIENTMOVE;
     SendDirect(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return TRUE;
 }

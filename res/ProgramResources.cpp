@@ -39,6 +39,29 @@ platform::ImageResource ProgramIcon(UINT id, int size) {
     return icon;
 }
 
+// The cursor shown while a list item is dragged: an arrow with a small card below it.
+platform::ImageResource DragItemCursor(UINT id) {
+    constexpr int kSize = 32;
+    platform::ImageResource cursor;
+    cursor.id = id;
+    cursor.width = cursor.height = kSize;
+    cursor.argb.assign(static_cast<std::size_t>(kSize) * kSize, 0);
+    auto at = [&](int x, int y) -> std::uint32_t& { return cursor.argb[static_cast<std::size_t>(y) * kSize + x]; };
+    // The arrow: a black-edged white triangle from the hot spot.
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x <= y / 2 + 1 && x < 12; ++x)
+            at(x, y) = (x == 0 || x == y / 2 + 1 || y == 15) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+    // The card.
+    for (int y = 18; y < 30; ++y) {
+        for (int x = 10; x < 28; ++x) {
+            bool edge = y == 18 || y == 29 || x == 10 || x == 27;
+            at(x, y) = edge ? 0xFF2C8BBFu : 0xC0FFFFFFu;
+        }
+    }
+    return cursor;
+}
+
 }  // namespace
 
 void RegisterProgramResources() {
@@ -77,6 +100,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(about);
 
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
+    platform::RegisterCursor(DragItemCursor(IDC_DRAG_ITEM));
 
     // The picture placement frame: it sizes and paints itself.
     platform::DialogTemplate imageSize;
