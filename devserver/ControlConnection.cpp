@@ -176,6 +176,8 @@ void ControlConnection::Execute(const std::string& line) {
         m_service.Stop();
         return;
     }
+    if (auto answer = m_service.Files().Control(command, rest))
+        return Reply(*answer);
     Reply("ERR unknown command " + command);
 }
 

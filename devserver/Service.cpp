@@ -55,12 +55,12 @@ void Service::Start() {
     Accept(m_control, [this](boost::asio::ip::tcp::socket socket) {
         std::make_shared<ControlConnection>(std::move(socket), *this)->Start();
     });
-    // The file port is reserved so the server list can name it; until the file server exists a client that
-    // connects there is closed at once.
-    Accept(m_file, [](boost::asio::ip::tcp::socket socket) {
-        boost::system::error_code ignored;
-        socket.close(ignored);
-    });
+    m_files = std::make_unique<FileServer>(m_io, m_config.dataFolder);
+    std::vector<std::string> userIds;
+    for (const Account& account : m_accounts.All())
+        userIds.push_back(account.userId);
+    m_files->AddDemoPhotos(userIds);
+    Accept(m_file, [this](boost::asio::ip::tcp::socket socket) { m_files->Serve(std::move(socket)); });
     WritePorts();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devserver/AccountStore.h"
+#include "devserver/FileServer.h"
 #include "devserver/ServiceConfig.h"
 
 namespace devserver {
@@ -31,6 +32,8 @@ public:
 
     const ServiceConfig& Config() const { return m_config; }
     AccountStore& Accounts() { return m_accounts; }
+    // The file server on the file port; exists once Start has run.
+    FileServer& Files() { return *m_files; }
     boost::asio::io_context& Io() { return m_io; }
 
     // The "A:!:D" reply that points every endpoint type of the country (and of "KR") at this service.
@@ -85,6 +88,7 @@ private:
     boost::asio::ip::tcp::acceptor m_web;
     boost::asio::ip::tcp::acceptor m_control;
     boost::asio::ip::tcp::acceptor m_file;
+    std::unique_ptr<FileServer> m_files;
     std::vector<std::weak_ptr<MessagingConnection>> m_connections;
     std::vector<std::shared_ptr<LineWaiter>> m_waiters;
     std::vector<ReceivedLine> m_history;

@@ -12,7 +12,7 @@ struct ServiceConfig {
     std::uint16_t messagingPort = 23018;
     std::uint16_t webPort = 23080;
     std::uint16_t controlPort = 23019;
-    std::uint16_t filePort = 23020;  // advertised and reserved; the file server itself comes later
+    std::uint16_t filePort = 23020;  // the file server (PRF_F, MSG_F and SC_F of the server list)
     std::string dataFolder = "devserver-data";
     std::string portsFile;  // empty: <data folder>/ports
     std::string listVersion = "1";

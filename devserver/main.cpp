@@ -21,7 +21,7 @@ const char kUsage[] =
     "  --messaging-port N    messaging port; default 23018\n"
     "  --web-port N          web port; default 23080\n"
     "  --control-port N      control port; default 23019\n"
-    "  --file-port N         file port (reserved); default 23020\n"
+    "  --file-port N         file server port; default 23020\n"
     "  --free-ports          pick free ports for all four (same as giving 0 for each)\n"
     "  --ports-file PATH     where the chosen ports are written; default DIR/ports\n";
 

@@ -19,6 +19,8 @@ namespace {
 
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
+HWND g_ncClosePressed = nullptr;  // the window whose default close box the left button went down on
+
 int BorderWidth(const WindowRecord* rec) {
     if (rec->style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
     if ((rec->style & WS_DLGFRAME) || (rec->exStyle & WS_EX_DLGMODALFRAME)) return GetSystemMetrics(SM_CXDLGFRAME);
@@ -314,6 +316,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         case WM_NCLBUTTONDOWN: {
             int hit = static_cast<int>(wParam);
+            // A close box closes only when the button goes down and comes up over it.
+            g_ncClosePressed = hit == HTCLOSE ? hwnd : nullptr;
             if (hit == HTCAPTION) {
                 if (!rec->maximized) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
             } else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
@@ -321,9 +325,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_NCLBUTTONUP:
-            if (wParam == HTCLOSE) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        case WM_NCLBUTTONUP: {
+            bool pressedHere = g_ncClosePressed == hwnd;
+            g_ncClosePressed = nullptr;
+            if (wParam == HTCLOSE && pressedHere) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
             return 0;
+        }
         case WM_NCLBUTTONDBLCLK:
             if (wParam == HTCAPTION && (rec->style & WS_MAXIMIZEBOX)) {
                 SendMessageW(hwnd, WM_SYSCOMMAND, rec->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);

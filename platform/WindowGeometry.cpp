@@ -377,9 +377,16 @@ void SendSizeMessage(HWND hwnd, WPARAM kind) {
                MAKELPARAM(rec->client.right - rec->client.left, rec->client.bottom - rec->client.top));
 }
 
+void Restore(HWND hwnd);
+
 void Maximize(HWND hwnd) {
     WindowRecord* rec = FindLive(hwnd);
-    if (!rec || rec->maximized) return;
+    if (!rec) return;
+    if (rec->maximized) {
+        // Minimised from the maximised state: maximising shows it maximised again.
+        if (rec->minimized) Restore(hwnd);
+        return;
+    }
     if (!rec->minimized) rec->restore = rec->window;
     bool wasMinimized = rec->minimized;
     rec->minimized = false;

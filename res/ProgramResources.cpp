@@ -99,6 +99,22 @@ void RegisterProgramResources() {
     };
     platform::RegisterDialogTemplate(about);
 
+    // The skinned message box. It shrinks itself far below this size, so the two buttons lie outside it: they are
+    // never seen and only stay its default and cancel buttons for Enter and Escape.
+    platform::DialogTemplate infor;
+    infor.id = IDD_INFOR_DLG;
+    infor.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    infor.cx = 309;
+    infor.cy = 177;
+    infor.caption = L"Dialog";
+    infor.fontFace = L"MS Shell Dlg";
+    infor.fontSize = 8;
+    infor.items = {
+        {L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 198, 156, 50, 14},
+        {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 252, 156, 50, 14},
+    };
+    platform::RegisterDialogTemplate(infor);
+
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
     platform::RegisterCursor(DragItemCursor(IDC_DRAG_ITEM));
 

@@ -56,7 +56,9 @@ TEST(ResManager, UnknownKeysFallBackAndKnownKeysAreExact) {
     Gdiplus::Image* fallback = res->GetImage(L"no.such.key");
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->GetWidth(), 0u);
-    EXPECT_NE(fallback->GetLastStatus(), Gdiplus::Ok);
+    Gdiplus::RectF bounds;
+    Gdiplus::Unit unit;
+    EXPECT_NE(fallback->GetBounds(&bounds, &unit), Gdiplus::Ok);  // every query on it fails
 
     CFont* gdiDefault = res->GetFont(L"dotum.11");
     Gdiplus::Font* gdipDefault = res->GetGdipFont(L"dotum.11");

@@ -212,8 +212,6 @@ TEST(SkinMngr, AnimatedSkinTicksWithEachFramesDelayAndTellsTheThreeWindows) {
     EXPECT_EQ(player->Load(CString((home.Root() / "missing.gif").c_str()), mainWnd.m_hWnd), -1);
     EXPECT_FALSE(player->m_bPlaying);
     skin->Reset();
-    for (RecorderWnd* w : {&mainWnd, &view, &account, &search})
-        w->DestroyWindow();
 }
 
 }  // namespace

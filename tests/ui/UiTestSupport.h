@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <vector>
 
@@ -16,6 +17,14 @@
 #include "tests/support/TempHome.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
+
+// Rectangles in failure messages.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+inline void PrintTo(const CSize& s, std::ostream* os) {
+    *os << "(" << s.cx << " x " << s.cy << ")";
+}
 
 namespace ui_testing {
 
@@ -170,6 +179,10 @@ inline void WriteBytes(const std::filesystem::path& path, const QByteArray& byte
 // A plain top-level window that counts the messages it is sent or posted.
 class RecorderWnd : public CWnd {
 public:
+    ~RecorderWnd() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
     BOOL CreateTopLevel(const RECT& rect, DWORD style = WS_POPUP | WS_VISIBLE) {
         return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"recorder", style, rect.left, rect.top,
                         rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
@@ -203,7 +216,8 @@ protected:
     }
 };
 
-// Makes a window the application's main window for the test.
+// Makes a window the application's main window for the test. Declared after the window, so it ends first: the
+// framework ends the message loop when the application's main window is destroyed.
 class MainWindowScope {
 public:
     explicit MainWindowScope(CWnd* wnd) : m_saved(theApp.m_pMainWnd) { theApp.m_pMainWnd = wnd; }

@@ -1,0 +1,101 @@
+// One file transfer over a TCP connection of its own: upload from a file or from memory, download into a file or
+// into memory. It resolves the file server, connects, sends the request line, reads the server's answer and moves
+// the bytes in chunks of 1400, all on an I/O thread of its own; progress, completion and failure go to the request's
+// dispatcher on that thread. A session carries one transfer at a time; after its end it may start another.
+#pragma once
+
+#include <utility>  // before Asio: its coroutine support needs std::exchange
+
+#include <boost/asio.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/thread.hpp>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messaging/FileReplyParser.h"
+#include "messaging/ITCPFileSessionEventDispatcher.h"
+#include "messaging/TCPFileRequest.h"
+
+class TCPFileSession : private boost::noncopyable {
+public:
+    static constexpr int kChunkSize = 1400;
+    // The most a download into memory may announce; a larger one is refused before anything is allocated.
+    static constexpr int kMemoryDownloadLimit = 64 * 1024 * 1024;
+
+    enum State {
+        STATE_IDLE = 0,
+        STATE_RESOLVING = 1,
+        STATE_CONNECTING = 2,
+        STATE_REQUEST_SENT = 3,  // the answer is awaited
+        STATE_TRANSFERRING = 4,
+        STATE_ENDED = 5,
+    };
+
+    TCPFileSession();
+    // Stops the transfer. Must not run on the session's own I/O thread (so never inside a direct event handler).
+    virtual ~TCPFileSession();
+
+    // Called on the UI thread. True when the transfer has begun; false, with no event, when the session is busy,
+    // the request is unusable (unknown mode, a control character in the key or a prefix, an upload block smaller
+    // than its size), the local file cannot be opened, an upload file is empty, or the I/O thread cannot start.
+    virtual bool start(const TCPFileRequest& request);
+    // Called on the UI thread: ends the transfer at once in every state and waits for the I/O thread, which has no
+    // blocking work of its own (a slow name lookup runs apart and is abandoned). No event follows.
+    virtual void stop();
+
+    int state() const { return m_state.load(); }
+    // The session's copy of the request: the local file name it chose, the size, the received bytes of a download
+    // into memory, the user data. Stable once the transfer has ended, failed or been stopped.
+    const TCPFileRequest& request() const { return m_request; }
+    std::wstring localPath() const { return m_request.localFolder + m_request.localFileName; }
+
+private:
+    struct ResolveHandoff;
+
+    void run();
+    bool startResolve();
+    void onResolve(unsigned generation, const boost::system::error_code& error,
+                   const boost::asio::ip::tcp::endpoint& endpoint);
+    void onConnect(unsigned generation, const boost::system::error_code& error);
+    void writeSome(const char* data, std::size_t length);
+    void onWrite(unsigned generation, const boost::system::error_code& error, std::size_t count);
+    void readSome(char* into, std::size_t length);
+    void onRead(unsigned generation, const boost::system::error_code& error, std::size_t count);
+    void handleReply(const char* bytes, std::size_t count);
+    void acceptDownload(int size, const char* rest, std::size_t restCount);
+    void handleData(std::size_t count, const char* bytes);
+    void sendNextChunk();
+    void endSession();
+    void failFileWrite();
+    void closeFile();
+    void report(int type, int code, const std::string& message);
+    void report(int type, const boost::system::error_code& error);
+
+    std::atomic<int> m_state{STATE_IDLE};
+    boost::asio::io_context m_io;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_resolveWork;
+    std::shared_ptr<ResolveHandoff> m_resolveHandoff;
+    boost::asio::ip::tcp::endpoint m_peer;
+    boost::asio::ip::tcp::socket m_socket;
+    int m_chunkSize = kChunkSize;
+    std::atomic<bool> m_connected{false};
+    std::fstream m_file;
+    std::string m_filePath;  // the local file in the file system's encoding
+    std::vector<char> m_readBuffer;
+    std::vector<char> m_writeBuffer;
+    std::size_t m_writeLength = 0;
+    std::size_t m_written = 0;
+    FileReplyParser m_reply;
+    std::mutex m_runLock;  // held by the I/O thread while it runs
+    std::shared_ptr<boost::thread> m_thread;
+    // Handlers of an earlier transfer of this session may still be queued; they carry their generation and are
+    // ignored.
+    unsigned m_generation = 0;
+    TCPFileRequest m_request;
+};

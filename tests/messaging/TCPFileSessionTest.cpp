@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <utility>  // before Asio: its coroutine support needs std::exchange
+
+#include <boost/asio.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "messaging/TCPFileSession.h"
+#include "tests/messaging/FileEventRecorder.h"
+#include "tests/messaging/LoopbackPeer.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using vorbel_test::FileEventRecorder;
+using vorbel_test::LoopbackPeer;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + 7) % 251);
+    return bytes;
+}
+
+// One transfer against a scripted file server on a loopback port, with a private local folder.
+struct Transfer {
+    TempHome home;
+    LoopbackPeer peer;
+    FileEventRecorder events;
+    TCPFileSession session;
+
+    TCPFileRequest Request(int mode, const std::string& key) {
+        TCPFileRequest request;
+        request.mode = mode;
+        request.localFolder = TempHome::Folder(home.Root());
+        request.fileKey = key;
+        request.host = "127.0.0.1";
+        request.port = peer.Port();
+        request.dispatcher = &events;
+        return request;
+    }
+    TCPFileRequest MemoryUpload(const std::string& key, const std::string& bytes) {
+        TCPFileRequest request = Request(TCPFileRequest::kUploadMemory, key);
+        request.memoryBlock = std::make_shared<std::vector<char>>(bytes.begin(), bytes.end());
+        request.size = static_cast<int>(bytes.size());
+        return request;
+    }
+    std::string Received() const {
+        const auto& block = session.request().memoryBlock;
+        return block ? std::string(block->begin(), block->end()) : std::string("<none>");
+    }
+};
+
+TEST(TCPFileSession, RequestLinesCarryTheCommandTheKeyAndTheSize) {
+    struct Case {
+        int mode;
+        const char* uploadPrefix;
+        const char* downloadPrefix;
+        const char* line;
+    };
+    const Case cases[] = {
+        {TCPFileRequest::kDownloadFile, "", "", "g:1700000000_42@KR:0\r\n"},
+        {TCPFileRequest::kDownloadMemory, "", "p", "p:1700000000_42@KR:0\r\n"},
+        {TCPFileRequest::kDownloadFile, "I", "P", "P:1700000000_42@KR:0\r\n"},
+        {TCPFileRequest::kDownloadMemory, "i", "", "g:1700000000_42@KR:0\r\n"},
+        {TCPFileRequest::kUploadMemory, "", "", "s:1700000000_42@KR:5\r\n"},
+        {TCPFileRequest::kUploadMemory, "I", "p", "I:1700000000_42@KR:5\r\n"},
+        {TCPFileRequest::kUploadFile, "i", "", "i:1700000000_42@KR:5\r\n"},
+    };
+    for (const Case& c : cases) {
+        Transfer t;
+        WriteFile(t.home.Root() / "photo.png", "12345");
+        TCPFileRequest request = c.mode == TCPFileRequest::kUploadMemory ? t.MemoryUpload("1700000000_42@KR", "12345")
+                                                                         : t.Request(c.mode, "1700000000_42@KR");
+        if (c.mode == TCPFileRequest::kUploadFile)
+            request.localFileName = L"photo.png";
+        request.uploadPrefix = c.uploadPrefix;
+        request.downloadPrefix = c.downloadPrefix;
+        ASSERT_TRUE(t.session.start(request)) << c.line;
+        ASSERT_TRUE(t.peer.Accept()) << c.line;
+        EXPECT_EQ(t.peer.Read(std::string(c.line).size()), c.line);
+        t.session.stop();
+        EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED);
+    }
+}
+
+TEST(TCPFileSession, UploadsGoInChunksOf1400WithProgressAfterEachAndEndWithTheServersC) {
+    const std::string bytes = Pattern(3000);
+    for (int mode : {TCPFileRequest::kUploadFile, TCPFileRequest::kUploadMemory}) {
+        Transfer t;
+        WriteFile(t.home.Root() / "report.bin", bytes);
+        TCPFileRequest request =
+            mode == TCPFileRequest::kUploadMemory ? t.MemoryUpload("k", bytes) : t.Request(mode, "k");
+        if (mode == TCPFileRequest::kUploadFile)
+            request.localFileName = L"report.bin";
+        ASSERT_TRUE(t.session.start(request));
+        EXPECT_EQ(t.session.request().size, 3000);
+        ASSERT_TRUE(t.peer.Accept());
+        EXPECT_EQ(t.peer.Read(10), "s:k:3000\r\n");
+        t.peer.Write("A:s\r\n");
+        EXPECT_EQ(t.peer.Read(3000), bytes) << mode;
+        ASSERT_TRUE(t.events.WaitFor("progress 3000/3000"));
+        EXPECT_EQ(t.events.Events(),
+                  (std::vector<std::string>{"progress 1400/3000", "progress 2800/3000", "progress 3000/3000"}));
+        t.peer.Write("A:C\r\n");
+        ASSERT_TRUE(t.events.WaitForEnd());
+        EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"completed"}));
+        EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED);
+    }
+}
+
+TEST(TCPFileSession, DownloadsTakeTheAnnouncedBytesWhereverTheReadsCut) {
+    struct Case {
+        std::vector<std::string> writes;  // what the server sends, one write after another
+        std::string file;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        // The answer and the whole file in one read.
+        {{"A:f:10\r\n0123456789"}, "0123456789", {"progress 10/10", "completed"}},
+        {{"A:f:0\r\n"}, "", {"progress 0/0", "completed"}},
+        // The answer line itself split over writes.
+        {{"A:f:1", "2\r\n0123", "456789ab"}, "0123456789ab", {}},
+        // Bytes past the announced size are no part of the file.
+        {{"A:f:3\r\nabcdef"}, "abc", {"progress 3/3", "completed"}},
+    };
+    for (int mode : {TCPFileRequest::kDownloadFile, TCPFileRequest::kDownloadMemory}) {
+        for (const Case& c : cases) {
+            Transfer t;
+            TCPFileRequest request = t.Request(mode, "k");
+            request.localFileName = L"got.bin";
+            ASSERT_TRUE(t.session.start(request));
+            ASSERT_TRUE(t.peer.Accept());
+            EXPECT_EQ(t.peer.Read(7), "g:k:0\r\n");
+            for (const std::string& bytes : c.writes)
+                t.peer.Write(bytes);
+            ASSERT_TRUE(t.events.WaitForEnd()) << c.writes[0];
+            // How separate writes fall into reads is the network's choice; one write is one read.
+            if (c.writes.size() == 1) {
+                EXPECT_EQ(t.events.Events(), c.events) << c.writes[0];
+            } else {
+                EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"completed"}));
+            }
+            EXPECT_EQ(t.session.request().size, static_cast<int>(c.file.size()));
+            if (mode == TCPFileRequest::kDownloadFile) {
+                EXPECT_EQ(ReadFile(t.home.Root() / "got.bin"), c.file) << c.writes[0];
+            } else {
+                EXPECT_EQ(t.Received(), c.file) << c.writes[0];
+            }
+        }
+    }
+}
+
+TEST(TCPFileSession, AnswersThatRefuseOrAcknowledgeNothingEndInTheirErrors) {
+    struct Case {
+        int mode;
+        std::string answer;
+        bool closeAfter;
+        std::string outcome;
+        int state;
+    };
+    const int download = TCPFileRequest::kDownloadMemory;
+    const int upload = TCPFileRequest::kUploadMemory;
+    const Case cases[] = {
+        {download, "A:x\r\n", false, "error 6 A:x received from server", TCPFileSession::STATE_ENDED},
+        {download, "A\r\n", false, "error 6 A received from server", TCPFileSession::STATE_ENDED},
+        {download, "A:f:12y\r\n", false, "error 6 A:f:12y received from server", TCPFileSession::STATE_ENDED},
+        {upload, "A:f:3\r\n", false, "error 6 A:f:3 received from server", TCPFileSession::STATE_ENDED},
+        // In memory nothing over 64 MiB is taken, and nothing is allocated for it.
+        {download, "A:f:67108865\r\n", false, "error 6 A:f:67108865 received from server (size over the limit)",
+         TCPFileSession::STATE_ENDED},
+        // Anything but an "A" answer is an acknowledgement error, never a silent stop.
+        {download, "X:nope\r\n", false, "error 2 X:nope received from server", TCPFileSession::STATE_REQUEST_SENT},
+        {upload, "HTTP/1.0 400 Bad Request\r\n", false, "error 2 HTTP/1.0 400 Bad Request received from server",
+         TCPFileSession::STATE_REQUEST_SENT},
+        {download, "\r\n", false, "error 2 Invaild Ack received from server", TCPFileSession::STATE_REQUEST_SENT},
+        {download, "A:f:1", true, "error 2 Invaild Ack received from server", TCPFileSession::STATE_ENDED},
+        {download, std::string(2000, 'A'), false, "error 2 Invaild Ack received from server",
+         TCPFileSession::STATE_REQUEST_SENT},
+        {download, "", true, "error 4 End of file", TCPFileSession::STATE_ENDED},
+    };
+    for (const Case& c : cases) {
+        Transfer t;
+        TCPFileRequest request = c.mode == upload ? t.MemoryUpload("k", "abc") : t.Request(c.mode, "k");
+        ASSERT_TRUE(t.session.start(request));
+        ASSERT_TRUE(t.peer.Accept());
+        EXPECT_EQ(t.peer.Read(7), c.mode == upload ? "s:k:3\r\n" : "g:k:0\r\n");
+        t.peer.Write(c.answer);
+        if (c.closeAfter)
+            t.peer.Close();
+        ASSERT_TRUE(t.events.WaitForEnd()) << c.answer;
+        EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{c.outcome})) << c.answer.substr(0, 20);
+        EXPECT_EQ(t.session.state(), c.state) << c.answer.substr(0, 20);
+        if (c.mode == download) {
+            EXPECT_EQ(t.Received(), "<none>") << c.answer.substr(0, 20);
+        }
+        t.session.stop();
+        EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED);
+    }
+}
+
+TEST(TCPFileSession, AFinalUploadAnswerOtherThanCIsAnErrorWithoutCompletion) {
+    Transfer t;
+    ASSERT_TRUE(t.session.start(t.MemoryUpload("k", "abc")));
+    ASSERT_TRUE(t.peer.Accept());
+    EXPECT_EQ(t.peer.Read(7), "s:k:3\r\n");
+    t.peer.Write("A:s\r\n");
+    EXPECT_EQ(t.peer.Read(3), "abc");
+    t.peer.Write("A:C:1\r\n");
+    ASSERT_TRUE(t.events.WaitForEnd());
+    EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"error 2 A:C:1 received from server"}));
+}
+
+TEST(TCPFileSession, AServerThatClosesMidDownloadGivesAReadErrorAndKeepsWhatCame) {
+    Transfer t;
+    TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");
+    request.localFileName = L"partial.bin";
+    ASSERT_TRUE(t.session.start(request));
+    ASSERT_TRUE(t.peer.Accept());
+    t.peer.Read(7);
+    t.peer.Write("A:f:100\r\n" + std::string(40, 'x'));
+    ASSERT_TRUE(t.events.WaitFor("progress 40/100"));
+    t.peer.Close();
+    ASSERT_TRUE(t.events.WaitForEnd());
+    EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"error 4 End of file"}));
+    EXPECT_EQ(t.events.lastCode, boost::asio::error::misc_errors::eof);
+    EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED);
+    EXPECT_EQ(ReadFile(t.home.Root() / "partial.bin"), std::string(40, 'x'));
+}
+
+TEST(TCPFileSession, StartRefusesWhatCannotBeTransferredWithoutAnEvent) {
+    struct Case {
+        const char* name;
+        std::function<void(TCPFileRequest&, Transfer&)> change;
+    };
+    const Case cases[] = {
+        {"empty upload file",
+         [](TCPFileRequest& r, Transfer& t) {
+             WriteFile(t.home.Root() / "empty", "");
+             r.mode = TCPFileRequest::kUploadFile;
+             r.localFileName = L"empty";
+         }},
+        {"missing upload file",
+         [](TCPFileRequest& r, Transfer&) {
+             r.mode = TCPFileRequest::kUploadFile;
+             r.localFileName = L"nothing-here";
+         }},
+        {"download into a missing folder", [](TCPFileRequest& r, Transfer&) { r.localFolder += L"no/such/"; }},
+        {"line break in the key", [](TCPFileRequest& r, Transfer&) { r.fileKey = "k\r\ns:other:1"; }},
+        {"line break in a prefix", [](TCPFileRequest& r, Transfer&) { r.downloadPrefix = "p\n"; }},
+        {"memory block smaller than the size",
+         [](TCPFileRequest& r, Transfer&) {
+             r.mode = TCPFileRequest::kUploadMemory;
+             r.memoryBlock = std::make_shared<std::vector<char>>(3, 'x');
+             r.size = 4;
+         }},
+        {"upload from memory without a block",
+         [](TCPFileRequest& r, Transfer&) {
+             r.mode = TCPFileRequest::kUploadMemory;
+             r.size = 0;
+         }},
+        {"unknown mode", [](TCPFileRequest& r, Transfer&) { r.mode = 4; }},
+    };
+    for (const Case& c : cases) {
+        Transfer t;
+        TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");
+        c.change(request, t);
+        EXPECT_FALSE(t.session.start(request)) << c.name;
+        EXPECT_EQ(t.session.state(), TCPFileSession::STATE_IDLE) << c.name;
+        EXPECT_FALSE(t.peer.Accept(100)) << c.name;
+        EXPECT_TRUE(t.events.Events().empty()) << c.name;
+    }
+    Transfer busy;
+    ASSERT_TRUE(busy.session.start(busy.Request(TCPFileRequest::kDownloadMemory, "k")));
+    EXPECT_FALSE(busy.session.start(busy.Request(TCPFileRequest::kDownloadMemory, "k"))) << "one transfer at a time";
+}
+
+TEST(TCPFileSession, ALocalNameTakenFromTheKeyStaysInsideTheFolderAndOverwritesNothing) {
+    Transfer t;
+    WriteFile(t.home.Root() / "escape.txt", "keep me");
+    TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "../../escape.txt");
+    ASSERT_TRUE(t.session.start(request));
+    EXPECT_EQ(t.session.request().localFileName, L"escape (1).txt");
+    ASSERT_TRUE(t.peer.Accept());
+    const std::string line = "g:../../escape.txt:0\r\n";
+    EXPECT_EQ(t.peer.Read(line.size()), line) << "the key itself goes to the server unchanged";
+    t.peer.Write("A:f:2\r\nhi");
+    ASSERT_TRUE(t.events.WaitForEnd());
+    EXPECT_EQ(ReadFile(t.home.Root() / "escape (1).txt"), "hi");
+    EXPECT_EQ(ReadFile(t.home.Root() / "escape.txt"), "keep me");
+}
+
+TEST(TCPFileSession, ASessionCarriesAnotherTransferAfterItsEnd) {
+    Transfer t;
+    FileEventRecorder second;
+    struct Step {
+        FileEventRecorder* events;
+        std::string body;
+    };
+    for (const Step& step : {Step{&t.events, "first"}, Step{&second, "second"}}) {
+        TCPFileRequest request = t.Request(TCPFileRequest::kDownloadMemory, "k");
+        request.dispatcher = step.events;
+        ASSERT_TRUE(t.session.start(request)) << step.body;
+        ASSERT_TRUE(t.peer.Accept());
+        t.peer.Read(7);
+        t.peer.Write("A:f:" + std::to_string(step.body.size()) + "\r\n" + step.body);
+        ASSERT_TRUE(step.events->WaitForEnd());
+        EXPECT_EQ(step.events->Outcomes(), (std::vector<std::string>{"completed"}));
+        EXPECT_EQ(t.Received(), step.body);
+    }
+}
+
+TEST(TCPFileSession, StopWhileConnectingOrResolvingReturnsAtOnceAndNothingFollows) {
+    // A listener whose accept queue is full drops further handshakes, so a connect to it stays pending.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor full(io, {boost::asio::ip::make_address("127.0.0.1"), 0}, true);
+    full.listen(0);
+    boost::asio::ip::tcp::socket first(io);
+    first.connect(full.local_endpoint());
+
+    struct Case {
+        const char* host;
+        bool waitForConnecting;
+    };
+    const std::string port = std::to_string(full.local_endpoint().port());
+    const Case cases[] = {{"127.0.0.1", true}, {"localhost", false}};
+    for (const Case& c : cases) {
+        FileEventRecorder events;
+        auto session = std::make_unique<TCPFileSession>();
+        TCPFileRequest request;
+        request.mode = TCPFileRequest::kDownloadMemory;
+        request.fileKey = "k";
+        request.host = c.host;
+        request.port = port;
+        request.dispatcher = &events;
+        ASSERT_TRUE(session->start(request)) << c.host;
+        if (c.waitForConnecting) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (session->state() != TCPFileSession::STATE_CONNECTING && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(session->state(), TCPFileSession::STATE_CONNECTING);
+        }
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            session->stop();
+            stopped = true;
+        });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!stopped && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(stopped) << c.host << ": stop waited on the connection";
+        stopper.join();
+        EXPECT_EQ(session->state(), TCPFileSession::STATE_ENDED);
+        if (c.waitForConnecting) {
+            EXPECT_TRUE(events.Events().empty()) << "the connect was still pending";
+        }
+        session.reset();
+    }
+}
+
+}  // namespace
