@@ -423,12 +423,10 @@ void CGroupListCtrl::MoveSelectionTo(GroupListEntry* pItem) {
 int CGroupListCtrl::OnCreate(LPCREATESTRUCT cs) {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-#if __has_include("ui/DialogTip.h")
     if (!m_tip.GetSafeHwnd()) {
         m_tip.Create(this);
         m_bTipCreated = TRUE;
     }
-#endif
     return 0;
 }
 

@@ -10,11 +10,8 @@
 
 #include "platform/Afx.h"
 #include "platform/Gdiplus.h"
-#include "ui/GroupListEntry.h"
-
-#if __has_include("ui/DialogTip.h")
 #include "ui/DialogTip.h"
-#endif
+#include "ui/GroupListEntry.h"
 
 class CSkinScrollWnd;
 
@@ -142,9 +139,7 @@ public:
     int m_bWheelGliding = 0;
     CSkinScrollWnd* m_pScrollHost = nullptr;
     int m_nAnimationStep = 0;
-#if __has_include("ui/DialogTip.h")
     CDialogTip m_tip;
-#endif
     BOOL m_bTipCreated = FALSE;
     BYTE m_bShowGroupHeaders = 1;
     int m_bHighlightNewFriends = 0;
