@@ -136,7 +136,6 @@ TEST(SearchEdit, InputMethodKeepsTheCompositionAndAccumulatesCommittedText) {
     strip.parent.Clear();
     const WPARAM self = reinterpret_cast<WPARAM>(strip.edit.m_hWnd);
     auto commits = [&] {
-        // Committed text is reported once by the input method, besides the field's own change reports.
         int n = 0;
         for (const MSG& m : strip.parent.m_records)
             n += m.message == UWM_SEARCHEDIT_CHANGED && m.wParam == self;
@@ -149,24 +148,26 @@ TEST(SearchEdit, InputMethodKeepsTheCompositionAndAccumulatesCommittedText) {
         const wchar_t* composition;
         const wchar_t* result;
         int composing;
+        int changes;  // change reports: the committed text's, then the field's own
     };
     const Step steps[] = {
-        {u"ㅎ", u"", L"ㅎ", L"", 1},
-        {u"하", u"", L"하", L"", 1},
-        {u"한", u"", L"한", L"", 1},
+        {u"ㅎ", u"", L"ㅎ", L"", 1, 0},
+        {u"하", u"", L"하", L"", 1, 0},
+        {u"한", u"", L"한", L"", 1, 0},
         // The next letter commits the syllable and starts a new one.
-        {u"ㄱ", u"한", L"ㄱ", L"한", 1},
-        {u"", u"글", L"ㄱ", L"한글", 0},
+        {u"ㄱ", u"한", L"ㄱ", L"한", 1, 2},
+        {u"", u"글", L"ㄱ", L"한글", 0, 2},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(QString::fromUtf16(s.preedit).toStdString());
+        const int before = commits();
         InputMethod(strip.edit.m_hWnd, QString::fromUtf16(s.preedit), QString::fromUtf16(s.commit));
         EXPECT_EQ(strip.edit.m_strComposition, s.composition);
         EXPECT_EQ(strip.edit.m_strResult, s.result);
         EXPECT_EQ(strip.edit.m_bComposing, s.composing);
+        EXPECT_EQ(commits() - before, s.changes);
     }
     EXPECT_EQ(strip.Text(), L"한글");
-    EXPECT_GE(commits(), 2);
 
     // The strip takes the buffers over after a search; without capture nothing is kept.
     strip.edit.SetCompositionText(GCS_RESULTSTR, L"");
