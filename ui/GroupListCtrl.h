@@ -12,11 +12,9 @@
 #include "platform/Gdiplus.h"
 #include "ui/DialogTip.h"
 #include "ui/GroupListEntry.h"
+#include "ui/UiMessages.h"
 
 class CSkinScrollWnd;
-
-// Posted to the main view when Enter is pressed in a list with a selection.
-#define UWM_GROUPLIST_OPEN_SELECTION (WM_USER + 103)
 
 // The main view, set once when it is created; Enter in a grouped list asks it to open the selection.
 extern CWnd* g_pVorbelMainView;

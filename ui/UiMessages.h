@@ -20,6 +20,8 @@
 #define UWM_DROPLIST_SELECTED (WM_USER + 100)
 #define UWM_DROPLIST_CLOSED (WM_USER + 101)
 
+// Posted by a grouped list to the main view when Enter is pressed with a selection: open a chat with it.
+#define UWM_GROUPLIST_OPEN_SELECTION (WM_USER + 103)
 // Posted by the notification pop-up to its owner when the user released the left or right button on it; the third
 // is never posted by the pop-up, owners handle it like the other two.
 #define UWM_INFOTIP_CLICKED (WM_USER + 9996)
