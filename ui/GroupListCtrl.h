@@ -176,6 +176,8 @@ private:
     void ScrollTo(int position);
     // The skinned scroll bar of the scroll host, or null without one.
     CScrollBar* HostBar() const;
+    // Every field of the scroll host's vertical bar; false without a host.
+    bool HostVertScrollInfo(SCROLLINFO* pInfo) const;
     void HandOverIndexMarkers(const std::vector<IndexMarker>& markers);
     static bool IsNewFriend(const CString& key);
     void AnimationTick();

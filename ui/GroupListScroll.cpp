@@ -40,13 +40,25 @@ CScrollBar* CGroupListCtrl::HostBar() const {
 #endif
 }
 
+bool CGroupListCtrl::HostVertScrollInfo(SCROLLINFO* pInfo) const {
+#ifdef VORBEL_GROUPLIST_SCROLL_HOST
+    if (!m_pScrollHost)
+        return false;
+    m_pScrollHost->GetVertScrollInfo(pInfo);
+    return true;
+#else
+    (void)pInfo;
+    return false;
+#endif
+}
+
 void CGroupListCtrl::HandOverIndexMarkers(const std::vector<IndexMarker>& markers) {
 #ifdef VORBEL_GROUPLIST_SCROLL_HOST
     if (!m_pScrollHost)
         return;
-    std::vector<tagScrollIndexEntry> entries;
+    CScrollIndexEntries entries;
     for (const IndexMarker& m : markers)
-        entries.push_back(tagScrollIndexEntry{m.nPosition, m.chLetter});
+        entries.Add(tagScrollIndexEntry{m.nPosition, m.chLetter});
     m_pScrollHost->SetIndexMarkers(m_nContentHeight, entries);
 #else
     (void)markers;
@@ -123,11 +135,9 @@ void CGroupListCtrl::OnVScroll(UINT code, UINT, CScrollBar*) {
         case SB_THUMBTRACK:
         case kScrollFromBar: {
             // Without a scroll host there is no bar to read: the position stays.
-            CScrollBar* bar = HostBar();
-            if (!bar)
-                break;
             SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-            bar->GetScrollInfo(&info, SIF_ALL);
+            if (!HostVertScrollInfo(&info))
+                break;
             position = code == SB_THUMBTRACK ? info.nTrackPos : info.nPos;
             break;
         }
