@@ -5,6 +5,7 @@
 
 #include "devserver/MessagingConnection.h"
 #include "devserver/Service.h"
+#include "devserver/Switchboard.h"
 
 namespace devserver {
 
@@ -169,6 +170,29 @@ void ControlConnection::Execute(const std::string& line) {
             Reply(received ? "OK " + Escape(*received) : std::string("ERR timeout"));
         });
         return;
+    }
+    if (command == "ACT") {
+        const std::string user = Word(rest);
+        if (user.empty() || rest.empty())
+            return Reply("ERR usage: ACT <user> <line>");
+        if (!m_service.Accounts().Find(user))
+            return Reply("ERR no such user " + user);
+        m_service.Board().OnLine(user, nullptr, Unescape(rest));
+        return Reply("OK");
+    }
+    if (command == "TYPING") {
+        const std::string user = Word(rest);
+        const std::string target = Word(rest);
+        if (user.empty() || target.empty())
+            return Reply("ERR usage: TYPING <user> <room or peer>");
+        return Reply(m_service.Board().Typing(user, target) ? "OK" : "ERR no such room or peer");
+    }
+    if (command == "CONTACTCUT") {
+        const std::string user = Word(rest);
+        if (user.empty())
+            return Reply("ERR usage: CONTACTCUT <user|*>");
+        m_service.Board().cutContactList.insert(user);
+        return Reply("OK");
     }
     if (command == "QUIT") {
         boost::system::error_code ignored;

@@ -2,6 +2,7 @@
 
 #include "devserver/Codec.h"
 #include "devserver/Service.h"
+#include "devserver/Switchboard.h"
 
 namespace devserver {
 
@@ -105,6 +106,8 @@ void MessagingConnection::HandleLine(const std::string& line) {
         case '!':
             if (At(fields, 1) == "D")
                 OnServerInfo(fields);
+            else if (m_loggedIn)
+                m_service.Board().OnLine(m_userId, this, line);
             break;
         case 'u':
             OnLogin(fields);
@@ -113,7 +116,10 @@ void MessagingConnection::HandleLine(const std::string& line) {
             OnSessionLine(fields);
             break;
         default:
-            break;  // relayed lines and commands are served by later versions
+            // Lines between users (messages, rooms, profiles) need a login on this connection.
+            if (m_loggedIn)
+                m_service.Board().OnLine(m_userId, this, line);
+            break;
     }
 }
 
@@ -158,7 +164,8 @@ void MessagingConnection::OnSessionLine(const std::vector<std::string>& fields) 
     if (!m_loggedIn || At(fields, 1) != "p" || At(fields, 2) != "7")
         return;
     m_token = HexEncode(RandomBytes(16));
-    SendLine("s:p:7:" + m_token + ":" + HexEncode(RandomBytes(16)));
+    m_webKey = RandomBytes(16);
+    SendLine("s:p:7:" + m_token + ":" + HexEncode(m_webKey));
 }
 
 }  // namespace devserver

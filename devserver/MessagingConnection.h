@@ -1,5 +1,5 @@
 // One client on the messaging port: the key exchange (or a server assignment), the keyed line stream, the server
-// list, the login and the session answer. Lines it does not serve yet are taken and left unanswered.
+// list, the login and the session answer; the lines between users go to the switchboard.
 #pragma once
 
 #include <utility>  // before Asio: its coroutine support needs std::exchange
@@ -33,6 +33,8 @@ public:
     bool IsKeyed() const { return m_codec.IsKeyed(); }
     bool IsLoggedIn() const { return m_loggedIn; }
     const std::string& Token() const { return m_token; }
+    // The key of the web values (login and search), handed out with the token.
+    const std::string& WebKey() const { return m_webKey; }
 
 private:
     void Read();
@@ -54,6 +56,7 @@ private:
     std::string m_userId;
     bool m_loggedIn = false;
     std::string m_token;
+    std::string m_webKey;
 };
 
 }  // namespace devserver

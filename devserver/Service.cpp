@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "devserver/ControlConnection.h"
+#include "devserver/ContactListConnection.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/WebConnection.h"
 
@@ -32,7 +33,9 @@ Service::Service(boost::asio::io_context& io, ServiceConfig config, AccountStore
       m_messaging(io),
       m_web(io),
       m_control(io),
-      m_file(io) {}
+      m_file(io),
+      m_social(std::make_unique<SocialStore>((std::filesystem::path(m_config.dataFolder) / "devserver.db").string())),
+      m_board(std::make_unique<Switchboard>(*this, *m_social)) {}
 
 void Service::Start() {
     m_messaging = Listen(m_io, m_config.bindAddress, m_config.messagingPort);
@@ -60,6 +63,13 @@ void Service::Start() {
     for (const Account& account : m_accounts.All())
         userIds.push_back(account.userId);
     m_files->AddDemoPhotos(userIds);
+    // The contact list shares the file port: its request is "P:_<user id>:0" (a large photo's is "P:<key>:0").
+    m_files->otherRequest = [this](boost::asio::ip::tcp::socket& socket, const std::string& line) {
+        if (line.rfind("P:_", 0) != 0)
+            return false;
+        std::make_shared<ContactListConnection>(std::move(socket), *this)->Answer(line);
+        return true;
+    };
     Accept(m_file, [this](boost::asio::ip::tcp::socket socket) { m_files->Serve(std::move(socket)); });
     WritePorts();
 }

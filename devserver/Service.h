@@ -17,6 +17,8 @@
 #include "devserver/AccountStore.h"
 #include "devserver/FileServer.h"
 #include "devserver/ServiceConfig.h"
+#include "devserver/SocialStore.h"
+#include "devserver/Switchboard.h"
 
 namespace devserver {
 
@@ -32,6 +34,10 @@ public:
 
     const ServiceConfig& Config() const { return m_config; }
     AccountStore& Accounts() { return m_accounts; }
+    // Relations, phone books, rooms and photos, in the same database as the accounts.
+    SocialStore& Social() { return *m_social; }
+    // Relaying, rooms, relations, the contact list and the friend and search endpoints.
+    Switchboard& Board() { return *m_board; }
     // The file server on the file port; exists once Start has run.
     FileServer& Files() { return *m_files; }
     boost::asio::io_context& Io() { return m_io; }
@@ -92,6 +98,8 @@ private:
     std::vector<std::weak_ptr<MessagingConnection>> m_connections;
     std::vector<std::shared_ptr<LineWaiter>> m_waiters;
     std::vector<ReceivedLine> m_history;
+    std::unique_ptr<SocialStore> m_social;
+    std::unique_ptr<Switchboard> m_board;
 };
 
 }  // namespace devserver

@@ -4,6 +4,7 @@
 
 #include "devserver/Codec.h"
 #include "devserver/Service.h"
+#include "devserver/Switchboard.h"
 
 namespace devserver {
 
@@ -48,6 +49,11 @@ void WebConnection::Answer() {
         return MyInfo(m_request.body());
     if (path == "/pcSetupFile.do" && target.find("method=getClientInfo") != std::string::npos)
         return ClientInfo();
+    if (m_request.method() == http::verb::post) {
+        const std::string cookie(m_request[http::field::cookie]);
+        if (auto reply = m_service.Board().Web(path, m_request.body(), cookie))
+            return Send(reply->status, std::move(reply->body), reply->gzipAllowed, reply->cookies);
+    }
     Send(404, "not found");
 }
 
@@ -75,11 +81,13 @@ void WebConnection::ClientInfo() {
     Send(200, xml, true);
 }
 
-void WebConnection::Send(int status, std::string body, bool gzipAllowed) {
+void WebConnection::Send(int status, std::string body, bool gzipAllowed, const std::vector<std::string>& cookies) {
     m_response = Response(static_cast<http::status>(status), m_request.version());
     m_response.set(http::field::server, "vorbel-devserver");
     m_response.set(http::field::content_type, "text/plain; charset=utf-8");
     m_response.keep_alive(false);
+    for (const std::string& cookie : cookies)
+        m_response.insert(http::field::set_cookie, cookie);
     auto accept = m_request[http::field::accept_encoding];
     if (gzipAllowed && accept.find("gzip") != boost::beast::string_view::npos) {
         body = Gzip(body);

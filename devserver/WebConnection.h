@@ -1,5 +1,6 @@
-// One HTTP request on the web port (Boost.Beast): the own-profile endpoint and the version query. Each connection
-// carries one request and is closed after the answer.
+// One HTTP request on the web port (Boost.Beast): the own-profile endpoint, the version query and the endpoints of
+// the switchboard (friends, rooms, web login, friend search). Each connection carries one request and is closed
+// after the answer.
 #pragma once
 
 #include <utility>  // before Asio: its coroutine support needs std::exchange
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -27,7 +29,7 @@ private:
     void Answer();
     void MyInfo(const std::string& body);
     void ClientInfo();
-    void Send(int status, std::string body, bool gzipAllowed = false);
+    void Send(int status, std::string body, bool gzipAllowed = false, const std::vector<std::string>& cookies = {});
 
     boost::beast::tcp_stream m_stream;
     Service& m_service;

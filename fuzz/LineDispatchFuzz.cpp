@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "messaging/BuddyMngr.h"
+#include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/Application.h"
 
@@ -21,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     CSocketMDataHandler handler;
+    // Stores of its own, so that what one input adds never reaches the next.
+    CBuddyMngr buddies(&handler);
+    CChatRoomMngr rooms(&handler);
+    handler.SetStores(&buddies, &rooms);
     // With an auth text a "6" line in the input switches the key stream on; without a user id a server
     // assignment can never pick a server, so no input makes the handler connect anywhere.
     handler.SetAuthText("619F90AD09A3E0AA54D3DC6A77103FDA");

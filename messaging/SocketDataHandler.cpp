@@ -21,9 +21,9 @@ void CSocketDataHandler::onErrorEvent(TCPSession*, const SessionErrorRecord&) {
     SendMessageW(m_notifier.frameWnd, UWM_SESSION_STATE, 1, 0);
 }
 
-std::string CSocketDataHandler::DecodeWebReply(const std::string& hexText) const {
+std::string CSocketDataHandler::DecodeWebReply(const std::string& hexText, const std::string& authText) {
     std::vector<int> key, data;
-    HexToInts(m_authText, key);
+    HexToInts(authText, key);
     HexToInts(hexText, data);
     std::string out;
     if (key.empty())

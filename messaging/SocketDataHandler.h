@@ -28,7 +28,8 @@ public:
 
     // A web reply body of the own-profile and friend-list requests: the body read as hexadecimal, each byte plus
     // the password digest's byte i mod 16.
-    std::string DecodeWebReply(const std::string& hexText) const;
+    std::string DecodeWebReply(const std::string& hexText) const { return DecodeWebReply(hexText, m_authText); }
+    static std::string DecodeWebReply(const std::string& hexText, const std::string& authText);
 
     // What the main frame stores before it connects.
     void SetReportWindows(HWND frame, HWND loginView) {

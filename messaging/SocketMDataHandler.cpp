@@ -3,21 +3,15 @@
 #include <cerrno>
 #include <cwchar>
 
-#include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
-
-#include <sstream>
-
 #include "core/MyInfo.h"
 #include "core/TextConversions.h"
-#include "core/UrlCoding.h"
+#include "messaging/BuddyMngr.h"
+#include "messaging/ChatRoomMngr.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
 #include "platform/WinUser.h"
 
 namespace {
-
-const wchar_t kMyInfoPath[] = L"/pc/getMyinfo.php";
 
 // JSON string content: quote, backslash and control characters escaped, everything else as it stands.
 std::wstring JsonText(const std::wstring& value) {
@@ -77,6 +71,20 @@ CSocketMDataHandler::CSocketMDataHandler() = default;
 
 CSocketMDataHandler::~CSocketMDataHandler() {
     Disconnect();
+}
+
+void CSocketMDataHandler::SetStores(CBuddyMngr* buddies, CChatRoomMngr* rooms) {
+    m_buddies = buddies;
+    m_rooms = rooms;
+    m_notifier.SetRoomRegistry(rooms);
+}
+
+CBuddyMngr& CSocketMDataHandler::Buddies() const {
+    return m_buddies ? *m_buddies : CBuddyMngr::GetInstance();
+}
+
+CChatRoomMngr& CSocketMDataHandler::Rooms() const {
+    return m_rooms ? *m_rooms : GetRoomRegistry();
 }
 
 // ---- Connection ----
@@ -354,70 +362,6 @@ void CSocketMDataHandler::OnServerListReply(const std::vector<std::wstring>& fie
     m_serverInfoRequests.erase(m_serverInfoRequests.begin());
     if (request.listener)
         request.listener->OnServerInfo(store.Find(request.countryCode), request.tag, request.value);
-}
-
-void CSocketMDataHandler::OnServerInfo(const ServerRecord*, const std::wstring&, int) {
-    // The handler asks for server information only for a friend search, and answers it only while one is pending.
-    if (!m_searchListener)
-        return;
-}
-
-// ---- Own profile ----
-
-void CSocketMDataHandler::RequestMyInfo() {
-    // The login asks for the server list first; without its record the request has no address.
-    const ServerRecord* record = ServerListStore::GetInstance().Find(L"KR");
-    wchar_t* end = nullptr;
-    long port = record ? std::wcstol(record->webPort.c_str(), &end, 10) : 0;
-    if (!record || record->webHost.empty() || port <= 0 || port > 65535 || *end != L'\0') {
-        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
-        return;
-    }
-    HttpRequestHeader header(2);
-    header.m_url = L"http://" + record->webHost + kMyInfoPath;
-    header.m_serverPort = static_cast<int>(port);
-    header.m_extraHeaders = L"Content-Type: application/x-www-form-urlencoded\r\nAccept-Encoding: gzip,deflate\r\n";
-    header.m_body = "id=" + UrlEncode(WideToAnsi(m_userId));
-    AddRequest(header);
-}
-
-void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
-    // Replies that arrive after a log-out or a drop change nothing.
-    if (!m_session || m_session->isStopped())
-        return;
-    const bool succeeded = request.IsComplete();
-    std::string body;
-    if (succeeded)
-        request.TakeBody(body);
-    if (request.GetHeader().m_url.find(kMyInfoPath) != std::wstring::npos) {
-        if (succeeded) {
-            OnMyInfoReply(DecodeWebReply(body));
-        } else {
-            SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
-        }
-    }
-}
-
-void CSocketMDataHandler::OnMyInfoReply(const std::string& text) {
-    std::wstring name, status;
-    try {
-        boost::property_tree::ptree document;
-        std::istringstream in(text);
-        boost::property_tree::read_xml(in, document);
-        const boost::property_tree::ptree& root = document.get_child("root");
-        auto myInfo = root.find("myInfo");
-        if (myInfo == root.not_found())
-            throw std::runtime_error("no myInfo");
-        name = Utf8ToWide(UrlDecode(myInfo->second.get_child("name").data()));
-        status = Utf8ToWide(UrlDecode(myInfo->second.get_child("status").data()));
-    } catch (const std::exception&) {
-        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
-        return;
-    }
-    m_displayName = name;
-    CMyInfo::GetInstance()->SetName(name.c_str());
-    CMyInfo::GetInstance()->SetStatusMessage(status.c_str());
-    SendLogin(m_userId, m_displayName, m_clientVersion);
 }
 
 // ---- Sending ----

@@ -4,17 +4,22 @@
 // Runs entirely on the UI thread.
 #pragma once
 
+#include <boost/property_tree/ptree_fwd.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "messaging/ISearchFriendListener.h"
 #include "messaging/IServerListListener.h"
 #include "messaging/KeyedLineReader.h"
+#include "messaging/MessageRecords.h"
 #include "messaging/NameNumberPair.h"
 #include "messaging/ServerInfoRequest.h"
 #include "messaging/SocketDataHandler.h"
 
-class ISearchFriendListener;
+class CBuddyMngr;
+class CChatRoomMngr;
 
 class CSocketMDataHandler : public CSocketDataHandler, public IServerListListener {
 public:
@@ -22,6 +27,12 @@ public:
 
     CSocketMDataHandler();
     ~CSocketMDataHandler() override;
+
+    // The buddy store and room registry this handler's lines change (by default the process-wide ones). A second
+    // engine in one process (the end-to-end tests) gives its handler stores of its own.
+    void SetStores(CBuddyMngr* buddies, CChatRoomMngr* rooms);
+    CBuddyMngr& Buddies() const;
+    CChatRoomMngr& Rooms() const;
 
     // Connection and login road.
     bool Connect();
@@ -81,12 +92,42 @@ public:
     std::wstring BuildGroupHeader(const std::wstring& roomId, wchar_t letter, const std::wstring& ownId,
                                   const std::wstring& ownName) const;
 
-    // The own profile, fetched during the login; its reply is answered with the login line.
+    // Web requests: the own profile (answered with the login line), the friend and room lists of the login, and the
+    // friend search by id (SocketMDataHandlerWeb.cpp).
     void RequestMyInfo();
+    void RequestFriendInfo();
+    void RequestRoomInfo();
+    // False before the server's token has arrived; a pending search is replaced.
+    bool SearchFriend(const std::wstring& text, ISearchFriendListener* listener);
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnMyInfoReply(const std::string& text);
-
+    // Reads a search reply into the result (found 0 and empty texts when it is not a readable "ok").
+    void OnSearchReply(const std::string& body, tagSearchUserResult& result);
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
+    const std::wstring& GetLoginCookie() const { return m_loginCookie; }
+
+    // Incoming message lines (SocketMDataHandlerMessages.cpp). The line handlers are virtual so that a test can
+    // see which one a line reached.
+    virtual void OnMessageLine(const std::vector<std::wstring>& fields);
+    virtual void OnGroupMessageLine(const std::vector<std::wstring>& fields);
+    virtual void OnOwnMessageLine(const std::vector<std::wstring>& fields);
+    void ParseMessageBody(int contentType, const tagMessageHeader* header, std::wstring body);
+
+    // Room and member lines (SocketMDataHandlerRooms.cpp).
+    virtual void OnLineJ(const std::vector<std::wstring>& fields);
+    virtual void OnLineK(const std::vector<std::wstring>& fields);
+    virtual void OnLineN(const std::vector<std::wstring>& fields);
+    virtual void OnMemberExitLine(const std::vector<std::wstring>& fields);
+    virtual void OnMemberInviteLine(const std::vector<std::wstring>& fields);
+    virtual void OnLineB(const std::vector<std::wstring>& fields);
+    virtual void OnLineL(const std::vector<std::wstring>& fields);
+
+    // Buddy and presence lines (SocketMDataHandlerBuddies.cpp).
+    virtual void OnLineS(const std::vector<std::wstring>& fields);
+    virtual void OnLineQ(const std::vector<std::wstring>& fields);
+    virtual void OnLineD(const std::vector<std::wstring>& fields);
+    virtual void OnLineF(const std::vector<std::wstring>& fields);
+    virtual void OnBuddyNotice(const std::vector<std::wstring>& fields);
 
     // The messaging server used while none is assigned. There is no public service, so the built-in host is this
     // machine, where the local service listens on its default port.
@@ -101,24 +142,28 @@ protected:
     void OnSessionLine(const std::vector<std::wstring>& fields);
     void OnServerListReply(const std::vector<std::wstring>& fields);
 
-    // Lines of messages, rooms and buddies.
-    virtual void OnMessageLine(const std::vector<std::wstring>& fields) {}
-    virtual void OnGroupMessageLine(const std::vector<std::wstring>& fields) {}
-    virtual void OnOwnMessageLine(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineB(const std::vector<std::wstring>& fields) {}
-    virtual void OnMemberExitLine(const std::vector<std::wstring>& fields) {}
-    virtual void OnMemberInviteLine(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineJ(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineK(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineL(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineN(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineS(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineQ(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineD(const std::vector<std::wstring>& fields) {}
-    virtual void OnLineF(const std::vector<std::wstring>& fields) {}
-    virtual void OnBuddyNotice(const std::vector<std::wstring>& fields) {}
+    // Content handlers: each fills its record from the body and hands it to the notifier.
+    void OnTextContent(const tagMessageHeader* header, const std::wstring& body);
+    void OnStickerCodeContent(const tagMessageHeader* header, const std::wstring& body);
+    void OnStickerContent(const tagMessageHeader* header, const std::wstring& body);
+    void OnImageContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
+    void OnAudioContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
+    void OnVideoContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
+    void OnMapContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
+    void OnContactContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
+    void OnLinkContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
+    void OnFileContent(const tagMessageHeader* header, const boost::property_tree::wptree& body);
 
 private:
+    // The friend search's web step: the search itself with a fresh cookie, else the web login first.
+    void SearchWebStep(const std::wstring& host, const std::wstring& port);
+    void OnWebLoginReply(FCHttpRequest& request);
+    // Reports a failed search to a pending listener and forgets the search.
+    void FailSearch();
+    void ClearSearch();
+    // Starts one of the login's data requests; false when the server list has no usable web address.
+    bool StartDataRequest(const wchar_t* path);
+
     // Encodes and hands one line to the session; the key exchange line travels plain, every other one keyed.
     bool SendLine(const std::wstring& line, bool plain = false);
     // Reports a failed or lost connection.
@@ -138,4 +183,6 @@ private:
     std::int64_t m_serverTimeOffset = 0;
     std::int64_t m_loginCookieTime = 0;
     std::wstring m_loginCookie;
+    CBuddyMngr* m_buddies = nullptr;
+    CChatRoomMngr* m_rooms = nullptr;
 };

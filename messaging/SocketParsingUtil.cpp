@@ -153,6 +153,39 @@ std::wstring CSocketParsingUtil::StripCrLf(const std::wstring& text) {
     return out;
 }
 
+namespace {
+
+template <typename Char>
+int ReadDecimalOf(const std::basic_string<Char>& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL)
+            value = 2147483648LL;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        value = 2147483647LL;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+int CSocketParsingUtil::ReadDecimal(const std::string& text) {
+    return ReadDecimalOf(text);
+}
+
+int CSocketParsingUtil::ReadDecimal(const std::wstring& text) {
+    return ReadDecimalOf(text);
+}
+
 std::int64_t CSocketParsingUtil::TickHundredths() {
     auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());

@@ -30,6 +30,10 @@ public:
     // One value per character: its code as a signed char.
     static void StringToInts(const std::string& text, std::vector<int>& values);
     static std::wstring StripCrLf(const std::wstring& text);
+    // A decimal number the way atoi reads it (white space, a sign, the digits up to the first other character; 0
+    // when there are none), held to the int range instead of overflowing.
+    static int ReadDecimal(const std::string& text);
+    static int ReadDecimal(const std::wstring& text);
     // The server clock as decimal text: (milliseconds of the system's steady clock / 10) - offset.
     static std::wstring ServerTimeText(std::int64_t offset);
     static std::int64_t TickHundredths();

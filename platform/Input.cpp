@@ -491,6 +491,8 @@ void NotifyQtActivation(WindowRecord* rec, bool active) {
         g_requestedQtActive = nullptr;
     }
     if (active) {
+        // A window that never takes activation (a pop-up menu) leaves it where it was, whatever the desktop did.
+        if (rec->exStyle & WS_EX_NOACTIVATE) return;
         if (g_active != rec->handle) {
             g_fromQt = true;
             SetActiveWindow(rec->handle);

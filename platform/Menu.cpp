@@ -58,7 +58,9 @@ MenuItem* FindItem(HMENU menu, UINT position, UINT flags, HMENU* owner = nullptr
 
 MenuItem MakeItem(UINT flags, UINT_PTR id, LPCWSTR text) {
     MenuItem item;
-    item.flags = flags & ~(MF_BYPOSITION | MF_APPEND | MF_CHANGE | MF_DELETE | MF_REMOVE);
+    // Only the position flag is dropped: the other command bits share their values with item flags (MF_APPEND is
+    // MF_OWNERDRAW, MF_REMOVE is MF_DEFAULT, MF_CHANGE is MF_HILITE).
+    item.flags = flags & ~MF_BYPOSITION;
     if (flags & MF_POPUP) {
         item.subMenu = reinterpret_cast<HMENU>(id);
     } else {
@@ -145,7 +147,10 @@ BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR ite
     MenuItem* found = FindItem(menu, position, flags);
     if (!found) return FALSE;
     HMENU keepSub = found->subMenu;
+    std::wstring keepText = found->text;
     *found = MakeItem(flags, id, item);
+    // An item made owner-drawn keeps its text: its owner still reads it (GetMenuString) to draw it.
+    if ((flags & MF_OWNERDRAW) && !(flags & MF_SEPARATOR)) found->text = keepText;
     if ((flags & MF_POPUP) == 0 && keepSub && keepSub != found->subMenu) {
         found->subMenu = nullptr;
     }
@@ -353,11 +358,3 @@ BOOL AfxDrawMenuItem(LPDRAWITEMSTRUCT dis) {
     menu->DrawItem(dis);
     return TRUE;
 }
-
-// The skinned pop-up of owner-drawn and plain items is built with the program's menus; until a menu is tracked
-// for real, tracking shows nothing and chooses nothing.
-BOOL TrackPopupMenu(HMENU menu, UINT, int, int, int, HWND, const RECT*) {
-    return platform::detail::IsMenu(menu) ? FALSE : FALSE;
-}
-
-BOOL EndMenu() { return TRUE; }

@@ -29,6 +29,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 // posts WM_COMMAND to the owner and returns TRUE.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL EndMenu();
+// The screen rectangle of an item of a menu that is open in a pop-up window; FALSE when it is not shown.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
 
 class CMenu : public CObject {
 public:

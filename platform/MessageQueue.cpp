@@ -136,8 +136,10 @@ void ProcessPosted(std::size_t maxCount) {
         MSG msg;
         if (!TakePosted(msg, nullptr, 0, 0, true)) return;
         if (msg.message == WM_QUIT && msg.hwnd == nullptr) {
+            // The loop ends; what was posted after the quit still gets a wake-up, so a loop that runs later (or a
+            // nested one) does not find it stranded.
             QCoreApplication::exit(static_cast<int>(msg.wParam));
-            return;
+            break;
         }
         RunQueuedMessage(msg);
         ProcessSends();

@@ -1,21 +1,19 @@
 #include "ui/ImageButton.h"
 
+#include <algorithm>
+
 using namespace Gdiplus;
 
 namespace {
 
-// A picture that failed measures 0 x 0; its status alone would read as good once it has been asked for.
+constexpr DWORD kHoverTimeMs = 100;
+
 bool Usable(Image* image) {
-    return image && image->GetWidth() > 0 && image->GetHeight() > 0;
+    return image && image->GetLastStatus() == Ok;
 }
 
-Image* CloneOf(Bitmap* image, bool* ok) {
-    if (!image)
-        return nullptr;
-    Image* clone = image->Clone();
-    if (!clone || clone->GetLastStatus() != Ok)
-        *ok = false;
-    return clone;
+COLORREF ToColorRef(ARGB color) {
+    return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
 }  // namespace
@@ -26,6 +24,9 @@ ON_WM_MOUSEHOVER()
 ON_WM_MOUSELEAVE()
 ON_WM_SETCURSOR()
 ON_WM_LBUTTONDOWN()
+// A second press in quick succession is a press like the first, so it never reaches the standard button.
+VORBEL_WM(WM_LBUTTONDBLCLK, self->OnLButtonDown(static_cast<UINT>(wParam), VORBEL_POINT_LPARAM); *pResult = 0;
+          return true;)
 ON_WM_LBUTTONUP()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -35,142 +36,158 @@ CImageButton::~CImageButton() {
     DropBackgroundCache();
 }
 
-void CImageButton::FreeImages() {
-    for (Image** image : {&m_pNormalImage, &m_pPressedImage, &m_pHoverImage, &m_pDisabledImage}) {
-        delete *image;
-        *image = nullptr;
-    }
-}
-
 void CImageButton::DropBackgroundCache() {
-    if (!m_dcBackground.m_hDC)
+    if (!m_backgroundDC.GetSafeHdc())
         return;
     if (m_pOldBackgroundBitmap)
-        m_dcBackground.SelectObject(m_pOldBackgroundBitmap);
+        m_backgroundDC.SelectObject(m_pOldBackgroundBitmap);
     m_pOldBackgroundBitmap = nullptr;
-    m_dcBackground.DeleteDC();
+    m_backgroundDC.DeleteDC();
     m_backgroundBitmap.DeleteObject();
+}
+
+void CImageButton::FreeImages() {
+    delete m_pNormalImage;
+    delete m_pPressedImage;
+    delete m_pHoverImage;
+    delete m_pDisabledImage;
+    m_pNormalImage = m_pPressedImage = m_pHoverImage = m_pDisabledImage = nullptr;
+}
+
+void CImageButton::LoadHandCursor() {
+    if (!m_hHandCursor)
+        m_hHandCursor = ::LoadCursor(nullptr, IDC_HAND);
 }
 
 bool CImageButton::SetImages(Bitmap* normal, Bitmap* pressed, Bitmap* hover, Bitmap* disabled, int resize,
                              int takeOwnership) {
-    // The old images go in every case; keeping them after taking new ones would only lose them.
+    // The old images go in either case; keeping them would only lose them.
     FreeImages();
-    auto dropGiven = [&] {
+    auto releaseGiven = [&] {
         if (!takeOwnership)
             return;
-        for (Bitmap* given : {normal, pressed, hover, disabled})
-            delete given;
+        Bitmap* given[] = {normal, pressed, hover, disabled};
+        for (int i = 0; i < 4; ++i) {
+            if (std::find(given, given + i, given[i]) == given + i)
+                delete given[i];
+        }
     };
     if (!normal || normal->GetLastStatus() != Ok) {
-        dropGiven();
+        releaseGiven();
         return false;
     }
     if (resize) {
-        SetWindowPos(nullptr, 0, 0, static_cast<int>(normal->GetWidth()), static_cast<int>(normal->GetHeight()),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
         m_nImageWidth = static_cast<int>(normal->GetWidth());
         m_nImageHeight = static_cast<int>(normal->GetHeight());
-    } else if (m_hWnd) {
-        CRect client;
-        GetClientRect(&client);
+        if (m_hWnd)
+            SetWindowPos(nullptr, 0, 0, m_nImageWidth, m_nImageHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    } else {
+        CRect client(0, 0, 0, 0);
+        if (m_hWnd)
+            GetClientRect(&client);
         m_nImageWidth = client.Width();
         m_nImageHeight = client.Height();
     }
-    bool ok = true;
-    m_pNormalImage = CloneOf(normal, &ok);
-    m_pPressedImage = CloneOf(pressed, &ok);
-    m_pHoverImage = CloneOf(hover, &ok);
-    m_pDisabledImage = CloneOf(disabled, &ok);
-    dropGiven();
-    if (!m_hHandCursor)
-        m_hHandCursor = ::LoadCursorW(nullptr, IDC_HAND);
-    return ok;
+    bool allCloned = true;
+    auto cloneOf = [&](Bitmap* source) -> Image* {
+        if (!source)
+            return nullptr;
+        Image* copy = Usable(source) ? source->Clone() : nullptr;
+        if (!copy || copy->GetLastStatus() != Ok) {
+            delete copy;
+            allCloned = false;
+            return nullptr;
+        }
+        return copy;
+    };
+    m_pNormalImage = cloneOf(normal);
+    m_pPressedImage = cloneOf(pressed);
+    m_pHoverImage = cloneOf(hover);
+    m_pDisabledImage = cloneOf(disabled);
+    releaseGiven();
+    LoadHandCursor();
+    return allCloned;
 }
 
-bool CImageButton::LoadImages(LPCWSTR normalPath, LPCWSTR pressedPath, LPCWSTR hoverPath, LPCWSTR disabledPath) {
+bool CImageButton::LoadImages(LPCTSTR normalPath, LPCTSTR pressedPath, LPCTSTR hoverPath, LPCTSTR disabledPath) {
     FreeImages();
-    if (!m_hHandCursor)
-        m_hHandCursor = ::LoadCursorW(nullptr, IDC_HAND);
-    auto* normal = new Bitmap(normalPath ? normalPath : L"", FALSE);
+    auto* normal = new Image(normalPath, FALSE);
     if (normal->GetLastStatus() != Ok) {
         delete normal;
         return false;
     }
+    m_pNormalImage = normal;
     m_nImageWidth = static_cast<int>(normal->GetWidth());
     m_nImageHeight = static_cast<int>(normal->GetHeight());
-    if (m_hWnd) {
+    if (m_hWnd)
         SetWindowPos(nullptr, 0, 0, m_nImageWidth, m_nImageHeight,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
-    }
-    m_pNormalImage = normal;
-    bool all = true;
-    auto load = [&](LPCWSTR path) -> Image* {
+    bool allLoaded = true;
+    auto load = [&](LPCTSTR path) -> Image* {
         if (!path || !*path)
             return nullptr;
-        auto* image = new Bitmap(path, FALSE);
+        auto* image = new Image(path, FALSE);
         if (image->GetLastStatus() != Ok)
-            all = false;
+            allLoaded = false;
         return image;
     };
     m_pPressedImage = load(pressedPath);
     m_pHoverImage = load(hoverPath);
     m_pDisabledImage = load(disabledPath);
-    return all;
+    LoadHandCursor();
+    return allLoaded;
 }
 
 void CImageButton::SetBackColor(ARGB color) {
     DropBackgroundCache();
     m_backColor = color;
     m_bUseBackColor = 1;
+    if (m_hWnd)
+        Invalidate();
 }
 
-bool CImageButton::InReactingArea(CPoint point) const {
-    return point.x <= m_nImageWidth && point.y <= m_nImageHeight;
+bool CImageButton::InImageArea(CPoint point) const {
+    // Points left of or above the button (reported while the mouse is captured) are outside too.
+    return point.x >= 0 && point.y >= 0 && point.x <= m_nImageWidth && point.y <= m_nImageHeight;
 }
 
-void CImageButton::TrackHover() {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 100;
+void CImageButton::TrackHoverAndLeave() {
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, kHoverTimeMs};
     ::TrackMouseEvent(&track);
 }
 
 void CImageButton::OnMouseMove(UINT flags, CPoint point) {
     CButton::OnMouseMove(flags, point);
-    if (!InReactingArea(point)) {
+    if (!InImageArea(point)) {
         m_bHover = 0;
-        Invalidate(FALSE);
-        // The cursor is chosen again now that the pointer left the area.
+        Invalidate();
+        // The cursor is chosen again now that it is off the button's picture.
         PostMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        return;
-    }
-    if (!m_bHover) {
+    } else if (!m_bHover) {
         ::SetCursor(m_hHandCursor);
-        TrackHover();
+        TrackHoverAndLeave();
         m_bHover = 1;
-        Invalidate(FALSE);
+        Invalidate();
     }
 }
 
-// Tracking again after each hover makes sure the leave is always reported.
 void CImageButton::OnMouseHover(UINT, CPoint) {
-    TrackHover();
+    // Asking again keeps the leave report coming.
+    TrackHoverAndLeave();
 }
 
 void CImageButton::OnMouseLeave() {
     m_bHover = 0;
     m_bPressed = 0;
-    Invalidate(FALSE);
+    Invalidate();
 }
 
 BOOL CImageButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
-    POINT pointer;
-    ::GetCursorPos(&pointer);
-    ScreenToClient(&pointer);
-    if (m_hHandCursor && InReactingArea(CPoint(pointer))) {
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    if (m_hHandCursor && InImageArea(cursor)) {
         ::SetCursor(m_hHandCursor);
         return TRUE;
     }
@@ -179,90 +196,91 @@ BOOL CImageButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 
 void CImageButton::OnLButtonDown(UINT, CPoint point) {
     SetCapture();
-    if (InReactingArea(point)) {
+    if (InImageArea(point)) {
         m_bPressed = 1;
-        Invalidate(FALSE);
+        Invalidate();
     }
 }
 
 void CImageButton::OnLButtonUp(UINT, CPoint point) {
     ::ReleaseCapture();
-    if (InReactingArea(point) && m_bPressed) {
-        if (CWnd* parent = GetParent()) {
-            parent->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
-        }
+    if (InImageArea(point) && m_bPressed) {
+        ::PostMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
+                      reinterpret_cast<LPARAM>(m_hWnd));
     }
     m_bPressed = 0;
-    Invalidate(FALSE);
+    Invalidate();
 }
 
 BOOL CImageButton::OnEraseBkgnd(CDC*) {
     return TRUE;
 }
 
+void CImageButton::PaintBackground(CDC& memDC, const CRect& client) {
+    CWnd* parent = GetParent();
+    if (m_bUseBackColor || !parent) {
+        memDC.FillSolidRect(&client, ToColorRef(m_bUseBackColor ? m_backColor : 0xFFFFFFFF));
+        return;
+    }
+    if (!m_backgroundDC.GetSafeHdc()) {
+        CRect onParent;
+        GetWindowRect(&onParent);
+        parent->ScreenToClient(&onParent);
+        CClientDC parentDC(parent);
+        m_backgroundDC.CreateCompatibleDC(&parentDC);
+        m_backgroundBitmap.CreateCompatibleBitmap(&parentDC, client.Width(), client.Height());
+        m_pOldBackgroundBitmap = m_backgroundDC.SelectObject(&m_backgroundBitmap);
+        m_backgroundDC.BitBlt(0, 0, client.Width(), client.Height(), &parentDC, onParent.left, onParent.top, SRCCOPY);
+    }
+    memDC.BitBlt(0, 0, client.Width(), client.Height(), &m_backgroundDC, 0, 0, SRCCOPY);
+}
+
 void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis) {
-    if (!dis || !m_pNormalImage)
+    if (!dis || !Usable(m_pNormalImage))
         return;
     Image* picture = m_pNormalImage;
     ARGB captionColor = m_captionColor;
     if (m_bPressed && Usable(m_pPressedImage)) {
         picture = m_pPressedImage;
-        captionColor = 0xFF4D4A4A;
+        captionColor = kPressedCaptionColor;
     } else if (m_bHover && Usable(m_pHoverImage)) {
         picture = m_pHoverImage;
-        captionColor = 0xFF757575;
+        captionColor = kHoverCaptionColor;
     } else if ((dis->itemState & ODS_DISABLED) && Usable(m_pDisabledImage)) {
         picture = m_pDisabledImage;
-        captionColor = 0xFFB7B7B7;
+        captionColor = kDisabledCaptionColor;
     }
-    const CRect item(dis->rcItem);
-    const int width = item.Width();
-    const int height = item.Height();
-    if (width <= 0 || height <= 0)
+
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
         return;
     CDC* target = CDC::FromHandle(dis->hDC);
+    CDC memDC;
+    memDC.CreateCompatibleDC(target);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height());
+    CBitmap* oldBitmap = memDC.SelectObject(&bitmap);
+    PaintBackground(memDC, client);
 
-    if (!m_bUseBackColor && !m_dcBackground.m_hDC) {
-        // The parent's pixels under the button, copied once and reused.
-        if (CWnd* parent = GetParent()) {
-            CRect onParent;
-            GetWindowRect(&onParent);
-            parent->ScreenToClient(&onParent);
-            CClientDC parentDc(parent);
-            m_dcBackground.CreateCompatibleDC(&parentDc);
-            m_backgroundBitmap.CreateCompatibleBitmap(&parentDc, width, height);
-            m_pOldBackgroundBitmap = m_dcBackground.SelectObject(&m_backgroundBitmap);
-            m_dcBackground.BitBlt(0, 0, width, height, &parentDc, onParent.left, onParent.top, SRCCOPY);
-        }
-    }
-
-    CDC memory;
-    memory.CreateCompatibleDC(target);
-    CBitmap canvas;
-    canvas.CreateCompatibleBitmap(target, width, height);
-    CBitmap* previous = memory.SelectObject(&canvas);
-    if (!m_bUseBackColor && m_dcBackground.m_hDC)
-        memory.BitBlt(0, 0, width, height, &m_dcBackground, 0, 0, SRCCOPY);
+    const CRect item(dis->rcItem);
     {
-        Graphics g(memory.m_hDC);
-        if (m_bUseBackColor) {
-            SolidBrush back{Color(m_backColor)};
-            g.FillRectangle(&back, 0, 0, width, height);
-        }
-        g.DrawImage(picture, Rect(0, 0, width, height), 0, 0, static_cast<INT>(picture->GetWidth()),
-                    static_cast<INT>(picture->GetHeight()), UnitPixel);
+        Graphics graphics(memDC.GetSafeHdc());
+        graphics.DrawImage(picture, Rect(item.left, item.top, item.Width(), item.Height()), 0, 0,
+                           static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()), UnitPixel);
         if (!m_strCaption.IsEmpty()) {
-            Font font(m_strFontName.GetString(), static_cast<REAL>(m_nFontSize),
-                      m_bBold ? FontStyleBold : FontStyleRegular, UnitPixel);
+            Font font(m_strFontName, static_cast<REAL>(m_nFontSize), m_bBold ? FontStyleBold : FontStyleRegular,
+                      UnitPixel);
             RectF box;
-            g.MeasureString(m_strCaption.GetString(), -1, &font,
-                            RectF(0, 0, static_cast<REAL>(m_nImageWidth), static_cast<REAL>(m_nImageHeight)), &box);
-            const REAL x = std::max<REAL>(0, (m_nImageWidth - box.Width) / 2);
-            const REAL y = std::max<REAL>(0, (m_nImageHeight - box.Height) / 2) + 2;
-            SolidBrush text{Color(captionColor)};
-            g.DrawString(m_strCaption.GetString(), -1, &font, PointF(x, y), &text);
+            graphics.MeasureString(m_strCaption, -1, &font,
+                                   RectF(0, 0, static_cast<REAL>(m_nImageWidth), static_cast<REAL>(m_nImageHeight)),
+                                   &box);
+            REAL x = std::max<REAL>(0, (static_cast<REAL>(m_nImageWidth) - box.Width) / 2);
+            REAL y = std::max<REAL>(0, (static_cast<REAL>(m_nImageHeight) - box.Height) / 2) + 2;
+            SolidBrush brush{Color(captionColor)};
+            graphics.DrawString(m_strCaption, -1, &font, PointF(x, y), &brush);
         }
     }
-    target->BitBlt(item.left, item.top, width, height, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(previous);
+    target->BitBlt(item.left, item.top, item.Width(), item.Height(), &memDC, item.left, item.top, SRCCOPY);
+    memDC.SelectObject(oldBitmap);
 }

@@ -1,68 +1,81 @@
 #include "ui/ImageTextButton.h"
 
+#include <algorithm>
+
 using namespace Gdiplus;
+
+namespace {
+constexpr wchar_t kDefaultFace[] = L"gulim";
+constexpr int kDefaultFontSize = 10;
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CImageTextButton, CImageButton)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 CImageTextButton::CImageTextButton() {
-    m_strFontName = L"gulim";
-    m_nFontSize = 10;
+    m_strFontName = kDefaultFace;
+    m_nFontSize = kDefaultFontSize;
 }
 
-CImageTextButton::CImageTextButton(LPCWSTR caption, LPCWSTR normalPath, LPCWSTR pressedPath, LPCWSTR hoverPath)
-    : CImageTextButton() {
-    m_strCaption = caption ? caption : L"";
-    m_strNormalPath = normalPath ? normalPath : L"";
-    m_strPressedPath = pressedPath ? pressedPath : L"";
-    m_strHoverPath = hoverPath ? hoverPath : L"";
+CImageTextButton::CImageTextButton(LPCTSTR caption, LPCTSTR normalPath, LPCTSTR pressedPath, LPCTSTR hoverPath)
+    : m_strNormalPath(normalPath), m_strPressedPath(pressedPath), m_strHoverPath(hoverPath) {
+    m_strCaption = caption;
+    m_strFontName = kDefaultFace;
+    m_nFontSize = kDefaultFontSize;
 }
 
 int CImageTextButton::OnCreate(LPCREATESTRUCT cs) {
-    if (CImageButton::OnCreate(cs) == -1)
-        return -1;
+    int result = CImageButton::OnCreate(cs);
+    if (result == -1)
+        return result;
     if (m_strCaption.IsEmpty())
         GetWindowText(m_strCaption);
-    SetImages(MakeStateImage(m_strNormalPath), MakeStateImage(m_strPressedPath), MakeStateImage(m_strHoverPath),
-              MakeStateImage(m_strDisabledPath), 1, 1);
-    return 0;
-}
-
-// A picture that cannot be read draws nothing, so the button still shows its caption.
-Bitmap* CImageTextButton::MakeStateImage(const CString& path) {
-    if (path.IsEmpty() || !m_hWnd)
-        return nullptr;
     CRect client;
     GetClientRect(&client);
-    const INT W = std::max(1, static_cast<int>(client.Width()));
-    const INT H = std::max(1, static_cast<int>(client.Height()));
-    Bitmap picture(path.GetString(), FALSE);
+    SetImages(MakeStateImage(m_strNormalPath, client.Width(), client.Height()),
+              MakeStateImage(m_strPressedPath, client.Width(), client.Height()),
+              MakeStateImage(m_strHoverPath, client.Width(), client.Height()),
+              MakeStateImage(m_strDisabledPath, client.Width(), client.Height()), 1, 1);
+    return result;
+}
+
+Bitmap* CImageTextButton::MakeStateImage(LPCTSTR path, int width, int height) {
+    if (!path || !*path)
+        return nullptr;
+    const INT W = std::max(width, 1);
+    const INT H = std::max(height, 1);
+    auto* result = new Bitmap(W, H, PixelFormat32bppARGB);
+    Image picture(path, FALSE);
+    if (picture.GetLastStatus() != Ok)
+        return result;
     const INT w = static_cast<INT>(picture.GetWidth());
     const INT h = static_cast<INT>(picture.GetHeight());
-    auto* result = new Bitmap(W, H, PixelFormat32bppARGB);
-    Graphics g(result);
+    Graphics graphics(result);
+    // Stretching one-pixel strips must not blend in their neighbours.
+    graphics.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(PixelOffsetModeHalf);
     struct Piece {
-        INT dx, dy, dw, dh, sx, sy, sw, sh;
+        Rect destination;
+        Rect source;
     };
-    // Corners and edges 2 pixels wide; the centre and the right edge keep the picture's vertical gradient.
     const Piece pieces[] = {
-        {0, 0, 2, 2, 0, 0, 2, 2},
-        {2, 0, W - 4, 2, 2, 0, 2, 2},
-        {W - 2, 0, 2, 2, w - 2, 0, 2, 2},
-        {0, H - 2, 2, 2, 0, h - 2, 2, 2},
-        {2, H - 2, W - 4, 2, 2, h - 2, 2, 2},
-        {W - 2, H - 2, 2, 2, w - 2, h - 2, 2, 2},
-        {2, 2, W - 4, H - 4, 2, 2, 1, h - 4},
-        {0, 2, 2, H - 4, 0, 2, 2, 1},
-        {W - 2, 2, 2, H - 4, w - 2, 2, 1, h - 4},
+        {Rect(0, 0, 2, 2), Rect(0, 0, 2, 2)},                  // top-left corner
+        {Rect(2, 0, W - 4, 2), Rect(2, 0, 2, 2)},              // top edge
+        {Rect(W - 2, 0, 2, 2), Rect(w - 2, 0, 2, 2)},          // top-right corner
+        {Rect(0, H - 2, 2, 2), Rect(0, h - 2, 2, 2)},          // bottom-left corner
+        {Rect(2, H - 2, W - 4, 2), Rect(2, h - 2, 2, 2)},      // bottom edge
+        {Rect(W - 2, H - 2, 2, 2), Rect(w - 2, h - 2, 2, 2)},  // bottom-right corner
+        {Rect(2, 2, W - 4, H - 4), Rect(2, 2, 1, h - 4)},      // centre: keeps the picture's vertical gradient
+        {Rect(0, 2, 2, H - 4), Rect(0, 2, 2, 1)},              // left edge
+        {Rect(W - 2, 2, 2, H - 4), Rect(w - 2, 2, 1, h - 4)},  // right edge
     };
-    if (picture.GetLastStatus() == Ok) {
-        for (const Piece& p : pieces) {
-            if (p.dw <= 0 || p.dh <= 0 || p.sw <= 0 || p.sh <= 0)
-                continue;
-            g.DrawImage(&picture, Rect(p.dx, p.dy, p.dw, p.dh), p.sx, p.sy, p.sw, p.sh, UnitPixel);
-        }
+    for (const Piece& piece : pieces) {
+        if (piece.destination.Width <= 0 || piece.destination.Height <= 0 || piece.source.Width <= 0 ||
+            piece.source.Height <= 0)
+            continue;
+        graphics.DrawImage(&picture, piece.destination, piece.source.X, piece.source.Y, piece.source.Width,
+                           piece.source.Height, UnitPixel);
     }
     return result;
 }

@@ -122,7 +122,8 @@ TEST(Startup, ApplicationDataFoldersAreCreatedAndInstallFoldersOnlyComputed) {
                                   &theApp.m_strUserStickerTempFolder}) {
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder->GetString()))) << folder->GetString();
     }
-    EXPECT_EQ(theApp.m_strUserStickerTempFolder, TempHome::Folder(home.Data() / "Quillfen" / "Sticker" / "Temp").c_str());
+    EXPECT_EQ(theApp.m_strUserStickerTempFolder,
+              TempHome::Folder(home.Data() / "Quillfen" / "Sticker" / "Temp").c_str());
     EXPECT_EQ(theApp.m_strBinFolder, TempHome::Folder(install / "Bin").c_str());
     for (const char* name : {"Bin", "skin", "Emoticon", "Sound", "sticker"}) {
         EXPECT_FALSE(std::filesystem::exists(install / name)) << name;

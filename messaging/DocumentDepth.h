@@ -1,0 +1,14 @@
+// Guards for the documents that come from outside (contact list, web replies, message bodies): the tree readers
+// descend one call per nesting level, so a document nested deeper than any real one is refused before it is read.
+#pragma once
+
+#include <string>
+
+// At most this many levels of nesting are read.
+constexpr int kMaxDocumentDepth = 256;
+
+// True when the JSON text's objects and arrays (outside strings) nest no deeper than limit.
+bool JsonDepthWithin(const std::string& text, int limit = kMaxDocumentDepth);
+bool JsonDepthWithin(const std::wstring& text, int limit = kMaxDocumentDepth);
+// True when the XML text's elements nest no deeper than limit (an estimate that never counts too few).
+bool XmlDepthWithin(const std::string& text, int limit = kMaxDocumentDepth);
