@@ -4,15 +4,11 @@
 #include <algorithm>
 
 #include "bubbles/MemDC.h"
+#include "messaging/BuddyFlags.h"
+#include "messaging/BuddyMngr.h"
 #include "ui/GroupListCtrl.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
-
-#if __has_include("messaging/BuddyMngr.h")
-#include "messaging/BuddyFlags.h"
-#include "messaging/BuddyMngr.h"
-#define VORBEL_GROUPLIST_BUDDIES 1
-#endif
 
 namespace {
 
@@ -53,13 +49,8 @@ void PrepareGraphics(Gdiplus::Graphics& g) {
 }  // namespace
 
 bool CGroupListCtrl::IsNewFriend(const CString& key) {
-#ifdef VORBEL_GROUPLIST_BUDDIES
     const tagBuddyInfo* buddy = CBuddyMngr::GetInstance().FindBuddy(key.GetString());
     return buddy && (buddy->flags & BUDDY_FLAG_NEW);
-#else
-    (void)key;
-    return false;
-#endif
 }
 
 void CGroupListCtrl::PaintList(CPaintDC* pDC) {

@@ -7,11 +7,7 @@
 
 #include "core/Config.h"
 #include "ui/GroupListCtrl.h"
-
-#if __has_include("ui/SkinScrollWnd.h")
 #include "ui/SkinScrollWnd.h"
-#define VORBEL_GROUPLIST_SCROLL_HOST 1
-#endif
 
 namespace {
 
@@ -33,36 +29,23 @@ int Glide(int velocity, unsigned ticksLeft, unsigned length) {
 }  // namespace
 
 CScrollBar* CGroupListCtrl::HostBar() const {
-#ifdef VORBEL_GROUPLIST_SCROLL_HOST
     return m_pScrollHost ? m_pScrollHost->GetScrollBarCtrl(SB_VERT) : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 bool CGroupListCtrl::HostVertScrollInfo(SCROLLINFO* pInfo) const {
-#ifdef VORBEL_GROUPLIST_SCROLL_HOST
     if (!m_pScrollHost)
         return false;
     m_pScrollHost->GetVertScrollInfo(pInfo);
     return true;
-#else
-    (void)pInfo;
-    return false;
-#endif
 }
 
 void CGroupListCtrl::HandOverIndexMarkers(const std::vector<IndexMarker>& markers) {
-#ifdef VORBEL_GROUPLIST_SCROLL_HOST
     if (!m_pScrollHost)
         return;
     CScrollIndexEntries entries;
     for (const IndexMarker& m : markers)
         entries.Add(tagScrollIndexEntry{m.nPosition, m.chLetter});
     m_pScrollHost->SetIndexMarkers(m_nContentHeight, entries);
-#else
-    (void)markers;
-#endif
 }
 
 void CGroupListCtrl::UpdateScrollBar() {

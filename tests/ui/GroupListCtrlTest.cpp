@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
+#include "messaging/BuddyFlags.h"
+#include "messaging/BuddyMngr.h"
 #include "res/Resource.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/GroupListTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/SkinScrollWnd.h"
 
 using namespace testing_support;
 using ui_testing::TestGroupList;
@@ -445,13 +448,18 @@ TEST(GroupListCtrl, TwoHundredFriendsInFourGroupsPaintOnlyTheVisibleRows) {
         }
     }
     f.list.m_bLayoutEnabled = 1;
+    // Wrapped with the skinned scroll bar, as the main view shows it.
+    CSkinScrollWnd* host = (new CSkinScrollWnd)->WrapWindow(&f.list);
+    ASSERT_NE(host, nullptr);
+    f.list.m_pScrollHost = host;
     f.list.UpdateLayout();
     ASSERT_EQ(f.list.GetItemCount(), 200);
     f.list.SelectItemAt(MK_LBUTTON, 20, kHeader + kItem + 10);
     Mouse(f.list.m_hWnd, QEvent::MouseMove, f.Screen(100, kHeader + 2 * kItem + 20));
 
     f.list.m_nDrawn = 0;
-    QImage grab = Grab(f.list.m_hWnd);
+    Mouse(host->m_hWnd, QEvent::MouseMove, f.Screen(310, 300));  // over the bar: its letters show
+    QImage grab = Grab(host->m_hWnd);
     SaveGrab(grab, QStringLiteral("grouped-list-200-friends"));
     // The first group's twelve friends and a part of the second group fill the client; nothing below is drawn.
     EXPECT_GE(f.list.m_nDrawn, 10);
@@ -461,8 +469,68 @@ TEST(GroupListCtrl, TwoHundredFriendsInFourGroupsPaintOnlyTheVisibleRows) {
     f.list.m_nScrollPos = f.list.GetGroupAt(2)->rect.top - 100;
     f.list.Invalidate(FALSE);
     f.list.m_nDrawn = 0;
-    grab = Grab(f.list.m_hWnd);
+    grab = Grab(host->m_hWnd);
     SaveGrab(grab, QStringLiteral("grouped-list-200-friends-scrolled"));
     EXPECT_EQ(RgbAt(grab, 150, 100 + 3), 0xF0F2F3u);
     EXPECT_LE(f.list.m_nDrawn, 14);
+}
+
+namespace {
+
+// The wrapper with its group letters in view.
+class TestScrollHost : public CSkinScrollWnd {
+public:
+    const CScrollIndexMarkers& Markers() const { return m_markers; }
+};
+
+}  // namespace
+
+TEST(GroupListCtrl, TheScrollHostsBarFollowsTheListAndItsLettersJumpToGroups) {
+    TempHome home;
+    ListFixture f(home, 300, 400);
+    auto* host = static_cast<TestScrollHost*>((new TestScrollHost)->WrapWindow(&f.list));
+    ASSERT_NE(host, nullptr);  // deletes itself with the list
+    f.list.m_pScrollHost = host;
+    for (LPCWSTR name : {L"가", L"나", L"다", L"라"})
+        f.Group(name, 20);
+    CScrollBar* bar = host->GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+
+    // Every scroll step moves the skinned bar too.
+    f.list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(bar->GetScrollPos(), kItem);
+
+    // One letter per group, far enough apart on the bar; a click on the third sets the bar's position and sends
+    // code 9, which the list follows.
+    ASSERT_EQ(host->Markers().GetSize(), 4);
+    EXPECT_EQ(host->Markers().GetAt(2).chLetter, L'다');
+    const int third = f.list.GetGroupAt(2)->rect.top;
+    EXPECT_EQ(host->Markers().GetAt(2).nPos, third);
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, third, 0};
+    bar->SetScrollInfo(&info, TRUE);
+    f.list.SendMessage(WM_VSCROLL, 9, 0);
+    EXPECT_EQ(f.list.m_nScrollPos, third);
+    EXPECT_EQ(f.list.HitTest(10, 5), f.list.GetGroupAt(2));
+}
+
+TEST(GroupListCtrl, NewFriendsAreMarkedOnlyWithoutTheSkinColour) {
+    TempHome home;
+    ListFixture f(home, 300, 400);
+    CBuddyMngr& buddies = CBuddyMngr::GetInstance();
+    buddies.AddBuddy(L"newfriend-1", L"새친구", L"", BUDDY_FLAG_FRIEND, false);
+    GroupListEntry* group = f.list.AddGroup(L"새로운 친구", GroupListEntry::kOpen, 0, 0, 0);
+    f.list.AddItem(group, L"newfriend-1");
+    f.list.AddItem(group, L"not-in-the-store");
+    f.list.m_bHighlightNewFriends = 1;
+    QImage grab = Grab(f.list.m_hWnd);
+    EXPECT_EQ(RgbAt(grab, 150, kHeader + 30), 0xDBEEF2u);
+    EXPECT_EQ(RgbAt(grab, 150, kHeader + kItem + 30), Rgb(ui_testing::kListBk));
+
+    CSkinMngr::GetInstance()->m_bUseSkinColor = true;
+    CSkinMngr::GetInstance()->m_skinColor = 0xFF808080;
+    f.list.Invalidate(FALSE);
+    grab = Grab(f.list.m_hWnd);
+    EXPECT_NE(RgbAt(grab, 150, kHeader + 30), 0xDBEEF2u);
+    CSkinMngr::GetInstance()->m_bUseSkinColor = false;
+    buddies.RemoveBuddy(L"newfriend-1");
 }
