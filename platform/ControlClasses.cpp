@@ -863,13 +863,19 @@ bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e)
     WindowRecord* rec = FindLive(hwnd);
     if (!rec || (!qobject_cast<QLineEdit*>(rec->control) && !qobject_cast<QPlainTextEdit*>(rec->control))) return false;
     QString commit = e->commitString();
-    if (commit.isEmpty()) return false;
-    int room = RoomLeft(hwnd);
-    if (room >= commit.size()) return false;
-    // Composed text that does not fit is cut, as typing stops at the limit.
-    e->setCommitString(commit.left(std::max(room, 0)));
-    if (room <= 0) ::MessageBeep(0);
-    return false;
+    if (!commit.isEmpty()) {
+        int room = RoomLeft(hwnd);
+        if (room < commit.size()) {
+            // Composed text that does not fit is cut, as typing stops at the limit.
+            e->setCommitString(commit.left(std::max(room, 0)));
+            if (room <= 0)
+                ::MessageBeep(0);
+        }
+    }
+    // The window sees the composition as messages first; a window that keeps them from the default processing
+    // keeps the text from the field.
+    bool pass = RouteInputMethodEvent(hwnd, e->preeditString().toStdWString(), e->commitString().toStdWString());
+    return !pass;
 }
 
 void platform::detail::PrepareControlPaint(HWND hwnd) {

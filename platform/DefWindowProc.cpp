@@ -7,6 +7,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
+#include "platform/Imm.h"
 #include "platform/WinUser.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowWidgets.h"
@@ -366,11 +367,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-            if (!(wp->flags & SWP_NOMOVE)) {
+            if (!(wp->flags & SWP_NOCLIENTMOVE)) {
                 SendMessageW(hwnd, WM_MOVE, 0,
                              MAKELPARAM(rec->window.left + rec->client.left, rec->window.top + rec->client.top));
             }
-            if (!(wp->flags & SWP_NOSIZE) && (rec = Find(hwnd))) {
+            if (!(wp->flags & SWP_NOCLIENTSIZE) && (rec = Find(hwnd))) {
                 WPARAM kind = rec->minimized ? SIZE_MINIMIZED : rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
                 SendMessageW(hwnd, WM_SIZE, kind,
                              MAKELPARAM(rec->client.right - rec->client.left, rec->client.bottom - rec->client.top));
@@ -400,6 +401,31 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MBUTTONDBLCLK:
             if (rec->control) MarkPassToControl();
             return 0;
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+            if (rec->control)
+                MarkPassToControl();
+            return 0;
+        case WM_IME_COMPOSITION:
+            if (rec->control) {
+                MarkPassToControl();
+                return 0;
+            }
+            // Committed text becomes characters, as typed ones do.
+            if (lParam & GCS_RESULTSTR) {
+                std::wstring result = rec->imeResult;
+                for (wchar_t ch : result) {
+                    if (!FindLive(hwnd))
+                        break;
+                    SendMessageW(hwnd, WM_IME_CHAR, static_cast<WPARAM>(ch), 1);
+                }
+            }
+            return 0;
+        case WM_IME_CHAR: {
+            MSG charMsg = MakeMessage(hwnd, WM_CHAR, wParam, lParam);
+            RunQueuedMessage(charMsg);
+            return 0;
+        }
         case WM_CANCELMODE:
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;

@@ -119,11 +119,27 @@ BOOL RasterBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, 
     if (width == 0 || height == 0)
         return TRUE;
     QImage piece;
+    QPoint pieceOffset(0, 0);  // where the piece starts within the destination rectangle
     if (UsesSource(rop)) {
         if (!IsLiveDc(src))
             return FALSE;
-        piece = SourcePiece(src, xSrc, ySrc, srcWidth, srcHeight, width, height, dst->state.stretchMode, false, mirrorX,
-                            mirrorY);
+        QImage* source = TargetOf(src);
+        RECT logical{xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight};
+        const QRect sourceRect = source ? LogicalToDevice(src, logical).translated(src->deviceOrigin) : QRect();
+        const QRect needed = d.area.boundingRect();
+        if (source && !mirrorX && !mirrorY && sourceRect.size() == d.rect.size() && needed.isValid()) {
+            // A copy at the same size takes only the source pixels that land inside the clip, however large the
+            // rectangle asked for.
+            pieceOffset = needed.topLeft() - d.rect.topLeft();
+            piece = source->copy(QRect(sourceRect.topLeft() + pieceOffset, needed.size()));
+            if (piece.format() != QImage::Format_RGB32 && piece.format() != QImage::Format_ARGB32_Premultiplied)
+                piece = piece.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        } else if (needed.isValid()) {
+            piece = SourcePiece(src, xSrc, ySrc, srcWidth, srcHeight, width, height, dst->state.stretchMode, false,
+                                mirrorX, mirrorY);
+        } else {
+            return TRUE;
+        }
         if (piece.isNull())
             return FALSE;
     }
@@ -134,9 +150,11 @@ BOOL RasterBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, 
         for (int iy = r.top(); iy <= r.bottom(); ++iy) {
             auto* row = reinterpret_cast<QRgb*>(d.image->scanLine(iy));
             const QRgb* srow =
-                piece.isNull() ? nullptr : reinterpret_cast<const QRgb*>(piece.constScanLine(iy - d.rect.top()));
+                piece.isNull()
+                    ? nullptr
+                    : reinterpret_cast<const QRgb*>(piece.constScanLine(iy - d.rect.top() - pieceOffset.y()));
             for (int ix = r.left(); ix <= r.right(); ++ix) {
-                const QRgb s = srow ? srow[ix - d.rect.left()] : 0;
+                const QRgb s = srow ? srow[ix - d.rect.left() - pieceOffset.x()] : 0;
                 if (rop == SRCCOPY) {
                     row[ix] = opaque ? (s | 0xFF000000u) : s;
                 } else {

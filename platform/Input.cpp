@@ -260,6 +260,14 @@ void FireThreadTimer(UINT_PTR id) {
 
 void MarkPassToControl() { t_passToControl = true; }
 
+bool RunMessageForControl(MSG& msg) {
+    t_passToControl = false;
+    RunQueuedMessage(msg);
+    bool pass = t_passToControl;
+    t_passToControl = false;
+    return pass;
+}
+
 DWORD CurrentKeyStateFlags() {
     DWORD flags = 0;
     if (g_keyDown[VK_LBUTTON]) flags |= MK_LBUTTON;

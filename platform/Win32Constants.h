@@ -335,6 +335,10 @@
 #define SWP_DRAWFRAME SWP_FRAMECHANGED
 #define SWP_NOREPOSITION SWP_NOOWNERZORDER
 #define SWP_DEFERERASE 0x2000
+// Set by the window manager in WM_WINDOWPOSCHANGED when the client area kept its size or its place; the default
+// procedure sends WM_SIZE and WM_MOVE only when they are clear (a new frame can resize the client alone).
+#define SWP_NOCLIENTSIZE 0x0800
+#define SWP_NOCLIENTMOVE 0x1000
 #define SWP_ASYNCWINDOWPOS 0x4000
 
 #define HWND_TOP ((HWND)0)

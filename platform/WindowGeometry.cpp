@@ -31,12 +31,33 @@ QPoint ClientOriginOnScreen(const WindowRecord* rec) {
     return WindowOriginOnScreen(rec) + QPoint(rec->client.left, rec->client.top);
 }
 
+namespace {
+
+// A borderless pop-up laid exactly over a monitor (a screen capture overlay, say) asks the desktop to keep it
+// above the panels there, as the platform's own full-screen windows are.
+void ApplyFullScreenHint(WindowRecord* rec, const QRect& windowRect) {
+    if (!IsTopLevel(rec) || rec->maximized)
+        return;
+    bool covers = false;
+    if ((rec->style & WS_POPUP) && !(rec->style & (WS_CAPTION | WS_THICKFRAME))) {
+        for (QScreen* screen : QGuiApplication::screens())
+            covers = covers || screen->geometry() == windowRect;
+    }
+    Qt::WindowStates state = rec->frame->windowState();
+    if (covers != state.testFlag(Qt::WindowFullScreen)) {
+        rec->frame->setWindowState(covers ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
+    }
+}
+
+}  // namespace
+
 void ApplyWidgetGeometry(WindowRecord* rec) {
     if (!rec || !rec->frame) return;
     QRect windowRect(rec->window.left, rec->window.top, rec->window.right - rec->window.left,
                      rec->window.bottom - rec->window.top);
     if (rec->minimized && IsTopLevel(rec)) return;
     if (rec->frame->geometry() != windowRect) rec->frame->setGeometry(windowRect);
+    ApplyFullScreenHint(rec, windowRect);
     QRect clientRect(rec->client.left, rec->client.top, std::max(0, int(rec->client.right - rec->client.left)),
                      std::max(0, int(rec->client.bottom - rec->client.top)));
     if (rec->clientWidget->geometry() != clientRect) rec->clientWidget->setGeometry(clientRect);
@@ -107,6 +128,11 @@ void ResizeSurface(WindowRecord* rec) {
 }  // namespace platform::detail
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    if (hwnd == GetDesktopWindow() && rect) {
+        // The desktop window covers the primary monitor.
+        *rect = MonitorRectNear(RECT{0, 0, 1, 1});
+        return TRUE;
+    }
     WindowRecord* rec = Find(hwnd);
     if (!rec || !rect) return FALSE;
     QPoint origin = WindowOriginOnScreen(rec);
@@ -234,6 +260,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     RECT oldWindow = rec->window;
     RECT oldClient = rec->client;
+    const QPoint oldClientOrigin = ClientOriginOnScreen(rec);
     RECT newWindow{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     bool moved = newWindow.left != oldWindow.left || newWindow.top != oldWindow.top;
     bool sized = (newWindow.right - newWindow.left) != (oldWindow.right - oldWindow.left) ||
@@ -291,6 +318,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     wp.cy = rec->window.bottom - rec->window.top;
     if (!moved) wp.flags |= SWP_NOMOVE;
     if (!sized) wp.flags |= SWP_NOSIZE;
+    if (rec->client.right - rec->client.left == oldClient.right - oldClient.left &&
+        rec->client.bottom - rec->client.top == oldClient.bottom - oldClient.top) {
+        wp.flags |= SWP_NOCLIENTSIZE;
+    }
+    if (ClientOriginOnScreen(rec) == oldClientOrigin)
+        wp.flags |= SWP_NOCLIENTMOVE;
     SendDirect(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return TRUE;
 }
@@ -582,6 +615,9 @@ int GetWindowRgn(HWND hwnd, HRGN region) {
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
     WindowRecord* rec = FindLive(hwnd);
     if (!rec || !(rec->exStyle & WS_EX_LAYERED)) return FALSE;
+    // From now on the window paints itself again.
+    rec->layeredContent = false;
+    rec->perPixelAlpha = false;
     rec->layeredAlphaSet = (flags & LWA_ALPHA) != 0;
     rec->layeredAlpha = rec->layeredAlphaSet ? alpha : 255;
     rec->colorKeySet = (flags & LWA_COLORKEY) != 0;
@@ -622,6 +658,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC src, P
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), *src->target, QRect(from, rec->surface.size()));
     }
+    if (src && src->target)
+        rec->layeredContent = true;
     rec->perPixelAlpha = (flags & ULW_ALPHA) != 0;
     rec->colorKeySet = (flags & ULW_COLORKEY) != 0;
     rec->colorKey = key;

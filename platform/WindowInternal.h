@@ -93,6 +93,7 @@ struct WindowRecord {
     bool colorKeySet = false;
     COLORREF colorKey = 0;
     bool perPixelAlpha = false;  // UpdateLayeredWindow content
+    bool layeredContent = false;  // the surface holds what UpdateLayeredWindow gave; the window paints nothing
 
     // Input.
     DWORD trackFlags = 0;
@@ -100,6 +101,11 @@ struct WindowRecord {
     QTimer* hoverTimer = nullptr;
     POINT hoverOrigin{0, 0};
     HCURSOR cursor = nullptr;  // last cursor set while over this window
+
+    // Input context of the input method.
+    bool imeComposing = false;
+    std::wstring imeComposition;  // being composed, not yet committed
+    std::wstring imeResult;       // committed by the last composition message
 
     // Scroll bars of the window itself (WS_HSCROLL/WS_VSCROLL).
     ScrollBarState hscroll;
@@ -153,6 +159,8 @@ using DestroyedHook = void (*)(HWND hwnd);
 void SetDestroyedHook(DestroyedHook hook);
 // Tells the message pipeline that an input message's default processing belongs to the Qt control.
 void MarkPassToControl();
+// Runs a message as retrieved from the queue; returns whether its default processing belongs to the Qt control.
+bool RunMessageForControl(MSG& msg);
 
 LRESULT SendDirect(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -183,7 +191,9 @@ bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, cons
                    bool autoRepeat, unsigned nativeScanCode);
 void StartSizeMove(HWND hwnd, int edge);  // edge 0 moves; WMSZ_* sizes
 void NotifyLeftAllWindows();
-void RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
+// Turns composed input into WM_IME_STARTCOMPOSITION / WM_IME_COMPOSITION / WM_IME_ENDCOMPOSITION for the focused
+// window (hwnd when none has the focus); returns whether a Qt control of that window should take the event itself.
+bool RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
 void NotifyQtActivation(WindowRecord* rec, bool active);
 void ForgetWindowInInput(HWND hwnd);
 void KillAllTimers(WindowRecord* rec);

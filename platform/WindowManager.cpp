@@ -82,6 +82,26 @@ void ReorderTopLevel(HWND hwnd, HWND insertAfter) {
         auto it = std::find(list.begin(), list.end(), insertAfter);
         list.insert(it == list.end() ? list.end() : it + 1, hwnd);
     }
+    // Owned windows stay above their owner: those now below it move up to just above it, in their order.
+    std::vector<HWND> owned;
+    std::vector<HWND> owners{hwnd};
+    bool below = false;
+    for (HWND h : list) {
+        if (h == hwnd) {
+            below = true;
+            continue;
+        }
+        WindowRecord* rec = Find(h);
+        if (below && rec && rec->owner && std::find(owners.begin(), owners.end(), rec->owner) != owners.end()) {
+            owned.push_back(h);
+            owners.push_back(h);
+        }
+    }
+    if (owned.empty())
+        return;
+    for (HWND h : owned)
+        RemoveFromList(list, h);
+    list.insert(std::find(list.begin(), list.end(), hwnd), owned.begin(), owned.end());
 }
 
 bool IsTopLevel(const WindowRecord* rec) { return rec && !(rec->style & WS_CHILD) && !rec->messageOnly; }
@@ -567,12 +587,18 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             DWORD before = rec->exStyle;
             rec->exStyle = ss.styleNew;
             if ((before ^ rec->exStyle) & WS_EX_LAYERED) {
+                // A window made layered before the desktop first shows it gets a surface with an alpha channel, so
+                // its colour key and per-pixel alpha can show what lies behind it.
+                if ((rec->exStyle & WS_EX_LAYERED) && rec->frame && IsTopLevel(rec)) {
+                    rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
+                }
                 // Leaving the layered state makes the window opaque again.
                 if (!(rec->exStyle & WS_EX_LAYERED)) {
                     rec->layeredAlphaSet = false;
                     rec->layeredAlpha = 255;
                     rec->colorKeySet = false;
                     rec->perPixelAlpha = false;
+                    rec->layeredContent = false;
                     if (rec->frame && IsTopLevel(rec)) rec->frame->setWindowOpacity(1.0);
                 }
             }

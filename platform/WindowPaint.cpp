@@ -49,6 +49,13 @@ void InvalidateNonClient(WindowRecord* rec) {
 void DispatchPaint(WindowRecord* rec) {
     if (!rec || rec->messageOnly || rec->destroying || rec->inPaint) return;
     HWND hwnd = rec->handle;
+    if (rec->layeredContent && (rec->exStyle & WS_EX_LAYERED)) {
+        // The desktop shows the picture the window gave it; such a window is never asked to paint.
+        rec->ncInvalid = false;
+        rec->invalid = QRegion();
+        rec->eraseNeeded = false;
+        return;
+    }
     if (rec->ncInvalid) {
         rec->ncInvalid = false;
         SendDirect(hwnd, WM_NCPAINT, 1, 0);

@@ -45,6 +45,14 @@ void PresentSurface(QWidget* widget, WindowRecord* rec, const QPoint& offset, co
     }
 }
 
+// Gives an input event to the control alone. A control that ignores a key or wheel event would otherwise see Qt
+// offer it to the parent window's widget, which routes it as window messages a second time.
+bool DeliverOnce(QObject* control, QEvent* e) {
+    control->event(e);
+    e->accept();
+    return true;
+}
+
 }  // namespace
 
 WindowRecord* WindowWidgetBase::Record() const { return m_hwnd ? FindLive(m_hwnd) : nullptr; }
@@ -229,7 +237,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
             auto* we = static_cast<QWheelEvent*>(e);
             bool pass = RouteMouseEvent(rec, MouseKind::Wheel, we->globalPosition().toPoint(), Qt::NoButton,
                                         we->buttons(), we->modifiers(), we->angleDelta().y());
-            return !pass;
+            return !pass || DeliverOnce(watched, e);
         }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -238,7 +246,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
             bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
                                       press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
                                       ke->nativeScanCode());
-            return !pass;
+            return !pass || DeliverOnce(watched, e);
         }
         case QEvent::ShortcutOverride:
             e->accept();

@@ -39,6 +39,29 @@ platform::ImageResource ProgramIcon(UINT id, int size) {
     return icon;
 }
 
+// The cursor shown while a list item is dragged: an arrow with a small card below it.
+platform::ImageResource DragItemCursor(UINT id) {
+    constexpr int kSize = 32;
+    platform::ImageResource cursor;
+    cursor.id = id;
+    cursor.width = cursor.height = kSize;
+    cursor.argb.assign(static_cast<std::size_t>(kSize) * kSize, 0);
+    auto at = [&](int x, int y) -> std::uint32_t& { return cursor.argb[static_cast<std::size_t>(y) * kSize + x]; };
+    // The arrow: a black-edged white triangle from the hot spot.
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x <= y / 2 + 1 && x < 12; ++x)
+            at(x, y) = (x == 0 || x == y / 2 + 1 || y == 15) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+    // The card.
+    for (int y = 18; y < 30; ++y) {
+        for (int x = 10; x < 28; ++x) {
+            bool edge = y == 18 || y == 29 || x == 10 || x == 27;
+            at(x, y) = edge ? 0xFF2C8BBFu : 0xC0FFFFFFu;
+        }
+    }
+    return cursor;
+}
+
 }  // namespace
 
 void RegisterProgramResources() {
@@ -93,6 +116,33 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(infor);
 
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
+    platform::RegisterCursor(DragItemCursor(IDC_DRAG_ITEM));
+
+    // The picture placement frame: it sizes and paints itself.
+    platform::DialogTemplate imageSize;
+    imageSize.id = IDD_IMAGE_SIZE;
+    imageSize.style = DS_SETFONT | WS_POPUP;
+    imageSize.exStyle = WS_EX_TOPMOST;
+    imageSize.cx = 320;
+    imageSize.cy = 200;
+    imageSize.fontFace = L"MS Shell Dlg";
+    imageSize.fontSize = 8;
+    platform::RegisterDialogTemplate(imageSize);
+
+    platform::DialogTemplate groupName;
+    groupName.id = IDD_GROUP_NAME_INPUT;
+    groupName.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    groupName.cx = 151;
+    groupName.cy = 46;
+    groupName.caption = L"그룹 편집";
+    groupName.fontFace = L"MS Shell Dlg";
+    groupName.fontSize = 9;
+    groupName.items = {
+        {L"Edit", L"", IDC_GROUP_NAME_EDIT, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 7, 137, 14},
+        {L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 21, 25, 50, 14},
+        {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 78, 25, 50, 14},
+    };
+    platform::RegisterDialogTemplate(groupName);
 }
 
 }  // namespace res

@@ -53,6 +53,20 @@ TEST(GdiBlit, CopiesTheSourceRectangleStretchedOrMirrored) {
     }
 }
 
+TEST(GdiBlit, AVeryTallCopyTakesOnlyWhatLandsInsideTheClip) {
+    Canvas source(20, 20);
+    PaintQuadrants(source);
+    Canvas target(40, 20);
+    IntersectClipRect(target.dc, 12, 3, 30, 15);
+    // Far more rows than either bitmap has; the copy is cut to the clip, each pixel from its own source place.
+    ASSERT_TRUE(BitBlt(target.dc, 2, -1, 30, 1000000, source.dc, 0, 0, SRCCOPY));
+    SelectClipRgn(target.dc, nullptr);
+    const Probe probes[] = {{12, 3, kGreen},  {12, 11, kBlack}, {11, 5, kWhite}, {29, 5, kBlack},
+                            {20, 14, kBlack}, {20, 16, kWhite}, {13, 14, kBlack}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(target.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST(GdiBlit, RasterOperationsCombinePatternSourceAndDestination) {
     const COLORREF d = RGB(0x0F, 0xF0, 0x55);
     const COLORREF s = RGB(0x33, 0x33, 0xF0);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
@@ -84,6 +85,16 @@ void Key(HWND hwnd, int qtKey, const QString& text, Qt::KeyboardModifiers modifi
     if (!FindLive(hwnd)) return;
     QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+void InputMethod(HWND hwnd, const QString& preedit, const QString& commit) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->frame)
+        return;
+    QWidget* target = rec->control ? rec->control : rec->clientWidget;
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 unsigned RgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }

@@ -27,6 +27,8 @@ void Mouse(HWND hwnd, QEvent::Type type, POINT screen, Qt::MouseButton button = 
 void ClickClient(HWND hwnd, POINT client);
 // A key press (and release) as the focused window receives it.
 void Key(HWND hwnd, int qtKey, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Input-method text as the desktop's input method delivers it: the text being composed and the text committed.
+void InputMethod(HWND hwnd, const QString& preedit, const QString& commit = QString());
 // The colour of a pixel as 0xRRGGBB.
 unsigned RgbAt(const QImage& image, int x, int y);
 

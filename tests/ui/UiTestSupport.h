@@ -64,6 +64,11 @@ const std::vector<QRgb> kMinCells = {0xFF00C000, 0xFF00D000, 0xFF00E000};
 const std::vector<QRgb> kMaxCells = {0xFF0000C0, 0xFF0000D0, 0xFF0000E0, 0xFF00C0C0, 0xFF000000, 0xFF00E0E0};
 constexpr int kCellWidth = 15;
 constexpr int kCellHeight = 14;
+// The grouped list's header buttons: open, closed, close.
+constexpr int kGroupButtonSize = 11;
+constexpr QRgb kGroupOnColor = 0xFF20C020;
+constexpr QRgb kGroupOffColor = 0xFFC02020;
+constexpr QRgb kGroupCloseColor = 0xFF2020C0;
 
 // A private skin folder with the frame's images at the sizes the frame relies on, made the application's skin
 // folder and loaded into the resource manager; everything is released and restored afterwards.
@@ -87,6 +92,9 @@ public:
         WritePng(m_folder / "btn_02_n.png", Filled(20, 20, 0xFFF0F0F0));
         WritePng(m_folder / "btn_02_o.png", Filled(20, 20, 0xFFE0E0E0));
         WritePng(m_folder / "btn_02_r.png", Filled(20, 20, 0xFFD0D0D0));
+        WritePng(m_folder / "icn_index_fold_open_n.png", Filled(kGroupButtonSize, kGroupButtonSize, kGroupOnColor));
+        WritePng(m_folder / "icn_index_fold_close_n.png", Filled(kGroupButtonSize, kGroupButtonSize, kGroupOffColor));
+        WritePng(m_folder / "icn_index_close_n.png", Filled(kGroupButtonSize, 9, kGroupCloseColor));
         m_savedFolder = theApp.m_strSkinFolder;
         theApp.m_strSkinFolder = TempHome::Folder(m_folder).c_str();
         CResManager::GetInstance()->Load();
@@ -185,11 +193,25 @@ public:
             n += m == message;
         return n;
     }
+    // The last one of the message received, or null.
+    const MSG* Last(UINT message) const {
+        for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+            if (it->message == message)
+                return &*it;
+        }
+        return nullptr;
+    }
+    void Clear() {
+        m_messages.clear();
+        m_records.clear();
+    }
     std::vector<UINT> m_messages;
+    std::vector<MSG> m_records;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         m_messages.push_back(message);
+        m_records.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };

@@ -1,0 +1,128 @@
+// Layered and full-screen top-level windows: the colour key and per-pixel alpha show through, a window made
+// layered after its creation still gets a see-through surface, and a borderless pop-up over a whole monitor asks
+// to be full-screen there.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/Afx.h"
+#include "platform/Gdiplus.h"
+#include "platform/WindowInternal.h"
+#include "platform/WindowWidgets.h"
+#include "tests/support/WindowTesting.h"
+
+namespace {
+
+constexpr COLORREF kKey = RGB(0xB6, 0xB2, 0xC0);
+
+// A pop-up whose left half is painted in the key colour and whose right half is blue.
+class KeyedWnd : public CWnd {
+public:
+    BOOL Create(DWORD exStyle, const CRect& rect, DWORD visible = WS_VISIBLE) {
+        return CreateEx(exStyle, AfxRegisterWndClass(0), L"keyed", WS_POPUP | visible, rect.left, rect.top,
+                        rect.Width(), rect.Height(), nullptr, nullptr);
+    }
+
+protected:
+    afx_msg void OnPaint() {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(0, 0, client.Width() / 2, client.Height(), kKey);
+        dc.FillSolidRect(client.Width() / 2, 0, client.Width() - client.Width() / 2, client.Height(), RGB(0, 0, 255));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KeyedWnd, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+int AlphaAt(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y));
+}
+
+// What the window puts into its see-through backing store: rendered over transparent pixels, backgrounds left out.
+QImage Composed(HWND hwnd) {
+    testing_support::Pump();
+    QWidget* frame = platform::detail::FindLive(hwnd)->frame;
+    QImage image(frame->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    frame->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+// A window may be made layered after its creation, before it is first shown (as dialogs do while they initialise).
+TEST(LayeredWindow, ColourKeyPixelsAreSeeThroughAlsoWhenMadeLayeredAfterCreation) {
+    for (bool layeredAtCreation : {true, false}) {
+        SCOPED_TRACE(layeredAtCreation);
+        KeyedWnd w;
+        ASSERT_TRUE(w.Create(layeredAtCreation ? WS_EX_LAYERED : 0, CRect(20, 20, 120, 60), 0));
+        if (!layeredAtCreation)
+            w.ModifyStyleEx(0, WS_EX_LAYERED);
+        ASSERT_TRUE(w.SetLayeredWindowAttributes(kKey, 0, LWA_COLORKEY));
+        w.ShowWindow(SW_SHOWNOACTIVATE);
+        EXPECT_TRUE(platform::detail::FindLive(w.m_hWnd)->frame->testAttribute(Qt::WA_TranslucentBackground));
+        QImage grab = Composed(w.m_hWnd);
+        EXPECT_EQ(AlphaAt(grab, 10, 20), 0);
+        EXPECT_EQ(AlphaAt(grab, 90, 20), 255);
+        EXPECT_EQ(grab.pixel(90, 20) & 0xFFFFFF, 0x0000FFu);
+        w.DestroyWindow();
+    }
+}
+
+TEST(LayeredWindow, PerPixelAlphaShowsThePicturesOwnAlpha) {
+    KeyedWnd w;
+    ASSERT_TRUE(w.Create(0, CRect(20, 20, 60, 50), 0));
+    w.ModifyStyleEx(0, WS_EX_LAYERED);
+    Gdiplus::Bitmap picture(40, 30, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&picture);
+        g.Clear(Gdiplus::Color(0x80, 0xFF, 0, 0));
+        Gdiplus::SolidBrush opaque(Gdiplus::Color(0xFF, 0, 0xFF, 0));
+        g.FillRectangle(&opaque, 20, 0, 20, 30);
+    }
+    HBITMAP bitmap = nullptr;
+    ASSERT_EQ(picture.GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &bitmap), Gdiplus::Ok);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    POINT at{20, 20}, origin{0, 0};
+    SIZE size{40, 30};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(::UpdateLayeredWindow(w.m_hWnd, screen, &at, &size, memory, &origin, 0, &blend, ULW_ALPHA));
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(bitmap);
+    w.ShowWindow(SW_SHOWNOACTIVATE);
+
+    QImage grab = Composed(w.m_hWnd);
+    EXPECT_NEAR(AlphaAt(grab, 5, 5), 0x80, 2);
+    EXPECT_EQ(AlphaAt(grab, 30, 5), 255);
+    w.DestroyWindow();
+}
+
+TEST(LayeredWindow, BorderlessPopupOverAWholeMonitorIsFullScreen) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    const QRect g = primary->geometry();
+    KeyedWnd w;
+    ASSERT_TRUE(w.Create(WS_EX_TOPMOST, CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height())));
+    QWidget* frame = platform::detail::FindLive(w.m_hWnd)->frame;
+    EXPECT_TRUE(frame->windowState().testFlag(Qt::WindowFullScreen));
+    CRect rect;
+    w.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()));
+    CRect client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(g.width(), g.height()));
+
+    // Smaller than the monitor, it is an ordinary window again.
+    w.SetWindowPos(nullptr, g.left() + 10, g.top() + 10, 200, 100, SWP_NOZORDER);
+    EXPECT_FALSE(frame->windowState().testFlag(Qt::WindowFullScreen));
+    w.DestroyWindow();
+}

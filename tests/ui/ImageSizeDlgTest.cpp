@@ -1,0 +1,196 @@
+// The skin picture placement: the frame's start over the available area, the picture's scales (its proportions
+// kept), tiling of small pictures, the miniature kept inside the frame and within its drag bounds, the miniature's
+// see-through rendering, and the saved PNG under the miniature by pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "core/MyInfo.h"
+#include "platform/WindowInternal.h"
+#include "res/Resource.h"
+#include "tests/support/WindowTesting.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ImageSizeDlg.h"
+#include "ui/SkinAdjustWnd.h"
+
+using namespace testing_support;
+using ui_testing::RecorderWnd;
+
+namespace {
+
+constexpr int kAvailW = 1920, kAvailH = 1080;
+
+// A picture whose left half is red and right half blue.
+QImage Halves(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0xFF0000FF);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w / 2; ++x)
+            image.setPixel(x, y, 0xFFFF0000);
+    }
+    return image;
+}
+
+struct Placement {
+    Placement(const TempHome& home, const QImage& picture) : skin(home) {
+        res::RegisterProgramResources();
+        CMyInfo::GetInstance()->SetUserId(L"placement-tester");
+        path = home.Root() / "picture.png";
+        ui_testing::WritePng(path, picture);
+        owner.CreateTopLevel(CRect(0, 0, 10, 10));
+        dialog = new CImageSizeDlg(path.wstring().c_str(), kAvailW, kAvailH, &owner);
+        EXPECT_TRUE(dialog->Create(IDD_IMAGE_SIZE, nullptr));
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
+        Pump();
+    }
+    ~Placement() {
+        if (::IsWindow(handle()))
+            dialog->DestroyWindow();  // deletes the dialog
+        owner.DestroyWindow();
+        CMyInfo::GetInstance()->Reset();
+    }
+    HWND handle() const { return dialog->GetSafeHwnd(); }
+    CRect Rect(CWnd* w) const {
+        CRect r;
+        w->GetWindowRect(&r);
+        return r;
+    }
+    ui_testing::TestSkin skin;
+    std::filesystem::path path;
+    RecorderWnd owner;
+    CImageSizeDlg* dialog = nullptr;
+};
+
+}  // namespace
+
+TEST(ImageSizeDlg, StartsOverTheAvailableAreaAndScalesThePictureWithItsProportions) {
+    // The area for an available height of 1080: H0 = 1020, W0 = 1360.
+    struct Case {
+        int w, h;
+        int tile;
+        float sw, sh;  // the picture's size in the starting area
+    };
+    const Case cases[] = {
+        {400, 300, 0, 400, 300},     // smaller than the area: its natural size
+        {80, 600, 1, 80, 600},       // narrow: tiled
+        {2720, 1020, 0, 1360, 510},  // wider than the area
+        {1000, 2040, 0, 500, 1020},  // higher than the area
+        {1500, 3000, 0, 510, 1020},  // wider and much higher: fitted by its height
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        TempHome home;
+        Placement p(home, Halves(c.w, c.h));
+        EXPECT_EQ(p.Rect(p.dialog), CRect(280, 10, 1700, 1040));
+        EXPECT_EQ(p.dialog->m_bTile, c.tile);
+        EXPECT_NEAR(1360 * p.dialog->m_fWidthScale, c.sw, 0.5);
+        EXPECT_NEAR(1020 * p.dialog->m_fHeightScale, c.sh, 0.5);
+        // The miniature starts on the picture's top-left corner.
+        EXPECT_EQ(p.Rect(p.dialog->m_pPreview).TopLeft(), CPoint(335, 15));
+    }
+}
+
+TEST(ImageSizeDlg, KeepsTheMiniatureInsideTheFrameAndWithinItsDragBounds) {
+    TempHome home;
+    Placement p(home, Halves(400, 300));
+    CSkinAdjustWnd* preview = p.dialog->m_pPreview;
+
+    // A frame made smaller than the miniature's place pushes it back inside.
+    preview->SetWindowPos(nullptr, 280 + 400, 10 + 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    p.dialog->SetWindowPos(nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_NOMOVE);
+    CRect D = p.Rect(p.dialog), P = p.Rect(preview);
+    EXPECT_EQ(P.right, D.right - 5);
+    EXPECT_EQ(P.bottom, D.bottom - 5);
+
+    // Dragged by its drag area, the frame moves and takes along a miniature it would leave behind.
+    p.dialog->SetWindowPos(nullptr, 280, 10, 1420, 1030, SWP_NOZORDER);
+    preview->SetWindowPos(nullptr, 335, 15, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const CRect before = p.Rect(p.dialog);
+    POINT grip{before.left + 700, before.top + 600};
+    Mouse(p.handle(), QEvent::MouseButtonPress, grip);
+    grip.x += 400;
+    Mouse(p.handle(), QEvent::MouseMove, grip, Qt::NoButton, Qt::LeftButton);
+    Mouse(p.handle(), QEvent::MouseButtonRelease, grip);
+    D = p.Rect(p.dialog);
+    EXPECT_EQ(D.left, before.left + 400);
+    EXPECT_EQ(p.Rect(preview).left, D.left + 55);
+
+    // The miniature itself cannot be dragged closer than 55 pixels to the frame's left edge; the pointer's
+    // movement counts from where it was last, moved or not.
+    preview->SetWindowPos(nullptr, D.left + 100, D.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    POINT at{D.left + 150, D.top + 150};
+    Mouse(preview->m_hWnd, QEvent::MouseButtonPress, at);
+    struct Step {
+        int dx;
+        int wantLeft;
+    };
+    for (const Step& s : {Step{-40, D.left + 60}, Step{-6, D.left + 60}, Step{30, D.left + 90}}) {
+        at.x += s.dx;
+        Mouse(preview->m_hWnd, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(p.Rect(preview).left, s.wantLeft);
+    }
+    Mouse(preview->m_hWnd, QEvent::MouseButtonRelease, at);
+    EXPECT_FALSE(preview->m_bDragging);
+}
+
+TEST(ImageSizeDlg, MiniatureIsRenderedSeeThroughWithTheCaptionButtons) {
+    TempHome home;
+    Placement p(home, Halves(400, 300));
+    platform::detail::WindowRecord* rec = platform::detail::FindLive(p.dialog->m_pPreview->m_hWnd);
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(rec->perPixelAlpha);
+    const QImage& surface = rec->surface;
+    const int H = ui_testing::kCellHeight;
+    // The close button's first cell, right-aligned in the caption.
+    EXPECT_EQ(surface.pixel(300 - H - 5 + 3, 7 + 3) | 0, ui_testing::kCloseCells[0]);
+    // The backdrop is nearly transparent; the search box is opaque white.
+    EXPECT_LE(qAlpha(surface.pixel(150, 25)), 2);
+    EXPECT_EQ(surface.pixel(100, 152), 0xFFFFFFFFu);
+    SaveGrab(surface.copy(), QStringLiteral("skin-preview-overlay"));
+}
+
+TEST(ImageSizeDlg, ApplySavesThePictureUnderTheMiniatureAndReportsIt) {
+    TempHome home;
+    Placement p(home, Halves(400, 300));
+    ClickClient(p.handle(), POINT{25, 95});  // "적용"
+    EXPECT_FALSE(p.dialog->IsWindowVisible());
+    ASSERT_TRUE(WaitFor([&] { return p.owner.Count(WM_COMMAND) == 1; }));
+    EXPECT_EQ(p.owner.Last(WM_COMMAND)->wParam, static_cast<WPARAM>(IDOK));
+
+    const CString saved = p.dialog->GetSavedPath();
+    ASSERT_FALSE(saved.IsEmpty());
+    EXPECT_EQ(saved.Left(CMyInfo::GetInstance()->GetUserFolder(L"temp").GetLength()),
+              CMyInfo::GetInstance()->GetUserFolder(L"temp"));
+    QImage image(QString::fromStdWString(saved.GetString()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(400, 300));
+    EXPECT_EQ(RgbAt(image, 100, 100), 0xFF0000u);
+    EXPECT_EQ(RgbAt(image, 300, 100), 0x0000FFu);
+    // The right and bottom edges fade into the average colour (half red, half blue).
+    const unsigned faded = RgbAt(image, 398, 150);
+    EXPECT_NEAR(int(faded >> 16), 127, 12);
+    EXPECT_NEAR(int(faded & 0xFF), 127, 12);
+}
+
+TEST(ImageSizeDlg, SavedPicturesHaveTheirLimits) {
+    TempHome home;
+    // A small picture: at least 200 x 200 once, tiled at most 800 high.
+    Placement p(home, Halves(120, 90));
+    p.dialog->m_bTile = 0;
+    ClickClient(p.handle(), POINT{25, 95});
+    QImage once(QString::fromStdWString(p.dialog->GetSavedPath().GetString()));
+    EXPECT_EQ(once.size(), QSize(200, 200));
+
+    p.dialog->ShowWindow(SW_SHOWNOACTIVATE);
+    p.dialog->m_pPreview->ShowWindow(SW_SHOWNOACTIVATE);
+    ClickClient(p.handle(), POINT{25, 20});  // "타일"
+    EXPECT_EQ(p.dialog->m_bTile, 1);
+    ::Sleep(1100);  // the file name has a one-second resolution
+    ClickClient(p.handle(), POINT{25, 95});
+    QImage tiled(QString::fromStdWString(p.dialog->GetSavedPath().GetString()));
+    EXPECT_EQ(tiled.size(), QSize(1360, 800));
+    // Tiles repeat every 120 x 90 pixels from the picture area's corner.
+    EXPECT_EQ(RgbAt(tiled, 10, 10), 0xFF0000u);
+    EXPECT_EQ(RgbAt(tiled, 70, 10), 0x0000FFu);
+    EXPECT_EQ(RgbAt(tiled, 130, 100), 0xFF0000u);
+}
