@@ -1,0 +1,162 @@
+// Lines from the server are outside input: whatever arrives, truncated, with fields missing, emptied, repeated or
+// holding absurd numbers, the engine must neither crash nor read out of bounds (the sanitizers watch this run),
+// and it must go on handling good lines afterwards.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/messaging/EngineTesting.h"
+
+namespace {
+
+using vorbel_test::ConnectedEngine;
+using vorbel_test::EngineWindow;
+using vorbel_test::U8;
+
+// One good line of every kind the engine dispatches, with the rooms and friends of the fixture below.
+const wchar_t* const kSeeds[] = {
+    L"!:?:1:010:97:Q", L"!:?:1:010:2145:D:H:O", L"!:?:1:010:609:D:B", L"!:?:1:010:97:D:D", L"!:?:1:010:97:F",
+    L"!:D:1", L"2:100:h,1,10", L"6:01012345678:1F2E3D4C5B", L"6:010:N", L"A:!:C",
+    L"A:!:D:9:KR,WEB,w2,8080:KR,PRF_F,p,23020:KR,MSG_F,m,23021", L"A:6", L"B:r2:5_100:Ann,200:Bob,300:Cy",
+    L"B:r:1_010:a,011:b", L"D:U:010", L"E:r:5_010", L"F:010:Ann:hi,012:Cy:busy,013,01012345678:me",
+    L"G:room:9_011:Bob:T:hi", L"G:room:1_010:n:R:x", L"H:room:9:T:mine:too", L"H:010:9:I:{\"size\":1}",
+    L"I:r:5_100:Ann,200:Bob,300:Cy", L"J:010:A:T:r", L"J:010:W:r", L"K:r:5_010:A:E", L"K:r:5_010:T",
+    L"L:r:5_010:Title:with colon", L"M:010:Ann:5:T:hello:world::", L"M:010:Ann:5:S:code:file.png:a:b",
+    L"M:010:Ann:5:I:{\"size\":12,\"fileName\":\"f.jpg\",\"ofn\":\"my\",\"ext\":\"jpg\"}",
+    L"M:010:Ann:5:V:{\"size\":100,\"thumbnail\":\"t.jpg\",\"fileName\":\"v.mp4\"}",
+    L"M:010:Ann:5:M:{\"longitude\":127.5,\"latitude\":\"37.25\",\"fileName\":\"m.png\"}",
+    L"M:010:Ann:5:3:{\"name\":\"n\",\"duration\":\"5\",\"fileSize\":9}", L"M:010:Ann:5:F:{\"sz\":\"2048\"}",
+    L"M:010:Ann:5:A:{\"duration\":3}", L"M:010:Ann:5:C:{\"name\":\"Bob\"}", L"N:r:R:text:extra", L"Q:010",
+    L"S:010:x:N:New name", L"S:010:x:I:photo.jpg", L"S:010:x:S:busy", L"T:010:12345", L"s:p:7:TOKEN:0102030405",
+    L"s:p:T:42", L"s:p:a:anotherPC",
+};
+
+// Field values that break naive parsing: empty, signs, overflowing numbers, separators of the inner lists,
+// unbalanced JSON, non-ASCII text and a very long field.
+const std::vector<std::wstring>& OddFields() {
+    static const std::vector<std::wstring> fields = {
+        L"", L"-1", L"0", L"99999999999999999999", L"2147483648", L"_", L",", L",,", L"_,_", L"{", L"[", L"\"",
+        L"{\"size\":", L"한글", std::wstring(5000, L'x'),
+    };
+    return fields;
+}
+
+std::vector<std::wstring> Fields(const std::wstring& line) {
+    std::vector<std::wstring> fields(1);
+    for (wchar_t c : line) {
+        if (c == L':')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+std::wstring Join(const std::vector<std::wstring>& fields) {
+    std::wstring line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? L":" : L"") + fields[i];
+    return line;
+}
+
+// Every prefix of the line; each field emptied, replaced by an odd value, dropped and doubled; a trailing field.
+std::vector<std::wstring> Mutations(const std::wstring& seed) {
+    std::vector<std::wstring> out;
+    for (std::size_t n = 0; n < seed.size(); ++n)
+        out.push_back(seed.substr(0, n));
+    const std::vector<std::wstring> fields = Fields(seed);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const std::wstring& odd : OddFields()) {
+            std::vector<std::wstring> changed = fields;
+            changed[i] = odd;
+            out.push_back(Join(changed));
+        }
+        std::vector<std::wstring> dropped = fields;
+        dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
+        out.push_back(Join(dropped));
+        std::vector<std::wstring> doubled = fields;
+        doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(i), fields[i]);
+        out.push_back(Join(doubled));
+    }
+    out.push_back(seed + L":");
+    out.push_back(seed + L":" + std::wstring(5000, L'y'));
+    return out;
+}
+
+// Random edits of the seed drawn from the characters the parsers split on; a fixed seed keeps every run the same.
+std::vector<std::wstring> RandomEdits(const std::wstring& seed, std::mt19937& random, int count) {
+    static const std::wstring alphabet = L":,_{}[]\"\\0123456789-ABDEFGHIJKLMNQSTsp한";
+    std::vector<std::wstring> out;
+    for (int k = 0; k < count; ++k) {
+        std::wstring line = seed;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = line.empty() ? 0 : random() % (line.size() + 1);
+            const wchar_t c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+                case 0:
+                    line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), c);
+                    break;
+                case 1:
+                    if (at < line.size())
+                        line.erase(at, 1);
+                    break;
+                default:
+                    if (at < line.size())
+                        line[at] = c;
+                    break;
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A connected engine with friends, a one-to-one room and group rooms open in a visible chat window.
+struct HostileFixture : ConnectedEngine {
+    HostileFixture() {
+        buddies.AddBuddy(L"010", L"Ann", L"", BUDDY_FLAG_USER, false);
+        buddies.AddBuddy(L"011", L"Bob", L"", BUDDY_FLAG_USER, false);
+        rooms.OpenRoom(L"010", L"Ann");
+        rooms.AddRoom({{L"Bob", L"011"}, {L"Ann", L"010"}}, false, L"room", L"Room");
+        rooms.AddRoom({{L"Ann", L"010"}}, false, L"r", L"R");
+        rooms.AddRoom({{L"Ann", L"010"}}, false, L"r2", L"R2");
+        for (const wchar_t* id : {L"010", L"room", L"r", L"r2"})
+            rooms.SetChatWindow(id, chat.Handle());
+        handler.SetRoomListLoaded(true);
+    }
+    EngineWindow chat{true};
+};
+
+TEST(HostileLines, MutatedServerLinesNeitherCrashNorStopTheEngine) {
+    std::mt19937 random(20261212);
+    std::size_t dispatched = 0;
+    for (const wchar_t* seed : kSeeds) {
+        HostileFixture e;
+        ASSERT_TRUE(e.Open());
+        std::vector<std::wstring> lines = Mutations(seed);
+        for (std::wstring& line : RandomEdits(seed, random, 200))
+            lines.push_back(std::move(line));
+        for (const std::wstring& line : lines) {
+            e.handler.DispatchLine(line);
+            ++dispatched;
+        }
+        vorbel_test::PumpUntil([] { return false; }, 20);  // what the lines posted runs too
+
+        // A fresh room with its own window still gets its message: the engine is alive and consistent.
+        EngineWindow after(true);
+        e.rooms.AddRoom({{L"Eve", L"099"}}, false, L"fresh", L"Fresh");
+        e.rooms.SetChatWindow(L"fresh", after.Handle());
+        e.handler.SetRoomListLoaded(true);
+        e.handler.DispatchLine(L"G:fresh:7_099:Eve:T:still here");
+        bool delivered = false;
+        for (const std::string& m : after.Take())
+            delivered = delivered || m == "TEXT fresh|7|099|Eve|T still here";
+        EXPECT_TRUE(delivered) << "after the mutations of " << U8(seed);
+    }
+    EXPECT_GT(dispatched, 10000u);
+}
+
+}  // namespace
