@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/messaging/EngineTesting.h"
+#include "tests/support/LineMutations.h"
 
 namespace {
 
@@ -43,76 +44,8 @@ const std::vector<std::wstring>& OddFields() {
     return fields;
 }
 
-std::vector<std::wstring> Fields(const std::wstring& line) {
-    std::vector<std::wstring> fields(1);
-    for (wchar_t c : line) {
-        if (c == L':')
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
-}
-
-std::wstring Join(const std::vector<std::wstring>& fields) {
-    std::wstring line;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        line += (i ? L":" : L"") + fields[i];
-    return line;
-}
-
-// Every prefix of the line; each field emptied, replaced by an odd value, dropped and doubled; a trailing field.
-std::vector<std::wstring> Mutations(const std::wstring& seed) {
-    std::vector<std::wstring> out;
-    for (std::size_t n = 0; n < seed.size(); ++n)
-        out.push_back(seed.substr(0, n));
-    const std::vector<std::wstring> fields = Fields(seed);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        for (const std::wstring& odd : OddFields()) {
-            std::vector<std::wstring> changed = fields;
-            changed[i] = odd;
-            out.push_back(Join(changed));
-        }
-        std::vector<std::wstring> dropped = fields;
-        dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
-        out.push_back(Join(dropped));
-        std::vector<std::wstring> doubled = fields;
-        doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(i), fields[i]);
-        out.push_back(Join(doubled));
-    }
-    out.push_back(seed + L":");
-    out.push_back(seed + L":" + std::wstring(5000, L'y'));
-    return out;
-}
-
-// Random edits of the seed drawn from the characters the parsers split on; a fixed seed keeps every run the same.
-std::vector<std::wstring> RandomEdits(const std::wstring& seed, std::mt19937& random, int count) {
-    static const std::wstring alphabet = L":,_{}[]\"\\0123456789-ABDEFGHIJKLMNQSTsp한";
-    std::vector<std::wstring> out;
-    for (int k = 0; k < count; ++k) {
-        std::wstring line = seed;
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits; ++e) {
-            const std::size_t at = line.empty() ? 0 : random() % (line.size() + 1);
-            const wchar_t c = alphabet[random() % alphabet.size()];
-            switch (random() % 3) {
-                case 0:
-                    line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), c);
-                    break;
-                case 1:
-                    if (at < line.size())
-                        line.erase(at, 1);
-                    break;
-                default:
-                    if (at < line.size())
-                        line[at] = c;
-                    break;
-            }
-        }
-        out.push_back(line);
-    }
-    return out;
-}
+// Random edits draw on the characters the parsers split on.
+const std::wstring kAlphabet = L":,_{}[]\"\\0123456789-ABDEFGHIJKLMNQSTsp한";
 
 // A connected engine with friends, a one-to-one room and group rooms open in a visible chat window.
 struct HostileFixture : ConnectedEngine {
@@ -136,8 +69,8 @@ TEST(HostileLines, MutatedServerLinesNeitherCrashNorStopTheEngine) {
     for (const wchar_t* seed : kSeeds) {
         HostileFixture e;
         ASSERT_TRUE(e.Open());
-        std::vector<std::wstring> lines = Mutations(seed);
-        for (std::wstring& line : RandomEdits(seed, random, 200))
+        std::vector<std::wstring> lines = vorbel_test::LineMutations<std::wstring>(seed, OddFields());
+        for (std::wstring& line : vorbel_test::RandomLineEdits<std::wstring>(seed, kAlphabet, random, 200))
             lines.push_back(std::move(line));
         for (const std::wstring& line : lines) {
             e.handler.DispatchLine(line);
