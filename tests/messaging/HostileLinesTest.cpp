@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,47 @@ TEST(HostileLines, MutatedServerLinesNeitherCrashNorStopTheEngine) {
         EXPECT_TRUE(delivered) << "after the mutations of " << U8(seed);
     }
     EXPECT_GT(dispatched, 10000u);
+}
+
+// Every prefix of a good document (a cut-off reply) and random edits of it: the parsers answer true or false, read
+// nothing out of bounds and stop.
+TEST(HostileLines, CutAndEditedWebDocumentsParseOrFailCleanly) {
+    const std::string contacts =
+        "{\"contactList\":[{\"pn\":\"010\",\"name\":\"%ec%84%9c\",\"relation\":\"771\"},{\"pn\":\"011\","
+        "\"name\":\"b\",\"relation\":\"2\"}],\"deviceInfo\":\"P\",\"stateVersion\":\"2\"}";
+    const std::string friends =
+        "<root><friends><f><number>010</number><status>now%20here</status><state>65</state><lut>7</lut>"
+        "<name>%ec%84%9c</name></f><f><number>011</number><status>s</status><state>2371</state><lut>9</lut></f>"
+        "</friends></root>";
+    const std::string rooms =
+        "<root><rooms><r><roomID>g1</roomID><roomName>%ec%82%b0</roomName><members><m><name>Ann</name>"
+        "<number>011</number></m><m><name>Bob</name><number>012</number></m></members></r></rooms></root>";
+    const std::string alphabet = "<>/{}[]\":,%\\0123456789abfmnr";
+    std::mt19937 random(20261212);
+    const std::set<std::wstring, Utf16Less> keys = {L"010"};
+    for (const std::string* document : {&contacts, &friends, &rooms}) {
+        std::vector<std::string> texts;
+        for (std::size_t n = 0; n <= document->size(); ++n)
+            texts.push_back(document->substr(0, n));
+        for (std::string& text : vorbel_test::RandomLineEdits(*document, alphabet, random, 500))
+            texts.push_back(std::move(text));
+        int parsed = 0;
+        for (const std::string& text : texts) {
+            BuddyMap buddies;
+            std::vector<tagFriendListEntry> entries;
+            std::vector<tagRoomListEntry> list;
+            bool ok = false;
+            if (document == &contacts)
+                ok = CBuddyMngr::ParseContactList(text, L"01012345678", keys, buddies);
+            else if (document == &friends)
+                ok = CBuddyMngr::ParseFriendList(text, L"01012345678", keys, entries);
+            else
+                ok = CChatRoomMngr::ParseRoomList(text, list);
+            parsed += ok ? 1 : 0;
+        }
+        EXPECT_GT(parsed, 0) << "the whole document parses";
+        EXPECT_LT(parsed, static_cast<int>(texts.size())) << "cut documents are refused";
+    }
 }
 
 }  // namespace
