@@ -37,7 +37,6 @@ public:
     static const std::vector<std::vector<std::string>>& DemoAccounts();
 
 private:
-    void Exec(const char* sql);
     sqlite3* m_db = nullptr;
 };
 

@@ -3,53 +3,12 @@
 #include <istream>
 #include <sstream>
 
+#include "devserver/ControlText.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/Service.h"
 #include "devserver/Switchboard.h"
 
 namespace devserver {
-
-namespace {
-
-// Splits off the first word; the rest (after one space) stays in text.
-std::string Word(std::string& text) {
-    std::size_t space = text.find(' ');
-    std::string word = text.substr(0, space);
-    text = space == std::string::npos ? std::string() : text.substr(space + 1);
-    return word;
-}
-
-// Lines in commands and answers may hold LF, CR or backslash; on the control port they travel as \n, \r and \\.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            char next = text[++i];
-            out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 ControlConnection::ControlConnection(boost::asio::ip::tcp::socket socket, Service& service)
     : m_socket(std::move(socket)), m_service(service) {}

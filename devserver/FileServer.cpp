@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "devserver/Codec.h"
+#include "devserver/ControlText.h"
 #include "devserver/FileConnection.h"
 #include "devserver/PhotoDrawing.h"
 
@@ -31,27 +32,6 @@ std::string EncodeKey(const std::string& key) {
         }
     }
     return name;
-}
-
-std::string Word(std::string& text) {
-    std::size_t space = text.find(' ');
-    std::string word = text.substr(0, space);
-    text = space == std::string::npos ? std::string() : text.substr(space + 1);
-    return word;
-}
-
-// Control lines write LF, CR and backslash as \n, \r and \\.
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            char next = text[++i];
-            out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 }  // namespace

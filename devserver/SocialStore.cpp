@@ -8,25 +8,20 @@
 namespace devserver {
 
 SocialStore::SocialStore(const std::string& path) {
-    if (sqlite3_open(path.empty() ? ":memory:" : path.c_str(), &m_db) != SQLITE_OK) {
-        std::string error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-        sqlite3_close(m_db);
-        throw std::runtime_error("cannot open " + path + ": " + error);
-    }
-    sqlite3_busy_timeout(m_db, 2000);
-    Exec(
-        "CREATE TABLE IF NOT EXISTS relations ("
-        " owner TEXT NOT NULL, buddy TEXT NOT NULL, word INTEGER NOT NULL, lut INTEGER NOT NULL,"
-        " PRIMARY KEY (owner, buddy))");
-    Exec(
-        "CREATE TABLE IF NOT EXISTS contacts ("
-        " owner TEXT NOT NULL, number TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (owner, number))");
-    Exec("CREATE TABLE IF NOT EXISTS rooms (room_id TEXT PRIMARY KEY, title TEXT NOT NULL)");
-    Exec(
-        "CREATE TABLE IF NOT EXISTS room_members ("
-        " room_id TEXT NOT NULL, number TEXT NOT NULL, name TEXT NOT NULL, joined INTEGER NOT NULL,"
-        " PRIMARY KEY (room_id, number))");
-    Exec("CREATE TABLE IF NOT EXISTS photos (user_id TEXT PRIMARY KEY, file_key TEXT NOT NULL)");
+    m_db = OpenSqlDatabase(path);
+    ExecSql(m_db,
+            "CREATE TABLE IF NOT EXISTS relations ("
+            " owner TEXT NOT NULL, buddy TEXT NOT NULL, word INTEGER NOT NULL, lut INTEGER NOT NULL,"
+            " PRIMARY KEY (owner, buddy))");
+    ExecSql(m_db,
+            "CREATE TABLE IF NOT EXISTS contacts ("
+            " owner TEXT NOT NULL, number TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (owner, number))");
+    ExecSql(m_db, "CREATE TABLE IF NOT EXISTS rooms (room_id TEXT PRIMARY KEY, title TEXT NOT NULL)");
+    ExecSql(m_db,
+            "CREATE TABLE IF NOT EXISTS room_members ("
+            " room_id TEXT NOT NULL, number TEXT NOT NULL, name TEXT NOT NULL, joined INTEGER NOT NULL,"
+            " PRIMARY KEY (room_id, number))");
+    ExecSql(m_db, "CREATE TABLE IF NOT EXISTS photos (user_id TEXT PRIMARY KEY, file_key TEXT NOT NULL)");
     SqlStatement count(m_db, "SELECT (SELECT COUNT(*) FROM relations) + (SELECT COUNT(*) FROM rooms)");
     if (count.Step() && count.Int(0) == 0)
         Seed();
@@ -34,15 +29,6 @@ SocialStore::SocialStore(const std::string& path) {
 
 SocialStore::~SocialStore() {
     sqlite3_close(m_db);
-}
-
-void SocialStore::Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string text = error ? error : "unknown";
-        sqlite3_free(error);
-        throw std::runtime_error("SQL error: " + text);
-    }
 }
 
 std::int64_t SocialStore::Now() {

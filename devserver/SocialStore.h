@@ -76,7 +76,6 @@ public:
     static std::int64_t Now();
 
 private:
-    void Exec(const char* sql);
     void Seed();
 
     sqlite3* m_db = nullptr;

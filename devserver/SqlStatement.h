@@ -1,4 +1,5 @@
-// A prepared SQLite statement that finalizes itself; every value is bound, never pasted into the SQL.
+// A prepared SQLite statement that finalizes itself; every value is bound, never pasted into the SQL. And the
+// opening of a database and the plain execution of schema statements.
 #pragma once
 
 #include <sqlite3.h>
@@ -46,5 +47,27 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// Opens the database file (in memory for an empty path), waiting up to two seconds for a lock; throws when it cannot.
+inline sqlite3* OpenSqlDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.empty() ? ":memory:" : path.c_str(), &db) != SQLITE_OK) {
+        std::string error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + path + ": " + error);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+// Runs SQL without parameters (schema statements); throws on an error.
+inline void ExecSql(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string text = error ? error : "unknown";
+        sqlite3_free(error);
+        throw std::runtime_error("SQL error: " + text);
+    }
+}
 
 }  // namespace devserver

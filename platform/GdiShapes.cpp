@@ -45,9 +45,8 @@ void WideFrame(HDC dc, const GdiPen* pen, const QRect& rect) {
     });
 }
 
-}  // namespace
-
-int FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
+// Fills the rectangle with the brush, or only its one-pixel border; 0 for a dead DC, no rectangle or no brush.
+int PaintRectWithBrush(HDC dc, const RECT* rect, HBRUSH handle, bool borderOnly) {
     if (!IsLiveDc(dc) || !rect)
         return 0;
     GdiBrush scratch;
@@ -57,22 +56,21 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
     const QRect device = LogicalToDevice(dc, *rect);
-    FillDeviceRegion(dc, QRegion(device), brush);
+    QRegion area(device);
+    if (borderOnly)
+        area -= QRegion(device.adjusted(1, 1, -1, -1));
+    FillDeviceRegion(dc, area, brush);
     return 1;
 }
 
+}  // namespace
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
+    return PaintRectWithBrush(dc, rect, handle, false);
+}
+
 int FrameRect(HDC dc, const RECT* rect, HBRUSH handle) {
-    if (!IsLiveDc(dc) || !rect)
-        return 0;
-    GdiBrush scratch;
-    const GdiBrush* brush = ResolveBrush(handle, scratch);
-    if (!brush)
-        return 0;
-    if (rect->right <= rect->left || rect->bottom <= rect->top)
-        return 1;
-    const QRect device = LogicalToDevice(dc, *rect);
-    FillDeviceRegion(dc, QRegion(device) - QRegion(device.adjusted(1, 1, -1, -1)), brush);
-    return 1;
+    return PaintRectWithBrush(dc, rect, handle, true);
 }
 
 BOOL InvertRect(HDC dc, const RECT* rect) {

@@ -364,6 +364,24 @@ void PostQuitMessage(int exitCode) {
     WakeGuiThread();
 }
 
+// Hands a send from another thread to the GUI thread; null when the window is gone or the queue has shut down.
+static std::shared_ptr<PendingSend> QueueCrossThreadSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                                         bool notifyOnly) {
+    auto send = std::make_shared<PendingSend>();
+    send->hwnd = hwnd;
+    send->message = message;
+    send->wParam = wParam;
+    send->lParam = lParam;
+    send->notifyOnly = notifyOnly;
+    {
+        std::lock_guard<std::mutex> lock(Queue().mutex);
+        if (Queue().shutDown || Queue().live.count(hwnd) == 0) return nullptr;
+        Queue().sends.push_back(send);
+    }
+    WakeGuiThread();
+    return send;
+}
+
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == HWND_BROADCAST) {
         if (!platform::IsGuiThread()) return 0;
@@ -374,17 +392,9 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!FindLive(hwnd)) return 0;
         return SendDirect(hwnd, message, wParam, lParam);
     }
-    auto send = std::make_shared<PendingSend>();
-    send->hwnd = hwnd;
-    send->message = message;
-    send->wParam = wParam;
-    send->lParam = lParam;
+    auto send = QueueCrossThreadSend(hwnd, message, wParam, lParam, false);
+    if (!send) return 0;
     std::unique_lock<std::mutex> lock(Queue().mutex);
-    if (Queue().shutDown || Queue().live.count(hwnd) == 0) return 0;
-    Queue().sends.push_back(send);
-    lock.unlock();
-    WakeGuiThread();
-    lock.lock();
     Queue().sendDone.wait(lock, [&] { return send->done; });
     return send->result;
 }
@@ -395,19 +405,7 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SendDirect(hwnd, message, wParam, lParam);
         return TRUE;
     }
-    auto send = std::make_shared<PendingSend>();
-    send->hwnd = hwnd;
-    send->message = message;
-    send->wParam = wParam;
-    send->lParam = lParam;
-    send->notifyOnly = true;
-    {
-        std::lock_guard<std::mutex> lock(Queue().mutex);
-        if (Queue().shutDown || Queue().live.count(hwnd) == 0) return FALSE;
-        Queue().sends.push_back(send);
-    }
-    WakeGuiThread();
-    return TRUE;
+    return QueueCrossThreadSend(hwnd, message, wParam, lParam, true) ? TRUE : FALSE;
 }
 
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
@@ -417,17 +415,9 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (result) *result = static_cast<DWORD_PTR>(r);
         return FindLive(hwnd) ? 1 : 0;
     }
-    auto send = std::make_shared<PendingSend>();
-    send->hwnd = hwnd;
-    send->message = message;
-    send->wParam = wParam;
-    send->lParam = lParam;
+    auto send = QueueCrossThreadSend(hwnd, message, wParam, lParam, false);
+    if (!send) return 0;
     std::unique_lock<std::mutex> lock(Queue().mutex);
-    if (Queue().shutDown || Queue().live.count(hwnd) == 0) return 0;
-    Queue().sends.push_back(send);
-    lock.unlock();
-    WakeGuiThread();
-    lock.lock();
     bool ok = Queue().sendDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return send->done; });
     if (!ok) {
         // The GUI thread has not taken it yet: take it back so it never runs after we gave up.

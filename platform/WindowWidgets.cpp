@@ -55,6 +55,16 @@ bool DeliverOnce(QObject* control, QEvent* e) {
 
 }  // namespace
 
+WindowWidgetBase::WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_hwnd(hwnd) {
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+}
+
 WindowRecord* WindowWidgetBase::Record() const { return m_hwnd ? FindLive(m_hwnd) : nullptr; }
 
 bool WindowWidgetBase::event(QEvent* e) {
@@ -147,14 +157,7 @@ void WindowWidgetBase::closeEvent(QCloseEvent* e) {
 void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) { QWidget::dragEnterEvent(e); }
 void WindowWidgetBase::dropEvent(QDropEvent* e) { QWidget::dropEvent(e); }
 
-FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : WindowWidgetBase(hwnd, parent, flags) {
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-    setAttribute(Qt::WA_NoSystemBackground, true);
-    setAttribute(Qt::WA_InputMethodEnabled, true);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(false);
-}
+FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : WindowWidgetBase(hwnd, parent, flags) {}
 
 void FrameWidget::paintEvent(QPaintEvent* e) {
     WindowRecord* rec = Record();
@@ -196,14 +199,7 @@ void FrameWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
 }
 
-ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : WindowWidgetBase(hwnd, parent, Qt::Widget) {
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-    setAttribute(Qt::WA_NoSystemBackground, true);
-    setAttribute(Qt::WA_InputMethodEnabled, true);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(false);
-}
+ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : WindowWidgetBase(hwnd, parent, Qt::Widget) {}
 
 void ClientWidget::paintEvent(QPaintEvent* e) {
     WindowRecord* rec = Record();

@@ -12,7 +12,9 @@ struct WindowRecord;
 
 class WindowWidgetBase : public QWidget {
 public:
-    WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_hwnd(hwnd) {}
+    // Our windows paint every pixel from their surface, take composed input, track the mouse and leave the focus
+    // to the window layer.
+    WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags flags);
     HWND Handle() const { return m_hwnd; }
     void Detach() { m_hwnd = nullptr; }
 

@@ -465,8 +465,7 @@ Status LinearGradientBrush::GetRectangle(RectF* rect) const {
 Status LinearGradientBrush::GetRectangle(Rect* rect) const {
     if (!rect)
         return SetStatus(InvalidParameter);
-    *rect = Rect(INT(std::lround(rect_.X)), INT(std::lround(rect_.Y)), INT(std::lround(rect_.Width)),
-                 INT(std::lround(rect_.Height)));
+    *rect = detail::Rounded(rect_);
     return Ok;
 }
 
@@ -675,7 +674,7 @@ Status PathGradientBrush::GetCenterPoint(PointF* point) const {
 Status PathGradientBrush::GetCenterPoint(Point* point) const {
     if (!point)
         return SetStatus(InvalidParameter);
-    *point = Point(INT(std::lround(centerPoint_.X)), INT(std::lround(centerPoint_.Y)));
+    *point = detail::Rounded(centerPoint_);
     return Ok;
 }
 
@@ -699,8 +698,7 @@ Status PathGradientBrush::GetRectangle(RectF* rect) const {
 Status PathGradientBrush::GetRectangle(Rect* rect) const {
     if (!rect)
         return SetStatus(InvalidParameter);
-    *rect = Rect(INT(std::lround(bounds_.X)), INT(std::lround(bounds_.Y)), INT(std::lround(bounds_.Width)),
-                 INT(std::lround(bounds_.Height)));
+    *rect = detail::Rounded(bounds_);
     return Ok;
 }
 

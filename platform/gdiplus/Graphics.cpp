@@ -482,7 +482,7 @@ Status Graphics::TransformPoints(CoordinateSpace destSpace, CoordinateSpace srcS
     std::vector<PointF> f = ToPointsF(pts, count);
     TransformPoints(destSpace, srcSpace, f.data(), count);
     for (INT i = 0; i < count; ++i)
-        pts[i] = Point(INT(std::lround(f[i].X)), INT(std::lround(f[i].Y)));
+        pts[i] = detail::Rounded(f[i]);
     return Ok;
 }
 

@@ -103,6 +103,27 @@ QPainterPath StrokeOf(const QPainterPath& path, const Pen* pen) {
     return stroker.createStroke(path);
 }
 
+// Text laid out into a box, or from a point when fromPoint is set (the box then only gives the origin); a family
+// that is not installed falls back to the generic sans serif.
+detail::TextLayoutRequest StringRequest(const WCHAR* string, INT length, const FontFamily* family, INT style,
+                                        REAL emSize, const QRectF& layout, bool fromPoint, const StringFormat* format) {
+    detail::TextLayoutRequest request;
+    request.text = detail::ToQString(string, length);
+    request.family = family->IsAvailable() ? family : FontFamily::GenericSansSerif();
+    request.style = style;
+    request.emSize = emSize;
+    request.layout = layout;
+    request.fromPoint = fromPoint;
+    request.format = format;
+    return request;
+}
+
+// The outlines of the laid-out text, as closed figures of their own.
+void AddLaidOutText(PathData& d, const detail::TextLayoutRequest& request) {
+    d.path.addPath(detail::LaidOutTextPath(detail::LayOutText(request)));
+    d.figureOpen = false;
+}
+
 }  // namespace
 
 GraphicsPath::GraphicsPath(FillMode fillMode) : data_(std::make_unique<PathData>()) {
@@ -379,16 +400,8 @@ Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily
                                const RectF& layoutRect, const StringFormat* format) {
     if (!string || !family || emSize <= 0)
         return SetStatus(InvalidParameter);
-    detail::TextLayoutRequest request;
-    request.text = detail::ToQString(string, length);
-    request.family = family->IsAvailable() ? family : FontFamily::GenericSansSerif();
-    request.style = style;
-    request.emSize = emSize;
-    request.layout = detail::ToQRectF(layoutRect);
-    request.format = format;
-    const detail::TextLayoutResult layout = detail::LayOutText(request);
-    data_->path.addPath(detail::LaidOutTextPath(layout));
-    data_->figureOpen = false;
+    AddLaidOutText(*data_,
+                   StringRequest(string, length, family, style, emSize, detail::ToQRectF(layoutRect), false, format));
     return Ok;
 }
 
@@ -396,17 +409,8 @@ Status GraphicsPath::AddString(const WCHAR* string, INT length, const FontFamily
                                const PointF& origin, const StringFormat* format) {
     if (!string || !family || emSize <= 0)
         return SetStatus(InvalidParameter);
-    detail::TextLayoutRequest request;
-    request.text = detail::ToQString(string, length);
-    request.family = family->IsAvailable() ? family : FontFamily::GenericSansSerif();
-    request.style = style;
-    request.emSize = emSize;
-    request.layout = QRectF(origin.X, origin.Y, 0, 0);
-    request.fromPoint = true;
-    request.format = format;
-    const detail::TextLayoutResult layout = detail::LayOutText(request);
-    data_->path.addPath(detail::LaidOutTextPath(layout));
-    data_->figureOpen = false;
+    AddLaidOutText(
+        *data_, StringRequest(string, length, family, style, emSize, QRectF(origin.X, origin.Y, 0, 0), true, format));
     return Ok;
 }
 

@@ -26,30 +26,22 @@ const ImageAttributes::Adjustment& ImageAttributes::ForBitmaps() const {
 }
 
 Status ImageAttributes::SetToIdentity(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->hasMatrix = false;
-    a->hasGrayMatrix = false;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) {
+        a.hasMatrix = false;
+        a.hasGrayMatrix = false;
+    });
 }
 
 Status ImageAttributes::Reset(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    *a = Adjustment();
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a = Adjustment(); });
 }
 
 Status ImageAttributes::SetColorMatrix(const ColorMatrix* colorMatrix, ColorMatrixFlags mode, ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a || !colorMatrix)
-        return SetStatus(InvalidParameter);
-    a->hasMatrix = true;
-    a->matrix = *colorMatrix;
-    a->matrixFlags = mode;
-    return Ok;
+    return Adjust(type, colorMatrix != nullptr, [&](Adjustment& a) {
+        a.hasMatrix = true;
+        a.matrix = *colorMatrix;
+        a.matrixFlags = mode;
+    });
 }
 
 Status ImageAttributes::ClearColorMatrix(ColorAdjustType type) {
@@ -58,16 +50,14 @@ Status ImageAttributes::ClearColorMatrix(ColorAdjustType type) {
 
 Status ImageAttributes::SetColorMatrices(const ColorMatrix* colorMatrix, const ColorMatrix* grayMatrix,
                                          ColorMatrixFlags mode, ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a || !colorMatrix)
-        return SetStatus(InvalidParameter);
-    a->hasMatrix = true;
-    a->matrix = *colorMatrix;
-    a->matrixFlags = mode;
-    a->hasGrayMatrix = grayMatrix != nullptr;
-    if (grayMatrix)
-        a->grayMatrix = *grayMatrix;
-    return Ok;
+    return Adjust(type, colorMatrix != nullptr, [&](Adjustment& a) {
+        a.hasMatrix = true;
+        a.matrix = *colorMatrix;
+        a.matrixFlags = mode;
+        a.hasGrayMatrix = grayMatrix != nullptr;
+        if (grayMatrix)
+            a.grayMatrix = *grayMatrix;
+    });
 }
 
 Status ImageAttributes::ClearColorMatrices(ColorAdjustType type) {
@@ -75,87 +65,53 @@ Status ImageAttributes::ClearColorMatrices(ColorAdjustType type) {
 }
 
 Status ImageAttributes::SetThreshold(REAL threshold, ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->hasThreshold = true;
-    a->threshold = threshold;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) {
+        a.hasThreshold = true;
+        a.threshold = threshold;
+    });
 }
 
 Status ImageAttributes::ClearThreshold(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->hasThreshold = false;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a.hasThreshold = false; });
 }
 
 Status ImageAttributes::SetGamma(REAL gamma, ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a || gamma <= 0)
-        return SetStatus(InvalidParameter);
-    a->hasGamma = true;
-    a->gamma = gamma;
-    return Ok;
+    return Adjust(type, gamma > 0, [&](Adjustment& a) {
+        a.hasGamma = true;
+        a.gamma = gamma;
+    });
 }
 
 Status ImageAttributes::ClearGamma(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->hasGamma = false;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a.hasGamma = false; });
 }
 
 Status ImageAttributes::SetNoOp(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->noOp = true;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a.noOp = true; });
 }
 
 Status ImageAttributes::ClearNoOp(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->noOp = false;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a.noOp = false; });
 }
 
 Status ImageAttributes::SetColorKey(const Color& colorLow, const Color& colorHigh, ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->hasKey = true;
-    a->keyLow = colorLow.GetValue();
-    a->keyHigh = colorHigh.GetValue();
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) {
+        a.hasKey = true;
+        a.keyLow = colorLow.GetValue();
+        a.keyHigh = colorHigh.GetValue();
+    });
 }
 
 Status ImageAttributes::ClearColorKey(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->hasKey = false;
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a.hasKey = false; });
 }
 
 Status ImageAttributes::SetRemapTable(UINT mapSize, const ColorMap* map, ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a || (mapSize > 0 && !map))
-        return SetStatus(InvalidParameter);
-    a->remap.assign(map, map + mapSize);
-    return Ok;
+    return Adjust(type, mapSize == 0 || map, [&](Adjustment& a) { a.remap.assign(map, map + mapSize); });
 }
 
 Status ImageAttributes::ClearRemapTable(ColorAdjustType type) {
-    Adjustment* a = Slot(type);
-    if (!a)
-        return SetStatus(InvalidParameter);
-    a->remap.clear();
-    return Ok;
+    return Adjust(type, true, [&](Adjustment& a) { a.remap.clear(); });
 }
 
 Status ImageAttributes::SetWrapMode(WrapMode wrap, const Color& color, BOOL) {

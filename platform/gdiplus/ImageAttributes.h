@@ -71,6 +71,15 @@ private:
         return s;
     }
     Adjustment* Slot(ColorAdjustType type);
+    // Applies the change to the type's adjustment; an unknown type or invalid arguments change nothing.
+    template <class Change>
+    Status Adjust(ColorAdjustType type, bool valid, Change change) {
+        Adjustment* a = Slot(type);
+        if (!a || !valid)
+            return SetStatus(InvalidParameter);
+        change(*a);
+        return Ok;
+    }
 
     Adjustment adjust_[ColorAdjustTypeCount];
     WrapMode wrap_ = WrapModeClamp;

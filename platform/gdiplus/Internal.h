@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QRegion>
 #include <QTransform>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -119,6 +120,13 @@ inline QRectF ToQRectF(const Rect& r) {
 }
 inline RectF FromQRectF(const QRectF& r) {
     return RectF(REAL(r.x()), REAL(r.y()), REAL(r.width()), REAL(r.height()));
+}
+// Integer forms of real coordinates, each rounded to the nearest.
+inline Point Rounded(const PointF& p) {
+    return Point(INT(std::lround(p.X)), INT(std::lround(p.Y)));
+}
+inline Rect Rounded(const RectF& r) {
+    return Rect(INT(std::lround(r.X)), INT(std::lround(r.Y)), INT(std::lround(r.Width)), INT(std::lround(r.Height)));
 }
 
 // Pixels per unit at 96 dpi; 0 for a unit that has no fixed size (world).

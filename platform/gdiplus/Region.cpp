@@ -145,6 +145,26 @@ RegionData FromPath(const GraphicsPath* path) {
     return d;
 }
 
+// The region's rectangles, after the matrix when there is one.
+QRegion Scans(const RegionData& data, const Matrix* matrix) {
+    QPainterPath path = detail::PathOf(data);
+    if (matrix)
+        path = detail::ToQTransform(*matrix).map(path);
+    return detail::ToQRegion(path);
+}
+
+// Writes the rectangles into rects when it is given; returns how many there are.
+template <class Out, class Convert>
+INT CopyScans(const QRegion& region, Out* rects, Convert convert) {
+    INT i = 0;
+    for (const QRect& r : region) {
+        if (rects)
+            rects[i] = convert(r);
+        ++i;
+    }
+    return i;
+}
+
 }  // namespace
 
 Region::Region() : data_(std::make_unique<RegionData>()) {}
@@ -315,43 +335,23 @@ BOOL Region::Equals(const Region* region, const Graphics*) const {
 }
 
 UINT Region::GetRegionScansCount(const Matrix* matrix) const {
-    QPainterPath path = detail::PathOf(*data_);
-    if (matrix)
-        path = detail::ToQTransform(*matrix).map(path);
-    return UINT(detail::ToQRegion(path).rectCount());
+    return UINT(Scans(*data_, matrix).rectCount());
 }
 
 Status Region::GetRegionScans(const Matrix* matrix, RectF* rects, INT* count) const {
     if (!count)
         return SetStatus(InvalidParameter);
-    QPainterPath path = detail::PathOf(*data_);
-    if (matrix)
-        path = detail::ToQTransform(*matrix).map(path);
-    const QRegion region = detail::ToQRegion(path);
-    INT i = 0;
-    for (const QRect& r : region) {
-        if (rects)
-            rects[i] = RectF(REAL(r.x()), REAL(r.y()), REAL(r.width()), REAL(r.height()));
-        ++i;
-    }
-    *count = i;
+    *count = CopyScans(Scans(*data_, matrix), rects, [](const QRect& r) {
+        return RectF(REAL(r.x()), REAL(r.y()), REAL(r.width()), REAL(r.height()));
+    });
     return Ok;
 }
 
 Status Region::GetRegionScans(const Matrix* matrix, Rect* rects, INT* count) const {
     if (!count)
         return SetStatus(InvalidParameter);
-    QPainterPath path = detail::PathOf(*data_);
-    if (matrix)
-        path = detail::ToQTransform(*matrix).map(path);
-    const QRegion region = detail::ToQRegion(path);
-    INT i = 0;
-    for (const QRect& r : region) {
-        if (rects)
-            rects[i] = Rect(r.x(), r.y(), r.width(), r.height());
-        ++i;
-    }
-    *count = i;
+    *count = CopyScans(Scans(*data_, matrix), rects,
+                       [](const QRect& r) { return Rect(r.x(), r.y(), r.width(), r.height()); });
     return Ok;
 }
 
