@@ -1,22 +1,11 @@
 // The contact list as the service sends it on the profile-file port: the header line and the keyed body through
 // the connection's own framing and deciphering, and the deciphered document through the buddy store's reader.
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "messaging/BuddyMngr.h"
 #include "messaging/SocketCDataHandler.h"
-#include "platform/Application.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = new QApplication(*argc, *argv);
-    (void)application;
-    platform::InitializeGuiThread();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,7 +1,5 @@
 // Received bytes from the messaging server, in chunks as the session delivers them: line cutting, key stream
 // decoding, UTF-8 decoding and dispatch of every line must neither crash nor trip a sanitizer.
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,15 +7,6 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/Application.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = new QApplication(*argc, *argv);
-    (void)application;
-    platform::InitializeGuiThread();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

@@ -1,7 +1,5 @@
 // Message bodies of every content letter in the three message lines ("M", "G" and "H"), delivered to an open chat
 // window. The first byte chooses the line and the letter; the rest is the body, which may hold any character.
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,16 +8,7 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/Application.h"
 #include "platform/WinUser.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = new QApplication(*argc, *argv);
-    (void)application;
-    platform::InitializeGuiThread();
-    return 0;
-}
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The XML replies of the web endpoints, after their deciphering: the own profile, the friend list, the room list and
 // the friend search. The first byte chooses the reader; the rest is the reply.
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,15 +8,6 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/Application.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = new QApplication(*argc, *argv);
-    (void)application;
-    platform::InitializeGuiThread();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

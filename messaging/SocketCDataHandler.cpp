@@ -40,15 +40,8 @@ void CSocketCDataHandler::Release() {
     m_expectedLength = 0;
     m_replyBuffer.clear();
     // Events of the ended session that are still queued would be taken for the next one's.
-    if (HWND wnd = GetEventWindow()) {
-        MSG msg;
-        while (PeekMessageW(&msg, wnd, UWM_TCP_EVENT_FIRST, UWM_TCP_EVENT_LAST, PM_REMOVE)) {
-            if (msg.message == UWM_TCP_RECEIVED)
-                delete reinterpret_cast<std::vector<char>*>(msg.wParam);
-            if (msg.message == UWM_TCP_ERROR)
-                delete reinterpret_cast<SessionErrorRecord*>(msg.lParam);
-        }
-    }
+    if (HWND wnd = GetEventWindow())
+        DiscardQueuedEvents(wnd);
 }
 
 void CSocketCDataHandler::Fail() {

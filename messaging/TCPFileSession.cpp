@@ -8,6 +8,7 @@
 
 #include "core/SafeFileName.h"
 #include "core/TextConversions.h"
+#include "messaging/IoThread.h"
 
 namespace {
 
@@ -491,15 +492,7 @@ void TCPFileSession::stop() {
         }
         m_resolveHandoff.reset();
         m_io.stop();
-        if (m_thread) {
-            // Joining from the I/O thread itself would wait forever; stopped, it ends on its own.
-            if (m_thread->joinable() && m_thread->get_id() != boost::this_thread::get_id()) {
-                m_thread->join();
-            } else if (m_thread->joinable()) {
-                m_thread->detach();
-            }
-            m_thread.reset();
-        }
+        EndIoThread(m_thread);
         m_resolveWork.reset();
         boost::system::error_code ignored;
         if (m_connected.exchange(false))

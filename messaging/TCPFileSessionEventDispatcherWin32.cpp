@@ -1,5 +1,6 @@
 #include "messaging/TCPFileSessionEventDispatcherWin32.h"
 
+#include "messaging/EventWindow.h"
 #include "messaging/SessionMessages.h"
 #include "platform/WinUser.h"
 
@@ -8,16 +9,7 @@ const wchar_t kClassName[] = L"Kelmora_tcp_file_transfer_event_wnd";
 }
 
 TCPFileSessionEventDispatcherWin32::TCPFileSessionEventDispatcherWin32() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(WNDCLASSEXW);
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = kClassName;
-    // Every dispatcher registers the class; registrations after the first fail harmlessly.
-    RegisterClassExW(&wc);
-    HWND wnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (wnd)
-        SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_eventWnd = wnd;
+    m_eventWnd = CreateEventWindow(kClassName, WindowProc, this);
 }
 
 TCPFileSessionEventDispatcherWin32::~TCPFileSessionEventDispatcherWin32() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "messaging/IoThread.h"
+
 TCPSession::TCPSession()
     : m_peer(boost::asio::ip::address_v4::any(), 0), m_resolver(m_io), m_socket(m_io), m_readBuffer(kReadChunk, 0) {
     m_writeBuffer.reserve(kReadChunk);
@@ -160,16 +162,8 @@ bool TCPSession::close(int how) {
     bool ok = true;
     m_stopped = true;
     m_io.stop();
-    if (m_thread) {
-        // Joining from the I/O thread itself would wait forever; the thread ends on its own after stop.
-        if (m_thread->joinable() && m_thread->get_id() != boost::this_thread::get_id()) {
-            m_thread->join();
-        } else if (m_thread->joinable()) {
-            m_thread->detach();
-            ok = false;
-        }
-        m_thread.reset();
-    }
+    if (!EndIoThread(m_thread))
+        ok = false;
     if (m_connected.exchange(false)) {
         boost::system::error_code error;
         m_socket.shutdown(static_cast<boost::asio::socket_base::shutdown_type>(how), error);

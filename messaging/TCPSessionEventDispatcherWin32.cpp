@@ -1,5 +1,6 @@
 #include "messaging/TCPSessionEventDispatcherWin32.h"
 
+#include "messaging/EventWindow.h"
 #include "messaging/SessionMessages.h"
 #include "platform/WinUser.h"
 
@@ -8,23 +9,19 @@ const wchar_t kClassName[] = L"Kelmora_tcp_event_wnd";
 }
 
 TCPSessionEventDispatcherWin32::TCPSessionEventDispatcherWin32() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(WNDCLASSEXW);
-    wc.lpfnWndProc = EventWndProc;
-    wc.lpszClassName = kClassName;
-    // Every dispatcher registers the class; registrations after the first fail harmlessly.
-    RegisterClassExW(&wc);
-    HWND wnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (wnd)
-        SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_eventWnd = wnd;
+    m_eventWnd = CreateEventWindow(kClassName, EventWndProc, this);
 }
 
 TCPSessionEventDispatcherWin32::~TCPSessionEventDispatcherWin32() {
     HWND wnd = m_eventWnd.exchange(nullptr);
     if (!wnd)
         return;
-    // Events still queued are dropped unhandled, but their payloads are freed.
+    DiscardQueuedEvents(wnd);
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+    DestroyWindow(wnd);
+}
+
+void TCPSessionEventDispatcherWin32::DiscardQueuedEvents(HWND wnd) {
     MSG msg;
     while (PeekMessageW(&msg, wnd, UWM_TCP_EVENT_FIRST, UWM_TCP_EVENT_LAST, PM_REMOVE)) {
         if (msg.message == UWM_TCP_RECEIVED)
@@ -32,8 +29,6 @@ TCPSessionEventDispatcherWin32::~TCPSessionEventDispatcherWin32() {
         if (msg.message == UWM_TCP_ERROR)
             delete reinterpret_cast<SessionErrorRecord*>(msg.lParam);
     }
-    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-    DestroyWindow(wnd);
 }
 
 void TCPSessionEventDispatcherWin32::onReceive(TCPSession*, const std::vector<char>& bytes) {

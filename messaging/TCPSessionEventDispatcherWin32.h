@@ -31,6 +31,8 @@ public:
     virtual void onErrorEvent(TCPSession* session, const SessionErrorRecord& record) = 0;
 
     HWND GetEventWindow() const { return m_eventWnd.load(); }
+    // Drops the events still queued for the window unhandled, freeing their payloads.
+    static void DiscardQueuedEvents(HWND wnd);
 
 private:
     static LRESULT CALLBACK EventWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -353,13 +353,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_WINDOWPOSCHANGING: {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
             if (!(wp->flags & SWP_NOSIZE) && IsTopLevel(rec) && (rec->style & WS_THICKFRAME) && !rec->maximized) {
-                MINMAXINFO mmi{};
-                RECT work = WorkAreaNear(rec->window);
-                mmi.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
-                mmi.ptMaxPosition = POINT{work.left, work.top};
-                mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-                mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-                SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+                const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, rec->window);
                 wp->cx = std::clamp(wp->cx, int(mmi.ptMinTrackSize.x), std::max<int>(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
                 wp->cy = std::clamp(wp->cy, int(mmi.ptMinTrackSize.y), std::max<int>(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
             }

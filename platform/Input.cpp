@@ -216,10 +216,7 @@ void HandleSizeMove(MouseKind kind, QPoint global) {
         if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r.right += delta.x();
         if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.top += delta.y();
         if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT) r.bottom += delta.y();
-        MINMAXINFO mmi{};
-        mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        SendDirect(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, r);
         auto clampSide = [](LONG& moving, LONG fixed, bool movingIsLow, int minSize, int maxSize) {
             int size = movingIsLow ? fixed - moving : moving - fixed;
             int clamped = std::clamp(size, minSize, std::max(minSize, maxSize));

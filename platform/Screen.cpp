@@ -90,6 +90,17 @@ RECT MonitorRectNear(const RECT& r) {
     return s ? ToRect(s->geometry()) : kFallbackScreen;
 }
 
+MINMAXINFO QueryMinMaxInfo(HWND hwnd, const RECT& near) {
+    MINMAXINFO mmi{};
+    RECT work = WorkAreaNear(near);
+    mmi.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+    mmi.ptMaxPosition = POINT{work.left, work.top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    SendDirect(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
+
 }  // namespace platform::detail
 
 int GetSystemMetrics(int index) {

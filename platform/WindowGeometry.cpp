@@ -391,13 +391,7 @@ void Maximize(HWND hwnd) {
     bool wasMinimized = rec->minimized;
     rec->minimized = false;
     if (wasMinimized && rec->frame) rec->frame->showNormal();
-    RECT work = WorkAreaNear(rec->restore);
-    MINMAXINFO mmi{};
-    mmi.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
-    mmi.ptMaxPosition = POINT{work.left, work.top};
-    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-    SendDirect(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, rec->restore);
     if (!(rec = FindLive(hwnd))) return;
     rec->maximized = true;
     rec->style |= WS_MAXIMIZE;

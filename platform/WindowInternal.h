@@ -215,5 +215,8 @@ RECT VirtualScreenRect();
 RECT PrimaryWorkArea();
 RECT WorkAreaNear(const RECT& r);
 RECT MonitorRectNear(const RECT& r);
+// The sizes a top-level window may take: the defaults for the work area near the rectangle, then whatever the
+// window's WM_GETMINMAXINFO makes of them (the window may be gone afterwards).
+MINMAXINFO QueryMinMaxInfo(HWND hwnd, const RECT& near);
 
 }  // namespace platform::detail

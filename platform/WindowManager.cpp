@@ -355,15 +355,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      exStyle};
     if (g_creationHook) g_creationHook(hwnd, &cs);
 
-    if (!(style & WS_CHILD) && !messageOnly) {
-        MINMAXINFO mmi{};
-        RECT work = WorkAreaNear(rec->window);
-        mmi.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
-        mmi.ptMaxPosition = POINT{work.left, work.top};
-        mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        SendDirect(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-    }
+    // A new top-level window is asked for its sizes before anything else, as on the platform.
+    if (!(style & WS_CHILD) && !messageOnly) QueryMinMaxInfo(hwnd, rec->window);
     if (!Find(hwnd) || !SendDirect(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         if (Find(hwnd)) DestroyWindow(hwnd);
         return nullptr;

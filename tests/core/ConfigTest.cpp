@@ -3,22 +3,14 @@
 #include <crypto++/hex.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "core/Config.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using vorbel_test::ReadAll;
+using vorbel_test::WriteAll;
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;

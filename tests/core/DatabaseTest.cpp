@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/CppSQLite3DB.h"
 #include "core/DbCodec.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vorbel_test::ReadAll;
 
 // Runs fn and returns the exception it threw (code 0 when it threw none).
 template <typename Fn>

@@ -17,6 +17,7 @@
 #include "tests/messaging/FileEventRecorder.h"
 #include "tests/messaging/MessageRecorder.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -156,8 +157,7 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     TCPFileRequest got = b.Run(download);
     ASSERT_EQ(b.files.Outcomes(), (std::vector<std::string>{"completed"}));
     EXPECT_EQ(got.localFileName, L"보고서.pdf");
-    std::ifstream in(b.home.Root() / "보고서.pdf", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), document);
+    EXPECT_EQ(vorbel_test::ReadAll(b.home.Root() / "보고서.pdf"), document);
 
     // B takes its own profile photo from the profile-file server into memory and sends it to A as a picture.
     TCPFileRequest photo;

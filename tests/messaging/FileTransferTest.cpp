@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,22 +15,15 @@
 #include "tests/messaging/FileEventRecorder.h"
 #include "tests/messaging/LoopbackPeer.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using vorbel_test::DevServerProcess;
 using vorbel_test::FileEventWindow;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using vorbel_test::ReadAll;
+using vorbel_test::WriteAll;
 
 std::string Pattern(std::size_t size, int seed) {
     std::string bytes(size, '\0');
@@ -88,7 +80,7 @@ struct FileServerFixture {
                           const std::string& prefix = "") {
         TCPFileRequest request;
         if (fromFile) {
-            WriteFile(home.Root() / "upload.bin", bytes);
+            WriteAll(home.Root() / "upload.bin", bytes);
             request = Request(TCPFileRequest::kUploadFile, key);
             request.localFileName = L"upload.bin";
         } else {
@@ -109,7 +101,7 @@ struct FileServerFixture {
         if (events.Outcomes() != std::vector<std::string>{"completed"})
             return "<failed>";
         if (toFile)
-            return ReadFile(home.Root() / "download.bin");
+            return ReadAll(home.Root() / "download.bin");
         return result.memoryBlock ? std::string(result.memoryBlock->begin(), result.memoryBlock->end()) : "<none>";
     }
 };

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,22 +15,15 @@
 #include "messaging/TCPFileSession.h"
 #include "tests/messaging/FileEventRecorder.h"
 #include "tests/messaging/LoopbackPeer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using vorbel_test::FileEventRecorder;
 using vorbel_test::LoopbackPeer;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using vorbel_test::ReadAll;
+using vorbel_test::WriteAll;
 
 std::string Pattern(std::size_t size) {
     std::string bytes(size, '\0');
@@ -87,7 +79,7 @@ TEST(TCPFileSession, RequestLinesCarryTheCommandTheKeyAndTheSize) {
     };
     for (const Case& c : cases) {
         Transfer t;
-        WriteFile(t.home.Root() / "photo.png", "12345");
+        WriteAll(t.home.Root() / "photo.png", "12345");
         TCPFileRequest request = c.mode == TCPFileRequest::kUploadMemory ? t.MemoryUpload("1700000000_42@KR", "12345")
                                                                          : t.Request(c.mode, "1700000000_42@KR");
         if (c.mode == TCPFileRequest::kUploadFile)
@@ -106,7 +98,7 @@ TEST(TCPFileSession, UploadsGoInChunksOf1400WithProgressAfterEachAndEndWithTheSe
     const std::string bytes = Pattern(3000);
     for (int mode : {TCPFileRequest::kUploadFile, TCPFileRequest::kUploadMemory}) {
         Transfer t;
-        WriteFile(t.home.Root() / "report.bin", bytes);
+        WriteAll(t.home.Root() / "report.bin", bytes);
         TCPFileRequest request =
             mode == TCPFileRequest::kUploadMemory ? t.MemoryUpload("k", bytes) : t.Request(mode, "k");
         if (mode == TCPFileRequest::kUploadFile)
@@ -161,7 +153,7 @@ TEST(TCPFileSession, DownloadsTakeTheAnnouncedBytesWhereverTheReadsCut) {
             }
             EXPECT_EQ(t.session.request().size, static_cast<int>(c.file.size()));
             if (mode == TCPFileRequest::kDownloadFile) {
-                EXPECT_EQ(ReadFile(t.home.Root() / "got.bin"), c.file) << c.writes[0];
+                EXPECT_EQ(ReadAll(t.home.Root() / "got.bin"), c.file) << c.writes[0];
             } else {
                 EXPECT_EQ(t.Received(), c.file) << c.writes[0];
             }
@@ -243,7 +235,7 @@ TEST(TCPFileSession, AServerThatClosesMidDownloadGivesAReadErrorAndKeepsWhatCame
     EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"error 4 End of file"}));
     EXPECT_EQ(t.events.lastCode, boost::asio::error::misc_errors::eof);
     EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED);
-    EXPECT_EQ(ReadFile(t.home.Root() / "partial.bin"), std::string(40, 'x'));
+    EXPECT_EQ(ReadAll(t.home.Root() / "partial.bin"), std::string(40, 'x'));
 }
 
 TEST(TCPFileSession, StartRefusesWhatCannotBeTransferredWithoutAnEvent) {
@@ -254,7 +246,7 @@ TEST(TCPFileSession, StartRefusesWhatCannotBeTransferredWithoutAnEvent) {
     const Case cases[] = {
         {"empty upload file",
          [](TCPFileRequest& r, Transfer& t) {
-             WriteFile(t.home.Root() / "empty", "");
+             WriteAll(t.home.Root() / "empty", "");
              r.mode = TCPFileRequest::kUploadFile;
              r.localFileName = L"empty";
          }},
@@ -295,7 +287,7 @@ TEST(TCPFileSession, StartRefusesWhatCannotBeTransferredWithoutAnEvent) {
 
 TEST(TCPFileSession, ALocalNameTakenFromTheKeyStaysInsideTheFolderAndOverwritesNothing) {
     Transfer t;
-    WriteFile(t.home.Root() / "escape.txt", "keep me");
+    WriteAll(t.home.Root() / "escape.txt", "keep me");
     TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "../../escape.txt");
     ASSERT_TRUE(t.session.start(request));
     EXPECT_EQ(t.session.request().localFileName, L"escape (1).txt");
@@ -304,8 +296,8 @@ TEST(TCPFileSession, ALocalNameTakenFromTheKeyStaysInsideTheFolderAndOverwritesN
     EXPECT_EQ(t.peer.Read(line.size()), line) << "the key itself goes to the server unchanged";
     t.peer.Write("A:f:2\r\nhi");
     ASSERT_TRUE(t.events.WaitForEnd());
-    EXPECT_EQ(ReadFile(t.home.Root() / "escape (1).txt"), "hi");
-    EXPECT_EQ(ReadFile(t.home.Root() / "escape.txt"), "keep me");
+    EXPECT_EQ(ReadAll(t.home.Root() / "escape (1).txt"), "hi");
+    EXPECT_EQ(ReadAll(t.home.Root() / "escape.txt"), "keep me");
 }
 
 TEST(TCPFileSession, ASessionCarriesAnotherTransferAfterItsEnd) {

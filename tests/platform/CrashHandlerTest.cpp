@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/CrashHandler.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -30,8 +31,7 @@ TEST(CrashHandler, FatalSignalWritesAReportAndStillEndsTheProcess) {
         ::testing::KilledBySignal(SIGSEGV), "");
     auto reports = Reports(folder);
     ASSERT_EQ(reports.size(), 1u);
-    std::ifstream in(reports[0]);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text = vorbel_test::ReadAll(reports[0]);
     EXPECT_NE(text.find("application: vorbel\n"), std::string::npos) << text;
     EXPECT_NE(text.find("version: 1,0,1,245\n"), std::string::npos);
     EXPECT_NE(text.find("signal: 11 (SIGSEGV)\n"), std::string::npos);

@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Win32Constants.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using vorbel_test::ReadAll;
+using vorbel_test::WriteAll;
 
 TEST(Folders, XdgFoldersAndTheApplicationDataFolder) {
     TempHome home;

@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/Win32Constants.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vorbel_test::ReadAll;
 
 TEST(Profile, ValuesLiveInAFileUnderTheConfigFolder) {
     TempHome home;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/SqliteCodec.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
+
+using vorbel_test::ReadAll;
 
 // A toy cipher of whole 8-byte blocks, with a switch that makes it fail, to watch the layer's error paths.
 bool g_failEncrypt = false;
@@ -36,11 +36,6 @@ int Encrypt(const void* in, int length, void* out, void*, int* outLength) {
 }
 int Decrypt(const void* in, int length, void* out, void*, int* outLength) {
     return Flip(in, length, out, outLength, g_failDecrypt);
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 sqlite3* Open(const std::string& path) {

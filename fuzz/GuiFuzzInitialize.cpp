@@ -1,0 +1,13 @@
+// The start-up shared by the fuzz targets whose code under test posts window messages: an off-screen application
+// and the GUI thread of the window layer, made once before the first input.
+#include <QApplication>
+
+#include "platform/Application.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* application = new QApplication(*argc, *argv);
+    (void)application;
+    platform::InitializeGuiThread();
+    return 0;
+}
