@@ -11,6 +11,7 @@
 #include "platform/WinUser.h"
 #include "platform/Gdiplus.h"
 #include "tests/platform/GdiplusTestSupport.h"
+#include "tests/support/GifBytes.h"
 
 using namespace Gdiplus;
 using namespace gdiplus_test;
@@ -51,56 +52,9 @@ int MaxChannelDifference(ARGB a, ARGB b) {
 }
 
 // A 2x2 GIF89a with two frames (all red, then all blue), delays of 10 and 25 hundredths unless others are given,
-// looping for ever. The image data puts a clear code before every pixel, so every code stays three bits wide.
+// looping for ever.
 QByteArray TwoFrameGif(int firstDelay = 10, int secondDelay = 25) {
-    QByteArray gif("GIF89a");
-    gif.append("\x02\x00\x02\x00", 4);
-    gif.append(char(0x91));  // global colour table of 4 entries
-    gif.append("\x00\x00", 2);
-    gif.append(
-        "\xFF\x00\x00"
-        "\x00\xFF\x00"
-        "\x00\x00\xFF"
-        "\xFF\xFF\xFF",
-        12);
-    gif.append(
-        "\x21\xFF\x0B"
-        "NETSCAPE2.0"
-        "\x03\x01\x00\x00\x00",
-        19);
-    auto frame = [&gif](int delay, int colorIndex) {
-        gif.append("\x21\xF9\x04\x00", 4);
-        gif.append(char(delay & 0xFF));
-        gif.append(char(delay >> 8));
-        gif.append("\x00\x00", 2);
-        gif.append("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00", 10);
-        gif.append(char(2));  // minimum code size
-        unsigned bits = 0, count = 0;
-        QByteArray data;
-        auto put = [&](unsigned code) {
-            bits |= code << count;
-            count += 3;
-            while (count >= 8) {
-                data.append(char(bits & 0xFF));
-                bits >>= 8;
-                count -= 8;
-            }
-        };
-        for (int i = 0; i < 4; ++i) {
-            put(4);  // clear
-            put(unsigned(colorIndex));
-        }
-        put(5);  // end of information
-        if (count)
-            data.append(char(bits & 0xFF));
-        gif.append(char(data.size()));
-        gif.append(data);
-        gif.append(char(0));
-    };
-    frame(firstDelay, 0);
-    frame(secondDelay, 2);
-    gif.append(char(0x3B));
-    return gif;
+    return vorbel_test::AnimatedGif({firstDelay, secondDelay}, {0, 2});
 }
 
 IStream* StreamOver(const QByteArray& bytes) {

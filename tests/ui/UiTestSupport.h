@@ -14,6 +14,7 @@
 #include "core/Config.h"
 #include "core/VorbelApp.h"
 #include "platform/Afx.h"
+#include "tests/support/GifBytes.h"
 #include "tests/support/TempHome.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
@@ -123,53 +124,7 @@ private:
     bool m_savedPicture = false;
 };
 
-// A 2x2 GIF89a with one frame per delay (hundredths of a second), each frame in the colour of its palette index
-// (red, green, blue, white in turn). Every pixel is preceded by a clear code, so codes stay three bits wide.
-inline QByteArray AnimatedGif(const std::vector<int>& delays) {
-    QByteArray gif("GIF89a");
-    gif.append("\x02\x00\x02\x00", 4);
-    gif.append(char(0x91));
-    gif.append("\x00\x00", 2);
-    gif.append("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
-    gif.append(
-        "\x21\xFF\x0B"
-        "NETSCAPE2.0"
-        "\x03\x01\x00\x00\x00",
-        19);
-    int index = 0;
-    for (int delay : delays) {
-        gif.append("\x21\xF9\x04\x00", 4);
-        gif.append(char(delay & 0xFF));
-        gif.append(char(delay >> 8));
-        gif.append("\x00\x00", 2);
-        gif.append("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00", 10);
-        gif.append(char(2));
-        unsigned bits = 0, count = 0;
-        QByteArray data;
-        auto put = [&](unsigned code) {
-            bits |= code << count;
-            count += 3;
-            while (count >= 8) {
-                data.append(char(bits & 0xFF));
-                bits >>= 8;
-                count -= 8;
-            }
-        };
-        for (int i = 0; i < 4; ++i) {
-            put(4);
-            put(unsigned(index % 4));
-        }
-        put(5);
-        if (count)
-            data.append(char(bits & 0xFF));
-        gif.append(char(data.size()));
-        gif.append(data);
-        gif.append(char(0));
-        ++index;
-    }
-    gif.append(char(0x3B));
-    return gif;
-}
+using vorbel_test::AnimatedGif;
 
 inline void WriteBytes(const std::filesystem::path& path, const QByteArray& bytes) {
     std::filesystem::create_directories(path.parent_path());
