@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Afx.h"
-#include "platform/Application.h"
-#include "platform/Gdi.h"
+#include "platform/windows/Afx.h"
+#include "platform/windows/Application.h"
+#include "platform/gdi/Gdi.h"
 #include "ui/GroupListCtrl.h"
 #include "ui/ResManager.h"
 

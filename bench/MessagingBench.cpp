@@ -11,8 +11,8 @@
 #include "messaging/KeyedLineReader.h"
 #include "messaging/SocketMDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
-#include "platform/Application.h"
-#include "platform/TextFormat.h"
+#include "platform/windows/Application.h"
+#include "platform/base/TextFormat.h"
 
 namespace {
 

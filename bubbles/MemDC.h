@@ -3,7 +3,7 @@
 // onto the target in one blit. Over a printing context it draws straight onto the target.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 namespace VORBEL {
 

@@ -10,7 +10,7 @@
 #include "core/Digests.h"
 #include "core/MachineQueries.h"
 #include "core/TextConversions.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace pt = boost::property_tree;
 

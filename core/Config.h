@@ -7,7 +7,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <string>
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 class CConfig {
 public:

@@ -5,7 +5,7 @@
 
 #include "core/Config.h"
 #include "core/DbCodec.h"
-#include "platform/SqliteCodec.h"
+#include "platform/system/SqliteCodec.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The page codec of the per-user database: Blowfish in ECB mode over whole 8-byte blocks, keyed by a 32-byte key
 // built at run time from the account's text and this machine's adapter. The database layer calls these callbacks
-// for every page it reads or writes (platform/SqliteCodec.h).
+// for every page it reads or writes (platform/system/SqliteCodec.h).
 #pragma once
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // Reports in *overhead the bytes enciphering adds to a page: none, so pages keep their size.
 int DbCodecGetOverhead(const void* in, int inLength, int* overhead);

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "core/TextConversions.h"
-#include "platform/TextFormat.h"
-#include "platform/WinUser.h"
+#include "platform/base/TextFormat.h"
+#include "platform/windows/WinUser.h"
 
 std::string Md5Hex(const std::string& bytes) {
     std::string out;

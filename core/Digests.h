@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // 32 upper-case hexadecimal digits of the MD5 of the bytes.
 std::string Md5Hex(const std::string& bytes);

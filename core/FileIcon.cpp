@@ -1,8 +1,8 @@
 #include "core/FileIcon.h"
 
-#include "platform/Files.h"
-#include "platform/Shell.h"
-#include "platform/WinUser.h"
+#include "platform/system/Files.h"
+#include "platform/shell/Shell.h"
+#include "platform/windows/WinUser.h"
 
 bool GetFileIcon(const CString& path, HICON* icon, int* size) {
     if (!icon || !size)

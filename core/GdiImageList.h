@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CGdiImageList {
 public:

@@ -1,7 +1,7 @@
 // Search by Hangul initial consonants: typing ㄱㅅ finds 김수 and 고성.
 #pragma once
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // The search form of one character: a syllable's initial consonant (as a compatibility jamo), a consonant jamo
 // unchanged, a Latin letter in upper case, a digit unchanged, anything else "*".

@@ -2,8 +2,8 @@
 // the black or white that reads on a colour.
 #pragma once
 
-#include "platform/Gdiplus.h"
-#include "platform/String.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/base/String.h"
 
 // The opaque average of the red, green and blue of every pixel of the picture in the file; the default colour when
 // the picture has no pixels (or cannot be read).

@@ -7,7 +7,7 @@
 
 #include "core/ImageFitting.h"
 #include "core/PathParts.h"
-#include "platform/File.h"
+#include "platform/system/File.h"
 
 using namespace Gdiplus;
 

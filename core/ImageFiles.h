@@ -2,8 +2,8 @@
 // travel with pictures sent in chats and with profile photos.
 #pragma once
 
-#include "platform/Gdiplus.h"
-#include "platform/String.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/base/String.h"
 
 // True for the extensions (any letter case) jpg, jpeg and png.
 bool IsImageFileName(const CString& path);

@@ -2,7 +2,7 @@
 // proportions, cropped to a box, or the centred square of a photo. Bitmaps returned are new; the caller deletes them.
 #pragma once
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 // A width x height canvas with the image scaled down to fit (never enlarged) and centred. useRgb makes the canvas
 // 32-bit RGB, else it has the image's pixel format; unless keepBackground it is first cleared to 0xFFF5F5F5.

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/Config.h"
-#include "platform/SecretStore.h"
-#include "platform/String.h"
+#include "platform/system/SecretStore.h"
+#include "platform/base/String.h"
 
 class CLoginPasswordStore {
 public:

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/MachineInfo.h"
+#include "platform/system/MachineInfo.h"
 
 namespace {
 

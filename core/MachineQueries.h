@@ -2,7 +2,7 @@
 // cache and the database pages, and whether the machine has a network address at all.
 #pragma once
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // The MAC text of the machine's adapter ("00:1A:2B:3C:4D:5E"), or empty. Kept for the rest of the run once found.
 CString GetMacAddress();

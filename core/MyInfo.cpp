@@ -2,8 +2,8 @@
 
 #include "core/Config.h"
 #include "core/Digests.h"
-#include "platform/Folders.h"
-#include "platform/Gdiplus.h"
+#include "platform/system/Folders.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 CMyInfo* CMyInfo::GetInstance() {
     static CMyInfo instance;

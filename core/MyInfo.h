@@ -3,7 +3,7 @@
 // login and saves them at log-out.
 #pragma once
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 namespace Gdiplus {
 class Bitmap;

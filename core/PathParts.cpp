@@ -1,6 +1,6 @@
 #include "core/PathParts.h"
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace {
 

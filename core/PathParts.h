@@ -2,7 +2,7 @@
 // built by either convention split the same way.
 #pragma once
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // The extension with its leading dot ("archive.tar.gz" gives ".gz"), or empty.
 CString GetFileExtension(const CString& path);

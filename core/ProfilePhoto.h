@@ -2,7 +2,7 @@
 // Pictures returned are new; the caller deletes them.
 #pragma once
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 // The 145 x 145 picture of the photo; null for a null photo.
 Gdiplus::Bitmap* MakeProfilePhoto145(Gdiplus::Image* source);

@@ -1,7 +1,7 @@
 // Rounded rectangles that menus, scroll bars, pop-ups and buttons draw with GDI+.
 #pragma once
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 // Outlines the rounded rectangle (x, y, width, height) whose corner arcs sit in boxes of cornerSize.
 void DrawRoundRect(Gdiplus::Graphics* graphics, const Gdiplus::Pen* pen, Gdiplus::REAL x, Gdiplus::REAL y,

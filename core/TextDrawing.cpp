@@ -1,6 +1,6 @@
 #include "core/TextDrawing.h"
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 using namespace Gdiplus;
 

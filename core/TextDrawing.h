@@ -2,9 +2,9 @@
 // a device context's font or a GDI+ font.
 #pragma once
 
-#include "platform/Gdiplus.h"
-#include "platform/Geometry.h"
-#include "platform/String.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/String.h"
 
 // Draws the text's glyph outlines (em size in the graphics' units) with a pen of the outline colour and width, round
 // joins, then fills them with the fill colour; the fill covers the inner half of the outline, the outer half stays

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // The current local time as "%04d%02d%02d%02d%02d%02d" (year, month, day, hour 0-23, minute, second).
 CString GetTimeStampText();

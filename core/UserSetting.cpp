@@ -6,10 +6,10 @@
 
 #include "core/Config.h"
 #include "messaging/BuddyMngr.h"
-#include "platform/Folders.h"
-#include "platform/Registry.h"
-#include "platform/TextFormat.h"
-#include "platform/WinUser.h"
+#include "platform/system/Folders.h"
+#include "platform/system/Registry.h"
+#include "platform/base/TextFormat.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/CharFormat.h"
-#include "platform/String.h"
-#include "platform/Win32Types.h"
+#include "platform/windows/CharFormat.h"
+#include "platform/base/String.h"
+#include "platform/base/Win32Types.h"
 
 class CUserSetting {
 public:

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/WinAppEx.h"
+#include "platform/windows/WinAppEx.h"
 
 namespace platform {
 class SingleInstance;

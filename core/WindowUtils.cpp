@@ -1,6 +1,6 @@
 #include "core/WindowUtils.h"
 
-#include "platform/Shell.h"
+#include "platform/shell/Shell.h"
 #include "ui/DimWnd.h"
 #include "ui/InforDlg.h"
 #include "ui/UiMessages.h"

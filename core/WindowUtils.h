@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 // The window handles of the open skinned dialogs (and the main view), in the order they registered.
 std::vector<HWND>& OpenDialogList();

@@ -2,7 +2,7 @@
 // and the GUI thread of the window layer, made once before the first input.
 #include <QApplication>
 
-#include "platform/Application.h"
+#include "platform/windows/Application.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

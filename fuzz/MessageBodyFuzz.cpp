@@ -8,7 +8,7 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Private messages the main frame answers for other parts of the program and for a second instance.
 #pragma once
 
-#include "platform/Win32Constants.h"
+#include "platform/base/Win32Constants.h"
 
 #define UWM_FRAME_LOGOUT (WM_USER + 62)     // 1086: log out
 #define UWM_FRAME_QUIT (WM_USER + 63)       // 1087: quit

@@ -2,7 +2,7 @@
 // requests a second instance forwards ("VorbelCreated"); the login and main views join it later.
 #pragma once
 
-#include "platform/FrameWnd.h"
+#include "platform/windows/FrameWnd.h"
 
 class CMainFrame : public CFrameWndEx {
     DECLARE_DYNAMIC(CMainFrame)

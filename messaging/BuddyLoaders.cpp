@@ -23,8 +23,8 @@
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
-#include "platform/Gdiplus.h"
-#include "platform/WinUser.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/WinUser.h"
 
 namespace pt = boost::property_tree;
 

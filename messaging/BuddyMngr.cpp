@@ -5,9 +5,9 @@
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/Folders.h"
-#include "platform/Gdiplus.h"
-#include "platform/WinUser.h"
+#include "platform/system/Folders.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

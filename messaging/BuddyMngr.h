@@ -15,7 +15,7 @@
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyInfo.h"
 #include "messaging/LoaderThread.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class CSocketMDataHandler;
 class CSocketCDataHandler;

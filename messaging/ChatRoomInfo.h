@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "messaging/NameNumberPair.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 struct tagChatRoomInfo {
     std::wstring title;  // as registered (the server's room name, a one-to-one room's buddy name) or as rebuilt

@@ -12,7 +12,7 @@
 #include "messaging/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace pt = boost::property_tree;
 

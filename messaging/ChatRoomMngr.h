@@ -14,7 +14,7 @@
 #include "messaging/IChatRoomList.h"
 #include "messaging/LoaderThread.h"
 #include "messaging/Utf16Order.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class CSocketMDataHandler;
 

@@ -4,7 +4,7 @@
 // they keep, unless the line says the receiver owns the payload.
 #pragma once
 
-#include "platform/Win32Constants.h"
+#include "platform/base/Win32Constants.h"
 
 // Room lines, to the room's chat window (J, N, K only there; E and I else to the main view) or to the main view.
 #define UWM_LINE_J_RECEIVED (WM_USER + 5)         // wParam: tagLineJ*

@@ -2,7 +2,7 @@
 // thread that created it.
 #pragma once
 
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 // Registers the class (a registration after the first fails harmlessly) and creates the window with the owner in its
 // user data; null when the window cannot be made.

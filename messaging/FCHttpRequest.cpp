@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "messaging/SessionMessages.h"
-#include "platform/WinInet.h"
-#include "platform/WinUser.h"
+#include "platform/network/WinInet.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

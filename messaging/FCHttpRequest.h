@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "messaging/HttpRequestHeader.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 namespace inner {
 

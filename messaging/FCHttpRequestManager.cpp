@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "messaging/SessionMessages.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 const wchar_t kClassName[] = L"Kelmora_http_event_wnd";

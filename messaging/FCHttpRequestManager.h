@@ -7,7 +7,7 @@
 
 #include "messaging/FCHttpRequest.h"
 #include "messaging/HttpRequestHeader.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class FCHttpRequestManager {
 public:

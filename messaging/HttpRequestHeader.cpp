@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/WinInet.h"
+#include "platform/network/WinInet.h"
 
 HttpRequestHeader::HttpRequestHeader(int verbCode) : m_verbCode(verbCode) {}
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class HttpRequestHeader {
 public:

@@ -1,7 +1,7 @@
 // The private window messages of the messaging engine's connections and of the login road, with their numbers.
 #pragma once
 
-#include "platform/Win32Constants.h"
+#include "platform/base/Win32Constants.h"
 
 // To a TCP session dispatcher's own event window (posted from the session's I/O thread).
 #define UWM_TCP_RECEIVED (WM_USER + 28)   // wParam: heap std::vector<char>, freed by the window procedure

@@ -5,7 +5,7 @@
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 CSocketCDataHandler::CSocketCDataHandler(CBuddyMngr& owner) : m_owner(owner) {}
 

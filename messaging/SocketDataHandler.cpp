@@ -1,7 +1,7 @@
 #include "messaging/SocketDataHandler.h"
 
 #include "messaging/SessionMessages.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 CSocketDataHandler::CSocketDataHandler() = default;
 

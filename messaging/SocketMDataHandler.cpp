@@ -9,7 +9,7 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 void CSocketMDataHandler::OnLineS(const std::vector<std::wstring>& fields) {
     tagLineS line;

@@ -2,7 +2,7 @@
 // notice), "E" (a member left), "I" (members invited), "B" (a group room with its members) and "L" (a title).
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

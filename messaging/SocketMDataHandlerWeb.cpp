@@ -16,8 +16,8 @@
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/WinInet.h"
-#include "platform/WinUser.h"
+#include "platform/network/WinInet.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 CChatRoomMngr& CSocketNotifier::Rooms() const {
     return m_rooms ? *m_rooms : GetRoomRegistry();

@@ -6,7 +6,7 @@
 
 #include "messaging/LineRecords.h"
 #include "messaging/MessageRecords.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class CChatRoomMngr;
 

@@ -2,7 +2,7 @@
 
 #include "messaging/EventWindow.h"
 #include "messaging/SessionMessages.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 const wchar_t kClassName[] = L"Kelmora_tcp_file_transfer_event_wnd";

@@ -10,7 +10,7 @@
 
 #include "messaging/ITCPFileSessionEventDispatcher.h"
 #include "messaging/SessionErrorRecord.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class TCPFileSessionEventDispatcherWin32 : public ITCPFileSessionEventDispatcher {
 public:

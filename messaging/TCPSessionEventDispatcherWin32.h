@@ -9,7 +9,7 @@
 
 #include "messaging/ITCPSessionEventDispatcher.h"
 #include "messaging/SessionErrorRecord.h"
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 class TCPSessionEventDispatcherWin32 : public ITCPSessionEventDispatcher {
 public:

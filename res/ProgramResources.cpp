@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Resources.h"
-#include "platform/Win32Constants.h"
+#include "platform/windows/Resources.h"
+#include "platform/base/Win32Constants.h"
 #include "res/Resource.h"
 
 namespace res {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "messaging/FCHttpRequestManager.h"
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // The built-in addresses on the download host.
 extern const CString g_strVersionQueryUrl;

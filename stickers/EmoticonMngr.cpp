@@ -1,6 +1,6 @@
 #include "stickers/EmoticonMngr.h"
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 CEmoticonMngr* CEmoticonMngr::GetInstance() {
     static CEmoticonMngr instance;

@@ -1,7 +1,7 @@
 // The process-wide emoticon set. Here: its lifetime at start-up and exit; the set itself comes with the picker.
 #pragma once
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 class CEmoticonMngr {
 public:

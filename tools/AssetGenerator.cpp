@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "tools/AlarmSounds.h"
 #include "tools/Canvas.h"
 #include "tools/GifAnimationWriter.h"

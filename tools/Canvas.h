@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CCanvas {
 public:

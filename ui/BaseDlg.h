@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "ui/SkinFrame.h"
 
 class CBaseDlg : public CDialogEx {

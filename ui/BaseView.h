@@ -2,7 +2,7 @@
 // controls in place with a window resizer and, unless told otherwise, is listed among the open dialogs.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "ui/WndResizer.h"
 
 class CBaseView : public CWnd {

@@ -2,7 +2,7 @@
 // mouse pointer while it stays over a region of the owner window, and goes when it leaves.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CDialogTip : public CWnd {
 public:

@@ -2,7 +2,7 @@
 // window when that moves or changes size.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CDimWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CDimWnd)

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CDocking {
 public:

@@ -1,7 +1,7 @@
 #include "ui/DropListWnd.h"
 
 #include "core/ImageUtils.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "ui/ResManager.h"
 #include "ui/UiMessages.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CDropListWnd : public CWnd {
 public:

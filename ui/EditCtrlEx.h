@@ -1,7 +1,7 @@
 // CEditCtrlEx: an edit field that never shows its caret, for read-only texts the user may still select and scroll.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CEditCtrlEx : public CEdit {
 public:

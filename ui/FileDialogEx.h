@@ -3,7 +3,7 @@
 // run that ended while the marker was set, every later dialog uses the program's built-in dialog instead.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CFileDialogEx : public CFileDialog {
 public:

@@ -2,8 +2,8 @@
 // own delay and drawing the current frame stretched over its client area.
 #pragma once
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CGifImage : public CWnd {
 public:

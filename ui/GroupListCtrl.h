@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "ui/DialogTip.h"
 #include "ui/GroupListEntry.h"
 #include "ui/UiMessages.h"

@@ -2,8 +2,8 @@
 // an owner gives a grouped list once after creating it.
 #pragma once
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 struct GroupListEntry {
     enum Kind { kPlainGroup = 0, kUserGroup = 1, kItem = 2 };

@@ -2,7 +2,7 @@
 // with OK only when the name, trimmed, is not empty; the caller takes the name and checks it for duplicates.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "ui/BaseDlg.h"
 
 class CGroupNameInput : public CBaseDlg {

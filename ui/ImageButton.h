@@ -3,8 +3,8 @@
 // a posted WM_COMMAND (BN_CLICKED).
 #pragma once
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CImageButton : public CButton {
 public:

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CSkinAdjustWnd;
 

@@ -2,7 +2,7 @@
 // button or OK and Cancel buttons. Its size follows the measured text.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "ui/BaseDlg.h"
 
 class CImageTextButton;

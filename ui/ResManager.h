@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CResManager {
 public:

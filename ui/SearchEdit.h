@@ -3,7 +3,7 @@
 // method's composition and committed text so the parent can search while a Hangul syllable is still being typed.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CSearchEdit : public CEdit {
     DECLARE_DYNAMIC(CSearchEdit)

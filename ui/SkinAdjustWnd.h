@@ -3,8 +3,8 @@
 // alpha, and dragged by the user within the placement dialog.
 #pragma once
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CSkinAdjustWnd : public CWnd {
 public:

@@ -3,8 +3,8 @@
 // hit test and activation, size changes, and its pre-translated mouse messages.
 #pragma once
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CSkinFrame {
 public:

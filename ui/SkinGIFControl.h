@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 class CSkinGIFControl : public CStatic {
 public:

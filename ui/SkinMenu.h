@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 // One converted item, handed to the menu as the item's data.
 struct tagSkinMenuItem {

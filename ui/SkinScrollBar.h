@@ -3,7 +3,7 @@
 // answers the scroll-bar messages itself and reports input to its parent as WM_VSCROLL or WM_HSCROLL.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 // Sent by a bar to its parent when a mouse button goes down on it; wParam and lParam 0.
 #define UWM_SKINSCROLL_CLICK (WM_USER + 101)

@@ -5,7 +5,7 @@
 // can also show index letters beside the vertical bar that jump to its groups.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "ui/SkinScrollBar.h"
 
 // Posted by the wrapped control's procedure after the control recalculated its non-client area; wParam nonzero

@@ -1,7 +1,7 @@
 // Private window messages and hit-test codes of the UI toolkit.
 #pragma once
 
-#include "platform/Win32Constants.h"
+#include "platform/base/Win32Constants.h"
 
 // Posted by a skinned frame to its owner after the opacity changed; the owner applies it.
 #define UWM_SKINFRAME_UPDATE (WM_USER + 4)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bubbles/MemDC.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "ui/ResManager.h"
 #include "ui/UiMessages.h"
 

@@ -3,7 +3,7 @@
 // remembers that the hint was seen. It only shows, lays out, paints and closes; the owner decides when.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CVorbelInfoTip : public CWnd {
 public:

@@ -3,8 +3,8 @@
 // the owner, which reads the position itself.
 #pragma once
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 // Posted to the owner whenever a click or a drag sets the position, and once more when a drag ends;
 // wParam is the slider's control id, lParam 0.

@@ -4,7 +4,7 @@
 // the tree out again on every resize, moving the controls that have panels in one deferred batch.
 #pragma once
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 class CWndResizer {
 public:

@@ -1,8 +1,8 @@
 #include <QPainter>
 #include <cstring>
 
-#include "platform/GdiInternal.h"
-#include "platform/IconInternal.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/IconInternal.h"
 #include "platform/gdiplus/Internal.h"
 
 namespace Gdiplus {

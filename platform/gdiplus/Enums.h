@@ -1,7 +1,7 @@
 // The status codes, enumerations and pixel-format codes of the GDI+ interface, with the platform's numeric values.
 #pragma once
 
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 
 #ifndef VOID
 #define VOID void

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/Gdi.h"
-#include "platform/GdiInternal.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/gdiplus/Internal.h"
 
 namespace Gdiplus {

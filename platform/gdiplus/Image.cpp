@@ -2,7 +2,7 @@
 #include <QPainter>
 #include <cstring>
 
-#include "platform/GdiInternal.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/gdiplus/Internal.h"
 
 namespace Gdiplus {

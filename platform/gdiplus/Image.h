@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Stream.h"
+#include "platform/base/Stream.h"
 #include "platform/gdiplus/Imaging.h"
 
 namespace Gdiplus {

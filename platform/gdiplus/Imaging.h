@@ -2,7 +2,7 @@
 // colour matrices of the GDI+ interface.
 #pragma once
 
-#include "platform/Guid.h"
+#include "platform/base/Guid.h"
 #include "platform/gdiplus/Types.h"
 
 namespace Gdiplus {

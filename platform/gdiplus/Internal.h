@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 namespace Gdiplus::detail {
 

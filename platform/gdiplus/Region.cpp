@@ -1,7 +1,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "platform/GdiInternal.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/gdiplus/Internal.h"
 
 namespace Gdiplus {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "platform/Win32Types.h"
+#include "platform/base/Win32Types.h"
 #include "platform/gdiplus/Enums.h"
 
 #define REAL_MAX FLT_MAX

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/FileIcon.h"
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 #include "tests/core/ImageTestSupport.h"
 
 using namespace Gdiplus;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/platform/GdiplusTestSupport.h"
 
 namespace image_test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MachineQueries.h"
-#include "platform/MachineInfo.h"
+#include "platform/system/MachineInfo.h"
 
 namespace {
 

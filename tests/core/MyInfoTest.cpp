@@ -4,7 +4,7 @@
 #include "core/Digests.h"
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/core/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 

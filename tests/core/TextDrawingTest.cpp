@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TextDrawing.h"
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "tests/core/ImageTestSupport.h"
 
 using namespace Gdiplus;

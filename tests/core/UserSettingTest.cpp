@@ -8,8 +8,8 @@
 #include "core/TextConversions.h"
 #include "core/UserSetting.h"
 #include "messaging/BuddyMngr.h"
-#include "platform/Folders.h"
-#include "platform/Registry.h"
+#include "platform/system/Folders.h"
+#include "platform/system/Registry.h"
 #include "tests/support/TempHome.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "messaging/KeyedLineReader.h"
 #include "messaging/SocketParsingUtil.h"
-#include "platform/WinInet.h"
+#include "platform/network/WinInet.h"
 
 namespace vorbel_test {
 

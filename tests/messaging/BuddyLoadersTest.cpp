@@ -11,8 +11,8 @@
 #include "core/Config.h"
 #include "core/Digests.h"
 #include "core/MyInfo.h"
-#include "platform/Folders.h"
-#include "platform/Gdiplus.h"
+#include "platform/system/Folders.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/messaging/EngineTesting.h"
 #include "tests/support/TempHome.h"
 

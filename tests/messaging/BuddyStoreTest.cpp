@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "messaging/BuddyFlags.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/messaging/EngineTesting.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "messaging/SessionMessages.h"
-#include "platform/Application.h"
-#include "platform/WinUser.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/WinUser.h"
 #include "tests/support/WindowTesting.h"
 
 namespace vorbel_test {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/CrashHandler.h"
+#include "platform/system/CrashHandler.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 

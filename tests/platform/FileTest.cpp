@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/File.h"
+#include "platform/system/File.h"
 #include "tests/support/TempHome.h"
 
 namespace {

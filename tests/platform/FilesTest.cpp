@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/Files.h"
-#include "platform/Folders.h"
-#include "platform/Win32Constants.h"
+#include "platform/system/Files.h"
+#include "platform/system/Folders.h"
+#include "platform/base/Win32Constants.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "platform/Controls.h"
-#include "platform/Dialog.h"
-#include "platform/Gdi.h"
-#include "platform/WindowInternal.h"
-#include "platform/Wnd.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Dialog.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/Wnd.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

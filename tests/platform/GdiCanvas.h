@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/Gdi.h"
-#include "platform/GdiInternal.h"
-#include "platform/Geometry.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/base/Geometry.h"
 
 namespace gditest {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GdiCanvas.h"
-#include "platform/Dc.h"
+#include "platform/gdi/Dc.h"
 
 using namespace gditest;
 

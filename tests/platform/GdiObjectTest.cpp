@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "GdiCanvas.h"
-#include "platform/Dc.h"
+#include "platform/gdi/Dc.h"
 
 using namespace gditest;
 using platform::detail::IsLiveGdiObject;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GdiCanvas.h"
-#include "platform/Rgn.h"
+#include "platform/gdi/Rgn.h"
 
 using namespace gditest;
 

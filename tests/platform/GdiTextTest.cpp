@@ -9,7 +9,7 @@
 #include <string>
 
 #include "GdiCanvas.h"
-#include "platform/Dc.h"
+#include "platform/gdi/Dc.h"
 
 using namespace gditest;
 

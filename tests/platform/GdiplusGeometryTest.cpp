@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/GdiInternal.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 using namespace Gdiplus;
 

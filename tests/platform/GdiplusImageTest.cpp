@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Gdi.h"
-#include "platform/GdiInternal.h"
-#include "platform/WinUser.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/windows/WinUser.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/platform/GdiplusTestSupport.h"
 #include "tests/support/GifBytes.h"
 

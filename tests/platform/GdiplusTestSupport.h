@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 namespace gdiplus_test {
 

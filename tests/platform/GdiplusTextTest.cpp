@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/GdiInternal.h"
-#include "platform/Gdiplus.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/platform/GdiplusTestSupport.h"
 
 using namespace Gdiplus;

@@ -2,9 +2,9 @@
 // stretched picture, outlined Korean text; what they draw shows in a grab of the window.
 #include <gtest/gtest.h>
 
-#include "platform/Gdiplus.h"
-#include "platform/WindowDcs.h"
-#include "platform/Wnd.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/WindowDcs.h"
+#include "platform/windows/Wnd.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

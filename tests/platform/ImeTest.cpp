@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

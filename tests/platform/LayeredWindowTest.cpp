@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
-#include "platform/WindowInternal.h"
-#include "platform/WindowWidgets.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowWidgets.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

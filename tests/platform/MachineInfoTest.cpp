@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/MachineInfo.h"
+#include "platform/system/MachineInfo.h"
 #include "tests/support/TempHome.h"
 
 namespace {

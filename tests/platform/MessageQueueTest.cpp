@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/WinUser.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/WinUser.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Owned windows stay above their owner in the z-order when the owner is raised, so the pointer finds them.
 #include <gtest/gtest.h>
 
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 TEST(OwnedWindowOrder, RaisingTheOwnerKeepsItsOwnedWindowsAboveIt) {
     auto create = [](CWnd& w, const CRect& r, HWND owner) {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Gdi.h"
-#include "platform/Menu.h"
-#include "platform/MenuInternal.h"
-#include "platform/WindowInternal.h"
-#include "platform/Wnd.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/MenuInternal.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/Wnd.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/PrivateProfile.h"
+#include "platform/system/PrivateProfile.h"
 #include "tests/support/TempHome.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Profile.h"
-#include "platform/Registry.h"
-#include "platform/Win32Constants.h"
+#include "platform/system/Profile.h"
+#include "platform/system/Registry.h"
+#include "platform/base/Win32Constants.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/SecretStore.h"
+#include "platform/system/SecretStore.h"
 
 namespace {
 

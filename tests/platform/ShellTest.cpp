@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Gdiplus.h"
-#include "platform/Shell.h"
-#include "platform/WinUser.h"
+#include "platform/system/Files.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/shell/Shell.h"
+#include "platform/windows/WinUser.h"
 #include "tests/support/TempHome.h"
 
 namespace {

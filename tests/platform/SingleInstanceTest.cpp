@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SingleInstance.h"
-#include "platform/TextFormat.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/base/TextFormat.h"
 
 namespace {
 

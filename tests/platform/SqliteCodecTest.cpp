@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/SqliteCodec.h"
+#include "platform/system/SqliteCodec.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 

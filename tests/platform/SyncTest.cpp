@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Sync.h"
+#include "platform/base/Sync.h"
 
 namespace {
 

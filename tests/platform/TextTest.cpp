@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/WinInet.h"
+#include "platform/network/WinInet.h"
 #include "tests/support/ScriptedHttpServer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // over the frame; what they draw shows in a grab of the window.
 #include <gtest/gtest.h>
 
-#include "platform/WindowDcs.h"
-#include "platform/Wnd.h"
+#include "platform/windows/WindowDcs.h"
+#include "platform/windows/Wnd.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "platform/Gdi.h"
-#include "platform/WindowInternal.h"
-#include "platform/WindowWidgets.h"
-#include "platform/Wnd.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowWidgets.h"
+#include "platform/windows/Wnd.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "core/Config.h"
 #include "core/VorbelApp.h"
-#include "platform/Afx.h"
-#include "platform/Application.h"
-#include "platform/Folders.h"
+#include "platform/windows/Afx.h"
+#include "platform/windows/Application.h"
+#include "platform/system/Folders.h"
 #include "res/Resource.h"
 #include "ui/BaseDlg.h"
 #include "ui/InforDlg.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
-#include "platform/Gdi.h"
+#include "platform/windows/Application.h"
+#include "platform/gdi/Gdi.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

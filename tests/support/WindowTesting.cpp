@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QWidget>
 
-#include "platform/WindowInternal.h"
-#include "platform/WindowWidgets.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowWidgets.h"
 
 namespace testing_support {
 

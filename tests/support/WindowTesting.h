@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/WinUser.h"
+#include "platform/windows/WinUser.h"
 
 namespace testing_support {
 

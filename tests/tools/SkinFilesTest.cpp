@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Gdiplus.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/tools/InstallFolder.h"
 
 using namespace Gdiplus;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Afx.h"
-#include "platform/Gdiplus.h"
+#include "platform/windows/Afx.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "tests/support/WindowTesting.h"
 
 namespace control_testing {

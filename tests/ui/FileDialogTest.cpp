@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QTimer>
 
-#include "platform/WindowInternal.h"
+#include "platform/windows/WindowInternal.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/FileDialogEx.h"

@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "core/MyInfo.h"
-#include "platform/WindowInternal.h"
+#include "platform/windows/WindowInternal.h"
 #include "res/Resource.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bubbles/MemDC.h"
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include "platform/WindowInternal.h"
+#include "platform/windows/WindowInternal.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DialogTip.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/ImageUtils.h"
-#include "platform/MenuInternal.h"
+#include "platform/windows/MenuInternal.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/ControlTesting.h"
 #include "tests/ui/UiTestSupport.h"

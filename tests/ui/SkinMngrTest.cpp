@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "platform/WindowInternal.h"
+#include "platform/windows/WindowInternal.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/SkinGIFControl.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/WindowInternal.h"
+#include "platform/windows/WindowInternal.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/ControlTesting.h"
 #include "tests/ui/UiTestSupport.h"

@@ -13,7 +13,7 @@
 
 #include "core/Config.h"
 #include "core/VorbelApp.h"
-#include "platform/Afx.h"
+#include "platform/windows/Afx.h"
 #include "tests/support/GifBytes.h"
 #include "tests/support/TempHome.h"
 #include "ui/ResManager.h"

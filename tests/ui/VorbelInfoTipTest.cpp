@@ -2,7 +2,7 @@
 // and kept inside the owner, the painted box and border, and the close reports to the owner.
 #include <gtest/gtest.h>
 
-#include "platform/WindowInternal.h"
+#include "platform/windows/WindowInternal.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/UiMessages.h"

@@ -1,0 +1,389 @@
+// DrawText and DrawTextEx: '&' prefixes, tabs, line breaking (at spaces, and between full-width characters such as
+// Hangul unless DT_NOFULLWIDTHCHARBREAK), the three kinds of ellipsis, alignment, measuring with DT_CALCRECT and
+// drawing inside the rectangle.
+#include <QFontMetrics>
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
+
+using namespace platform::detail;
+
+namespace {
+
+const QString kEllipsis = QStringLiteral("...");
+
+bool IsFullWidth(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0x303F) || (u >= 0x3040 && u <= 0x9FFF) ||
+           (u >= 0xA960 && u <= 0xA97F) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Characters of a string that carry an underline from an '&' prefix.
+struct Marked {
+    QString text;
+    std::vector<qsizetype> underlined;
+};
+
+struct Line {
+    QString text;
+    std::vector<qsizetype> underlined;  // indices into text
+    bool ellipsis = false;              // a word that did not fit, to be cut with an ellipsis
+    bool last = false;                  // holds the end of the whole text
+};
+
+class Layout {
+public:
+    Layout(const QFont& font, UINT format, int tabWidth) : m_fm(font), m_format(format), m_tabWidth(tabWidth) {}
+
+    // Width of a line with tabs expanded (DT_EXPANDTABS) from the line's start.
+    int Width(const QString& s) const {
+        if (!(m_format & DT_EXPANDTABS) || !s.contains(QLatin1Char('\t')))
+            return m_fm.horizontalAdvance(s);
+        int x = 0;
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype tab = s.indexOf(QLatin1Char('\t'), start);
+            x += m_fm.horizontalAdvance(s.mid(start, tab < 0 ? -1 : tab - start));
+            if (tab < 0)
+                return x;
+            x = m_tabWidth > 0 ? (x / m_tabWidth + 1) * m_tabWidth : x;
+            start = tab + 1;
+        }
+    }
+
+    // Cuts text so that it and the ellipsis fit in the width.
+    QString EndEllipsis(const QString& s, int available) const {
+        qsizetype lo = 0, hi = s.size();
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (Width(s.left(mid)) + Width(kEllipsis) <= available) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (lo > 0 && lo < s.size() && s[lo].isLowSurrogate())
+            --lo;
+        return s.left(lo) + kEllipsis;
+    }
+
+    // Keeps the last path element and as much of the start as fits, replacing the middle with an ellipsis.
+    QString PathEllipsis(const QString& s, int available) const {
+        const qsizetype sep = std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char('/')));
+        if (sep < 0)
+            return EndEllipsis(s, available);
+        const QString tail = s.mid(sep);
+        const QString head = s.left(sep);
+        qsizetype lo = 0, hi = head.size();
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (Width(head.left(mid) + kEllipsis + tail) <= available) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        const QString result = head.left(lo) + kEllipsis + tail;
+        return Width(result) <= available ? result : EndEllipsis(result, available);
+    }
+
+    // Splits one paragraph into lines no wider than the available width where break opportunities allow.
+    void Wrap(const Marked& paragraph, int available, std::vector<Line>& out) const {
+        const QString& s = paragraph.text;
+        std::vector<qsizetype> breaks;  // positions where a new line may start
+        for (qsizetype i = 1; i < s.size(); ++i) {
+            if (s[i].isLowSurrogate())
+                continue;
+            if (IsBlank(s[i - 1]) && !IsBlank(s[i])) {
+                breaks.push_back(i);
+            } else if (!(m_format & DT_NOFULLWIDTHCHARBREAK) && !IsBlank(s[i]) && !IsBlank(s[i - 1]) &&
+                       (IsFullWidth(s[i - 1]) || IsFullWidth(s[i]))) {
+                breaks.push_back(i);
+            }
+        }
+        breaks.push_back(s.size());
+        qsizetype start = 0;
+        std::size_t first = 0;  // first break after start
+        for (;;) {
+            while (first < breaks.size() && breaks[first] <= start)
+                ++first;
+            // The furthest break whose line still fits.
+            std::ptrdiff_t lo = static_cast<std::ptrdiff_t>(first);
+            std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(breaks.size()) - 1;
+            std::size_t best = breaks.size();
+            while (lo <= hi) {
+                const std::ptrdiff_t mid = (lo + hi) / 2;
+                if (Width(Trimmed(s, start, breaks[static_cast<std::size_t>(mid)])) <= available) {
+                    best = static_cast<std::size_t>(mid);
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            Line line;
+            qsizetype end;
+            if (best == breaks.size()) {
+                // Not even the first word fits: it stands alone, and is cut with an ellipsis when asked.
+                end = breaks[first];
+                line.ellipsis = true;
+            } else {
+                end = breaks[best];
+            }
+            line.text = Trimmed(s, start, end);
+            for (qsizetype u : paragraph.underlined) {
+                if (u >= start && u < start + line.text.size())
+                    line.underlined.push_back(u - start);
+            }
+            out.push_back(std::move(line));
+            if (end >= s.size())
+                break;
+            start = end;
+        }
+    }
+
+private:
+    static QString Trimmed(const QString& s, qsizetype start, qsizetype end) {
+        while (end > start && s[end - 1] == QLatin1Char(' '))
+            --end;
+        return s.mid(start, end - start);
+    }
+
+    QFontMetrics m_fm;
+    UINT m_format;
+    int m_tabWidth;
+};
+
+// Removes '&' prefixes: "&&" is one '&', "&x" underlines x.
+Marked StripPrefixes(const QString& s, bool noPrefix) {
+    Marked m;
+    if (noPrefix) {
+        m.text = s;
+        return m;
+    }
+    m.text.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&')) {
+            if (i + 1 >= s.size())
+                break;
+            ++i;
+            if (s[i] != QLatin1Char('&'))
+                m.underlined.push_back(m.text.size());
+        }
+        m.text += s[i];
+    }
+    return m;
+}
+
+std::vector<Marked> SplitParagraphs(const Marked& all) {
+    std::vector<Marked> out(1);
+    for (qsizetype i = 0; i < all.text.size(); ++i) {
+        const QChar c = all.text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < all.text.size() && all.text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            out.emplace_back();
+            continue;
+        }
+        if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end()) {
+            out.back().underlined.push_back(out.back().text.size());
+        }
+        out.back().text += c;
+    }
+    return out;
+}
+
+int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format, LPDRAWTEXTPARAMS params,
+                 wchar_t* writable) {
+    if (!IsLiveDc(dc) || !rect || !text)
+        return 0;
+    if (count < 0)
+        count = static_cast<int>(std::wcslen(text));
+    const QFont& font = CurrentFont(dc);
+    QFontMetrics fm(font);
+
+    int tabChars = 8;
+    if (format & DT_TABSTOP) {
+        tabChars = static_cast<int>((format >> 8) & 0xFF);
+        format &= ~0xFF00u;
+    }
+    if (params && params->iTabLength > 0)
+        tabChars = params->iTabLength;
+    const int leftMargin = params ? params->iLeftMargin : 0;
+    const int rightMargin = params ? params->iRightMargin : 0;
+    if (params)
+        params->uiLengthDrawn = static_cast<UINT>(count);
+
+    const int lineHeight = fm.ascent() + fm.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
+    const bool calc = format & DT_CALCRECT;
+    const bool single = format & DT_SINGLELINE;
+
+    if (count == 0) {
+        const int h = single ? lineHeight : 0;
+        if (calc) {
+            rect->right = rect->left;
+            rect->bottom = rect->top + h;
+        }
+        return h;
+    }
+
+    QString source = QString::fromWCharArray(text, count);
+    if (!(format & DT_EXPANDTABS))
+        source.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const Marked marked = StripPrefixes(source, format & DT_NOPREFIX);
+    Layout layout(font, format, tabChars * fm.averageCharWidth());
+    const int available = (rect->right - rect->left) - leftMargin - rightMargin;
+
+    std::vector<Line> lines;
+    if (single) {
+        Marked flat;
+        for (qsizetype i = 0; i < marked.text.size(); ++i) {
+            const QChar c = marked.text[i];
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                continue;
+            if (std::find(marked.underlined.begin(), marked.underlined.end(), i) != marked.underlined.end()) {
+                flat.underlined.push_back(flat.text.size());
+            }
+            flat.text += c;
+        }
+        lines.push_back(Line{flat.text, flat.underlined, false, true});
+    } else {
+        for (const Marked& paragraph : SplitParagraphs(marked)) {
+            if ((format & DT_WORDBREAK) && !paragraph.text.isEmpty()) {
+                layout.Wrap(paragraph, available, lines);
+            } else {
+                lines.push_back(Line{paragraph.text, paragraph.underlined, false, false});
+            }
+        }
+        lines.back().last = true;
+    }
+
+    // Ellipses shorten what is drawn; measuring reports the whole text.
+    if (!calc) {
+        for (Line& line : lines) {
+            if (layout.Width(line.text) <= available)
+                continue;
+            QString cut;
+            if (format & DT_PATH_ELLIPSIS) {
+                cut = layout.PathEllipsis(line.text, available);
+            } else if ((format & DT_WORD_ELLIPSIS) && (single || line.ellipsis || !(format & DT_WORDBREAK))) {
+                cut = layout.EndEllipsis(line.text, available);
+            } else if ((format & DT_END_ELLIPSIS) && line.last) {
+                cut = layout.EndEllipsis(line.text, available);
+            } else {
+                continue;
+            }
+            line.text = cut;
+            std::erase_if(line.underlined, [&](qsizetype u) { return u >= cut.size() - kEllipsis.size(); });
+        }
+    }
+
+    int widest = 0;
+    for (const Line& line : lines)
+        widest = std::max(widest, layout.Width(line.text));
+    const int total = lineHeight * static_cast<int>(lines.size());
+
+    if (calc) {
+        rect->right = rect->left + leftMargin + widest + rightMargin;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+
+    int top = rect->top;
+    if (single && (format & DT_VCENTER))
+        top = (rect->top + rect->bottom - lineHeight) / 2;
+    if (single && (format & DT_BOTTOM))
+        top = rect->bottom - lineHeight;
+
+    // An edit control shows no partly visible last line; what is left out ends the last shown line with an ellipsis.
+    if ((format & DT_EDITCONTROL) && !single && lines.size() > 1) {
+        std::size_t fits = static_cast<std::size_t>(std::max(1, (rect->bottom - top) / lineHeight));
+        if (fits < lines.size()) {
+            lines.resize(fits);
+            if (format & DT_END_ELLIPSIS) {
+                Line& last = lines.back();
+                last.text = layout.Width(last.text + kEllipsis) <= available ? last.text + kEllipsis
+                                                                             : layout.EndEllipsis(last.text, available);
+                std::erase_if(last.underlined, [&](qsizetype u) { return u >= last.text.size() - kEllipsis.size(); });
+            }
+        }
+    }
+
+    if ((format & DT_MODIFYSTRING) && writable && lines.size() == 1) {
+        const std::wstring drawn = lines.front().text.toStdWString();
+        const std::size_t n = std::min<std::size_t>(drawn.size(), static_cast<std::size_t>(count) + 4);
+        std::wmemcpy(writable, drawn.data(), n);
+        if (n < static_cast<std::size_t>(count) + 4)
+            writable[n] = 0;
+    }
+
+    QPainter* p = PainterFor(dc);
+    if (!p)
+        return total;
+    if (!(format & DT_NOCLIP)) {
+        IntersectPainterClip(*p, QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    }
+    const bool fill = dc->state.bkMode == OPAQUE;
+    const bool showText = !(format & DT_PREFIXONLY);
+    const bool showPrefix = !(format & DT_HIDEPREFIX);
+    QRect drawn;
+    int y = top;
+    for (const Line& line : lines) {
+        const int width = layout.Width(line.text);
+        int x = rect->left + leftMargin;
+        if (format & DT_CENTER) {
+            x += (available - width) / 2;
+        } else if (format & DT_RIGHT) {
+            x = rect->right - rightMargin - width;
+        }
+        if (showText) {
+            if ((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t'))) {
+                if (fill)
+                    p->fillRect(QRect(x, y, width, lineHeight), ToQColor(dc->state.bkColor));
+                qsizetype start = 0;
+                for (;;) {
+                    const qsizetype tab = line.text.indexOf(QLatin1Char('\t'), start);
+                    const QString piece = line.text.mid(start, tab < 0 ? -1 : tab - start);
+                    DrawTextRun(dc, *p, piece, x + layout.Width(line.text.left(start)), y, false);
+                    if (tab < 0)
+                        break;
+                    start = tab + 1;
+                }
+            } else {
+                DrawTextRun(dc, *p, line.text, x, y, fill);
+            }
+        }
+        if (showPrefix) {
+            for (qsizetype u : line.underlined) {
+                const int ux = x + layout.Width(line.text.left(u));
+                const int uw = fm.horizontalAdvance(line.text.mid(u, 1));
+                p->fillRect(QRect(ux, y + fm.ascent() + fm.underlinePos(), uw, std::max(1, fm.lineWidth())),
+                            ToQColor(dc->state.textColor));
+            }
+        }
+        drawn |= QRect(x, y, width, lineHeight);
+        y += lineHeight;
+    }
+    MarkDrawn(dc, drawn.translated(LogicalToDevice(dc, QPoint(0, 0))));
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+        return top + lineHeight - rect->top;
+    return total;
+}
+
+}  // namespace
+
+int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+    return DrawTextImpl(dc, text, count, rect, format, nullptr, nullptr);
+}
+
+int DrawTextExW(HDC dc, LPWSTR text, int count, LPRECT rect, UINT format, LPDRAWTEXTPARAMS params) {
+    if (params && params->cbSize != sizeof(DRAWTEXTPARAMS))
+        return 0;
+    return DrawTextImpl(dc, text, count, rect, format, params, text);
+}

@@ -1,0 +1,214 @@
+// Logical fonts over QFont: face substitution, the two meanings of a font height, and text measurement.
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
+
+using namespace platform::detail;
+
+namespace {
+
+constexpr int kDefaultCharacterHeight = 12;
+constexpr int kMaxPixelSize = 2048;
+
+struct Substitution {
+    const char16_t* face;
+    const char* family;
+};
+
+// The platform's faces the program names, and the fonts this system ships for them.
+const Substitution kSubstitutions[] = {
+    {u"gulim", "NanumGothic"},          {u"dotum", "NanumGothic"},     {u"굴림", "NanumGothic"},
+    {u"돋움", "NanumGothic"},           {u"Gulim", "NanumGothic"},     {u"Dotum", "NanumGothic"},
+    {u"GulimChe", "NanumGothic"},       {u"DotumChe", "NanumGothic"},  {u"굴림체", "NanumGothic"},
+    {u"돋움체", "NanumGothic"},         {u"Tahoma", "NanumGothic"},    {u"MS Shell Dlg", "NanumGothic"},
+    {u"MS Shell Dlg 2", "NanumGothic"}, {u"Arial", "Liberation Sans"},
+};
+
+QString FaceOf(const LOGFONTW& lf) {
+    std::size_t n = 0;
+    while (n < LF_FACESIZE && lf.lfFaceName[n] != 0)
+        ++n;
+    return QString::fromWCharArray(lf.lfFaceName, static_cast<qsizetype>(n));
+}
+
+}  // namespace
+
+void platform::InstallFontSubstitutions() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const Substitution& s : kSubstitutions) {
+            QFont::insertSubstitution(QString::fromUtf16(s.face), QString::fromLatin1(s.family));
+        }
+    });
+}
+
+QFont platform::detail::FontFromLogFont(const LOGFONTW& lf) {
+    platform::InstallFontSubstitutions();
+    QString face = FaceOf(lf);
+    if (face.isEmpty())
+        face = QStringLiteral("gulim");
+    QFont font;
+    font.setFamily(face);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight, 1, 1000)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    // The platform's text output does not kern; measuring and drawing agree on that.
+    font.setKerning(false);
+    if (lf.lfQuality == NONANTIALIASED_QUALITY)
+        font.setStyleStrategy(QFont::NoAntialias);
+
+    // A negative height is the character height (the em), a positive one the cell height (ascent + descent).
+    int pixels = kDefaultCharacterHeight;
+    if (lf.lfHeight < 0) {
+        pixels = -static_cast<int>(std::max<LONG>(lf.lfHeight, -kMaxPixelSize));
+    } else if (lf.lfHeight > 0) {
+        pixels = std::min<int>(lf.lfHeight, kMaxPixelSize);
+        if (qGuiApp) {
+            constexpr int kReference = 256;
+            QFont reference(font);
+            reference.setPixelSize(kReference);
+            QFontMetricsF fm(reference);
+            const qreal cell = fm.ascent() + fm.descent();
+            if (cell > 0)
+                pixels = std::max(1, static_cast<int>(std::lround(pixels * kReference / cell)));
+        }
+    }
+    font.setPixelSize(std::max(1, pixels));
+    if (lf.lfWidth > 0 && qGuiApp) {
+        const int average = QFontMetrics(font).averageCharWidth();
+        if (average > 0)
+            font.setStretch(std::clamp<int>(static_cast<int>(lf.lfWidth * 100 / average), 1, 4000));
+    }
+    return font;
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
+    if (!logFont)
+        return nullptr;
+    auto* font = new GdiFont;
+    font->logFont = *logFont;
+    font->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
+    font->font = FontFromLogFont(font->logFont);
+    return font;
+}
+
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic != 0);
+    lf.lfUnderline = static_cast<BYTE>(underline != 0);
+    lf.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+    lf.lfCharSet = static_cast<BYTE>(charSet);
+    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+        std::wcsncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&lf);
+}
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
+    if (!IsLiveDc(dc) || !tm)
+        return FALSE;
+    const QFont& font = CurrentFont(dc);
+    QFontMetrics fm(font);
+    const GdiFont* gdiFont = FontOf(dc->state.font);
+    const LOGFONTW& lf = gdiFont ? gdiFont->logFont : FontOf(DefaultGuiFont())->logFont;
+    *tm = TEXTMETRICW{};
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmHeight = fm.ascent() + fm.descent();
+    tm->tmInternalLeading = std::max(0, tm->tmHeight - font.pixelSize());
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFFFC;
+    tm->tmDefaultChar = 0x1F;
+    tm->tmBreakChar = 0x20;
+    tm->tmItalic = lf.lfItalic;
+    tm->tmUnderlined = lf.lfUnderline;
+    tm->tmStruckOut = lf.lfStrikeOut;
+    const bool fixed = QFontInfo(font).fixedPitch();
+    tm->tmPitchAndFamily =
+        static_cast<BYTE>(TMPF_VECTOR | TMPF_TRUETYPE | (fixed ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+    tm->tmCharSet = lf.lfCharSet;
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    if (!IsLiveDc(dc) || !size || count < 0 || (!text && count > 0))
+        return FALSE;
+    QFontMetrics fm(CurrentFont(dc));
+    size->cx = count > 0 ? fm.horizontalAdvance(QString::fromWCharArray(text, count)) : 0;
+    size->cy = fm.ascent() + fm.descent();
+    return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE size) {
+    if (!IsLiveDc(dc) || !size || count < 0 || (!text && count > 0))
+        return FALSE;
+    const QFont& font = CurrentFont(dc);
+    QFontMetrics fm(font);
+    const QString s = QString::fromWCharArray(text, count);
+    // Positions are read per wide character; characters outside the basic plane take two UTF-16 units.
+    QTextLayout layout(s, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e9);
+    layout.endLayout();
+    int fitted = 0;
+    qsizetype unit = 0;
+    for (int i = 0; i < count; ++i) {
+        unit += (static_cast<char32_t>(text[i]) > 0xFFFF) ? 2 : 1;
+        const int x = line.isValid() ? static_cast<int>(std::lround(line.cursorToX(static_cast<int>(unit)))) : 0;
+        if (dx)
+            dx[i] = x;
+        if (x <= maxExtent && fitted == i)
+            fitted = i + 1;
+    }
+    if (fit)
+        *fit = fitted;
+    size->cx = count > 0 ? fm.horizontalAdvance(s) : 0;
+    size->cy = fm.ascent() + fm.descent();
+    return TRUE;
+}
+
+int GetTextFaceW(HDC dc, int count, LPWSTR face) {
+    if (!IsLiveDc(dc))
+        return 0;
+    const GdiFont* gdiFont = FontOf(dc->state.font);
+    const LOGFONTW& lf = gdiFont ? gdiFont->logFont : FontOf(DefaultGuiFont())->logFont;
+    const int length = static_cast<int>(std::wcslen(lf.lfFaceName));
+    if (!face)
+        return length + 1;
+    if (count <= 0)
+        return 0;
+    const int n = std::min(length, count - 1);
+    std::wmemcpy(face, lf.lfFaceName, static_cast<std::size_t>(n));
+    face[n] = 0;
+    return n;
+}

@@ -1,0 +1,188 @@
+// Text output at a point (TextOut, ExtTextOut) and the DC's text attributes.
+#include <QFontMetrics>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
+
+using namespace platform::detail;
+
+QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground) {
+    const QFont& font = CurrentFont(dc);
+    QFontMetrics fm(font);
+    const QRect cell(left, top, fm.horizontalAdvance(text), fm.ascent() + fm.descent());
+    if (fillBackground && !cell.isEmpty())
+        p.fillRect(cell, ToQColor(dc->state.bkColor));
+    if (!text.isEmpty()) {
+        p.setFont(font);
+        p.setPen(ToQColor(dc->state.textColor));
+        p.drawText(QPoint(left, top + fm.ascent()), text);
+    }
+    return cell;
+}
+
+void platform::detail::IntersectPainterClip(QPainter& p, const QRect& logical) {
+    p.setClipRect(logical, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+namespace {
+
+// The top-left corner of a text cell for the reference point and the DC's alignment.
+QPoint CellOrigin(HDC dc, int x, int y, int width) {
+    QFontMetrics fm(CurrentFont(dc));
+    const UINT align = dc->state.textAlign;
+    int left = x;
+    if ((align & TA_CENTER) == TA_CENTER) {
+        left = x - width / 2;
+    } else if (align & TA_RIGHT) {
+        left = x - width;
+    }
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE) {
+        top = y - fm.ascent();
+    } else if (align & TA_BOTTOM) {
+        top = y - (fm.ascent() + fm.descent());
+    }
+    return QPoint(left, top);
+}
+
+BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QString& text, const INT* dx) {
+    QPainter* p = PainterFor(dc);
+    if (!p)
+        return FALSE;
+    const bool updateCp = dc->state.textAlign & TA_UPDATECP;
+    if (updateCp) {
+        x = dc->state.currentPos.x;
+        y = dc->state.currentPos.y;
+    }
+    QRect drawn;
+    if (rect && (options & ETO_OPAQUE)) {
+        const QRect box = QRect(QPoint(std::min(rect->left, rect->right), std::min(rect->top, rect->bottom)),
+                                QPoint(std::max(rect->left, rect->right) - 1, std::max(rect->top, rect->bottom) - 1));
+        if (!box.isEmpty()) {
+            p->fillRect(box, ToQColor(dc->state.bkColor));
+            drawn |= box;
+        }
+    }
+    if (rect && (options & ETO_CLIPPED)) {
+        IntersectPainterClip(*p, QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    }
+    const bool fillBackground = dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+    QFontMetrics fm(CurrentFont(dc));
+    int width = 0;
+    if (dx) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            width += dx[i];
+    } else {
+        width = fm.horizontalAdvance(text);
+    }
+    const GdiFont* gdiFont = FontOf(dc->state.font);
+    const int escapement = gdiFont ? gdiFont->logFont.lfEscapement : 0;
+    const QPoint reference(x, y);
+    if (escapement != 0) {
+        // Rotated text turns around the reference point, counter-clockwise in tenths of a degree.
+        p->translate(x, y);
+        p->rotate(-escapement / 10.0);
+        x = 0;
+        y = 0;
+    }
+    const QPoint origin = CellOrigin(dc, x, y, width);
+    if (dx) {
+        int pos = origin.x();
+        if (fillBackground)
+            p->fillRect(QRect(origin, QSize(width, fm.ascent() + fm.descent())), ToQColor(dc->state.bkColor));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            DrawTextRun(dc, *p, text.mid(i, 1), pos, origin.y(), false);
+            pos += dx[i];
+        }
+        drawn |= QRect(origin, QSize(width, fm.ascent() + fm.descent()));
+    } else {
+        drawn |= DrawTextRun(dc, *p, text, origin.x(), origin.y(), fillBackground);
+    }
+    if (escapement != 0) {
+        const int r = width + fm.ascent() + fm.descent();
+        drawn = QRect(reference - QPoint(r, r), QSize(2 * r, 2 * r));
+    }
+    if (updateCp) {
+        const UINT align = dc->state.textAlign;
+        if ((align & TA_CENTER) != TA_CENTER) {
+            dc->state.currentPos.x = reference.x() + ((align & TA_RIGHT) ? -width : width);
+        }
+    }
+    MarkDrawn(dc, drawn.translated(LogicalToDevice(dc, QPoint(0, 0))));
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+    if (!IsLiveDc(dc) || count < 0 || (!text && count > 0))
+        return FALSE;
+    return TextOutAt(dc, x, y, 0, nullptr, QString::fromWCharArray(text, count), nullptr);
+}
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+    if (!IsLiveDc(dc) || (!text && count > 0))
+        return FALSE;
+    if (dx && count > 0) {
+        // Advances are given per wide character; keep them per UTF-16 unit for the run.
+        QString s;
+        std::vector<INT> advances;
+        for (UINT i = 0; i < count; ++i) {
+            const QString one = QString::fromWCharArray(text + i, 1);
+            s += one;
+            advances.push_back(dx[i]);
+            if (one.size() == 2)
+                advances.push_back(0);
+        }
+        return TextOutAt(dc, x, y, options, rect, s, advances.data());
+    }
+    return TextOutAt(dc, x, y, options, rect, QString::fromWCharArray(text, static_cast<qsizetype>(count)), nullptr);
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    if (!IsLiveDc(dc))
+        return CLR_INVALID;
+    const COLORREF old = dc->state.textColor;
+    dc->state.textColor = color & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF GetTextColor(HDC dc) {
+    return IsLiveDc(dc) ? dc->state.textColor : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    if (!IsLiveDc(dc))
+        return CLR_INVALID;
+    const COLORREF old = dc->state.bkColor;
+    dc->state.bkColor = color & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF GetBkColor(HDC dc) {
+    return IsLiveDc(dc) ? dc->state.bkColor : CLR_INVALID;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    if (!IsLiveDc(dc) || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    const int old = dc->state.bkMode;
+    dc->state.bkMode = mode;
+    return old;
+}
+
+int GetBkMode(HDC dc) {
+    return IsLiveDc(dc) ? dc->state.bkMode : 0;
+}
+
+UINT SetTextAlign(HDC dc, UINT align) {
+    if (!IsLiveDc(dc))
+        return GDI_ERROR;
+    const UINT old = dc->state.textAlign;
+    dc->state.textAlign = align;
+    return old;
+}
+
+UINT GetTextAlign(HDC dc) {
+    return IsLiveDc(dc) ? dc->state.textAlign : GDI_ERROR;
+}

@@ -1,0 +1,719 @@
+// Window and client rectangles, positions, z-order, show states, regions and layering.
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "platform/gdi/GdiInternal.h"
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowWidgets.h"
+
+using namespace platform::detail;
+
+namespace platform::detail {
+
+QPoint WindowOriginOnScreen(const WindowRecord* rec) {
+    QPoint origin(rec->window.left, rec->window.top);
+    const WindowRecord* r = rec;
+    while (r && (r->style & WS_CHILD)) {
+        const WindowRecord* parent = Find(r->parent);
+        if (!parent) break;
+        origin += QPoint(parent->window.left + parent->client.left, parent->window.top + parent->client.top);
+        r = parent;
+    }
+    return origin;
+}
+
+QPoint ClientOriginOnScreen(const WindowRecord* rec) {
+    return WindowOriginOnScreen(rec) + QPoint(rec->client.left, rec->client.top);
+}
+
+namespace {
+
+// A borderless pop-up laid exactly over a monitor (a screen capture overlay, say) asks the desktop to keep it
+// above the panels there, as the platform's own full-screen windows are.
+void ApplyFullScreenHint(WindowRecord* rec, const QRect& windowRect) {
+    if (!IsTopLevel(rec) || rec->maximized)
+        return;
+    bool covers = false;
+    if ((rec->style & WS_POPUP) && !(rec->style & (WS_CAPTION | WS_THICKFRAME))) {
+        for (QScreen* screen : QGuiApplication::screens())
+            covers = covers || screen->geometry() == windowRect;
+    }
+    Qt::WindowStates state = rec->frame->windowState();
+    if (covers != state.testFlag(Qt::WindowFullScreen)) {
+        rec->frame->setWindowState(covers ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
+    }
+}
+
+}  // namespace
+
+void ApplyWidgetGeometry(WindowRecord* rec) {
+    if (!rec || !rec->frame) return;
+    QRect windowRect(rec->window.left, rec->window.top, rec->window.right - rec->window.left,
+                     rec->window.bottom - rec->window.top);
+    if (rec->minimized && IsTopLevel(rec)) return;
+    if (rec->frame->geometry() != windowRect) rec->frame->setGeometry(windowRect);
+    ApplyFullScreenHint(rec, windowRect);
+    QRect clientRect(rec->client.left, rec->client.top, std::max(0, int(rec->client.right - rec->client.left)),
+                     std::max(0, int(rec->client.bottom - rec->client.top)));
+    if (rec->clientWidget->geometry() != clientRect) rec->clientWidget->setGeometry(clientRect);
+    if (rec->control && rec->control->geometry() != QRect(QPoint(0, 0), clientRect.size())) {
+        rec->control->setGeometry(QRect(QPoint(0, 0), clientRect.size()));
+    }
+}
+
+void SyncWidgetVisibility(WindowRecord* rec) {
+    if (!rec || !rec->frame) return;
+    if (rec->visible) {
+        if (IsTopLevel(rec)) {
+            if (rec->owner) {
+                // Owned windows stay above their owner, as on the platform.
+                WindowRecord* owner = Find(rec->owner);
+                if (owner && owner->frame) {
+                    rec->frame->winId();
+                    owner->frame->winId();
+                    if (rec->frame->windowHandle() && owner->frame->windowHandle()) {
+                        rec->frame->windowHandle()->setTransientParent(owner->frame->windowHandle());
+                    }
+                }
+            }
+            if (rec->minimized) {
+                rec->frame->showMinimized();
+            } else {
+                rec->frame->show();
+            }
+        } else {
+            rec->frame->show();
+        }
+    } else {
+        rec->frame->hide();
+    }
+}
+
+namespace {
+bool StackingSupported(QWidget* widget) {
+    return !widget->isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+}  // namespace
+
+void RaiseWidget(QWidget* widget) {
+    if (widget && StackingSupported(widget)) widget->raise();
+}
+
+void LowerWidget(QWidget* widget) {
+    if (widget && StackingSupported(widget)) widget->lower();
+}
+
+void ResizeSurface(WindowRecord* rec) {
+    if (!rec || rec->messageOnly) return;
+    int w = std::max(1, int(rec->window.right - rec->window.left));
+    int h = std::max(1, int(rec->window.bottom - rec->window.top));
+    if (rec->surface.width() == w && rec->surface.height() == h) return;
+    EndPainter(&rec->surface);
+    QImage fresh(w, h, QImage::Format_ARGB32_Premultiplied);
+    bool layered = (rec->exStyle & WS_EX_LAYERED) != 0;
+    fresh.fill(layered ? Qt::transparent : Qt::white);
+    if (!rec->surface.isNull()) {
+        QPainter p(&fresh);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, rec->surface);
+    }
+    rec->surface = std::move(fresh);
+}
+
+}  // namespace platform::detail
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    if (hwnd == GetDesktopWindow() && rect) {
+        // The desktop window covers the primary monitor.
+        *rect = MonitorRectNear(RECT{0, 0, 1, 1});
+        return TRUE;
+    }
+    WindowRecord* rec = Find(hwnd);
+    if (!rec || !rect) return FALSE;
+    QPoint origin = WindowOriginOnScreen(rec);
+    *rect = RECT{origin.x(), origin.y(), origin.x() + (rec->window.right - rec->window.left),
+                 origin.y() + (rec->window.bottom - rec->window.top)};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+    WindowRecord* rec = Find(hwnd);
+    if (!rec || !rect) return FALSE;
+    *rect = RECT{0, 0, std::max(0, int(rec->client.right - rec->client.left)),
+                 std::max(0, int(rec->client.bottom - rec->client.top))};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+    WindowRecord* rec = Find(hwnd);
+    if (!rec || !point) return FALSE;
+    QPoint origin = ClientOriginOnScreen(rec);
+    point->x += origin.x();
+    point->y += origin.y();
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+    WindowRecord* rec = Find(hwnd);
+    if (!rec || !point) return FALSE;
+    QPoint origin = ClientOriginOnScreen(rec);
+    point->x -= origin.x();
+    point->y -= origin.y();
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    QPoint fromOrigin(0, 0), toOrigin(0, 0);
+    if (WindowRecord* rec = Find(from)) fromOrigin = ClientOriginOnScreen(rec);
+    if (WindowRecord* rec = Find(to)) toOrigin = ClientOriginOnScreen(rec);
+    int dx = fromOrigin.x() - toOrigin.x();
+    int dy = fromOrigin.y() - toOrigin.y();
+    for (UINT i = 0; i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+namespace {
+
+void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
+    std::vector<HWND>* siblings = nullptr;
+    std::vector<HWND> topLevels;
+    if (rec->style & WS_CHILD) {
+        WindowRecord* parent = Find(rec->parent);
+        if (!parent) return;
+        siblings = &parent->children;
+    }
+    auto reorder = [&](std::vector<HWND>& list) {
+        list.erase(std::remove(list.begin(), list.end(), rec->handle), list.end());
+        if (insertAfter == HWND_BOTTOM) {
+            list.push_back(rec->handle);
+        } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            list.insert(list.begin(), rec->handle);
+        } else {
+            auto it = std::find(list.begin(), list.end(), insertAfter);
+            list.insert(it == list.end() ? list.end() : it + 1, rec->handle);
+        }
+    };
+    if (siblings) {
+        reorder(*siblings);
+        if (rec->frame) {
+            if (insertAfter == HWND_BOTTOM) {
+                LowerWidget(rec->frame);
+            } else if (WindowRecord* after = Find(insertAfter); after && after->frame) {
+                rec->frame->stackUnder(after->frame);
+            } else {
+                RaiseWidget(rec->frame);
+            }
+        }
+        return;
+    }
+    ReorderTopLevel(rec->handle, insertAfter);
+    if (!rec->frame) return;
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+        bool topmost = insertAfter == HWND_TOPMOST;
+        bool had = rec->frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (topmost) {
+            rec->exStyle |= WS_EX_TOPMOST;
+        } else {
+            rec->exStyle &= ~WS_EX_TOPMOST;
+        }
+        if (had != topmost) {
+            bool visible = rec->frame->isVisible();
+            rec->frame->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+            if (visible) rec->frame->show();  // changing window flags hides a top-level window
+        }
+    }
+    if (insertAfter == HWND_BOTTOM) {
+        LowerWidget(rec->frame);
+    } else {
+        RaiseWidget(rec->frame);
+    }
+}
+
+}  // namespace
+
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return FALSE;
+    WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
+    if (flags & SWP_NOMOVE) {
+        wp.x = rec->window.left;
+        wp.y = rec->window.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        wp.cx = rec->window.right - rec->window.left;
+        wp.cy = rec->window.bottom - rec->window.top;
+    }
+    if (wp.cx < 0) wp.cx = 0;
+    if (wp.cy < 0) wp.cy = 0;
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        SendDirect(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+        if (!(rec = FindLive(hwnd))) return FALSE;
+    }
+    RECT oldWindow = rec->window;
+    RECT oldClient = rec->client;
+    const QPoint oldClientOrigin = ClientOriginOnScreen(rec);
+    RECT newWindow{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
+    bool moved = newWindow.left != oldWindow.left || newWindow.top != oldWindow.top;
+    bool sized = (newWindow.right - newWindow.left) != (oldWindow.right - oldWindow.left) ||
+                 (newWindow.bottom - newWindow.top) != (oldWindow.bottom - oldWindow.top);
+    if (moved || sized || (wp.flags & SWP_FRAMECHANGED)) {
+        NCCALCSIZE_PARAMS params{};
+        params.rgrc[0] = newWindow;
+        params.rgrc[1] = oldWindow;
+        params.rgrc[2] = RECT{oldWindow.left + oldClient.left, oldWindow.top + oldClient.top,
+                              oldWindow.left + oldClient.right, oldWindow.top + oldClient.bottom};
+        params.lppos = &wp;
+        SendDirect(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+        if (!(rec = FindLive(hwnd))) return FALSE;
+        rec->window = newWindow;
+        RECT c = params.rgrc[0];
+        rec->client = RECT{c.left - newWindow.left, c.top - newWindow.top, c.right - newWindow.left,
+                           c.bottom - newWindow.top};
+        if (rec->client.right < rec->client.left) rec->client.right = rec->client.left;
+        if (rec->client.bottom < rec->client.top) rec->client.bottom = rec->client.top;
+        ResizeSurface(rec);
+        ApplyWidgetGeometry(rec);
+        bool clientChanged = rec->client.left != oldClient.left || rec->client.top != oldClient.top ||
+                             rec->client.right != oldClient.right || rec->client.bottom != oldClient.bottom;
+        if (sized || clientChanged || (wp.flags & SWP_FRAMECHANGED)) {
+            if (!(wp.flags & SWP_NOREDRAW)) {
+                // The classes of this program repaint wholly on a size change.
+                InvalidateWindowRegion(rec, QRegion(0, 0, wp.cx, wp.cy), true);
+            }
+            InvalidateNonClient(rec);
+        }
+    }
+    if (!(wp.flags & SWP_NOZORDER)) ApplyZOrder(rec, wp.hwndInsertAfter);
+    bool show = (wp.flags & SWP_SHOWWINDOW) && !rec->visible;
+    bool hide = (wp.flags & SWP_HIDEWINDOW) && rec->visible;
+    if (show || hide) {
+        rec->visible = show;
+        if (show) {
+            InvalidateWindowRegion(rec, QRegion(rec->surface.rect()), true);
+            InvalidateNonClient(rec);
+        }
+        SyncWidgetVisibility(rec);
+    }
+    if (!(wp.flags & SWP_NOACTIVATE) && IsTopLevel(rec) && rec->visible && !(wp.flags & SWP_HIDEWINDOW) &&
+        !(rec->exStyle & WS_EX_NOACTIVATE)) {
+        SetActiveWindow(hwnd);
+        if (!(rec = FindLive(hwnd))) return TRUE;
+    }
+    if (hide && GetActiveWindow() == hwnd) {
+        SetActiveWindow(rec->owner && IsWindowVisible(rec->owner) ? rec->owner : nullptr);
+        if (!(rec = FindLive(hwnd))) return TRUE;
+    }
+    wp.x = rec->window.left;
+    wp.y = rec->window.top;
+    wp.cx = rec->window.right - rec->window.left;
+    wp.cy = rec->window.bottom - rec->window.top;
+    if (!moved) wp.flags |= SWP_NOMOVE;
+    if (!sized) wp.flags |= SWP_NOSIZE;
+    if (rec->client.right - rec->client.left == oldClient.right - oldClient.left &&
+        rec->client.bottom - rec->client.top == oldClient.bottom - oldClient.top) {
+        wp.flags |= SWP_NOCLIENTSIZE;
+    }
+    if (ClientOriginOnScreen(rec) == oldClientOrigin)
+        wp.flags |= SWP_NOCLIENTMOVE;
+    SendDirect(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+struct HDWP__ {
+    std::vector<WINDOWPOS> moves;
+};
+
+HDWP BeginDeferWindowPos(int count) {
+    auto* info = new HDWP__();
+    info->moves.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    return info;
+}
+
+HDWP DeferWindowPos(HDWP info, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (!info) return nullptr;
+    if (!FindLive(hwnd)) {
+        delete info;
+        return nullptr;
+    }
+    // A later entry for the same window replaces the earlier one.
+    for (auto& m : info->moves) {
+        if (m.hwnd == hwnd) {
+            m = WINDOWPOS{hwnd, insertAfter, x, y, cx, cy, flags};
+            return info;
+        }
+    }
+    info->moves.push_back(WINDOWPOS{hwnd, insertAfter, x, y, cx, cy, flags});
+    return info;
+}
+
+BOOL EndDeferWindowPos(HDWP info) {
+    if (!info) return FALSE;
+    std::vector<WINDOWPOS> moves = std::move(info->moves);
+    delete info;
+    for (const auto& m : moves) SetWindowPos(m.hwnd, m.hwndInsertAfter, m.x, m.y, m.cx, m.cy, m.flags);
+    return TRUE;
+}
+
+namespace {
+
+void SendSizeMessage(HWND hwnd, WPARAM kind) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return;
+    SendDirect(hwnd, WM_SIZE, kind,
+               MAKELPARAM(rec->client.right - rec->client.left, rec->client.bottom - rec->client.top));
+}
+
+void Restore(HWND hwnd);
+
+void Maximize(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return;
+    if (rec->maximized) {
+        // Minimised from the maximised state: maximising shows it maximised again.
+        if (rec->minimized) Restore(hwnd);
+        return;
+    }
+    if (!rec->minimized) rec->restore = rec->window;
+    bool wasMinimized = rec->minimized;
+    rec->minimized = false;
+    if (wasMinimized && rec->frame) rec->frame->showNormal();
+    const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, rec->restore);
+    if (!(rec = FindLive(hwnd))) return;
+    rec->maximized = true;
+    rec->style |= WS_MAXIMIZE;
+    rec->style &= ~WS_MINIMIZE;
+    SetWindowPos(hwnd, nullptr, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x, mmi.ptMaxSize.y,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Restore(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return;
+    if (rec->minimized) {
+        rec->minimized = false;
+        rec->style &= ~WS_MINIMIZE;
+        if (rec->frame && IsTopLevel(rec)) rec->frame->showNormal();
+        ApplyWidgetGeometry(rec);
+        if (rec->maximized) {
+            SendSizeMessage(hwnd, SIZE_MAXIMIZED);
+            return;
+        }
+        SendSizeMessage(hwnd, SIZE_RESTORED);
+        return;
+    }
+    if (rec->maximized) {
+        rec->maximized = false;
+        rec->style &= ~WS_MAXIMIZE;
+        RECT r = rec->restore;
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+}
+
+void Minimize(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || rec->minimized) return;
+    if (!rec->maximized) rec->restore = rec->window;
+    rec->minimized = true;
+    rec->style |= WS_MINIMIZE;
+    if (rec->frame && IsTopLevel(rec) && rec->visible) rec->frame->showMinimized();
+    SendDirect(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (GetActiveWindow() == hwnd) {
+        if ((rec = FindLive(hwnd))) SetActiveWindow(rec->owner && IsWindowVisible(rec->owner) ? rec->owner : nullptr);
+    }
+}
+
+}  // namespace
+
+BOOL ShowWindow(HWND hwnd, int command) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return FALSE;
+    BOOL wasVisible = rec->visible ? TRUE : FALSE;
+    if (command == SW_HIDE) {
+        if (!rec->visible) return FALSE;
+        SendDirect(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        if (!(rec = FindLive(hwnd))) return wasVisible;
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return wasVisible;
+    }
+    if (!rec->visible) {
+        SendDirect(hwnd, WM_SHOWWINDOW, TRUE, 0);
+        if (!(rec = FindLive(hwnd))) return wasVisible;
+    }
+    bool activate = IsTopLevel(rec) && !(rec->exStyle & WS_EX_NOACTIVATE) &&
+                    (command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
+                     command == SW_SHOWMAXIMIZED || command == SW_SHOWDEFAULT);
+    switch (command) {
+        case SW_MAXIMIZE:
+            Maximize(hwnd);
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE:
+        case SW_FORCEMINIMIZE:
+            Minimize(hwnd);
+            activate = false;
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+        case SW_SHOWDEFAULT:
+            if (rec->minimized || (command != SW_SHOWDEFAULT && rec->maximized)) Restore(hwnd);
+            break;
+        default:
+            break;
+    }
+    if (!(rec = FindLive(hwnd))) return wasVisible;
+    if (!rec->visible) {
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (activate && (rec = FindLive(hwnd))) {
+        SetActiveWindow(hwnd);
+        if ((rec = FindLive(hwnd)) && rec->frame) RaiseWidget(rec->frame);
+    }
+    return wasVisible;
+}
+
+BOOL ShowWindowAsync(HWND hwnd, int command) { return ShowWindow(hwnd, command); }
+
+BOOL IsWindowVisible(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    while (rec) {
+        if (!rec->visible) return FALSE;
+        if (!(rec->style & WS_CHILD)) return TRUE;
+        rec = FindLive(rec->parent);
+    }
+    return FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    return rec && rec->minimized ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    return rec && rec->maximized && !rec->minimized ? TRUE : FALSE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !placement) return FALSE;
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->flags = (rec->minimized && rec->maximized) ? WPF_RESTORETOMAXIMIZED : 0;
+    placement->showCmd = !rec->visible        ? SW_HIDE
+                         : rec->minimized     ? SW_SHOWMINIMIZED
+                         : rec->maximized     ? SW_SHOWMAXIMIZED
+                                              : SW_SHOWNORMAL;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = (rec->minimized || rec->maximized) ? rec->restore : rec->window;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !placement) return FALSE;
+    const RECT& r = placement->rcNormalPosition;
+    if (rec->minimized || rec->maximized) {
+        rec->restore = r;
+    } else {
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+    return TRUE;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return FALSE;
+    BOOL wasDisabled = rec->enabled ? FALSE : TRUE;
+    bool want = enable != FALSE;
+    if (rec->enabled == want) return wasDisabled;
+    if (!want) {
+        // A disabled window loses the focus and the capture it had.
+        if (GetFocus() == hwnd || IsChild(hwnd, GetFocus())) SetFocus(nullptr);
+        if (GetCapture() == hwnd) ReleaseCapture();
+        SendDirect(hwnd, WM_CANCELMODE, 0, 0);
+    }
+    if (!(rec = FindLive(hwnd))) return wasDisabled;
+    rec->enabled = want;
+    if (want) {
+        rec->style &= ~WS_DISABLED;
+    } else {
+        rec->style |= WS_DISABLED;
+    }
+    if (rec->control) rec->control->setEnabled(want);
+    SendDirect(hwnd, WM_ENABLE, want ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    return rec && rec->enabled ? TRUE : FALSE;
+}
+
+BOOL SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec) return FALSE;
+    GdiRegion* rgn = RegionOf(region);
+    if (rgn) {
+        rec->region = rgn->region;
+        // The window owns the region from now on.
+        delete rgn;
+    } else {
+        rec->region.reset();
+    }
+    if (rec->frame) {
+        if (rec->region) {
+            rec->frame->setMask(*rec->region);
+        } else {
+            rec->frame->clearMask();
+        }
+    }
+    if (redraw) {
+        InvalidateNonClient(rec);
+        InvalidateWindowRegion(rec, QRegion(rec->surface.rect()), true);
+    }
+    return TRUE;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region) {
+    WindowRecord* rec = FindLive(hwnd);
+    GdiRegion* rgn = RegionOf(region);
+    if (!rec || !rgn || !rec->region) return ERROR;
+    rgn->region = *rec->region;
+    return rgn->region.rectCount() <= 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !(rec->exStyle & WS_EX_LAYERED)) return FALSE;
+    // From now on the window paints itself again.
+    rec->layeredContent = false;
+    rec->perPixelAlpha = false;
+    rec->layeredAlphaSet = (flags & LWA_ALPHA) != 0;
+    rec->layeredAlpha = rec->layeredAlphaSet ? alpha : 255;
+    rec->colorKeySet = (flags & LWA_COLORKEY) != 0;
+    rec->colorKey = key;
+    if (rec->frame && IsTopLevel(rec)) {
+        rec->frame->setWindowOpacity(rec->layeredAlpha / 255.0);
+        if (rec->colorKeySet) rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
+        rec->frame->update();
+    }
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !(rec->exStyle & WS_EX_LAYERED) || rec->perPixelAlpha) return FALSE;
+    if (key) *key = rec->colorKey;
+    if (alpha) *alpha = rec->layeredAlpha;
+    if (flags) *flags = (rec->layeredAlphaSet ? LWA_ALPHA : 0) | (rec->colorKeySet ? LWA_COLORKEY : 0);
+    return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC src, POINT* srcPoint, COLORREF key,
+                         BLENDFUNCTION* blend, DWORD flags) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !(rec->exStyle & WS_EX_LAYERED)) return FALSE;
+    if (dstPoint || size) {
+        int x = dstPoint ? dstPoint->x : rec->window.left;
+        int y = dstPoint ? dstPoint->y : rec->window.top;
+        int w = size ? size->cx : rec->window.right - rec->window.left;
+        int h = size ? size->cy : rec->window.bottom - rec->window.top;
+        SetWindowPos(hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!(rec = FindLive(hwnd))) return FALSE;
+    }
+    if (src && src->target) {
+        QPoint from = src->deviceOrigin + (srcPoint ? QPoint(srcPoint->x, srcPoint->y) : QPoint(0, 0));
+        EndPainter(&rec->surface);
+        QPainter p(&rec->surface);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), *src->target, QRect(from, rec->surface.size()));
+    }
+    if (src && src->target)
+        rec->layeredContent = true;
+    rec->perPixelAlpha = (flags & ULW_ALPHA) != 0;
+    rec->colorKeySet = (flags & ULW_COLORKEY) != 0;
+    rec->colorKey = key;
+    BYTE alpha = blend ? blend->SourceConstantAlpha : 255;
+    rec->layeredAlpha = alpha;
+    if (rec->frame && IsTopLevel(rec)) {
+        rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
+        rec->frame->setWindowOpacity(alpha / 255.0);
+        rec->frame->update();
+    }
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point) {
+    // Topmost visible top-level window of the program under the point, then its deepest child.
+    for (HWND h : TopLevelWindows()) {
+        WindowRecord* rec = FindLive(h);
+        if (!rec || !rec->visible || rec->minimized) continue;
+        QPoint origin = WindowOriginOnScreen(rec);
+        QPoint local(point.x - origin.x(), point.y - origin.y());
+        QRect box(0, 0, rec->window.right - rec->window.left, rec->window.bottom - rec->window.top);
+        if (!box.contains(local)) continue;
+        if (rec->region && !rec->region->contains(local)) continue;
+        HWND found = h;
+        for (;;) {
+            WindowRecord* cur = FindLive(found);
+            POINT clientPoint = point;
+            ScreenToClient(found, &clientPoint);
+            HWND deeper = nullptr;
+            for (HWND c : cur->children) {
+                WindowRecord* cr = FindLive(c);
+                if (!cr || !cr->visible) continue;
+                QRect r(cr->window.left, cr->window.top, cr->window.right - cr->window.left,
+                        cr->window.bottom - cr->window.top);
+                if (!r.contains(clientPoint.x, clientPoint.y)) continue;
+                if (cr->region && !cr->region->contains(QPoint(clientPoint.x - r.left(), clientPoint.y - r.top()))) {
+                    continue;
+                }
+                deeper = c;
+                break;
+            }
+            if (!deeper) break;
+            found = deeper;
+        }
+        return found;
+    }
+    return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+    WindowRecord* rec = FindLive(parent);
+    if (!rec) return nullptr;
+    QRect client(0, 0, rec->client.right - rec->client.left, rec->client.bottom - rec->client.top);
+    if (!client.contains(point.x, point.y)) return nullptr;
+    for (HWND c : rec->children) {
+        WindowRecord* cr = FindLive(c);
+        if (!cr) continue;
+        QRect r(cr->window.left, cr->window.top, cr->window.right - cr->window.left,
+                cr->window.bottom - cr->window.top);
+        if (r.contains(point.x, point.y)) return c;
+    }
+    return parent;
+}

@@ -1,0 +1,222 @@
+// Inside the platform layer only: the record behind each HWND and the Qt widgets that show it.
+// A window with a screen presence has two widgets: the frame widget covers the whole window rectangle (the
+// non-client area is painted there) and the client widget covers the client rectangle; child windows are Qt
+// children of their parent's client widget, so Qt clips them to it as the platform clips children to the client.
+// Both widgets present one surface image of the window's size, into which every DC of the window draws.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Win32Constants.h"
+#include "platform/base/Win32Types.h"
+
+class QTimer;
+class QInputMethodEvent;
+
+namespace platform::detail {
+
+class FrameWidget;
+class ClientWidget;
+
+struct WindowClass {
+    std::wstring name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    int wndExtra = 0;
+    int clsExtra = 0;
+    bool system = false;  // built-in control classes
+};
+
+struct ScrollBarState {
+    SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
+    bool shown = false;
+    bool enabled = true;
+};
+
+struct TimerRecord {
+    QTimer* timer = nullptr;
+    TIMERPROC proc = nullptr;
+};
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    const WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;  // child windows: the parent; top-level windows: none
+    HWND owner = nullptr;   // top-level windows: the owner
+    UINT_PTR id = 0;        // control id of a child window
+    HMENU menu = nullptr;   // menu of a top-level window
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::map<int, LONG_PTR> extraLongs;  // window extra bytes by offset (DWLP_MSGRESULT and friends)
+    std::wstring text;
+    HFONT font = nullptr;
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    bool messageOnly = false;
+
+    // Geometry: top-level windows in screen coordinates, child windows in the parent's client coordinates.
+    RECT window{0, 0, 0, 0};
+    RECT client{0, 0, 0, 0};  // relative to the window's top-left corner
+    RECT restore{0, 0, 0, 0};  // the normal rectangle while minimised or maximised
+    bool visible = false;
+    bool enabled = true;
+    bool minimized = false;
+    bool maximized = false;
+    bool destroying = false;
+    bool created = false;  // WM_CREATE has been answered
+
+    // Painting.
+    QImage surface;
+    QRegion invalid;  // window coordinates
+    bool eraseNeeded = false;
+    bool ncInvalid = true;
+    bool inPaint = false;
+    int redrawLocks = 0;  // WM_SETREDRAW FALSE
+    std::optional<QRegion> region;  // window region, window coordinates
+    bool layeredAlphaSet = false;
+    BYTE layeredAlpha = 255;
+    bool colorKeySet = false;
+    COLORREF colorKey = 0;
+    bool perPixelAlpha = false;  // UpdateLayeredWindow content
+    bool layeredContent = false;  // the surface holds what UpdateLayeredWindow gave; the window paints nothing
+
+    // Input.
+    DWORD trackFlags = 0;
+    DWORD hoverTime = 0;
+    QTimer* hoverTimer = nullptr;
+    POINT hoverOrigin{0, 0};
+    HCURSOR cursor = nullptr;  // last cursor set while over this window
+
+    // Input context of the input method.
+    bool imeComposing = false;
+    std::wstring imeComposition;  // being composed, not yet committed
+    std::wstring imeResult;       // committed by the last composition message
+
+    // Scroll bars of the window itself (WS_HSCROLL/WS_VSCROLL).
+    ScrollBarState hscroll;
+    ScrollBarState vscroll;
+
+    std::map<UINT_PTR, TimerRecord> timers;
+    std::vector<HWND> children;  // z-order, topmost first
+    HWND lastActivePopup = nullptr;
+    HWND focusChild = nullptr;  // the focus to restore when the top-level is activated again
+
+    FrameWidget* frame = nullptr;
+    ClientWidget* clientWidget = nullptr;
+    QWidget* control = nullptr;  // a Qt control filling the client widget (built-in control classes)
+};
+
+// ---- Registry of windows (GUI thread) ----
+WindowRecord* Find(HWND hwnd);
+WindowRecord* FindLive(HWND hwnd);  // not being destroyed
+std::vector<HWND> TopLevelWindows();  // in z-order, topmost first
+std::vector<HWND> AllWindows();       // every window that exists, message-only ones included
+void ReorderTopLevel(HWND hwnd, HWND insertAfter);
+bool IsTopLevel(const WindowRecord* rec);
+HWND TopLevelOf(HWND hwnd);
+const WindowClass* FindClass(const std::wstring& name);
+void EnsureBuiltInClasses();
+// Asks a built-in control's parent for its colours (WM_CTLCOLOR*) before the Qt control paints.
+void PrepareControlPaint(HWND hwnd);
+// Lets a built-in control adjust composed input before Qt takes it; true swallows the event.
+bool FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e);
+
+// ---- Queue (any thread) ----
+void RegisterLiveWindow(HWND hwnd);
+void UnregisterLiveWindow(HWND hwnd);  // purges its queued messages and releases pending sends with 0
+bool IsLiveWindow(HWND hwnd);
+void WakeGuiThread();
+
+// ---- Message pipeline (GUI thread) ----
+// Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch.
+void RunQueuedMessage(MSG& msg);
+// Hook through which the framework layer pre-translates messages (the thread's PreTranslateMessage).
+using PreTranslateHook = bool (*)(MSG* msg);
+void SetPreTranslateHook(PreTranslateHook hook);
+// Hook through which the framework layer handles thread messages (hwnd null) of the GUI thread.
+using ThreadMessageHook = void (*)(MSG* msg);
+void SetThreadMessageHook(ThreadMessageHook hook);
+// Hook called when a window record exists but before its first message (the framework attaches its object).
+using CreationHook = void (*)(HWND hwnd, const CREATESTRUCTW* cs);
+void SetCreationHook(CreationHook hook);
+// Hook called when a window is gone for good (after WM_NCDESTROY).
+using DestroyedHook = void (*)(HWND hwnd);
+void SetDestroyedHook(DestroyedHook hook);
+// Tells the message pipeline that an input message's default processing belongs to the Qt control.
+void MarkPassToControl();
+// Runs a message as retrieved from the queue; returns whether its default processing belongs to the Qt control.
+bool RunMessageForControl(MSG& msg);
+
+LRESULT SendDirect(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Geometry helpers ----
+QPoint ClientOriginOnScreen(const WindowRecord* rec);
+QPoint WindowOriginOnScreen(const WindowRecord* rec);
+void ApplyWidgetGeometry(WindowRecord* rec);
+void SyncWidgetVisibility(WindowRecord* rec);
+void ResizeSurface(WindowRecord* rec);
+// Raises or lowers a window's widget (a no-op for top-level windows where the desktop has no stacking).
+void RaiseWidget(QWidget* widget);
+void LowerWidget(QWidget* widget);
+
+// ---- Painting ----
+// Sends WM_NCPAINT, WM_ERASEBKGND and WM_PAINT as needed, drawing into the surface.
+void DispatchPaint(WindowRecord* rec);
+void PresentWindow(WindowRecord* rec, const QRect& windowRect);
+void InvalidateWindowRegion(WindowRecord* rec, const QRegion& windowRegion, bool erase);
+void InvalidateNonClient(WindowRecord* rec);
+
+// ---- Input ----
+// Both return whether the Qt control of the window should now process the event itself.
+enum class MouseKind { Move, Press, Release, DoubleClick, Wheel };
+bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& globalPos, int button, int buttons,
+                     int modifiers, int wheelDelta);
+bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, const std::wstring& text,
+                   bool autoRepeat, unsigned nativeScanCode);
+void StartSizeMove(HWND hwnd, int edge);  // edge 0 moves; WMSZ_* sizes
+void NotifyLeftAllWindows();
+// Turns composed input into WM_IME_STARTCOMPOSITION / WM_IME_COMPOSITION / WM_IME_ENDCOMPOSITION for the focused
+// window (hwnd when none has the focus); returns whether a Qt control of that window should take the event itself.
+bool RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
+void NotifyQtActivation(WindowRecord* rec, bool active);
+void ForgetWindowInInput(HWND hwnd);
+void KillAllTimers(WindowRecord* rec);
+DWORD CurrentKeyStateFlags();
+POINT LastCursorPos();
+
+// ---- Default window procedure pieces ----
+LRESULT DefaultNcHitTest(WindowRecord* rec, POINT screen);
+void DefaultNcCalcSize(WindowRecord* rec, RECT* proposed);
+void DefaultNcPaint(WindowRecord* rec);
+
+// Fills a rectangle of a DC (device coordinates) with a brush, or a system colour given as COLOR_* + 1.
+void FillDcRect(HDC dc, const RECT& rect, HBRUSH brush);
+// The shared font of dialogs made from templates with that face and point size.
+HFONT DialogFont(const std::wstring& face, int points);
+
+// ---- Monitors ----
+RECT VirtualScreenRect();
+RECT PrimaryWorkArea();
+RECT WorkAreaNear(const RECT& r);
+RECT MonitorRectNear(const RECT& r);
+// The sizes a top-level window may take: the defaults for the work area near the rectangle, then whatever the
+// window's WM_GETMINMAXINFO makes of them (the window may be gone afterwards).
+MINMAXINFO QueryMinMaxInfo(HWND hwnd, const RECT& near);
+
+}  // namespace platform::detail

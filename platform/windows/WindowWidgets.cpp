@@ -1,0 +1,260 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+
+#include "platform/windows/WinUser.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowWidgets.h"
+
+namespace platform::detail {
+
+bool ControlEventFilter::s_bypass = false;
+
+namespace {
+
+std::wstring ToWide(const QString& s) { return s.toStdWString(); }
+
+// The part of the surface this widget shows: the whole window for the frame, the client rectangle otherwise.
+void PresentSurface(QWidget* widget, WindowRecord* rec, const QPoint& offset, const QRegion& exposed,
+                    const QRegion& exclude) {
+    QPainter p(widget);
+    QRegion area = exposed - exclude;
+    if (area.isEmpty()) return;
+    p.setClipRegion(area);
+    bool translucent = (rec->exStyle & WS_EX_LAYERED) && (rec->colorKeySet || rec->perPixelAlpha);
+    if (translucent) p.setCompositionMode(QPainter::CompositionMode_Source);
+    QRect source = area.boundingRect().translated(offset);
+    if (rec->colorKeySet) {
+        // Pixels of the key colour are see-through.
+        QImage part = rec->surface.copy(source).convertToFormat(QImage::Format_ARGB32);
+        QRgb key = qRgb(rec->colorKey & 0xFF, (rec->colorKey >> 8) & 0xFF, (rec->colorKey >> 16) & 0xFF);
+        for (int y = 0; y < part.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < part.width(); ++x) {
+                if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+            }
+        }
+        p.drawImage(area.boundingRect().topLeft(), part);
+    } else {
+        p.drawImage(area.boundingRect().topLeft(), rec->surface, source);
+    }
+}
+
+// Gives an input event to the control alone. A control that ignores a key or wheel event would otherwise see Qt
+// offer it to the parent window's widget, which routes it as window messages a second time.
+bool DeliverOnce(QObject* control, QEvent* e) {
+    control->event(e);
+    e->accept();
+    return true;
+}
+
+}  // namespace
+
+WindowWidgetBase::WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_hwnd(hwnd) {
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+}
+
+WindowRecord* WindowWidgetBase::Record() const { return m_hwnd ? FindLive(m_hwnd) : nullptr; }
+
+bool WindowWidgetBase::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Keys belong to the window procedures, never to Qt shortcuts.
+        e->accept();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backtab) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void WindowWidgetBase::mousePressEvent(QMouseEvent* e) {
+    RouteMouseEvent(Record(), MouseKind::Press, e->globalPosition().toPoint(), e->button(), e->buttons(),
+                    e->modifiers(), 0);
+    e->accept();
+}
+
+void WindowWidgetBase::mouseReleaseEvent(QMouseEvent* e) {
+    RouteMouseEvent(Record(), MouseKind::Release, e->globalPosition().toPoint(), e->button(), e->buttons(),
+                    e->modifiers(), 0);
+    e->accept();
+}
+
+void WindowWidgetBase::mouseDoubleClickEvent(QMouseEvent* e) {
+    RouteMouseEvent(Record(), MouseKind::DoubleClick, e->globalPosition().toPoint(), e->button(), e->buttons(),
+                    e->modifiers(), 0);
+    e->accept();
+}
+
+void WindowWidgetBase::mouseMoveEvent(QMouseEvent* e) {
+    RouteMouseEvent(Record(), MouseKind::Move, e->globalPosition().toPoint(), Qt::NoButton, e->buttons(),
+                    e->modifiers(), 0);
+    e->accept();
+}
+
+void WindowWidgetBase::wheelEvent(QWheelEvent* e) {
+    int delta = e->angleDelta().y();
+    if (delta != 0) {
+        RouteMouseEvent(Record(), MouseKind::Wheel, e->globalPosition().toPoint(), Qt::NoButton, e->buttons(),
+                        e->modifiers(), delta);
+    }
+    e->accept();
+}
+
+void WindowWidgetBase::keyPressEvent(QKeyEvent* e) {
+    RouteKeyEvent(Record(), true, e->key(), e->modifiers(), ToWide(e->text()), e->isAutoRepeat(),
+                  e->nativeScanCode());
+    e->accept();
+}
+
+void WindowWidgetBase::keyReleaseEvent(QKeyEvent* e) {
+    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode());
+    e->accept();
+}
+
+void WindowWidgetBase::leaveEvent(QEvent* e) {
+    WindowRecord* rec = Record();
+    if (rec && IsTopLevel(rec) && this == rec->frame) NotifyLeftAllWindows();
+    QWidget::leaveEvent(e);
+}
+
+void WindowWidgetBase::focusInEvent(QFocusEvent* e) { QWidget::focusInEvent(e); }
+void WindowWidgetBase::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e); }
+
+void WindowWidgetBase::inputMethodEvent(QInputMethodEvent* e) {
+    if (m_hwnd) RouteInputMethodEvent(m_hwnd, ToWide(e->preeditString()), ToWide(e->commitString()));
+    e->accept();
+}
+
+QVariant WindowWidgetBase::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImEnabled) return true;
+    if (query == Qt::ImCursorRectangle) return QRect(0, 0, 1, height());
+    return QWidget::inputMethodQuery(query);
+}
+
+void WindowWidgetBase::closeEvent(QCloseEvent* e) {
+    // Closing from the desktop (the window manager) is a close request the window procedure decides on.
+    e->ignore();
+    if (m_hwnd) PostMessageW(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) { QWidget::dragEnterEvent(e); }
+void WindowWidgetBase::dropEvent(QDropEvent* e) { QWidget::dropEvent(e); }
+
+FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : WindowWidgetBase(hwnd, parent, flags) {}
+
+void FrameWidget::paintEvent(QPaintEvent* e) {
+    WindowRecord* rec = Record();
+    if (!rec) return;
+    DispatchPaint(rec);
+    if (!(rec = Record())) return;
+    QRect client(rec->client.left, rec->client.top, rec->client.right - rec->client.left,
+                 rec->client.bottom - rec->client.top);
+    PresentSurface(this, rec, QPoint(0, 0), e->region(), QRegion(client));
+}
+
+void FrameWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange) {
+        if (WindowRecord* rec = Record()) NotifyQtActivation(rec, isActiveWindow());
+    }
+    QWidget::changeEvent(e);
+}
+
+void FrameWidget::moveEvent(QMoveEvent* e) {
+    // A window manager may place a top-level window elsewhere than asked: follow it.
+    WindowRecord* rec = Record();
+    if (rec && IsTopLevel(rec) && !rec->minimized && isWindow() && isVisible()) {
+        QPoint p = pos();
+        if (p.x() != rec->window.left || p.y() != rec->window.top) {
+            SetWindowPos(rec->handle, nullptr, p.x(), p.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    QWidget::moveEvent(e);
+}
+
+void FrameWidget::resizeEvent(QResizeEvent* e) {
+    WindowRecord* rec = Record();
+    if (rec && IsTopLevel(rec) && !rec->minimized && isWindow() && isVisible()) {
+        QSize s = size();
+        if (s.width() != rec->window.right - rec->window.left || s.height() != rec->window.bottom - rec->window.top) {
+            SetWindowPos(rec->handle, nullptr, 0, 0, s.width(), s.height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    QWidget::resizeEvent(e);
+}
+
+ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : WindowWidgetBase(hwnd, parent, Qt::Widget) {}
+
+void ClientWidget::paintEvent(QPaintEvent* e) {
+    WindowRecord* rec = Record();
+    if (!rec) return;
+    DispatchPaint(rec);
+    if (!(rec = Record())) return;
+    if (rec->control) return;  // the Qt control paints itself
+    PresentSurface(this, rec, QPoint(rec->client.left, rec->client.top), e->region(), QRegion());
+}
+
+bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
+    if (s_bypass || !m_hwnd) return false;
+    WindowRecord* rec = FindLive(m_hwnd);
+    if (!rec) return false;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            MouseKind kind = e->type() == QEvent::MouseButtonPress     ? MouseKind::Press
+                             : e->type() == QEvent::MouseButtonRelease ? MouseKind::Release
+                             : e->type() == QEvent::MouseButtonDblClick ? MouseKind::DoubleClick
+                                                                       : MouseKind::Move;
+            bool pass = RouteMouseEvent(rec, kind, me->globalPosition().toPoint(),
+                                        kind == MouseKind::Move ? Qt::NoButton : me->button(), me->buttons(),
+                                        me->modifiers(), 0);
+            return !pass;
+        }
+        case QEvent::Wheel: {
+            auto* we = static_cast<QWheelEvent*>(e);
+            bool pass = RouteMouseEvent(rec, MouseKind::Wheel, we->globalPosition().toPoint(), Qt::NoButton,
+                                        we->buttons(), we->modifiers(), we->angleDelta().y());
+            return !pass || DeliverOnce(watched, e);
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            bool press = e->type() == QEvent::KeyPress;
+            bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
+                                      press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
+                                      ke->nativeScanCode());
+            return !pass || DeliverOnce(watched, e);
+        }
+        case QEvent::ShortcutOverride:
+            e->accept();
+            return false;
+        case QEvent::Paint:
+            PrepareControlPaint(m_hwnd);
+            return false;
+        case QEvent::InputMethod:
+            return FilterControlInputMethod(m_hwnd, static_cast<QInputMethodEvent*>(e));
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform::detail
