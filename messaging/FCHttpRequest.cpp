@@ -120,7 +120,8 @@ FCHttpRequest::FCHttpRequest(int taskId, HWND notifyWnd, const HttpRequestHeader
 }
 
 FCHttpRequest::~FCHttpRequest() {
-    KillTimer(m_notifyWnd, static_cast<UINT_PTR>(m_taskId));
+    if (!m_released)
+        KillTimer(m_notifyWnd, static_cast<UINT_PTR>(m_taskId));
     CloseHandleOnce(m_requestHandle);
     CloseHandleOnce(m_connection);
     CloseHandleOnce(m_session);
@@ -236,6 +237,26 @@ bool FCHttpRequest::StopThreads() {
         return true;
     }
     return false;
+}
+
+void FCHttpRequest::Release(FCHttpRequest* request) {
+    KillTimer(request->m_notifyWnd, static_cast<UINT_PTR>(request->m_taskId));
+    request->m_released = true;
+    request->CloseHandleOnce(request->m_requestHandle);
+    request->CloseHandleOnce(request->m_connection);
+    request->CloseHandleOnce(request->m_session);
+    if (!request->ThreadsEnded()) {
+        try {
+            std::thread([request] {
+                request->JoinThreads();
+                delete request;
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // Without a helper thread the transfer can only be waited for here.
+        }
+    }
+    delete request;
 }
 
 bool FCHttpRequest::ThreadsEnded() const {

@@ -60,6 +60,11 @@ public:
     bool ThreadsEnded() const;
     // Waits for both worker threads to end.
     void JoinThreads();
+    // Stops a transfer whose manager is going and lets it end on its own (UI thread, in place of delete). A worker
+    // may be held where closing its handle cannot reach it (a name lookup, which the HTTP library waits for as it
+    // lets the handle go), so nobody waits for it here: the transfer is deleted at once when its threads have
+    // ended, else on a helper thread once they have.
+    static void Release(FCHttpRequest* request);
 
     void TakeReceivedBody(std::string& out);
     void TakeGunzippedBody(std::string& out);
@@ -109,4 +114,5 @@ private:
     std::atomic<void*> m_requestHandle{nullptr};
     Worker m_connectThread;
     Worker m_readThread;
+    bool m_released = false;  // its timer is killed; it may be deleted off the UI thread
 };
