@@ -56,7 +56,7 @@ public:
     // Control switches.
     std::set<std::string> refusedUsers;                // their key exchange is answered "N"
     std::optional<std::string> nextKeyExchangeAnswer;  // e.g. a "2" server assignment, sent once instead of the key
-    bool hangUpAfterAnswer = false;                     // that answer's connection is closed once it is sent
+    bool hangUpAfterAnswer = false;                    // that answer's connection is closed once it is sent
     // First letter of a client line -> users ("*" for all) whose answer to such a line is cut halfway through, and
     // the connection closed.
     std::map<char, std::set<std::string>> cutReplyOnLine;

@@ -165,7 +165,7 @@ TEST_F(ConfigTest, EmptiedDocumentLeavesItsFileAlone) {
 
 TEST_F(ConfigTest, SixDocumentsKeepTheirValuesApartForTheWholeRun) {
     // A value set in one document is read back from it on every later call, and from no other.
-    CConfig& (*const documents[])() = {GetAppConfig,     GetUserConfig,   GetLangConfig, GetBuddyGroupStateConfig,
+    CConfig& (*const documents[])() = {GetAppConfig,     GetUserConfig,  GetLangConfig, GetBuddyGroupStateConfig,
                                        GetTooltipConfig, GetFriendConfig};
     for (std::size_t i = 0; i < std::size(documents); ++i)
         documents[i]().SetValue(L"Test.Which", std::to_wstring(i).c_str());

@@ -11,7 +11,7 @@ public:
     // A reserved name that never resolves: a held lookup ends as "no such name" once released.
     static constexpr const char* kHost = "slow-lookup.test";
 
-    SlowLookup();  // from now on, lookups of kHost are held
+    SlowLookup();   // from now on, lookups of kHost are held
     ~SlowLookup();  // releases them and waits until they have returned
     SlowLookup(const SlowLookup&) = delete;
     SlowLookup& operator=(const SlowLookup&) = delete;
