@@ -97,6 +97,8 @@ private:
     void ReadThread(void* request);
     void Inflate();
     void CloseHandleOnce(std::atomic<void*>& handle);
+    // A worker's notice to the manager's window, unless the transfer was released.
+    void Notify(int kind, bool wait);
 
     int m_taskId;
     HWND m_notifyWnd;
@@ -114,5 +116,7 @@ private:
     std::atomic<void*> m_requestHandle{nullptr};
     Worker m_connectThread;
     Worker m_readThread;
-    bool m_released = false;  // its timer is killed; it may be deleted off the UI thread
+    // Set by Release: the timer is killed, the manager's window has gone (the workers tell it nothing more), and the
+    // transfer may be deleted off the UI thread.
+    std::atomic<bool> m_released{false};
 };

@@ -100,7 +100,7 @@ public:
     void RequestMyInfo();
     void RequestFriendInfo();
     void RequestRoomInfo();
-    // False before the server's token has arrived; a pending search is replaced.
+    // False before the server's token has arrived, or when the request cannot be sent; a pending search is replaced.
     bool SearchFriend(const std::wstring& text, ISearchFriendListener* listener);
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnMyInfoReply(const std::string& text);

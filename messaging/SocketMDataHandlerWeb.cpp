@@ -90,7 +90,11 @@ bool CSocketMDataHandler::SearchFriend(const std::wstring& text, ISearchFriendLi
     m_searchText = text;
     m_searchListener = listener;
     m_searchValue = 0;
-    RequestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), 0);
+    if (!RequestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), 0)) {
+        // The request never reached the server, so no answer would ever carry the search on.
+        ClearSearch();
+        return false;
+    }
     return true;
 }
 
