@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "messaging/EventWindow.h"
-#include "messaging/TCPSession.h"
 #include "messaging/SessionMessages.h"
+#include "messaging/TCPSession.h"
 #include "platform/windows/WinUser.h"
 
 namespace {
