@@ -55,6 +55,11 @@ TEST(MyInfo, OpenUserAndResetKeepThePerUserSettings) {
     EXPECT_TRUE(me->GetStatusMessage().IsEmpty());
     EXPECT_EQ(me->GetCountryCode(), L"KR");
     EXPECT_TRUE(GetUserConfig().Tree().empty());
+    // Logged out: no sub-folder, and none made in the current directory.
+    const std::filesystem::path stray = std::filesystem::current_path() / "strayTempTest";
+    EXPECT_TRUE(me->GetUserFolder(L"strayTempTest").IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    std::filesystem::remove(stray);
 
     // The next login of the same id finds what was set.
     me->OpenUser(L"user01");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -20,12 +21,23 @@ CString Marker() {
     return AfxGetApp()->GetProfileString(L"Setting", L"FileDialog", L"<none>");
 }
 
-// Answers the next file dialog once it is shown: chooses the files, or cancels when there are none.
+// Answers the next file dialog once it is shown: chooses the files, or cancels when there are none. A dialog it
+// cannot find within seconds is cancelled wherever it is, so the test fails instead of waiting for a person.
 struct DialogAnswer {
     explicit DialogAnswer(QStringList files) : m_files(std::move(files)) {
         m_timer.setInterval(10);
+        m_deadline.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog && m_deadline.hasExpired(5000)) {
+                m_timer.stop();
+                ADD_FAILURE() << "no file dialog of the toolkit came up";
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* any = qobject_cast<QDialog*>(w))
+                        any->reject();
+                }
+                return;
+            }
             if (!dialog)
                 return;
             m_timer.stop();
@@ -45,6 +57,7 @@ struct DialogAnswer {
     }
     QStringList m_files;
     QTimer m_timer;
+    QElapsedTimer m_deadline;
     bool m_seen = false;
     bool m_builtIn = false;
 };
