@@ -269,7 +269,7 @@ TEST(Startup, HostsAreTheLocalServiceUnlessTheOverrideFileNamesOthers) {
     EXPECT_EQ(hosts.map, L"http://m.example");
     CUpgradeMngr* manager = CUpgradeMngr::GetInstance();
     manager->RequestVersionInfo();
-    ASSERT_TRUE(server.WaitForExchanges(1, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !server.Exchanges().empty(); }, 10000));
     EXPECT_EQ(server.Exchanges()[0].requestLine, "GET /pcSetupFile.do?method=getClientInfo HTTP/1.1");
 
     std::filesystem::remove(stage);

@@ -20,6 +20,9 @@ namespace {
 class Sandbox {
 public:
     Sandbox() {
+        // A test program that a test started as its second process shares the first one's folders.
+        if (const char* outer = std::getenv("VORBEL_TEST_SANDBOX"); outer && *outer)
+            return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorbel-tests-XXXXXX";
         if (!::mkdtemp(pattern.data()))
@@ -33,6 +36,7 @@ public:
         ::setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_root / "no-session-bus").string()).c_str(), 1);
         ::unsetenv("QT_QPA_PLATFORMTHEME");
+        ::setenv("VORBEL_TEST_SANDBOX", m_root.c_str(), 1);
     }
     ~Sandbox() {
         std::error_code ignored;
