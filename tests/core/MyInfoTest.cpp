@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
-#include "core/Digests.h"
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -18,9 +17,8 @@ TEST(MyInfo, UserFolderIsNamedByTheIdsDigest) {
 
     me->SetUserId(L"user01");
     const CString folder = me->GetUserFolder();
-    EXPECT_EQ(folder, CString(TempHome::Folder(home.Data()).c_str()) + L"Quillfen/" +
-                          CString(Md5HexWide(L"user01").c_str()) + L"/");
-    EXPECT_EQ(folder.Right(33).Left(32), CString(Md5Hex("user01").c_str()));
+    // The folder's name is the MD5 of "user01" in upper-case hexadecimal, worked out apart from the code.
+    EXPECT_EQ(folder, CString(TempHome::Folder(home.Data()).c_str()) + L"Quillfen/B75705D7E35E7014521A46B532236EC3/");
     EXPECT_FALSE(std::filesystem::exists(folder.GetString()));  // SetUserId creates nothing
 
     me->SetUserId(L"User01");
