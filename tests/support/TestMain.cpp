@@ -13,8 +13,8 @@
 
 namespace {
 
-// Whoever runs the tests (scripts/test, ctest, a person, an editor), they never read or write the user's settings,
-// data, cache, runtime folder, session bus or keyring: every program gets a fresh folder for all of them, which the
+// Whoever runs the tests (scripts/test, ctest, a person, an editor), they never read or write the user's home,
+// settings, data, cache, runtime folder, session bus or keyring: every program gets a fresh folder for all of them, which the
 // processes its tests start inherit, and which goes at exit. The desktop's platform theme is left out as well, so
 // dialogs are the toolkit's own, which tests can find and answer.
 class Sandbox {
@@ -28,8 +28,9 @@ public:
         if (!::mkdtemp(pattern.data()))
             return;  // mkdtemp made it 0700, as a runtime folder must be
         m_root = pattern;
-        for (const char* sub : {"config", "data", "cache"})
+        for (const char* sub : {"home", "config", "data", "cache"})
             std::filesystem::create_directories(m_root / sub);
+        ::setenv("HOME", (m_root / "home").c_str(), 1);  // the documents, desktop and download folders live there
         ::setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
