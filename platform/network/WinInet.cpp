@@ -421,6 +421,8 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
         if (!buffer || bufferLength < sizeof(DWORD))
             return Fail(ERROR_INVALID_PARAMETER);
         DWORD ms = *static_cast<const DWORD*>(buffer);
+        if (ms == 0)
+            return Fail(ERROR_INVALID_PARAMETER);  // no request goes without a time-out
         std::lock_guard<std::mutex> guard(session->lock);
         (option == INTERNET_OPTION_CONNECT_TIMEOUT ? session->connectTimeoutMs : session->receiveTimeoutMs) = ms;
         return TRUE;
@@ -513,8 +515,7 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
         std::lock_guard<std::mutex> guard(session->lock);
         if (!session->agent.empty())
             curl_easy_setopt(e, CURLOPT_USERAGENT, session->agent.c_str());
-        // A time-out of 0 would mean none: every request keeps one.
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<DWORD>(session->connectTimeoutMs, 1)));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session->connectTimeoutMs));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>(std::max<DWORD>((session->receiveTimeoutMs + 999) / 1000, 1)));

@@ -248,6 +248,8 @@ TEST(WinInetRequest, SilentServerFailsTheRequestAfterTheReceiveTimeOut) {
     HINTERNET session = InternetOpenW(L"Vorbel/PC", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     WORD tooShort = 5;
     EXPECT_FALSE(InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &tooShort, sizeof tooShort));
+    DWORD none = 0;  // no time-out at all is not an option
+    EXPECT_FALSE(InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &none, sizeof none));
     InternetCloseHandle(session);
 }
 
