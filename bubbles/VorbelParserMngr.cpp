@@ -202,7 +202,11 @@ int CVorbelParserMngr::DispatchMarkupToken(std::wstring_view view, tagBubbleStyl
         toggle(style.italic, m_italic.Parse(token, style.italic));
         toggle(style.underline, m_underline.Parse(token, style.underline));
         toggle(style.strike, m_strike.Parse(token, style.strike));
+        const std::size_t colours = m_textColor.m_stack.size();
         toggle(style.hasColor, m_textColor.Parse(token, style.hasColor, &style.color));
+        // A closing colour tag that brought back an outer colour did its work: it is not shown.
+        if (m_textColor.m_stack.size() < colours)
+            consumed = true;
         if ((style.isImage = m_image.Parse(token, &style.imageAlign)) != 0) {
             // A picture from anywhere but the program's own folders is not read: the tag stays text. A file
             // name without a folder that is no picture by its extension only shows its type's icon.
