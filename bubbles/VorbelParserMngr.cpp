@@ -326,6 +326,8 @@ void CVorbelParserMngr::Parse() {
             }
         }
         tagBubbleStyle run = style;
+        run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
+        run.urlNumber = style.isUrl ? static_cast<int>(m_http.m_addresses.size()) : 0;
         run.text.assign(1, object ? L'<' : c);
         run.align = m_alignment;
         m_runs.push_back(std::move(run));
@@ -714,8 +716,6 @@ void CVorbelParserMngr::BuildHitAreas() {
     m_urlAreas.clear();
     m_buttonAreas.clear();
     m_imageAreas.clear();
-    int linkIndex = 0, urlIndex = 0;
-    bool inLink = false, inUrl = false;
     auto widen = [](std::map<int, CBubbleHitAreas>& areas, int key, const CRect& rect, const std::wstring& command) {
         auto& vector = areas[key];
         if (!vector.empty() && vector.back().rect.bottom == rect.bottom) {
@@ -725,23 +725,16 @@ void CVorbelParserMngr::BuildHitAreas() {
             vector.push_back(tagBubbleHitArea{rect, command});
         }
     };
+    // Each run knows the link or address it belongs to, so two links that touch keep their own commands.
     for (const tagBubbleStyle& run : m_runs) {
-        if (run.isLink && !run.IsObject()) {
-            inLink = true;
-            if (linkIndex < static_cast<int>(m_link.m_hrefs.size()))
-                widen(m_linkAreas, linkIndex, run.rect, m_link.m_hrefs[static_cast<std::size_t>(linkIndex)]);
-        } else if (inLink) {
-            inLink = false;
-            ++linkIndex;
-        }
-        if (run.isUrl && !run.IsObject()) {
-            inUrl = true;
-            if (urlIndex < static_cast<int>(m_http.m_addresses.size()))
-                widen(m_urlAreas, urlIndex, run.rect, m_http.m_addresses[static_cast<std::size_t>(urlIndex)]);
-        } else if (inUrl) {
-            inUrl = false;
-            ++urlIndex;
-        }
+        if (run.isLink && !run.IsObject() && run.linkNumber >= 1 &&
+            run.linkNumber <= static_cast<int>(m_link.m_hrefs.size()))
+            widen(m_linkAreas, run.linkNumber - 1, run.rect,
+                  m_link.m_hrefs[static_cast<std::size_t>(run.linkNumber - 1)]);
+        if (run.isUrl && !run.IsObject() && run.urlNumber >= 1 &&
+            run.urlNumber <= static_cast<int>(m_http.m_addresses.size()))
+            widen(m_urlAreas, run.urlNumber - 1, run.rect,
+                  m_http.m_addresses[static_cast<std::size_t>(run.urlNumber - 1)]);
         if (run.isButton && run.button)
             widen(m_buttonAreas, run.buttonNumber - 1, run.rect, run.button->href);
         if (run.isImage && run.imageNumber >= 1 && run.imageNumber <= static_cast<int>(m_image.m_items.size())) {

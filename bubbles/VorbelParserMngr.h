@@ -38,7 +38,9 @@ struct tagBubbleStyle {
     int selected = 0;
     int bold = 0, italic = 0, underline = 0, strike = 0;
     int isLink = 0;
+    int linkNumber = 0;  // 1-based number of the link tag the run belongs to
     int isUrl = 0;
+    int urlNumber = 0;   // 1-based number of the web address the run belongs to
     int hasColor = 0;
     int hasBackground = 0;
     COLORREF color = 0;
