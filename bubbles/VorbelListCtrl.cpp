@@ -70,7 +70,7 @@ BOOL CVorbelListCtrl::Create(const RECT& rect, CWnd* parent) {
     m_viewHeight = rect.bottom - rect.top;
     m_controlId = kBubbleListId;
     m_totalHeight = 0;
-    ModifyStyle(WS_VSCROLL, 0);
+    ModifyStyle(WS_VSCROLL, 0, SWP_FRAMECHANGED);
     ShowScrollBar(SB_BOTH, FALSE);
     UpdateScrollBar(0);
     m_renderer.m_keyPrefix = m_keyPrefix;
@@ -473,7 +473,7 @@ void CVorbelListCtrl::UpdateScrollBar(int force) {
         const unsigned bottom = m_totalHeight - view;
         if (!m_scrollBarShown) {
             ShowScrollBar(SB_VERT, TRUE);
-            ModifyStyle(0, WS_VSCROLL);
+            ModifyStyle(0, WS_VSCROLL, SWP_FRAMECHANGED);
             m_scrollBarShown = 1;
         }
         if (force || m_scrollPos + view >= m_totalHeight)
@@ -499,7 +499,7 @@ void CVorbelListCtrl::UpdateScrollBar(int force) {
             m_scrollInfo = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, static_cast<int>(m_totalHeight), view, 0, 0};
             SetScrollInfo(SB_VERT, &m_scrollInfo, TRUE);
             ShowScrollBar(SB_VERT, FALSE);
-            ModifyStyle(WS_VSCROLL, 0);
+            ModifyStyle(WS_VSCROLL, 0, SWP_FRAMECHANGED);
             m_scrollPos = 0;
         }
         m_scrollBarShown = 0;
@@ -613,7 +613,7 @@ void CVorbelListCtrl::DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selec
     if (item->kind != 8) {
         m_renderer.RenderSideText(dc, &row, item, fullRight, 0);
         if (header)
-            m_renderer.DrawHeaderRow(dc, &row, item, row.Width(), 0);
+            m_renderer.DrawHeaderRow(dc, &row, item, fullRight, 0);
         m_renderer.ApplyFrame(dc, &row, item, fullRight, 0);
         m_renderer.RenderMessageBlock(dc, &row, item, selection, 0, a, b);
     } else {
@@ -627,7 +627,7 @@ void CVorbelListCtrl::DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selec
         m_renderer.ApplyFrame(dc, &frame, item, fullRight, 0);
         m_renderer.RenderSideText(dc, &row, item, fullRight, 0);
         if (header)
-            m_renderer.DrawHeaderRow(dc, &row, item, row.Width(), 0);
+            m_renderer.DrawHeaderRow(dc, &row, item, fullRight, 0);
         m_renderer.ApplyFrame(dc, &row, item, fullRight, 1);
         m_renderer.RenderMessageBlock(dc, &row, item, selection, 0, a, b);
         m_renderer.RenderThirdBlock(dc, &row, item, 0);
