@@ -388,6 +388,9 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
         const CRect& m = item->innerMargins;
         height = m.top + m.bottom + thirdHeight + textHeight + above + extra;
         width = std::max<int>(m.left + m.right + textWidth, m.left + m.right);
+        // The frame of kinds 1 and 8 also gives 9 pixels to its tail; without them the text would wrap.
+        if (item->kind != 2)
+            width += 9;
     }
     width = std::min<int>(width, m_viewWidth - s_margins.left - s_margins.right);
     width = std::max(width, 33);

@@ -411,7 +411,9 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
             text = name + sizeText;
         }
         run.labelText = text.GetString();
-        for (int n = title.GetLength(); n >= 1; --n) {
+        // A name that fits whole keeps its own text: the search below always puts "..." in.
+        const CSize whole = MeasureTextSingleLine(dc->GetSafeHdc(), name + sizeText);
+        for (int n = whole.cx <= width ? 0 : title.GetLength(); n >= 1; --n) {
             const CString candidate = title.Left(n) + L"..." + ext + sizeText;
             size = MeasureTextSingleLine(dc->GetSafeHdc(), candidate);
             if (size.cx < width) {
@@ -420,8 +422,10 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
                 break;
             }
         }
-        if (title.IsEmpty())
-            size = MeasureTextSingleLine(dc->GetSafeHdc(), text);
+        if (title.IsEmpty() || whole.cx <= width) {
+            run.labelText = (name + sizeText).GetString();
+            size = whole;
+        }
     } else {
         run.labelText = item.name;
         int start = 0, found = 0;
