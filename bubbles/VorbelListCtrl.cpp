@@ -91,13 +91,11 @@ CBubbleItem* CVorbelListCtrl::GetItem(int index) const {
 }
 
 const CBubbleItem* CVorbelListCtrl::Previous(const CBubbleItem* item) const {
-    const CBubbleItem* previous = nullptr;
-    for (const CBubbleItem* it : m_items) {
-        if (it == item)
-            return previous;
-        previous = it;
-    }
-    return nullptr;
+    // The index map follows the list order, so the bubble before is one look-up away.
+    if (!item || item->index <= 0)
+        return nullptr;
+    const CBubbleItem* previous = GetItem(item->index - 1);
+    return previous != item ? previous : nullptr;
 }
 
 // ---- Adding, changing and deleting ----
@@ -191,8 +189,10 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
 }
 
 void CVorbelListCtrl::InsertItemAt(CBubbleItem* item, int position) {
-    auto at = std::find_if(m_items.begin(), m_items.end(), [&](CBubbleItem* it) { return it->index == position; });
-    if (position >= 0 && at != m_items.end() && *at != item) {
+    auto at = position >= 0 && GetItem(position)
+                  ? std::find(m_items.begin(), m_items.end(), GetItem(position))
+                  : m_items.end();
+    if (at != m_items.end() && *at != item) {
         m_items.insert(at, item);
         Renumber();
     } else {

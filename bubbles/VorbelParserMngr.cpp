@@ -171,6 +171,7 @@ void CVorbelParserMngr::ReadDefaultsFromDC(CDC* dc) {
 
 void CVorbelParserMngr::DeleteFonts() {
     m_fonts.clear();
+    m_haveBaseFont = false;
 }
 
 // ---- Parsing ----
@@ -344,8 +345,18 @@ void CVorbelParserMngr::Parse() {
 
 // ---- Measuring ----
 
-CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run) {
-    LOGFONTW lf = run.MakeLogFont(dc);
+CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents) {
+    if (!m_haveBaseFont) {
+        CFont* current = dc ? dc->GetCurrentFont() : nullptr;
+        if (!current || !current->GetLogFont(&m_baseFont))
+            return nullptr;
+        m_haveBaseFont = true;
+    }
+    LOGFONTW lf = m_baseFont;
+    lf.lfWeight = run.bold ? 700 : run.weight;
+    lf.lfItalic = static_cast<BYTE>(run.italic ? 1 : run.italicDefault);
+    lf.lfUnderline = static_cast<BYTE>(run.IsUnderlined() ? 1 : run.underlineDefault);
+    lf.lfStrikeOut = static_cast<BYTE>(run.strike ? 1 : run.strikeDefault);
     if (m_fontHeight != 0)
         lf.lfHeight = m_fontHeight;
     lf.lfQuality = 6;
@@ -355,36 +366,43 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run) {
                     (lf.lfStrikeOut ? 1 << 18 : 0);
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
-        auto font = std::make_unique<CFont>();
-        if (!font->CreateFontIndirect(&lf))
+        FontEntry entry;
+        entry.font = std::make_unique<CFont>();
+        if (!entry.font->CreateFontIndirect(&lf))
             return nullptr;
-        it = m_fonts.emplace(key, std::move(font)).first;
+        entry.extents = &ExtentCache()[FontDescriptor(lf)];
+        if (entry.extents->size() > 65536)
+            entry.extents->clear();
+        it = m_fonts.emplace(key, std::move(entry)).first;
     }
-    return it->second.get();
+    if (extents)
+        *extents = it->second.extents;
+    return it->second.font.get();
 }
 
 CSize CVorbelParserMngr::MeasureText(CDC* dc, const std::wstring& text, const tagBubbleStyle& run) {
-    CFont* font = RunFont(dc, run);
-    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    CharExtents* extents = nullptr;
+    CFont* font = RunFont(dc, run, &extents);
+    const bool control = text == L"\n" || text == L"\r";
     CSize size;
-    LOGFONTW lf{};
-    if (font && text.size() == 1 && font->GetLogFont(&lf)) {
-        CharExtents& extents = ExtentCache()[FontDescriptor(lf)];
-        const std::wstring key = (text == L"\n" || text == L"\r") ? std::wstring(L" ") : text;
-        auto hit = extents.find(key);
-        if (hit == extents.end()) {
-            if (extents.size() > 65536)
-                extents.clear();
-            hit = extents.emplace(key, MeasureTextSingleLine(dc->GetSafeHdc(), CString(key.c_str()))).first;
+    if (font && extents && text.size() == 1) {
+        const std::wstring& key = control ? std::wstring(L" ") : text;
+        auto hit = extents->find(key);
+        if (hit == extents->end()) {
+            CFont* old = dc->SelectObject(font);
+            hit = extents->emplace(key, MeasureTextSingleLine(dc->GetSafeHdc(), CString(key.c_str()))).first;
+            if (old)
+                dc->SelectObject(old);
         }
         size = hit->second;
     } else {
+        CFont* old = font ? dc->SelectObject(font) : nullptr;
         size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(text.c_str()));
+        if (old)
+            dc->SelectObject(old);
     }
-    if (text == L"\n" || text == L"\r")
+    if (control)
         size.cx = 0;
-    if (old)
-        dc->SelectObject(old);
     return size;
 }
 
@@ -621,6 +639,8 @@ int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& te
 }
 
 void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b) {
+    // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
+    DeleteFonts();
     int minX = INT_MAX, maxX = INT_MIN;
     m_line = 1;
     m_labelCount = 0;

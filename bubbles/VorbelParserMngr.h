@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bubbles/VorbelParser.h"
@@ -156,7 +157,7 @@ private:
     CSize MeasureButton(CDC* dc, tagBubbleStyle& run);
     // The font of a text run, made once per layout for each combination of weight and flags; measuring and
     // painting use the same one.
-    CFont* RunFont(CDC* dc, const tagBubbleStyle& run);
+    CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr);
     void PaintRun(CDC* dc, tagBubbleStyle& run);
     static int FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y, const CBubbleHitAreas** vector,
                         const tagBubbleHitArea** area);
@@ -195,6 +196,13 @@ private:
     int m_alignment = 0;
     COLORREF m_background = 0xFBFBFB;
     int m_itemNumber = 0;
-    std::map<int, std::unique_ptr<CFont>> m_fonts;
+    struct FontEntry {
+        std::unique_ptr<CFont> font;
+        std::unordered_map<std::wstring, CSize>* extents = nullptr;
+    };
+    std::map<int, FontEntry> m_fonts;
+    // The font of the DC the current layout or paint started with; every run's font is made from it.
+    LOGFONTW m_baseFont{};
+    bool m_haveBaseFont = false;
     int m_parsed = 0;
 };
