@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 
 namespace {
@@ -21,10 +22,19 @@ const Entity kEntities[] = {
 bool g_foldersSet = false;
 std::vector<CString> g_folders;
 
+// Empty when the path cannot be resolved (or cannot even be written as a file name of the system).
 std::filesystem::path Canonical(const std::wstring& path) {
-    std::error_code error;
-    std::filesystem::path result = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
-    return error ? std::filesystem::path() : result;
+    try {
+        std::error_code error;
+        // File names are UTF-8 bytes here; the library's own wide conversion knows only the C locale.
+        const std::filesystem::path given(WideToUtf8(path));
+        if (!given.is_absolute())
+            return std::filesystem::path();
+        std::filesystem::path result = std::filesystem::weakly_canonical(given, error);
+        return error ? std::filesystem::path() : result;
+    } catch (const std::exception&) {
+        return std::filesystem::path();
+    }
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ std::vector<CString> GetBubblePictureFolders() {
 }
 
 bool IsBubblePictureAllowed(const CString& path) {
-    if (path.IsEmpty() || !std::filesystem::path(path.GetString()).is_absolute())
+    if (path.IsEmpty())
         return false;
     const std::filesystem::path file = Canonical(path.GetString());
     if (file.empty())

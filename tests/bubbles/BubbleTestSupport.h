@@ -101,20 +101,24 @@ std::string Mask(const CVorbelParserMngr& engine, Field field, char letter) {
 // A private folder that the bubbles accept pictures from, with pictures drawn on demand.
 class PictureFolder {
 public:
-    PictureFolder() {
-        m_folder = m_home.Data() / "pictures";
+    explicit PictureFolder(const std::string& name = "pictures") {
+        m_folder = m_home.Data() / std::filesystem::u8path(name);
         std::filesystem::create_directories(m_folder);
-        SetBubblePictureFolders({CString(TempHome::Folder(m_folder).c_str())});
+        SetBubblePictureFolders({CString((Wide(m_folder) + L"/").c_str())});
     }
     ~PictureFolder() { SetBubblePictureFolders({}); }
     std::wstring Png(const std::string& name, int width, int height, QRgb color = 0xFF3070C0) {
         QImage image(width, height, QImage::Format_ARGB32);
         image.fill(color);
-        const std::filesystem::path path = m_folder / name;
+        const std::filesystem::path path = m_folder / std::filesystem::u8path(name);
         image.save(QString::fromStdString(path.string()), "PNG");
-        return path.wstring();
+        return Wide(path);
     }
-    std::wstring Path(const std::string& name) const { return (m_folder / name).wstring(); }
+    std::wstring Path(const std::string& name) const { return Wide(m_folder / std::filesystem::u8path(name)); }
+    // Paths hold UTF-8 bytes; the library's own wide conversion knows only the C locale.
+    static std::wstring Wide(const std::filesystem::path& path) {
+        return QString::fromStdString(path.string()).toStdWString();
+    }
     const TempHome& Home() const { return m_home; }
 
 private:

@@ -78,6 +78,20 @@ TEST(BubbleSafety, PicturesOnlyFromTheProgramsFolders) {
     EXPECT_TRUE(button->ButtonAreas().empty());
 }
 
+TEST(BubbleSafety, PathsOutsideAsciiNeitherThrowNorEscape) {
+    MemoryDc dc;
+    PictureFolder folder("사진 폴더");
+    const std::wstring inside = folder.Png("그림.png", 20, 20);
+    EXPECT_EQ(Visible(*LayOut(dc, L"<img src=\"" + inside + L"\"/>")), L"[img1]");
+    // Found by fuzzing: a source outside ASCII, even with a character no file name can hold, is checked like
+    // any other instead of throwing.
+    for (const std::wstring& src : {std::wstring(L"/t\uFFFD\uFFFDmp/a.png"),
+                                    std::wstring(L"/tmp/") + wchar_t(0xD800) + L".png"}) {
+        const std::wstring markup = L"<img src=\"" + src + L"\"/>";
+        EXPECT_EQ(Visible(*LayOut(dc, markup)), markup);
+    }
+}
+
 TEST(BubbleSafety, SizesFromMarkupAreCapped) {
     MemoryDc dc;
     PictureFolder folder;
