@@ -583,6 +583,10 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
         return CSize(run.objectWidth, run.objectHeight);
     }
     run.picture = cached->second.get();
+    // A size asked for by the markup never exceeds the width of this layout, also when the picture was prepared
+    // for a wider one (it is stretched into its box when painted).
+    if (item.width > 0 && item.height > 0)
+        return CSize(ClampObjectWidth(run.objectWidth, m_layoutRect.Width()), run.objectHeight);
     return CSize(run.objectWidth, run.objectHeight);
 }
 

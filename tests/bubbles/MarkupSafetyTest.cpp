@@ -107,6 +107,11 @@ TEST(BubbleSafety, SizesFromMarkupAreCapped) {
         EXPECT_LE(run.rect.Height(), kMaxBubbleObjectHeight);
     }
     EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(300, kMaxBubbleObjectHeight));
+    // Found by fuzzing: laid out again in a narrower box, the picture keeps within it.
+    CRect narrow(0, 0, 120, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &narrow, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(120, kMaxBubbleObjectHeight));
 }
 
 TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
