@@ -271,11 +271,14 @@ int CVorbelListCtrl::FindItemIndex(int serial) const {
 }
 
 int CVorbelListCtrl::DeleteItem(int index) {
-    auto it = std::find_if(m_items.begin(), m_items.end(), [&](CBubbleItem* item) { return item->index == index; });
-    if (it == m_items.end())
+    CBubbleItem* item = GetItem(index);
+    if (!item)
         return 0;
-    CBubbleItem* item = *it;
-    m_items.erase(it);
+    // Bubbles are deleted near the end of a history (a failed send), so the search starts there.
+    auto it = std::find(m_items.rbegin(), m_items.rend(), item);
+    if (it == m_items.rend())
+        return 0;
+    auto next = m_items.erase(std::next(it).base());
     if (m_focusedIndex == index)
         m_focusedIndex = -1;
     const unsigned height = static_cast<unsigned>(std::max(0, item->height));
@@ -283,7 +286,12 @@ int CVorbelListCtrl::DeleteItem(int index) {
     UpdateScrollBar(0);
     delete item;
     --m_count;
-    Renumber();
+    // Only the bubbles after the deleted one change their index.
+    m_indexMap.erase(m_count);
+    for (int i = index; next != m_items.end(); ++next, ++i) {
+        (*next)->index = i;
+        m_indexMap[i] = *next;
+    }
     if (m_hWnd)
         Invalidate(TRUE);
     return 1;
@@ -564,14 +572,19 @@ void CVorbelListCtrl::OnPaint() {
     int top = client.top - static_cast<int>(m_scrollPos);
     int selection = 0;
     bool first = true;
+    CRect clip;
+    dc.GetClipBox(&clip);
     for (CBubbleItem* item : m_items) {
         if (first) {
             top += s_margins.top;
             first = false;
         }
-        const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
-        DrawItem(&dc, row, item, &selection, 0);
         item->rowRect = CRect(client.left, top, client.right, top + item->height);
+        // Rows outside the paint are only counted; a long history costs a few additions per bubble.
+        if (top <= clip.bottom && top + item->height >= clip.top) {
+            const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
+            DrawItem(&dc, row, item, &selection, 0);
+        }
         if (IsMessageKind(item->kind))
             top += kGap;
         top += item->height;
