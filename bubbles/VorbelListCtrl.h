@@ -68,6 +68,7 @@ public:
     CVorbelListCtrl();
     ~CVorbelListCtrl() override;
 
+    using CWnd::Create;
     BOOL Create(const RECT& rect, CWnd* parent);
     virtual void DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selection, int unused);
 
