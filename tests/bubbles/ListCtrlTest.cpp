@@ -299,3 +299,53 @@ TEST(BubbleList, EmoticonPlacementsBelongToTheirList) {
     }
     EXPECT_EQ(CVorbelListCtrl::CallbackEventCount(), before);
 }
+
+TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
+    ListFixture f(400, 300);
+    PictureFolder folder;
+    const std::wstring button = folder.Png("btn_01_n.png", 30, 20);
+    ListFixture::Bubble transfer;
+    transfer.text = L"file";
+    transfer.sideText = L"<progress width='100' height='8'/> <button href='cancel:1' text='x' normal='" + button + L"'/>";
+    f.Add(transfer);
+    f.Add(L"<a href='link:http://example.com/'>a link</a>");
+    const int serial = f.list.GetItem(0)->serial;
+    EXPECT_EQ(f.list.SetItemData(serial, L"a|b|c"), 1);
+    EXPECT_EQ(f.list.GetItemData(serial), L"a|b|c");
+    EXPECT_EQ(f.list.SetItemData(9999, L"x"), 0);
+    EXPECT_EQ(f.list.GetItemData(9999), L"");
+
+    // Progress reaches the bar of the side text.
+    f.list.SetItemProgress(0, 40);
+    f.list.SetItemProgress(7, 40);  // no such bubble: nothing
+    f.Paint();
+    const tagBubbleStyle* bar = nullptr;
+    for (const tagBubbleStyle& run : f.list.GetItem(0)->sideBlock.Runs())
+        bar = run.isProgress ? &run : bar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->progress, 40);
+    EXPECT_EQ(bar->rect.Size(), CSize(100, 8));
+
+    // A longer text re-measured makes a taller bubble and a taller list.
+    const int height = f.list.GetItem(1)->height;
+    const unsigned total = f.list.m_totalHeight;
+    f.list.SetItemText(1, 2, L"line one\r\nline two\r\nline three", 1);
+    EXPECT_GT(f.list.GetItem(1)->height, height);
+    // (A re-layout also counts the 2-pixel gap after the last bubble, which adding does not.)
+    EXPECT_EQ(f.list.m_totalHeight - total, static_cast<unsigned>(f.list.GetItem(1)->height - height) + 2);
+
+    // The pointer over a link shows the hand and the link's hover look; elsewhere both go.
+    f.list.SetItemText(1, 2, L"<a href='link:http://example.com/'>a link</a>", 1);
+    f.Paint();
+    CBubbleItem* item = f.list.GetItem(1);
+    ASSERT_FALSE(item->messageBlock.LinkAreas().empty());
+    const CPoint link = item->messageBlock.LinkAreas().begin()->second[0].rect.CenterPoint();
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(link.x, link.y));
+    EXPECT_EQ(f.list.m_overLink, 1);
+    EXPECT_EQ(item->hover, 1);
+    EXPECT_FALSE(item->messageBlock.HoverAreas().empty());
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(390, 290));
+    EXPECT_EQ(f.list.m_overLink, 0);
+    EXPECT_EQ(item->hover, 0);
+    EXPECT_TRUE(item->messageBlock.HoverAreas().empty());
+}
