@@ -33,6 +33,7 @@ struct CBubbleItem {
     int height = 0, width = 0, sideBlockWidth = 0;
     COLORREF textColor = 0;
     CRect rowRect;
+    int contentTop = 0;  // top of the row in the list's content, kept by the list for painting
     CRect pictureRect;
     int side = 0;
     short leftSide = 0;

@@ -173,6 +173,12 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     const CSize measured = MeasureItem(item);
     item->width = measured.cx;
     item->height = measured.cy;
+    if (!m_topsDirty) {
+        if (m_items.size() == 1)
+            m_contentEnd = s_margins.top;
+        item->contentTop = m_contentEnd;
+        m_contentEnd += (IsMessageKind(kind) ? kGap : 0) + std::max(0, item->height);
+    }
     m_totalHeight += static_cast<unsigned>(std::max<LONG>(0, measured.cy));
 
     UpdateScrollBar(m_autoScroll || scroll);
@@ -195,6 +201,7 @@ void CVorbelListCtrl::InsertItemAt(CBubbleItem* item, int position) {
     if (at != m_items.end() && *at != item) {
         m_items.insert(at, item);
         Renumber();
+        m_topsDirty = true;
     } else {
         m_items.push_back(item);
     }
@@ -279,6 +286,8 @@ int CVorbelListCtrl::DeleteItem(int index) {
     if (it == m_items.rend())
         return 0;
     auto next = m_items.erase(std::next(it).base());
+    m_painted.erase(std::remove(m_painted.begin(), m_painted.end(), item), m_painted.end());
+    m_topsDirty = true;
     if (m_focusedIndex == index)
         m_focusedIndex = -1;
     const unsigned height = static_cast<unsigned>(std::max(0, item->height));
@@ -300,6 +309,8 @@ int CVorbelListCtrl::DeleteItem(int index) {
 void CVorbelListCtrl::DeleteAllItems() {
     for (CBubbleItem* item : m_items)
         delete item;
+    m_painted.clear();
+    m_topsDirty = true;
     m_items.clear();
     m_indexMap.clear();
     m_count = 0;
@@ -408,6 +419,7 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
 }
 
 void CVorbelListCtrl::RelayoutAll() {
+    m_topsDirty = true;
     m_count = 0;
     m_totalHeight = 0;
     m_indexMap.clear();
@@ -428,6 +440,7 @@ void CVorbelListCtrl::RelayoutAll() {
 }
 
 void CVorbelListCtrl::RelayoutItem(int index) {
+    m_topsDirty = true;
     m_count = 0;
     m_totalHeight = m_items.empty() ? 0 : static_cast<unsigned>(s_margins.top);
     m_indexMap.clear();
@@ -569,26 +582,47 @@ void CVorbelListCtrl::OnPaint() {
     CRect client;
     GetClientRect(&client);
     dc.FillSolidRect(client, RGB(255, 255, 255));
-    int top = client.top - static_cast<int>(m_scrollPos);
-    int selection = 0;
-    bool first = true;
+    if (m_topsDirty)
+        ComputeTops();
     CRect clip;
     dc.GetClipBox(&clip);
-    for (CBubbleItem* item : m_items) {
-        if (first) {
-            top += s_margins.top;
-            first = false;
-        }
-        item->rowRect = CRect(client.left, top, client.right, top + item->height);
-        // Rows outside the paint are only counted; a long history costs a few additions per bubble.
-        if (top <= clip.bottom && top + item->height >= clip.top) {
-            const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
-            DrawItem(&dc, row, item, &selection, 0);
-        }
-        if (IsMessageKind(item->kind))
-            top += kGap;
-        top += item->height;
+    // Rows painted last time that this paint does not reach are no click targets any more.
+    for (CBubbleItem* item : m_painted)
+        item->rowRect = CRect(0, 0, 0, 0);
+    m_painted.clear();
+    const int offset = client.top - static_cast<int>(m_scrollPos);
+    int first = 0, last = m_count;
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        const CBubbleItem* item = GetItem(middle);
+        if (item && item->contentTop + item->height + offset < clip.top)
+            first = middle + 1;
+        else
+            last = middle;
     }
+    int selection = 0;
+    for (int index = first; index < m_count; ++index) {
+        CBubbleItem* item = GetItem(index);
+        if (!item)
+            break;
+        const int top = item->contentTop + offset;
+        if (top > clip.bottom)
+            break;
+        item->rowRect = CRect(client.left, top, client.right, top + item->height);
+        const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
+        DrawItem(&dc, row, item, &selection, 0);
+        m_painted.push_back(item);
+    }
+}
+
+void CVorbelListCtrl::ComputeTops() {
+    int top = s_margins.top;
+    for (CBubbleItem* item : m_items) {
+        item->contentTop = top;
+        top += (IsMessageKind(item->kind) ? kGap : 0) + std::max(0, item->height);
+    }
+    m_contentEnd = top;
+    m_topsDirty = false;
 }
 
 void CVorbelListCtrl::DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selection, int) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "bubbles/BubbleItem.h"
 #include "bubbles/BubbleRenderer.h"
@@ -183,6 +184,12 @@ private:
     const CBubbleItem* Previous(const CBubbleItem* item) const;
     bool IsVisible(const CBubbleItem* item);
     int CurrentBarPos() const;
+
+    // Rows' content tops, so a paint finds its first row without walking the history.
+    void ComputeTops();
+    bool m_topsDirty = true;
+    int m_contentEnd = 0;
+    std::vector<CBubbleItem*> m_painted;
 
     static int s_instanceCounter;
 };
