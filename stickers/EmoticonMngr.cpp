@@ -1,5 +1,6 @@
 #include "stickers/EmoticonMngr.h"
 
+#include "bubbles/VorbelListCtrl.h"
 #include "platform/system/Files.h"
 
 CEmoticonMngr* CEmoticonMngr::GetInstance() {
@@ -14,4 +15,8 @@ int CEmoticonMngr::Load(LPCWSTR path) {
     return 1;
 }
 
-void CEmoticonMngr::Clear() { m_loaded = false; }
+void CEmoticonMngr::Clear() {
+    m_loaded = false;
+    // The bubble lists' shared tables hold the emoticon codes (and the pictures made for them) of the set.
+    CVorbelListCtrl::ReleaseSharedCaches();
+}

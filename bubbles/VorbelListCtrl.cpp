@@ -1,0 +1,685 @@
+#include "bubbles/VorbelListCtrl.h"
+
+#include <algorithm>
+
+#include "bubbles/MemDC.h"
+#include "core/TextForms.h"
+#include "ui/SkinScrollWnd.h"
+
+BEGIN_MESSAGE_MAP(CVorbelListCtrl, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_RBUTTONUP()
+ON_WM_SETCURSOR()
+ON_WM_TIMER()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+CRect CVorbelListCtrl::s_margins(0, 0, 0, 0);
+int CVorbelListCtrl::s_instanceCounter = 0;
+
+namespace {
+
+constexpr int kSeparatorHeight = 16;
+constexpr int kDateHeight = 27;
+constexpr int kGap = 2;
+const CPoint kNoPoint(10000000, 10000000);
+
+bool IsMessageKind(int kind) {
+    return kind == 1 || kind == 2 || kind == 8;
+}
+
+}  // namespace
+
+std::wstring CVorbelListCtrl::FormatBubbleTime(const std::wstring& stamp) {
+    if (stamp.size() < 14 || !std::iswdigit(stamp[8]) || !std::iswdigit(stamp[9]))
+        return std::wstring();
+    return FormatAmPmTimeOf(CString(stamp.c_str())).GetString();
+}
+
+CVorbelListCtrl::CVorbelListCtrl() {
+    m_instance = s_instanceCounter++;
+    m_scrollInfo.cbSize = sizeof(SCROLLINFO);
+}
+
+CVorbelListCtrl::~CVorbelListCtrl() {
+    DeleteAllItems();
+    // This list's emoticon placements go with it.
+    ReleasePlacements(this);
+    delete m_pDefaultPicture;
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CVorbelListCtrl::Create(const RECT& rect, CWnd* parent) {
+    LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, nullptr, nullptr);
+    if (!CWnd::Create(cls, L"BubbleCtrl", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, rect, parent,
+                      kBubbleListId))
+        return FALSE;
+    m_pParent = parent;
+    m_viewWidth = rect.right - rect.left;
+    m_viewHeight = rect.bottom - rect.top;
+    m_controlId = kBubbleListId;
+    m_totalHeight = 0;
+    ModifyStyle(WS_VSCROLL, 0, SWP_FRAMECHANGED);
+    ShowScrollBar(SB_BOTH, FALSE);
+    UpdateScrollBar(0);
+    m_renderer.m_keyPrefix = m_keyPrefix;
+    m_renderer.CreateFonts(this);
+    return TRUE;
+}
+
+void CVorbelListCtrl::SetDefaultPicture(Gdiplus::Image* picture) {
+    if (picture == m_pDefaultPicture)
+        return;
+    delete m_pDefaultPicture;
+    m_pDefaultPicture = picture;
+}
+
+CBubbleItem* CVorbelListCtrl::GetItem(int index) const {
+    auto it = m_indexMap.find(index);
+    return it == m_indexMap.end() ? nullptr : it->second;
+}
+
+const CBubbleItem* CVorbelListCtrl::Previous(const CBubbleItem* item) const {
+    // The index map follows the list order, so the bubble before is one look-up away.
+    if (!item || item->index <= 0)
+        return nullptr;
+    const CBubbleItem* previous = GetItem(item->index - 1);
+    return previous != item ? previous : nullptr;
+}
+
+// ---- Adding, changing and deleting ----
+
+int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notice, const std::wstring& sideText,
+                             const std::wstring&, const std::wstring& face, const int& size, const int& color,
+                             const int& background, const int& weight, const int& italic, const int& underline,
+                             const int& strikeout, const int& kind, const int&, const int& side,
+                             const CString& senderId, const int&, const int&, const int& markup,
+                             const RECT& innerMargins, const int& position, const CString& timeStamp,
+                             const int& scroll) {
+    auto* item = new (std::nothrow) CBubbleItem;
+    if (!item)
+        return -1;
+    item->innerMargins = innerMargins;
+    item->index = m_count++;
+    item->serial = m_serialCounter++;
+    item->blockNumber = m_serialCounter;
+    item->side = side;
+    item->leftSide = static_cast<short>(side == 0 ? 1 : 0);
+    item->kind = kind;
+    item->owner = this;
+    item->senderId = senderId.GetString();
+    item->messageText = text;
+    item->notice = notice;
+    item->sideText = sideText;
+    item->timeStamp = timeStamp.IsEmpty() ? std::wstring(GetTimeStampText().GetString()) : timeStamp.GetString();
+    item->timeText = FormatBubbleTime(item->timeStamp);
+    item->textColor = static_cast<COLORREF>(color);
+
+    CBubbleTextBlock& message = item->messageBlock;
+    message.SetDefaultBackground(background);
+    message.SetDefaultColor(static_cast<COLORREF>(color));
+    message.SetDefaultWeight(weight);
+    message.SetDefaultFlags(italic, underline, strikeout);
+    message.SetOwner(this);
+    message.SetItemNumber(item->blockNumber);
+    message.m_markup = markup;
+    message.m_selectable = kind == 2 ? 1 : 0;
+    message.SetBackground(side == 1 ? 0x8EF5FF : 0xFBFBFB);
+    message.SetText(text);
+
+    CBubbleTextBlock& sideBlock = item->sideBlock;
+    sideBlock.SetOwner(this);
+    sideBlock.SetItemNumber(item->blockNumber);
+    if (kind == 8) {
+        sideBlock.SetDefaultBackground(background);
+        sideBlock.SetDefaultColor(static_cast<COLORREF>(color));
+        sideBlock.SetDefaultWeight(weight);
+        sideBlock.SetDefaultFlags(italic, underline, strikeout);
+    } else {
+        sideBlock.SetDefaultBackground(-1);
+        sideBlock.SetDefaultColor(0x787878);
+        sideBlock.SetDefaultWeight(400);
+        sideBlock.SetDefaultFlags(0, 0, 0);
+    }
+    sideBlock.SetFontHeight(-11);
+    if (side == 1)
+        sideBlock.SetAlignment(2);
+    sideBlock.SetText(sideText);
+
+    item->senderName = GetSenderName(senderId, item).GetString();
+    item->thirdBlock.SetOwner(this);
+    item->thirdBlock.SetDefaultBackground(-1);
+    item->thirdBlock.SetDefaultColor(0x787878);
+    item->thirdBlock.SetDefaultWeight(400);
+    item->thirdBlock.SetItemNumber(item->blockNumber);
+    item->font = LookupFont(face, size, weight, italic, underline, strikeout);
+
+    if (IsMessageKind(kind))
+        m_totalHeight += kGap;
+    if (item->index == 0)
+        m_totalHeight += static_cast<unsigned>(s_margins.top);
+    InsertItemAt(item, position);
+    const CSize measured = MeasureItem(item);
+    item->width = measured.cx;
+    item->height = measured.cy;
+    if (!m_topsDirty) {
+        if (m_items.size() == 1)
+            m_contentEnd = s_margins.top;
+        item->contentTop = m_contentEnd;
+        m_contentEnd += (IsMessageKind(kind) ? kGap : 0) + std::max(0, item->height);
+    }
+    m_totalHeight += static_cast<unsigned>(std::max<LONG>(0, measured.cy));
+
+    UpdateScrollBar(m_autoScroll || scroll);
+    if (m_autoScroll || scroll) {
+        m_scrollPos = m_totalHeight > static_cast<unsigned>(m_viewHeight) ? m_totalHeight - m_viewHeight : 0;
+        if (m_hWnd)
+            SetScrollPos(SB_VERT, static_cast<int>(m_scrollPos), TRUE);
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
+    if (scroll)
+        SyncScrollPos();
+    return item->index;
+}
+
+void CVorbelListCtrl::InsertItemAt(CBubbleItem* item, int position) {
+    auto at = position >= 0 && GetItem(position)
+                  ? std::find(m_items.begin(), m_items.end(), GetItem(position))
+                  : m_items.end();
+    if (at != m_items.end() && *at != item) {
+        m_items.insert(at, item);
+        Renumber();
+        m_topsDirty = true;
+    } else {
+        m_items.push_back(item);
+    }
+    m_indexMap[item->index] = item;
+}
+
+void CVorbelListCtrl::Renumber() {
+    m_indexMap.clear();
+    int index = 0;
+    for (CBubbleItem* item : m_items) {
+        item->index = index;
+        m_indexMap[index++] = item;
+    }
+}
+
+void CVorbelListCtrl::SetItemText(int index, int which, const std::wstring& text, int relayout) {
+    CBubbleItem* item = GetItem(index);
+    if (!item)
+        return;
+    switch (which) {
+    case 0: item->senderName = text; break;
+    case 1: item->sideText = text; item->sideBlock.SetText(text); break;
+    case 2: item->messageText = text; item->messageBlock.SetText(text); break;
+    case 3: item->thirdText = text; item->thirdBlock.SetText(text); break;
+    default: return;
+    }
+    if (relayout) {
+        RelayoutItem(index);
+        UpdateScrollBar(0);
+        if (m_hWnd)
+            Invalidate(TRUE);
+    } else if (m_hWnd) {
+        InvalidateRect(item->rowRect, TRUE);
+    }
+}
+
+void CVorbelListCtrl::SetItemProgress(int index, int value) {
+    if (index < 0 || index >= m_count)
+        return;
+    CBubbleItem* item = GetItem(index);
+    if (!item || (item->progress > 0 && item->progress == value))
+        return;
+    item->progress = value;
+    item->sideBlock.SetProgressValue(value);
+    if (m_hWnd && IsVisible(item))
+        InvalidateRect(item->rowRect, TRUE);
+}
+
+std::wstring CVorbelListCtrl::GetItemData(int serial) const {
+    for (const CBubbleItem* item : m_items) {
+        if (item->serial == serial)
+            return item->userData;
+    }
+    return std::wstring();
+}
+
+int CVorbelListCtrl::SetItemData(int serial, const std::wstring& text) {
+    for (CBubbleItem* item : m_items) {
+        if (item->serial == serial) {
+            item->userData = text;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CVorbelListCtrl::FindItemIndex(int serial) const {
+    for (int i = 0; i < m_count; ++i) {
+        const CBubbleItem* item = GetItem(i);
+        if (item && item->serial == serial)
+            return i;
+    }
+    return -1;
+}
+
+int CVorbelListCtrl::DeleteItem(int index) {
+    CBubbleItem* item = GetItem(index);
+    if (!item)
+        return 0;
+    // Bubbles are deleted near the end of a history (a failed send), so the search starts there.
+    auto it = std::find(m_items.rbegin(), m_items.rend(), item);
+    if (it == m_items.rend())
+        return 0;
+    auto next = m_items.erase(std::next(it).base());
+    m_painted.erase(std::remove(m_painted.begin(), m_painted.end(), item), m_painted.end());
+    m_topsDirty = true;
+    if (m_focusedIndex == index)
+        m_focusedIndex = -1;
+    const unsigned height = static_cast<unsigned>(std::max(0, item->height));
+    m_totalHeight = m_totalHeight > height ? m_totalHeight - height : 0;
+    UpdateScrollBar(0);
+    delete item;
+    --m_count;
+    // Only the bubbles after the deleted one change their index.
+    m_indexMap.erase(m_count);
+    for (int i = index; next != m_items.end(); ++next, ++i) {
+        (*next)->index = i;
+        m_indexMap[i] = *next;
+    }
+    if (m_hWnd)
+        Invalidate(TRUE);
+    return 1;
+}
+
+void CVorbelListCtrl::DeleteAllItems() {
+    for (CBubbleItem* item : m_items)
+        delete item;
+    m_painted.clear();
+    m_topsDirty = true;
+    m_items.clear();
+    m_indexMap.clear();
+    m_count = 0;
+    m_totalHeight = 0;
+}
+
+// ---- Measuring and layout ----
+
+int CVorbelListCtrl::ShowSenderHeader(const CBubbleItem* item) const {
+    if (!item)
+        return 1;
+    const CBubbleItem* previous = Previous(item);
+    if (previous && !item->senderId.empty() && item->senderId == previous->senderId && item->sideText.empty() &&
+        previous->sideText.empty())
+        return 0;
+    return 1;
+}
+
+namespace {
+
+bool HasSeparator(const CBubbleItem* item, const CBubbleItem* previous) {
+    return previous && !previous->senderId.empty() && item->notice.empty() && previous->notice.empty() &&
+           (item->senderId != previous->senderId || !item->sideText.empty() || !previous->sideText.empty());
+}
+
+bool HasDateLine(const CBubbleItem* item, const CBubbleItem* previous) {
+    if (!previous)
+        return true;
+    return item->timeStamp.size() >= 8 && previous->timeStamp.size() >= 8 &&
+           item->timeStamp.compare(0, 8, previous->timeStamp, 0, 8) != 0;
+}
+
+}  // namespace
+
+CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
+    if (!item || m_viewWidth <= 0 || m_viewHeight <= 0 || !m_hWnd)
+        return CSize(0, 0);
+    CClientDC dc(this);
+    CRect rect(0, 0, m_viewWidth, 0);
+    m_renderer.AdjustTextRect(&rect, item);
+    const int header = ShowSenderHeader(item);
+    m_renderer.DrawSenderPicture(&dc, &rect, item, 1);
+    m_renderer.DrawHeaderRow(&dc, &rect, item, m_viewWidth, 1);
+    m_renderer.ApplyFrame(&dc, &rect, item, m_viewWidth, 1);
+    const int extra = !item->senderName.empty() && header ? 24 : 0;
+    const int available = rect.Width();
+
+    const CBubbleItem* previous = Previous(item);
+    int above = 0;
+    if (IsMessageKind(item->kind)) {
+        if (HasSeparator(item, previous))
+            above += kSeparatorHeight;
+        if (HasDateLine(item, previous))
+            above += kDateHeight;
+    }
+    if (!item->notice.empty()) {
+        CRect notice(0, 0, m_viewWidth, 0);
+        const int margin = !previous || ShowSenderHeader(previous) ? 10 : 5;
+        m_renderer.DrawNoticeRow(&dc, &notice, item->notice, m_viewWidth, 0, 1);
+        above += notice.Height() + margin;
+    }
+
+    CRect text(rect.left, 0, rect.left + std::max(0, available), 0);
+    int none = 0;
+    item->messageBlock.m_cachedRect = CRect(0, 0, 0, 0);
+    m_renderer.RenderMessageBlock(&dc, &text, item, &none, 1, kNoPoint, kNoPoint);
+    CRect sideRect(0, 0, m_viewWidth, 0);
+    item->sideBlock.m_cachedRect = CRect(0, 0, 0, 0);
+    m_renderer.RenderSideText(&dc, &sideRect, item, m_viewWidth, 1);
+    int textHeight = text.Height(), textWidth = text.Width();
+    if (sideRect.Width() > 0) {
+        int w = sideRect.Width();
+        item->sideBlockWidth = w;
+        if (textWidth + 7 + w > available) {
+            w = std::min(w, 140);
+            CRect again(rect.left, 0, rect.left + std::max(0, available - w - 7), 0);
+            item->messageBlock.m_cachedRect = CRect(0, 0, 0, 0);
+            m_renderer.RenderMessageBlock(&dc, &again, item, &none, 1, kNoPoint, kNoPoint);
+            CRect sideAgain(0, 0, std::max(0, available - 7 - again.Width()), 0);
+            item->sideBlock.m_cachedRect = CRect(0, 0, 0, 0);
+            m_renderer.RenderSideText(&dc, &sideAgain, item, sideAgain.Width(), 1);
+            textWidth = again.Width();
+            textHeight = std::max(again.Height(), sideAgain.Height());
+        } else {
+            textHeight = std::max(textHeight, sideRect.Height());
+        }
+    }
+    CRect third(rect.left, 0, rect.left + textWidth, 0);
+    m_renderer.RenderThirdBlock(&dc, &third, item, 1);
+    const int thirdHeight = third.Height();
+    int height = thirdHeight + textHeight;
+    int width = textWidth;
+    if (IsMessageKind(item->kind)) {
+        const CRect& m = item->innerMargins;
+        height = m.top + m.bottom + thirdHeight + textHeight + above + extra;
+        width = std::max<int>(m.left + m.right + textWidth, m.left + m.right);
+        // The frame of kinds 1 and 8 also gives 9 pixels to its tail; without them the text would wrap.
+        if (item->kind != 2)
+            width += 9;
+    }
+    width = std::min<int>(width, m_viewWidth - s_margins.left - s_margins.right);
+    width = std::max(width, 33);
+    if (item->kind == 3)
+        height = 14;
+    return CSize(width, height);
+}
+
+void CVorbelListCtrl::RelayoutAll() {
+    m_topsDirty = true;
+    m_count = 0;
+    m_totalHeight = 0;
+    m_indexMap.clear();
+    if (!m_items.empty())
+        m_totalHeight = static_cast<unsigned>(s_margins.top);
+    for (CBubbleItem* item : m_items) {
+        item->index = m_count;
+        if (IsMessageKind(item->kind))
+            m_totalHeight += kGap;
+        const CSize size = MeasureItem(item);
+        item->width = size.cx;
+        item->height = size.cy;
+        ++m_count;
+        m_totalHeight += static_cast<unsigned>(std::max(0, item->height));
+        m_indexMap[item->index] = item;
+    }
+    m_totalHeight += kGap;
+}
+
+void CVorbelListCtrl::RelayoutItem(int index) {
+    m_topsDirty = true;
+    m_count = 0;
+    m_totalHeight = m_items.empty() ? 0 : static_cast<unsigned>(s_margins.top);
+    m_indexMap.clear();
+    for (CBubbleItem* item : m_items) {
+        item->index = m_count;
+        if (IsMessageKind(item->kind))
+            m_totalHeight += kGap;
+        if (item->index == index) {
+            const CSize size = MeasureItem(item);
+            item->width = size.cx;
+            item->height = size.cy;
+        }
+        ++m_count;
+        m_totalHeight += static_cast<unsigned>(std::max(0, item->height));
+        m_indexMap[item->index] = item;
+    }
+    m_totalHeight += kGap;
+}
+
+void CVorbelListCtrl::RecalcLayout() {
+    m_paintingEnabled = 0;
+    if (m_hWnd) {
+        CRect client;
+        GetClientRect(&client);
+        m_viewWidth = client.Width();
+        m_viewHeight = client.Height();
+    }
+    RelayoutAll();
+    m_paintingEnabled = 1;
+    UpdateScrollBar(m_autoScroll);
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+void CVorbelListCtrl::SetAutoScroll(int flag) {
+    const int before = m_autoScroll;
+    m_autoScroll = flag;
+    if (flag && !before)
+        RecalcLayout();
+}
+
+// ---- Scroll rules ----
+
+unsigned CVorbelListCtrl::TopLimit() const {
+    return m_totalHeight > static_cast<unsigned>(m_viewHeight) ? m_totalHeight - static_cast<unsigned>(m_viewHeight)
+                                                                : 0;
+}
+
+void CVorbelListCtrl::UpdateScrollBar(int force) {
+    if (!m_hWnd)
+        return;
+    const unsigned view = static_cast<unsigned>(std::max(0, m_viewHeight));
+    if (m_totalHeight > view) {
+        const unsigned bottom = m_totalHeight - view;
+        if (!m_scrollBarShown) {
+            ShowScrollBar(SB_VERT, TRUE);
+            ModifyStyle(0, WS_VSCROLL, SWP_FRAMECHANGED);
+            m_scrollBarShown = 1;
+        }
+        if (force || m_scrollPos + view >= m_totalHeight)
+            m_scrollPos = bottom;
+        m_scrollInfo.cbSize = sizeof(SCROLLINFO);
+        m_scrollInfo.nMin = 0;
+        m_scrollInfo.nMax = static_cast<int>(m_totalHeight);
+        m_scrollInfo.nPage = view;
+        if (force) {
+            m_scrollInfo.fMask = SIF_ALL;
+            m_scrollInfo.nPos = static_cast<int>(m_scrollPos);
+        } else if (m_scrollPos > bottom) {
+            m_scrollPos = bottom;
+            m_scrollInfo.fMask = SIF_ALL;
+            m_scrollInfo.nPos = static_cast<int>(m_scrollPos);
+        } else {
+            m_scrollInfo.fMask = SIF_RANGE | SIF_PAGE;
+        }
+        SetScrollInfo(SB_VERT, &m_scrollInfo, TRUE);
+    } else {
+        if (m_scrollBarShown) {
+            SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+            m_scrollInfo = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, static_cast<int>(m_totalHeight), view, 0, 0};
+            SetScrollInfo(SB_VERT, &m_scrollInfo, TRUE);
+            ShowScrollBar(SB_VERT, FALSE);
+            ModifyStyle(WS_VSCROLL, 0, SWP_FRAMECHANGED);
+            m_scrollPos = 0;
+        }
+        m_scrollBarShown = 0;
+    }
+}
+
+void CVorbelListCtrl::SyncScrollPos() {
+    if (!m_hWnd)
+        return;
+    SetScrollPos(SB_VERT, static_cast<int>(m_scrollPos), TRUE);
+    if (m_pSkinScroll) {
+        if (CScrollBar* bar = m_pSkinScroll->GetScrollBarCtrl(SB_VERT))
+            bar->SetScrollPos(static_cast<int>(m_scrollPos), TRUE);
+    }
+    if (m_pParent && m_pParent->m_hWnd) {
+        const bool away = m_totalHeight > static_cast<unsigned>(m_viewHeight) && m_scrollPos < TopLimit();
+        m_pParent->SendMessage(UWM_BUBBLE_SCROLLED, away ? 1 : 0, 0);
+    }
+}
+
+int CVorbelListCtrl::CurrentBarPos() const {
+    return m_hWnd ? GetScrollPos(SB_VERT) : static_cast<int>(m_scrollPos);
+}
+
+void CVorbelListCtrl::SetPosition(unsigned position) {
+    m_scrollPos = std::min(position, TopLimit());
+    SetScrollPos(SB_VERT, static_cast<int>(m_scrollPos), TRUE);
+    if (m_pSkinScroll) {
+        if (CScrollBar* bar = m_pSkinScroll->GetScrollBarCtrl(SB_VERT))
+            bar->SetScrollPos(static_cast<int>(m_scrollPos), TRUE);
+    }
+}
+
+// ---- Painting ----
+
+BOOL CVorbelListCtrl::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+bool CVorbelListCtrl::IsVisible(const CBubbleItem* item) {
+    if (!m_hWnd || !item)
+        return false;
+    CClientDC dc(this);
+    CRect clip;
+    dc.GetClipBox(&clip);
+    if (clip.IsRectEmpty())
+        return false;
+    return item->rowRect.bottom > clip.top && item->rowRect.top < clip.bottom;
+}
+
+void CVorbelListCtrl::OnPaint() {
+    CPaintDC paint(this);
+    if (!m_paintingEnabled)
+        return;
+    VORBEL::CMemDC dc(&paint);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, RGB(255, 255, 255));
+    if (m_topsDirty)
+        ComputeTops();
+    CRect clip;
+    dc.GetClipBox(&clip);
+    // Rows painted last time that this paint does not reach are no click targets any more.
+    for (CBubbleItem* item : m_painted)
+        item->rowRect = CRect(0, 0, 0, 0);
+    m_painted.clear();
+    const int offset = client.top - static_cast<int>(m_scrollPos);
+    int first = 0, last = m_count;
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        const CBubbleItem* item = GetItem(middle);
+        if (item && item->contentTop + item->height + offset < clip.top)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    int selection = 0;
+    for (int index = first; index < m_count; ++index) {
+        CBubbleItem* item = GetItem(index);
+        if (!item)
+            break;
+        const int top = item->contentTop + offset;
+        if (top > clip.bottom)
+            break;
+        item->rowRect = CRect(client.left, top, client.right, top + item->height);
+        const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
+        DrawItem(&dc, row, item, &selection, 0);
+        m_painted.push_back(item);
+    }
+}
+
+void CVorbelListCtrl::ComputeTops() {
+    int top = s_margins.top;
+    for (CBubbleItem* item : m_items) {
+        item->contentTop = top;
+        top += (IsMessageKind(item->kind) ? kGap : 0) + std::max(0, item->height);
+    }
+    m_contentEnd = top;
+    m_topsDirty = false;
+}
+
+void CVorbelListCtrl::DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selection, int) {
+    if (!m_hWnd || !dc || !item)
+        return;
+    CRect clip;
+    dc->GetClipBox(&clip);
+    if (row.bottom < clip.top || row.top > clip.bottom)
+        return;
+    dc->SetBkMode(TRANSPARENT);
+    const int pos = static_cast<int>(m_scrollPos);
+    CPoint a(m_selStartX, m_selStartY - pos), b(m_selEndX, m_selEndY - pos);
+    if (m_selStartX == m_selEndX && m_selStartY == m_selEndY)
+        a = b = CPoint(10000000, 10000000);
+
+    const CBubbleItem* previous = Previous(item);
+    const int fullLeft = row.left - s_margins.left, fullRight = row.right + s_margins.right;
+    if (IsMessageKind(item->kind)) {
+        if (HasSeparator(item, previous)) {
+            dc->FillSolidRect(CRect(fullLeft, row.top + 8, fullRight, row.top + 9), 0xE1E1E1);
+            row.top += kSeparatorHeight;
+        }
+        if (HasDateLine(item, previous)) {
+            m_renderer.DrawDateRow(dc, row.top, fullRight, item->timeStamp, 0);
+            row.top += kDateHeight;
+        }
+    }
+    if (!item->notice.empty()) {
+        const int margin = !previous || ShowSenderHeader(previous) ? 10 : 5;
+        CRect notice(0, row.top, fullRight, row.top);
+        m_renderer.DrawNoticeRow(dc, &notice, item->notice, fullRight, 0, 0);
+        row.top = notice.bottom + margin;
+    }
+    const int header = ShowSenderHeader(item);
+    m_renderer.DrawSenderPicture(dc, &row, item, header ? 0 : 1);
+    CRect full = row;
+    m_renderer.AlignRectToSide(&row, item);
+    if (item->kind != 8) {
+        m_renderer.RenderSideText(dc, &row, item, fullRight, 0);
+        if (header)
+            m_renderer.DrawHeaderRow(dc, &row, item, fullRight, 0);
+        m_renderer.ApplyFrame(dc, &row, item, fullRight, 0);
+        m_renderer.RenderMessageBlock(dc, &row, item, selection, 0, a, b);
+    } else {
+        CRect frame = row;
+        const int reach = item->sideBlockWidth + 8;
+        if (item->side == 1)
+            frame.left = std::max<int>(frame.left - reach, full.left + 8);
+        else
+            frame.right = std::min<int>(frame.right + reach, fullRight - 8);
+        frame.top += 24;
+        m_renderer.ApplyFrame(dc, &frame, item, fullRight, 0);
+        m_renderer.RenderSideText(dc, &row, item, fullRight, 0);
+        if (header)
+            m_renderer.DrawHeaderRow(dc, &row, item, fullRight, 0);
+        m_renderer.ApplyFrame(dc, &row, item, fullRight, 1);
+        m_renderer.RenderMessageBlock(dc, &row, item, selection, 0, a, b);
+        m_renderer.RenderThirdBlock(dc, &row, item, 0);
+    }
+}

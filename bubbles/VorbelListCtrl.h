@@ -1,0 +1,195 @@
+// CVorbelListCtrl: the bubble list of a chat window. It holds the room's messages as bubbles, lays them out, paints
+// them through an off-screen buffer, keeps the newest in view while the user stays at the bottom, scrolls by bar,
+// wheel and keys, selects text by dragging across bubbles, copies it, and hands clicks on links, buttons, pictures
+// and sender pictures to its parent as WM_NOTIFY (control 1081). The tables all lists of the process share (fonts,
+// emoticon codes and placements, button pictures, user pictures and names) are its static members.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bubbles/BubbleItem.h"
+#include "bubbles/BubbleRenderer.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/Afx.h"
+
+class CSkinScrollWnd;
+
+// The bubble list's scroll report to its parent: wParam 1 = the user scrolled away from the newest messages,
+// 0 = the view is at the bottom.
+#define UWM_BUBBLE_SCROLLED (WM_USER + 75)
+
+constexpr UINT kBubbleListId = 1081;
+constexpr UINT kBubbleNotifyClick = 1;
+constexpr UINT kBubbleNotifyRightUp = 5;
+
+struct tagBubbleNotify {
+    NMHDR hdr;
+    const wchar_t* command;
+    int result;
+};
+
+struct tagBubbleEmoticonItem {
+    CString code;
+    CString path;
+    int value = 0;
+};
+
+struct tagCALLBACK_EVENT_HEADER {
+    Gdiplus::Image* picture = nullptr;
+    int value = 0;
+    CVorbelListCtrl* owner = nullptr;
+    int state = -1;
+    CString path;
+    int instance = 0;
+    ~tagCALLBACK_EVENT_HEADER() { delete picture; }
+};
+
+struct tagBubbleFontInfo {
+    HFONT font = nullptr;
+    int used = 1;
+};
+
+struct tagCXIMAGE_INFO {
+    Gdiplus::Image* picture = nullptr;
+    int a = -1, b = -1;
+    CString userId;
+    int ownsPicture = 1;
+    CString name;
+    CString second;
+    int flag = 1;
+};
+
+class CVorbelListCtrl : public CWnd {
+public:
+    CVorbelListCtrl();
+    ~CVorbelListCtrl() override;
+
+    using CWnd::Create;
+    BOOL Create(const RECT& rect, CWnd* parent);
+    virtual void DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selection, int unused);
+
+    int AddItem(const std::wstring& text, const std::wstring& notice, const std::wstring& sideText,
+                const std::wstring& unused4, const std::wstring& face, const int& size, const int& color,
+                const int& background, const int& weight, const int& italic, const int& underline,
+                const int& strikeout, const int& kind, const int& unused14, const int& side, const CString& senderId,
+                const int& unused17, const int& unused18, const int& markup, const RECT& innerMargins,
+                const int& position, const CString& timeStamp, const int& scroll);
+    void SetItemText(int index, int which, const std::wstring& text, int relayout);
+    void SetItemProgress(int index, int value);
+    std::wstring GetItemData(int serial) const;
+    int SetItemData(int serial, const std::wstring& text);
+    int FindItemIndex(int serial) const;
+    int DeleteItem(int index);
+    void DeleteAllItems();
+    void RecalcLayout();
+    void SetAutoScroll(int flag);
+    int GetAutoScroll() const { return m_autoScroll; }
+    void UpdateScrollBar(int force);
+    void SyncScrollPos();
+    void EnsureVisible(int index);
+    void SelectAll();
+    std::wstring GetSelectedText() const;
+    void CopySelection();
+    int NotifyParent(UINT code, const std::wstring& command);
+    CSize MeasureItem(CBubbleItem* item);
+    int ShowSenderHeader(const CBubbleItem* item) const;
+    int GetCount() const { return m_count; }
+    CBubbleItem* GetItem(int index) const;
+    void SetDefaultPicture(Gdiplus::Image* picture);
+
+    // ---- Shared tables ----
+    static int RegisterEmoticon(const CString& code, const CString& file);
+    static bool LookupEmoticon(const CString& code, CString* file);
+    static int AddCallbackEvent(int value, CVorbelListCtrl* owner, int itemNumber, const CString& code,
+                                const CString& file);
+    static tagCALLBACK_EVENT_HEADER* LookupCallbackEvent(const CString& code, CVorbelListCtrl* owner, int itemNumber);
+    // A picture of the image table by path, loaded and entered when it is missing and lies in the picture folders.
+    static Gdiplus::Image* LoadSharedImage(const CString& path);
+    static Gdiplus::Image* LookupImage(const CString& path);
+    static void ReleaseSharedCaches();
+    static std::size_t CallbackEventCount();
+    // Removes the owner's emoticon placements.
+    static void ReleasePlacements(const CVorbelListCtrl* owner);
+    int SetUserPicture(const CString& userId, Gdiplus::Image* picture, const CString& name, int unused1,
+                       int unused2, int a, int b);
+    int HasUserPicture(const CString& userId) const;
+    CString GetSenderName(const CString& userId, const CBubbleItem* item) const;
+    int UpdateUserInfo(const CString& userId, const CString& name);
+    tagCXIMAGE_INFO* LookupUserPicture(const CString& userId) const;
+    CString MakeUserPictureKey(const CString& userId) const { return m_keyPrefix + L"_" + userId; }
+    HFONT LookupFont(const std::wstring& face, int size, int weight, int italic, int underline, int strikeout);
+    // "PM 3:07" from a 14-digit time stamp; empty for a shorter stamp.
+    static std::wstring FormatBubbleTime(const std::wstring& stamp);
+
+    static CRect s_margins;
+
+    std::list<CBubbleItem*> m_items;
+    std::map<int, CBubbleItem*> m_indexMap;
+    int m_count = 0;
+    int m_serialCounter = 0;
+    int m_controlId = 0;
+    unsigned m_totalHeight = 0;
+    int m_viewWidth = 0, m_viewHeight = 0;
+    int m_focusedIndex = -1;
+    SCROLLINFO m_scrollInfo{};
+    unsigned m_scrollPos = 0;
+    int m_scrollBarShown = 0;
+    CBubbleRenderer m_renderer;
+    int m_instance = 0;
+    int m_autoScroll = 1;
+    long m_paintingEnabled = 1;
+    int m_selecting = 0;
+    int m_anchorX = 0, m_anchorY = 0;
+    int m_selStartX = 10000000, m_selStartY = 100000000, m_selEndX = 10000000, m_selEndY = 100000000;
+    int m_leaveTracking = 0;
+    int m_overLink = 0;
+    int m_dragScrollCount = 1;
+    CString m_keyPrefix;
+    CSkinScrollWnd* m_pSkinScroll = nullptr;
+    CWnd* m_pParent = nullptr;
+    Gdiplus::Image* m_pDefaultPicture = nullptr;
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnKillFocus(CWnd* newWnd);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void RelayoutAll();
+    void RelayoutItem(int index);
+    void InsertItemAt(CBubbleItem* item, int position);
+    void Renumber();
+    void ClearSelectionMarks();
+    void UpdateSelection(int x, int y);
+    unsigned TopLimit() const;
+    void SetPosition(unsigned position);
+    const CBubbleItem* Previous(const CBubbleItem* item) const;
+    bool IsVisible(const CBubbleItem* item);
+    int CurrentBarPos() const;
+
+    // Rows' content tops, so a paint finds its first row without walking the history.
+    void ComputeTops();
+    bool m_topsDirty = true;
+    int m_contentEnd = 0;
+    std::vector<CBubbleItem*> m_painted;
+
+    static int s_instanceCounter;
+};

@@ -1,0 +1,984 @@
+#include "bubbles/VorbelParserMngr.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+#include "bubbles/BubbleMarkup.h"
+#include "bubbles/VorbelListCtrl.h"
+#include "core/FileIcon.h"
+#include "core/ImageFiles.h"
+#include "core/ImageFitting.h"
+#include "core/PathParts.h"
+#include "core/TextDrawing.h"
+#include "ui/ResManager.h"
+
+namespace {
+
+constexpr wchar_t kPictureExtensions[] = L"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.ico;*.vorbelthumb;";
+
+// Extents of single characters per font, shared by every engine: text is measured one character at a time on
+// every layout, so a long history would otherwise ask the font system the same question over and over.
+using CharExtents = std::unordered_map<std::wstring, CSize>;
+std::unordered_map<std::wstring, CharExtents>& ExtentCache() {
+    static std::unordered_map<std::wstring, CharExtents> cache;
+    return cache;
+}
+
+std::wstring FontDescriptor(const LOGFONTW& lf) {
+    wchar_t head[96];
+    std::swprintf(head, 96, L"%ld/%ld/%d/%d/%d/", static_cast<long>(lf.lfHeight), static_cast<long>(lf.lfWeight),
+                  lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut);
+    std::wstring face(lf.lfFaceName, wcsnlen(lf.lfFaceName, 32));
+    return head + face;
+}
+
+bool Inside(const CRect& inner, const CRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool InAnyArea(const CRect& rect, const CBubbleHitAreas& areas) {
+    return std::any_of(areas.begin(), areas.end(), [&](const tagBubbleHitArea& a) { return Inside(rect, a.rect); });
+}
+
+bool Contains(const CRect& rect, int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+std::wstring LowerExtension(const std::wstring& path) {
+    std::wstring ext = GetFileExtension(CString(path.c_str())).GetString();
+    return CVorbelParser::Lower(ext);
+}
+
+Gdiplus::Image* LoadPicture(const std::wstring& path) {
+    Gdiplus::Image* image = Gdiplus::Image::FromFile(path.c_str());
+    if (image && image->GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace
+
+// ---- Run records ----
+
+LOGFONTW tagBubbleStyle::MakeLogFont(CDC* dc) const {
+    LOGFONTW lf{};
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    if (!font || !font->GetLogFont(&lf))
+        return LOGFONTW{};
+    lf.lfWeight = bold ? 700 : weight;
+    lf.lfItalic = static_cast<BYTE>(italic ? 1 : italicDefault);
+    lf.lfUnderline = static_cast<BYTE>(IsUnderlined() ? 1 : underlineDefault);
+    lf.lfStrikeOut = static_cast<BYTE>(strike ? 1 : strikeDefault);
+    return lf;
+}
+
+COLORREF tagBubbleStyle::GetTextColor(const CBubbleHitAreas& hover) const {
+    if (!isLink && !isUrl)
+        return color;
+    return InAnyArea(rect, hover) ? RGB(255, 0, 0) : RGB(0, 0, 255);
+}
+
+Gdiplus::Image* tagBubbleStyle::GetButtonImage(const CBubbleHitAreas& hover) const {
+    if (!isButton || !button)
+        return nullptr;
+    if (InAnyArea(rect, hover)) {
+        if (Gdiplus::Image* over = CVorbelListCtrl::LookupImage(CString(button->over.c_str())))
+            return over;
+    }
+    return CVorbelListCtrl::LookupImage(CString(button->normal.c_str()));
+}
+
+// ---- Construction and source ----
+
+CVorbelParserMngr::CVorbelParserMngr() {
+    NormalizeMarkup(std::wstring());
+}
+
+CVorbelParserMngr::~CVorbelParserMngr() {
+    Clear();
+}
+
+void CVorbelParserMngr::Clear() {
+    m_runs.clear();
+    m_emoticonCount = m_imageCount = m_buttonCount = m_progressCount = m_labelCount = m_ruleCount = 0;
+    for (CVorbelParser* parser : std::initializer_list<CVorbelParser*>{
+             &m_align, &m_bold, &m_italic, &m_underline, &m_strike, &m_link, &m_http, &m_textColor, &m_emoticon,
+             &m_image, &m_button, &m_progress, &m_label, &m_horizon})
+        parser->Release();
+    m_images.clear();
+    m_buttons.clear();
+    for (auto& [ext, entry] : m_iconCache)
+        ::DestroyIcon(entry.icon);
+    m_iconCache.clear();
+    m_linkAreas.clear();
+    m_urlAreas.clear();
+    m_buttonAreas.clear();
+    m_imageAreas.clear();
+    m_hoverAreas.clear();
+    DeleteFonts();
+}
+
+void CVorbelParserMngr::NormalizeMarkup(const std::wstring& text) {
+    std::wstring source = text;
+    // Line-break tags and tabs are markup's own; entities stay until the text around tags is read.
+    if (m_markup && !source.empty()) {
+        for (const wchar_t* tag : {L"</P>", L"</p>", L"</div>", L"</DIV>", L"<br>", L"<BR>"}) {
+            const std::size_t n = std::char_traits<wchar_t>::length(tag);
+            for (std::size_t at = source.find(tag); at != std::wstring::npos; at = source.find(tag, at + 2))
+                source.replace(at, n, L"\r\n");
+        }
+        std::replace(source.begin(), source.end(), L'\t', L' ');
+    }
+    m_source = std::move(source);
+    Clear();
+    for (CVorbelParser* parser : std::initializer_list<CVorbelParser*>{
+             &m_align, &m_bold, &m_italic, &m_underline, &m_strike, &m_link, &m_http, &m_textColor, &m_emoticon,
+             &m_image, &m_button, &m_progress, &m_label, &m_horizon})
+        parser->Reset();
+}
+
+void CVorbelParserMngr::InitStyle(tagBubbleStyle& style) const {
+    style.itemNumber = m_itemNumber;
+    style.owner = m_owner;
+    if (!style.hasColor)
+        style.color = m_defaultColor;
+    if (m_defaultBackground >= 0) {
+        style.backgroundColor = static_cast<COLORREF>(m_defaultBackground);
+        style.hasBackground = 1;
+    }
+    style.weight = m_defaultWeight;
+    style.italicDefault = m_defaultItalic;
+    style.underlineDefault = m_defaultUnderline;
+    style.strikeDefault = m_defaultStrike;
+    style.align = m_alignment;
+}
+
+void CVorbelParserMngr::ReadDefaultsFromDC(CDC* dc) {
+    LOGFONTW lf{};
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    if (!font || !font->GetLogFont(&lf))
+        return;
+    m_defaultWeight = lf.lfWeight;
+    m_defaultItalic = lf.lfItalic;
+    m_defaultUnderline = lf.lfUnderline;
+    m_defaultStrike = lf.lfStrikeOut;
+}
+
+void CVorbelParserMngr::DeleteFonts() {
+    m_fonts.clear();
+    m_haveBaseFont = false;
+}
+
+// ---- Parsing ----
+
+int CVorbelParserMngr::DispatchMarkupToken(std::wstring_view view, tagBubbleStyle& style, int mode) {
+    if (mode == 1) {
+        const int before = style.isUrl;
+        style.isUrl = m_http.Parse(view, before);
+        return style.isUrl != 0 || before != 0;
+    }
+    const std::wstring token(view);
+    if (mode == 2) {
+        style.isEmoticon = m_emoticon.Parse(token, style.isEmoticon);
+        if (style.isEmoticon)
+            ++m_emoticonCount;
+        return style.isEmoticon;
+    }
+    if (mode != 0)
+        return 0;
+    bool consumed = false;
+    if (m_markup) {
+        auto toggle = [&](int& field, int value) {
+            const int before = field;
+            field = value;
+            if (field != 0 || before != 0)
+                consumed = true;
+        };
+        toggle(style.bold, m_bold.Parse(token, style.bold));
+        toggle(style.italic, m_italic.Parse(token, style.italic));
+        toggle(style.underline, m_underline.Parse(token, style.underline));
+        toggle(style.strike, m_strike.Parse(token, style.strike));
+        const std::size_t colours = m_textColor.m_stack.size();
+        toggle(style.hasColor, m_textColor.Parse(token, style.hasColor, &style.color));
+        // A closing colour tag that brought back an outer colour did its work: it is not shown.
+        if (m_textColor.m_stack.size() < colours)
+            consumed = true;
+        if ((style.isImage = m_image.Parse(token, &style.imageAlign)) != 0) {
+            // A picture from anywhere but the program's own folders is not read: the tag stays text. A file
+            // name without a folder that is no picture by its extension only shows its type's icon.
+            const std::wstring& src = m_image.m_items.back().src;
+            const bool named = src.find_first_of(L"/\\") == std::wstring::npos &&
+                               std::wstring(kPictureExtensions).find(L"*" + LowerExtension(src) + L";") ==
+                                   std::wstring::npos &&
+                               !LowerExtension(src).empty();
+            if (named || IsBubblePictureAllowed(CString(src.c_str()))) {
+                style.imageNumber = ++m_imageCount;
+                consumed = true;
+            } else {
+                m_image.m_items.pop_back();
+                style.isImage = 0;
+            }
+        }
+        if ((style.isButton = m_button.Parse(token)) != 0) {
+            style.buttonNumber = ++m_buttonCount;
+            consumed = true;
+        }
+        const int progressBefore = style.isProgress;
+        style.isProgress = m_progress.Parse(token, style.isProgress);
+        if (style.isProgress && static_cast<int>(m_progress.m_items.size()) > m_progressCount) {
+            style.progressNumber = ++m_progressCount;
+            consumed = true;
+        } else if (style.isProgress || progressBefore) {
+            consumed = true;
+        }
+        if ((style.isLabel = m_label.Parse(token)) != 0) {
+            ++m_labelCount;
+            style.labelNumber = static_cast<int>(m_label.m_items.size());
+            consumed = true;
+        }
+        if ((style.isRule = m_horizon.Parse(token)) != 0) {
+            ++m_ruleCount;
+            consumed = true;
+        }
+        const int align = m_align.Parse(token, style.align);
+        style.align = align;
+        if (align != 0)
+            consumed = true;
+    }
+    const int linkBefore = style.isLink;
+    style.isLink = m_link.Parse(token, style.isLink);
+    if (style.isLink != 0 || linkBefore != 0)
+        consumed = true;
+    // An open style swallows tags nobody recognises.
+    if (style.bold || style.italic || style.underline || style.strike || style.hasColor || style.isLink)
+        consumed = true;
+    return consumed ? 1 : 0;
+}
+
+void CVorbelParserMngr::Parse() {
+    NormalizeMarkup(m_source);
+    tagBubbleStyle style;
+    InitStyle(style);
+    const std::wstring& src = m_source;
+    wchar_t previous = 0;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        wchar_t c = src[i];
+        bool consumed = false;
+        if (c == L'<') {
+            const std::size_t end = src.find(L'>', i);
+            if (end != std::wstring::npos &&
+                DispatchMarkupToken(std::wstring_view(src).substr(i, end - i + 1), style, 0)) {
+                consumed = true;
+                i = end;
+            }
+        } else {
+            if (style.isImage) {
+                style.isImage = 0;
+                style.imageNumber = 0;
+            } else if (style.isButton) {
+                style.isButton = 0;
+                style.buttonNumber = 0;
+            } else if (style.isProgress) {
+                style.isProgress = 0;
+            } else if (style.isLabel) {
+                style.isLabel = 0;
+            } else if (style.isRule) {
+                style.isRule = 0;
+            }
+        }
+        const bool object = style.IsObject();
+        if (consumed && !object)
+            continue;
+        if (!object) {
+            // Entities are decoded in text only, after the tags were cut out.
+            std::size_t length = 0;
+            if (const wchar_t decoded = DecodeBubbleEntityAt(src, i, &length)) {
+                c = decoded;
+                i += length - 1;
+            }
+        }
+        if (((previous == 0 || previous == L' ' || previous == L'\n') &&
+             (c == L'h' || c == L'H' || c == L'w' || c == L'W')) ||
+            c == L' ' || c == L'\n')
+            DispatchMarkupToken(std::wstring_view(src).substr(i), style, 1);
+        previous = c;
+        style.isEmoticon = 0;
+        style.emoticonCode.clear();
+        if (c == L'(' && !object && !style.bold && !style.italic && !style.strike && !style.isLink &&
+            !style.isUrl) {
+            const std::size_t close = src.find(L')', i);
+            if (close != std::wstring::npos) {
+                const std::wstring code = src.substr(i, close - i + 1);
+                if (DispatchMarkupToken(code, style, 2)) {
+                    i = close;
+                    style.emoticonCode = code;
+                    CVorbelListCtrl::AddCallbackEvent(0, m_owner, m_itemNumber, CString(code.c_str()),
+                                                      CString(m_emoticon.GetPicturePath().c_str()));
+                    tagCALLBACK_EVENT_HEADER* entry =
+                        CVorbelListCtrl::LookupCallbackEvent(CString(code.c_str()), m_owner, m_itemNumber);
+                    if (entry && !entry->picture)
+                        entry->picture = LoadPicture(entry->path.GetString());
+                }
+            }
+        }
+        tagBubbleStyle run = style;
+        run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
+        run.urlNumber = style.isUrl ? static_cast<int>(m_http.m_addresses.size()) : 0;
+        run.text.assign(1, object ? L'<' : c);
+        run.align = m_alignment;
+        m_runs.push_back(std::move(run));
+        // An object tag is one run: a tag right after it is read on its own.
+        if (object) {
+            style.isImage = style.isButton = style.isProgress = style.isLabel = style.isRule = 0;
+            style.imageNumber = style.buttonNumber = 0;
+        }
+        style.isEmoticon = 0;
+        style.emoticonCode.clear();
+    }
+    m_parsed = 1;
+}
+
+// ---- Measuring ----
+
+CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents) {
+    if (!m_haveBaseFont) {
+        CFont* current = dc ? dc->GetCurrentFont() : nullptr;
+        if (!current || !current->GetLogFont(&m_baseFont))
+            return nullptr;
+        m_haveBaseFont = true;
+    }
+    LOGFONTW lf = m_baseFont;
+    lf.lfWeight = run.bold ? 700 : run.weight;
+    lf.lfItalic = static_cast<BYTE>(run.italic ? 1 : run.italicDefault);
+    lf.lfUnderline = static_cast<BYTE>(run.IsUnderlined() ? 1 : run.underlineDefault);
+    lf.lfStrikeOut = static_cast<BYTE>(run.strike ? 1 : run.strikeDefault);
+    if (m_fontHeight != 0)
+        lf.lfHeight = m_fontHeight;
+    lf.lfQuality = 6;
+    lf.lfCharSet = 1;
+    lf.lfOutPrecision = 0;
+    const int key = (lf.lfWeight & 0xFFFF) | (lf.lfItalic ? 1 << 16 : 0) | (lf.lfUnderline ? 1 << 17 : 0) |
+                    (lf.lfStrikeOut ? 1 << 18 : 0);
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        FontEntry entry;
+        entry.font = std::make_unique<CFont>();
+        if (!entry.font->CreateFontIndirect(&lf))
+            return nullptr;
+        entry.extents = &ExtentCache()[FontDescriptor(lf)];
+        if (entry.extents->size() > 65536)
+            entry.extents->clear();
+        it = m_fonts.emplace(key, std::move(entry)).first;
+    }
+    if (extents)
+        *extents = it->second.extents;
+    return it->second.font.get();
+}
+
+CSize CVorbelParserMngr::MeasureText(CDC* dc, const std::wstring& text, const tagBubbleStyle& run) {
+    CharExtents* extents = nullptr;
+    CFont* font = RunFont(dc, run, &extents);
+    const bool control = text == L"\n" || text == L"\r";
+    CSize size;
+    if (font && extents && text.size() == 1) {
+        const std::wstring& key = control ? std::wstring(L" ") : text;
+        auto hit = extents->find(key);
+        if (hit == extents->end()) {
+            CFont* old = dc->SelectObject(font);
+            hit = extents->emplace(key, MeasureTextSingleLine(dc->GetSafeHdc(), CString(key.c_str()))).first;
+            if (old)
+                dc->SelectObject(old);
+        }
+        size = hit->second;
+    } else {
+        CFont* old = font ? dc->SelectObject(font) : nullptr;
+        size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(text.c_str()));
+        if (old)
+            dc->SelectObject(old);
+    }
+    if (control)
+        size.cx = 0;
+    return size;
+}
+
+CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
+    const int index = m_labelCount++;
+    if (index < 0 || index >= static_cast<int>(m_label.m_items.size()))
+        return CSize(0, 0);
+    const tagLabelItem& item = m_label.m_items[static_cast<std::size_t>(index)];
+    CFont* font = RunFont(dc, run);
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const int width = m_layoutRect.Width();
+    const CString name(item.name.c_str());
+    const CString sizeText(item.size.c_str());
+    CSize size(0, 0);
+    const int lines = std::min(item.line, 100);
+    if (lines <= 0) {
+        const CString title = GetPathTitle(name);
+        CString ext = GetFileExtension(name);
+        CString text;
+        if (ext.GetLength() > 5) {
+            ext = ext.Right(3);
+            text = title + L"..." + ext + sizeText;
+        } else {
+            text = name + sizeText;
+        }
+        run.labelText = text.GetString();
+        // A name that fits whole keeps its own text: the search below always puts "..." in.
+        const CSize whole = MeasureTextSingleLine(dc->GetSafeHdc(), name + sizeText);
+        for (int n = whole.cx <= width ? 0 : title.GetLength(); n >= 1; --n) {
+            const CString candidate = title.Left(n) + L"..." + ext + sizeText;
+            size = MeasureTextSingleLine(dc->GetSafeHdc(), candidate);
+            if (size.cx < width) {
+                if (n < title.GetLength())
+                    run.labelText = candidate.GetString();
+                break;
+            }
+        }
+        if (title.IsEmpty() || whole.cx <= width) {
+            run.labelText = (name + sizeText).GetString();
+            size = whole;
+        }
+    } else {
+        run.labelText = item.name;
+        int start = 0, found = 0;
+        CSize total(0, 0), last(0, 0);
+        const int length = name.GetLength();
+        for (int n = length - start; n >= 1 && start < length; --n) {
+            const CString piece = name.Mid(start, n);
+            last = MeasureTextSingleLine(dc->GetSafeHdc(), piece);
+            if (last.cx < width - 3) {
+                total.cx = std::max(total.cx, last.cx);
+                total.cy += last.cy + 4;
+                start += piece.GetLength();
+                if (++found == lines || start >= length)
+                    break;
+                n = length - start + 1;
+            }
+        }
+        size = found > 0 ? total : last;
+    }
+    if (old)
+        dc->SelectObject(old);
+    return size;
+}
+
+CSize CVorbelParserMngr::MeasureButton(CDC* dc, tagBubbleStyle& run) {
+    const int number = run.buttonNumber;
+    auto it = m_buttons.find(number);
+    if (it == m_buttons.end()) {
+        if (number < 1 || number > static_cast<int>(m_button.m_items.size()))
+            return CSize(0, 0);
+        auto item = std::make_unique<tagButtonItem>(m_button.m_items[static_cast<std::size_t>(number - 1)]);
+        Gdiplus::Image* normal = CVorbelListCtrl::LoadSharedImage(CString(item->normal.c_str()));
+        if (!normal) {
+            // Without its picture the button is left out.
+            run.button = nullptr;
+            return CSize(0, 0);
+        }
+        item->width = ClampObjectWidth(static_cast<int>(normal->GetWidth()), m_layoutRect.Width());
+        item->height = ClampObjectHeight(static_cast<int>(normal->GetHeight()));
+        if (!item->over.empty())
+            CVorbelListCtrl::LoadSharedImage(CString(item->over.c_str()));
+        it = m_buttons.emplace(number, std::move(item)).first;
+    }
+    tagButtonItem* item = it->second.get();
+    run.button = item;
+    CSize size(item->width, item->height);
+    if (!item->text.empty()) {
+        run.labelText = item->text;
+        const CSize text = MeasureText(dc, item->text, run);
+        size.cx = text.cx + 10;
+        size.cy = std::max<LONG>(item->height, text.cy);
+    }
+    return size;
+}
+
+CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
+    const int number = run.imageNumber;
+    if (number < 1 || number > static_cast<int>(m_image.m_items.size()))
+        return CSize(0, 0);
+    const tagImageItem& item = m_image.m_items[static_cast<std::size_t>(number - 1)];
+    const std::wstring ext = LowerExtension(item.src);
+    if (run.icon) {
+        return CSize(48, 48);
+    }
+    auto cached = m_images.find(number);
+    if (cached == m_images.end()) {
+        const bool pictureByName =
+            !ext.empty() && std::wstring(kPictureExtensions).find(L"*" + ext + L";") != std::wstring::npos;
+        const int type = pictureByName && IsBubblePictureAllowed(CString(item.src.c_str()))
+                             ? DetectImageFileType(CString(item.src.c_str()))
+                             : -1;
+        std::unique_ptr<Gdiplus::Image> picture(type >= 0 ? LoadPicture(item.src) : nullptr);
+        if (!picture) {
+            // Not a picture (or unreadable): the file type's icon, by extension only.
+            auto icon = m_iconCache.find(ext);
+            if (icon == m_iconCache.end()) {
+                IconEntry entry;
+                const CString probe = CString(L"file") + CString(ext.c_str());
+                if (!GetFileIcon(probe, &entry.icon, &entry.size))
+                    return CSize(0, 0);
+                icon = m_iconCache.emplace(ext, entry).first;
+            }
+            run.icon = icon->second.icon;
+            if (run.iconSize == 0)
+                run.iconSize = icon->second.size >= 48 ? 48 : 32;
+            return CSize(48, 48);
+        }
+        const int layoutWidth = m_layoutRect.Width();
+        const int wantW = ClampObjectWidth(item.width, layoutWidth);
+        const int wantH = ClampObjectHeight(item.height);
+        const bool gif = type == 1;
+        if (wantW > 0 && wantH > 0) {
+            if (static_cast<int>(picture->GetWidth()) != wantW && static_cast<int>(picture->GetHeight()) != wantH) {
+                if (Gdiplus::Bitmap* fitted =
+                        FitImageIntoCanvas(picture.get(), wantW, wantH, gif, item.mode == L"transparency"))
+                    picture.reset(fitted);
+            }
+            run.objectWidth = wantW;
+            run.objectHeight = wantH;
+        } else {
+            int w = std::min<int>(static_cast<int>(picture->GetWidth()), 70);
+            int h = std::min<int>(static_cast<int>(picture->GetHeight()), 70);
+            if (h < 48 && item.mode != L"resample") {
+                // A flat picture sits on a 48-pixel canvas of the bubble's colour.
+                const int pw = std::max(1, static_cast<int>(picture->GetWidth()));
+                auto canvas = std::make_unique<Gdiplus::Bitmap>(pw, 48, PixelFormat32bppARGB);
+                Gdiplus::Graphics g(canvas.get());
+                g.Clear(Gdiplus::Color(0xFF, GetRValue(m_background), GetGValue(m_background),
+                                       GetBValue(m_background)));
+                const int ph = static_cast<int>(picture->GetHeight());
+                g.DrawImage(picture.get(), 0, (48 - ph) / 2, pw, ph);
+                picture = std::move(canvas);
+                w = std::min<int>(static_cast<int>(picture->GetWidth()), 70);
+                h = std::min<int>(static_cast<int>(picture->GetHeight()), 70);
+            }
+            if (picture->GetWidth() > 69 || picture->GetHeight() > 69) {
+                if (item.mode == L"crop") {
+                    if (Gdiplus::Bitmap* cropped = CropImageToBox(w, picture.get(), h))
+                        picture.reset(cropped);
+                } else if (item.mode == L"resample") {
+                    if (Gdiplus::Bitmap* fitted = FitImageIntoCanvas(picture.get(), w, h, gif, FALSE)) {
+                        picture.reset(fitted);
+                        w = static_cast<int>(picture->GetWidth());
+                        h = static_cast<int>(picture->GetHeight());
+                    }
+                }
+            }
+            if (w <= 0 || h <= 0) {
+                w = static_cast<int>(picture->GetWidth());
+                h = static_cast<int>(picture->GetHeight());
+            }
+            run.objectWidth = w;
+            run.objectHeight = h;
+        }
+        run.picture = picture.get();
+        cached = m_images.emplace(number, std::move(picture)).first;
+        return CSize(run.objectWidth, run.objectHeight);
+    }
+    run.picture = cached->second.get();
+    // A size asked for by the markup never exceeds the width of this layout, also when the picture was prepared
+    // for a wider one (it is stretched into its box when painted).
+    if (item.width > 0 && item.height > 0)
+        return CSize(ClampObjectWidth(run.objectWidth, m_layoutRect.Width()), run.objectHeight);
+    return CSize(run.objectWidth, run.objectHeight);
+}
+
+CSize CVorbelParserMngr::MeasureRun(CDC* dc, const std::wstring& text, tagBubbleStyle& run) {
+    if (run.isEmoticon)
+        return CSize(run.emoticonWidth, run.emoticonHeight);
+    if (run.isProgress) {
+        const int n = run.progressNumber;
+        run.objectWidth = run.objectHeight = -1;
+        if (n >= 1 && n <= static_cast<int>(m_progress.m_items.size())) {
+            run.objectWidth = ClampObjectWidth(m_progress.m_items[static_cast<std::size_t>(n - 1)].width,
+                                               m_layoutRect.Width());
+            run.objectHeight = ClampObjectHeight(m_progress.m_items[static_cast<std::size_t>(n - 1)].height);
+        }
+        run.progress = m_progressValue;
+        if (run.objectWidth <= 0 || run.objectHeight <= 0)
+            return CSize(50, 12);
+        return CSize(run.objectWidth, run.objectHeight);
+    }
+    if (run.isButton)
+        return MeasureButton(dc, run);
+    if (run.isRule) {
+        const int index = m_ruleCount++;
+        const int height = index < static_cast<int>(m_horizon.m_heights.size())
+                               ? m_horizon.m_heights[static_cast<std::size_t>(index)]
+                               : 0;
+        return CSize(0, std::max(0, ClampObjectHeight(height)));
+    }
+    if (run.isImage)
+        return MeasureImage(run);
+    if (run.isLabel)
+        return MeasureLabel(dc, run);
+    return MeasureText(dc, text, run);
+}
+
+// ---- Layout ----
+
+int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup,
+                              int* selection, int freeze, CPoint a, CPoint b) {
+    if (!dc)
+        return 0;
+    const int markupFlag = markup ? *markup : 1;
+    if (markupFlag != m_markup)
+        m_parsed = 0;
+    m_markup = markupFlag;
+    m_layoutRect = rect;
+    if (!m_parsed) {
+        m_source = text;
+        Parse();
+    }
+    int dummy = 0;
+    LayoutRuns(dc, selection ? selection : &dummy, freeze, a, b);
+    return 1;
+}
+
+void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b) {
+    // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
+    DeleteFonts();
+    int minX = INT_MAX, maxX = INT_MIN;
+    m_line = 1;
+    m_labelCount = 0;
+    m_ruleCount = 0;
+    int penX = m_layoutRect.left, penY = m_layoutRect.top, rightPen = 0, lineHeight = 0, sequence = 0;
+    bool previousRule = false;
+    std::size_t lineStart = 0;
+    bool anyCentred = false;
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        tagBubbleStyle& run = m_runs[index];
+        const CSize size = MeasureRun(dc, run.GetDisplayText(), run);
+        const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
+        run.sequence = ++sequence;
+        const bool newline = run.text == L"\n" && !run.IsObject() && !run.isEmoticon;
+        const bool controlChar = (run.text == L"\n" || run.text == L"\r") && !run.IsObject() && !run.isEmoticon;
+        bool brk = false;
+        if (run.isRule) {
+            brk = true;
+            ++m_line;
+        } else if (run.align == 0) {
+            if ((newline && penX != 0) || (!controlChar && penX + w > m_layoutRect.right)) {
+                brk = true;
+                ++m_line;
+            }
+        } else if (run.align == 2) {
+            if ((newline && penX != 0) || (!controlChar && penX - w < m_layoutRect.left)) {
+                brk = true;
+                if (penX != m_layoutRect.left)
+                    ++m_line;
+            }
+        }
+        if (brk || previousRule) {
+            if (run.align == 2)
+                rightPen = penX = m_layoutRect.right;
+            else
+                penX = m_layoutRect.left;
+            penY += lineHeight + (!run.isRule && !previousRule ? 4 : 0);
+            lineHeight = 0;
+            lineStart = index;
+        }
+        run.line = m_line;
+        lineHeight = std::max(lineHeight, h);
+        if (run.align == 2) {
+            for (std::size_t k = lineStart; k < index; ++k)
+                m_runs[k].rect.OffsetRect(-w, 0);
+            run.rect = CRect(rightPen - w, penY, rightPen, penY + h);
+            penX -= w;
+        } else {
+            run.rect = CRect(penX, penY, penX + w, penY + h);
+            penX += w;
+        }
+        if (run.italic && !run.IsObject())
+            run.rect.right += 5;
+        previousRule = run.isRule != 0;
+        if (run.imageAlign == L"center" && run.isImage)
+            anyCentred = true;
+
+        // Selection marks.
+        int ax = a.x, ay = a.y, bx = b.x, by = b.y;
+        if (run.rect.Height() >= by - ay && ay >= run.rect.top && by <= run.rect.bottom && ax > bx)
+            std::swap(ax, bx);
+        if (*selection == 0 && !freeze) {
+            if (Contains(run.rect, ax, ay) || (ax < run.rect.left && ay < run.rect.bottom + 4) || ay < run.rect.top)
+                *selection = 1;
+            run.selected = *selection;
+        }
+        if (*selection == 1) {
+            if ((bx < run.rect.left && by < run.rect.bottom + 4) || by < run.rect.top)
+                *selection = 0;
+            run.selected = *selection;
+            if (Contains(run.rect, bx, by))
+                *selection = 0;
+        }
+    }
+    for (auto& run : m_runs) {
+        minX = std::min<int>(minX, run.rect.left);
+        maxX = std::max<int>(maxX, run.rect.right);
+    }
+    if (anyCentred && minX <= maxX) {
+        const int width = maxX - minX;
+        for (auto& run : m_runs) {
+            if (run.isImage && run.imageAlign == L"center" && run.rect.Width() < width) {
+                const int left = (width / 2 - run.rect.Width() / 2) + minX;
+                run.rect.OffsetRect(left - run.rect.left, 0);
+            }
+        }
+    }
+    if (m_runs.empty())
+        m_bounds = CRect(m_layoutRect.left, m_layoutRect.top, m_layoutRect.left, m_layoutRect.top);
+    else
+        m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, penY + lineHeight + 4);
+    BuildHitAreas();
+}
+
+void CVorbelParserMngr::BuildHitAreas() {
+    m_linkAreas.clear();
+    m_urlAreas.clear();
+    m_buttonAreas.clear();
+    m_imageAreas.clear();
+    auto widen = [](std::map<int, CBubbleHitAreas>& areas, int key, const CRect& rect, const std::wstring& command) {
+        auto& vector = areas[key];
+        if (!vector.empty() && vector.back().rect.bottom == rect.bottom) {
+            vector.back().rect.right = std::max(vector.back().rect.right, rect.right);
+            vector.back().rect.left = std::min(vector.back().rect.left, rect.left);
+        } else {
+            vector.push_back(tagBubbleHitArea{rect, command});
+        }
+    };
+    // Each run knows the link or address it belongs to, so two links that touch keep their own commands.
+    for (const tagBubbleStyle& run : m_runs) {
+        if (run.isLink && !run.IsObject() && run.linkNumber >= 1 &&
+            run.linkNumber <= static_cast<int>(m_link.m_hrefs.size()))
+            widen(m_linkAreas, run.linkNumber - 1, run.rect,
+                  m_link.m_hrefs[static_cast<std::size_t>(run.linkNumber - 1)]);
+        if (run.isUrl && !run.IsObject() && run.urlNumber >= 1 &&
+            run.urlNumber <= static_cast<int>(m_http.m_addresses.size()))
+            widen(m_urlAreas, run.urlNumber - 1, run.rect,
+                  m_http.m_addresses[static_cast<std::size_t>(run.urlNumber - 1)]);
+        if (run.isButton && run.button)
+            widen(m_buttonAreas, run.buttonNumber - 1, run.rect, run.button->href);
+        if (run.isImage && run.imageNumber >= 1 && run.imageNumber <= static_cast<int>(m_image.m_items.size())) {
+            const std::wstring& href = m_image.m_items[static_cast<std::size_t>(run.imageNumber - 1)].href;
+            if (!href.empty())
+                m_imageAreas[run.imageNumber - 1] = CBubbleHitAreas{tagBubbleHitArea{run.rect, href}};
+        }
+    }
+}
+
+// ---- Paint ----
+
+int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
+    if (!dc)
+        return 0;
+    CRect clip;
+    const bool clipped = dc->GetClipBox(&clip) != NULLREGION && !clip.IsRectEmpty();
+    for (tagBubbleStyle& run : m_runs) {
+        if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom))
+            continue;
+        PaintRun(dc, run);
+    }
+    return 1;
+}
+
+void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
+    const CRect& r = run.rect;
+    if (run.isEmoticon) {
+        tagCALLBACK_EVENT_HEADER* entry =
+            CVorbelListCtrl::LookupCallbackEvent(CString(run.emoticonCode.c_str()), run.owner, run.itemNumber);
+        if (entry && entry->picture) {
+            Gdiplus::Graphics g(dc->GetSafeHdc());
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            g.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
+            g.DrawImage(entry->picture, Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()));
+        }
+        if (entry && run.selected)
+            dc->InvertRect(r);
+        return;
+    }
+    if (run.isImage) {
+        if (run.icon && run.iconSize > 0) {
+            const int dx = run.iconSize < r.Width() ? (r.Width() - run.iconSize) / 2 : 0;
+            const int dy = run.iconSize < r.Height() ? (r.Height() - run.iconSize) / 2 : 0;
+            if (run.iconSize <= 32)
+                dc->FillSolidRect(r, RGB(0xF5, 0xF5, 0xF5));
+            ::DrawIconEx(dc->GetSafeHdc(), r.left + dx, r.top + dy, run.icon, run.iconSize, run.iconSize, 0, nullptr,
+                         DI_NORMAL);
+        }
+        if (run.picture && run.picture->GetLastStatus() == Gdiplus::Ok && r.Width() > 0) {
+            Gdiplus::Graphics g(dc->GetSafeHdc());
+            g.DrawImage(run.picture, Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()));
+        }
+        return;
+    }
+    if (run.isProgress) {
+        dc->FillSolidRect(r, 0xD4D2D0);
+        CRect inner = r;
+        inner.DeflateRect(1, 1);
+        dc->FillSolidRect(inner, 0xFFFFFF);
+        if (run.progress > 0 && inner.Width() > 0) {
+            CRect done = inner;
+            done.right = inner.left + run.progress * inner.Width() / 100;
+            dc->FillSolidRect(done, 0xD2B048);
+        }
+        return;
+    }
+    if (run.isButton) {
+        Gdiplus::Image* picture = run.GetButtonImage(m_hoverAreas);
+        if (!picture)
+            return;
+        Gdiplus::Graphics g(dc->GetSafeHdc());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
+        g.DrawImage(picture, Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()));
+        if (!run.labelText.empty()) {
+            CFont* font = RunFont(dc, run);
+            CFont* old = font ? dc->SelectObject(font) : nullptr;
+            CRect text(0, 0, 0, 0);
+            dc->DrawText(CString(run.labelText.c_str()), &text,
+                         DT_NOPREFIX | DT_CALCRECT | DT_EXTERNALLEADING | DT_NOCLIP | DT_BOTTOM);
+            if (old)
+                dc->SelectObject(old);
+            const int x = r.left + 4;
+            const int y = r.Height() <= text.Height()
+                              ? r.top
+                              : r.top + static_cast<int>(std::ceil((r.Height() - text.Height()) / 2.0));
+            Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
+            if (Gdiplus::Font* gdipFont = CResManager::GetGlobalGdipFont(L"dotum.11"))
+                g.DrawString(run.labelText.c_str(), static_cast<INT>(run.labelText.size()), gdipFont,
+                             Gdiplus::PointF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y)), &black);
+        }
+        return;
+    }
+    if (run.isRule)
+        return;
+    const std::wstring& text = run.GetDisplayText();
+    if (text.empty() || text == L"\n" || text == L"\r")
+        return;
+    CFont* font = RunFont(dc, run);
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const int oldMode = dc->SetBkMode(run.hasBackground ? OPAQUE : TRANSPARENT);
+    const COLORREF oldBack = run.hasBackground ? dc->SetBkColor(run.backgroundColor) : 0;
+    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(m_hoverAreas));
+    CRect box = r;
+    const UINT align = run.align == 1 ? DT_CENTER : run.align == 2 ? DT_RIGHT : DT_LEFT;
+    if (run.isLabel)
+        dc->DrawText(CString(text.c_str()), &box,
+                     align | DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS);
+    else
+        dc->DrawText(CString(text.c_str()), &box, align | DT_NOPREFIX | DT_NOCLIP);
+    dc->SetTextColor(oldColor);
+    if (run.hasBackground)
+        dc->SetBkColor(oldBack);
+    dc->SetBkMode(oldMode);
+    if (old)
+        dc->SelectObject(old);
+    if (run.selected)
+        dc->InvertRect(r);
+}
+
+// ---- Hit testing ----
+
+int CVorbelParserMngr::FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y,
+                                const CBubbleHitAreas** vector, const tagBubbleHitArea** area) {
+    for (const auto& [number, list] : areas) {
+        for (const tagBubbleHitArea& a : list) {
+            if (Contains(a.rect, x, y)) {
+                *vector = &list;
+                *area = &a;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CVorbelParserMngr::HitTestHover(int x, int y) {
+    const CBubbleHitAreas* vector = nullptr;
+    const tagBubbleHitArea* area = nullptr;
+    for (const auto* areas : {&m_linkAreas, &m_urlAreas, &m_buttonAreas, &m_imageAreas}) {
+        if (FindArea(*areas, x, y, &vector, &area)) {
+            m_hoverAreas = *vector;
+            return 1;
+        }
+    }
+    m_hoverAreas.clear();
+    return 0;
+}
+
+namespace {
+int Found(const tagBubbleHitArea* area, std::wstring* command) {
+    if (command)
+        *command = area->command;
+    return 1;
+}
+}  // namespace
+
+int CVorbelParserMngr::HitTestLinks(std::wstring* command, int x, int y) const {
+    const CBubbleHitAreas* v = nullptr;
+    const tagBubbleHitArea* a = nullptr;
+    return FindArea(m_linkAreas, x, y, &v, &a) ? Found(a, command) : 0;
+}
+
+int CVorbelParserMngr::HitTestUrls(std::wstring* command, int x, int y) const {
+    const CBubbleHitAreas* v = nullptr;
+    const tagBubbleHitArea* a = nullptr;
+    return FindArea(m_urlAreas, x, y, &v, &a) ? Found(a, command) : 0;
+}
+
+int CVorbelParserMngr::HitTestButtons(std::wstring* command, int x, int y) const {
+    const CBubbleHitAreas* v = nullptr;
+    const tagBubbleHitArea* a = nullptr;
+    return FindArea(m_buttonAreas, x, y, &v, &a) ? Found(a, command) : 0;
+}
+
+int CVorbelParserMngr::HitTestImages(std::wstring* command, int x, int y) const {
+    const CBubbleHitAreas* v = nullptr;
+    const tagBubbleHitArea* a = nullptr;
+    return FindArea(m_imageAreas, x, y, &v, &a) ? Found(a, command) : 0;
+}
+
+int CVorbelParserMngr::HitTestCommand(std::wstring* command, int x, int y) {
+    std::wstring found;
+    if (HitTestLinks(&found, x, y) || HitTestUrls(&found, x, y) || HitTestButtons(&found, x, y) ||
+        HitTestImages(&found, x, y)) {
+        if (found.empty())
+            return 0;
+        if (command)
+            *command = found;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Selection ----
+
+std::wstring CVorbelParserMngr::GetSelectedText() const {
+    std::wstring text;
+    for (const tagBubbleStyle& run : m_runs) {
+        if (!run.selected)
+            continue;
+        if (run.isEmoticon)
+            text += run.emoticonCode;
+        else if (!run.IsObject())
+            text += run.text;
+    }
+    return text;
+}
+
+void CVorbelParserMngr::ClearSelection() {
+    for (tagBubbleStyle& run : m_runs)
+        run.selected = 0;
+}
+
+void CVorbelParserMngr::SelectAllRuns() {
+    for (tagBubbleStyle& run : m_runs)
+        run.selected = 1;
+}

@@ -1,0 +1,208 @@
+// CVorbelParserMngr: the markup engine of one text block. It parses its source once into runs (one per character,
+// object or emoticon, each with the style in force), lays the runs out into lines on every render, marks the runs
+// a drag selection covers, records the clickable areas, paints the runs and answers what lies under a point.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bubbles/VorbelParser.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/Afx.h"
+
+class CVorbelListCtrl;
+
+// One clickable rectangle and the command a click on it sends.
+struct tagBubbleHitArea {
+    CRect rect;
+    std::wstring command;
+};
+using CBubbleHitAreas = std::vector<tagBubbleHitArea>;
+
+// The style in force while parsing, and the record of one run.
+struct tagBubbleStyle {
+    int isImage = 0;
+    std::wstring imageAlign;
+    int isEmoticon = 0;
+    int align = 0;
+    int isButton = 0;
+    int buttonNumber = 0;
+    int imageNumber = 0;
+    int isProgress = 0;
+    int progressNumber = 0;
+    int isLabel = 0;
+    int labelNumber = 0;
+    int isRule = 0;
+    int selected = 0;
+    int bold = 0, italic = 0, underline = 0, strike = 0;
+    int isLink = 0;
+    int linkNumber = 0;  // 1-based number of the link tag the run belongs to
+    int isUrl = 0;
+    int urlNumber = 0;   // 1-based number of the web address the run belongs to
+    int hasColor = 0;
+    int hasBackground = 0;
+    COLORREF color = 0;
+    COLORREF backgroundColor = 0xFFFFFF;
+    int itemNumber = 0;
+    int weight = 400, italicDefault = 0, underlineDefault = 0, strikeDefault = 0;
+    std::wstring text;
+    CRect rect;
+    std::wstring labelText;
+    int emoticonWidth = 27, emoticonHeight = 27;
+    std::wstring emoticonCode;
+    HICON icon = nullptr;
+    int iconSize = 0;
+    Gdiplus::Image* picture = nullptr;
+    tagButtonItem* button = nullptr;
+    int objectWidth = 0, objectHeight = 0;
+    int progress = 0;
+    CVorbelListCtrl* owner = nullptr;
+    int line = 1;
+    int sequence = 0;
+
+    bool IsObject() const { return isImage || isButton || isProgress || isLabel || isRule; }
+    bool IsUnderlined() const { return underline || isLink || isUrl; }
+    const std::wstring& GetDisplayText() const { return isLabel ? labelText : text; }
+    // The run's font: the DC's font with the run's weight and flags (a zeroed record when the DC has no font).
+    LOGFONTW MakeLogFont(CDC* dc) const;
+    COLORREF GetTextColor(const CBubbleHitAreas& hover) const;
+    Gdiplus::Image* GetButtonImage(const CBubbleHitAreas& hover) const;
+};
+
+class CVorbelParserMngr {
+public:
+    CVorbelParserMngr();
+    ~CVorbelParserMngr();
+    CVorbelParserMngr(const CVorbelParserMngr&) = delete;
+    CVorbelParserMngr& operator=(const CVorbelParserMngr&) = delete;
+
+    void Clear();
+    // Stores the text as the new source; runs, counters and items are dropped.
+    void NormalizeMarkup(const std::wstring& text);
+    // Parses when needed and lays out; selection: the caller's running selection state; freeze: no selection may
+    // start here; a, b: where a drag began and where it is now.
+    int Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup, int* selection, int freeze,
+               CPoint a, CPoint b);
+    CSize MeasureRun(CDC* dc, const std::wstring& text, tagBubbleStyle& run);
+    int PaintRuns(CDC* dc, const CRect& rect);
+    int HitTestHover(int x, int y);
+    int HitTestCommand(std::wstring* command, int x, int y);
+    // The per-kind searches; 1 = an area contains the point (command set, maybe empty), 0 = none does.
+    int HitTestLinks(std::wstring* command, int x, int y) const;
+    int HitTestUrls(std::wstring* command, int x, int y) const;
+    int HitTestButtons(std::wstring* command, int x, int y) const;
+    int HitTestImages(std::wstring* command, int x, int y) const;
+    void ReadDefaultsFromDC(CDC* dc);
+    void DeleteFonts();
+    std::wstring GetSelectedText() const;
+    void ClearSelection();
+    void SelectAllRuns();
+    void ClearHover() { m_hoverAreas.clear(); }
+
+    void SetDefaultBackground(int color) { m_defaultBackground = color; }
+    void SetDefaultColor(COLORREF color) { m_defaultColor = color; }
+    void SetDefaultWeight(int weight) { m_defaultWeight = weight; }
+    void SetFontHeight(int height) { m_fontHeight = height; }
+    void SetDefaultFlags(int italic, int underline, int strike) {
+        m_defaultItalic = italic;
+        m_defaultUnderline = underline;
+        m_defaultStrike = strike;
+    }
+    void SetAlignment(int alignment) { m_alignment = alignment; }
+    void SetBackground(COLORREF color) { m_background = color; }
+    void SetItemNumber(int number) { m_itemNumber = number; }
+    void SetOwner(CVorbelListCtrl* owner) { m_owner = owner; }
+    void SetProgressValue(int value) { m_progressValue = value < 0 ? 0 : value > 100 ? 100 : value; }
+    void SetParsed(int parsed) { m_parsed = parsed; }
+
+    const std::vector<tagBubbleStyle>& Runs() const { return m_runs; }
+    std::vector<tagBubbleStyle>& Runs() { return m_runs; }
+    const CRect& Bounds() const { return m_bounds; }
+    const CBubbleHitAreas& HoverAreas() const { return m_hoverAreas; }
+    const std::map<int, CBubbleHitAreas>& LinkAreas() const { return m_linkAreas; }
+    const std::map<int, CBubbleHitAreas>& UrlAreas() const { return m_urlAreas; }
+    const std::map<int, CBubbleHitAreas>& ButtonAreas() const { return m_buttonAreas; }
+    const std::map<int, CBubbleHitAreas>& ImageAreas() const { return m_imageAreas; }
+    int GetEmoticonCount() const { return m_emoticonCount; }
+    int IsParsed() const { return m_parsed; }
+
+    CVorbelParserBold m_bold;
+    CVorbelParserItalic m_italic;
+    CVorbelParserUnderline m_underline;
+    CVorbelParserStrike m_strike;
+    CVorbelParserTextColor m_textColor;
+    CVorbelParserImage m_image;
+    CVorbelParserButton m_button;
+    CVorbelParserProgress m_progress;
+    CVorbelParserLabel m_label;
+    CVorbelParserHorizon m_horizon;
+    CVorbelParserAlign m_align;
+    CVorbelParserLink m_link;
+    CVorbelParserHttp m_http;
+    CVorbelParserEmoticon m_emoticon;
+
+private:
+    void InitStyle(tagBubbleStyle& style) const;
+    // mode 0: a tag token; 1: the rest of the source for a web address; 2: an emoticon candidate.
+    int DispatchMarkupToken(std::wstring_view token, tagBubbleStyle& style, int mode);
+    void Parse();
+    void LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b);
+    void BuildHitAreas();
+    CSize MeasureText(CDC* dc, const std::wstring& text, const tagBubbleStyle& run);
+    CSize MeasureLabel(CDC* dc, tagBubbleStyle& run);
+    CSize MeasureImage(tagBubbleStyle& run);
+    CSize MeasureButton(CDC* dc, tagBubbleStyle& run);
+    // The font of a text run, made once per layout for each combination of weight and flags; measuring and
+    // painting use the same one.
+    CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr);
+    void PaintRun(CDC* dc, tagBubbleStyle& run);
+    static int FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y, const CBubbleHitAreas** vector,
+                        const tagBubbleHitArea** area);
+
+    std::wstring m_source;
+    std::vector<tagBubbleStyle> m_runs;
+    int m_line = 1;
+    CRect m_bounds;
+    CBubbleHitAreas m_hoverAreas;
+    std::map<int, CBubbleHitAreas> m_linkAreas;
+    std::map<int, CBubbleHitAreas> m_urlAreas;
+    std::map<int, CBubbleHitAreas> m_buttonAreas;
+    std::map<int, CBubbleHitAreas> m_imageAreas;
+    int m_emoticonCount = 0;
+    int m_imageCount = 0;
+    int m_buttonCount = 0;
+    int m_progressCount = 0;
+    int m_labelCount = 0;
+    int m_progressValue = 0;
+    int m_ruleCount = 0;
+    struct IconEntry {
+        HICON icon = nullptr;
+        int size = 0;
+    };
+    std::map<std::wstring, IconEntry> m_iconCache;
+    std::map<int, std::unique_ptr<Gdiplus::Image>> m_images;
+    std::map<int, std::unique_ptr<tagButtonItem>> m_buttons;
+    CVorbelListCtrl* m_owner = nullptr;
+    int m_defaultBackground = -1;
+    COLORREF m_defaultColor = static_cast<COLORREF>(-1);
+    int m_defaultWeight = 11;
+    int m_fontHeight = 0;
+    int m_defaultItalic = 0, m_defaultUnderline = 0, m_defaultStrike = 0;
+    int m_markup = 1;
+    CRect m_layoutRect;
+    int m_alignment = 0;
+    COLORREF m_background = 0xFBFBFB;
+    int m_itemNumber = 0;
+    struct FontEntry {
+        std::unique_ptr<CFont> font;
+        std::unordered_map<std::wstring, CSize>* extents = nullptr;
+    };
+    std::map<int, FontEntry> m_fonts;
+    // The font of the DC the current layout or paint started with; every run's font is made from it.
+    LOGFONTW m_baseFont{};
+    bool m_haveBaseFont = false;
+    int m_parsed = 0;
+};

@@ -1,0 +1,19 @@
+// The clipboard calls the windows use to put text on it: open, empty, set data and close, over the desktop's
+// clipboard. Only Unicode text is carried.
+#pragma once
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Win32Types.h"
+
+#ifndef CF_UNICODETEXT
+#define CF_TEXT 1
+#define CF_UNICODETEXT 13
+#endif
+
+// Opening fails while another window holds the clipboard open.
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard();
+// Takes the block (a wide text ending in a zero for CF_UNICODETEXT); the clipboard owns it from then on. Null when
+// the clipboard is not open or the format is not carried.
+HANDLE SetClipboardData(UINT format, HANDLE data);
+BOOL CloseClipboard();

@@ -1,0 +1,162 @@
+// Helpers of the bubble tests: a memory device context with a known font, blocks of markup laid out in it and
+// described as readable text, a private picture folder with pictures drawn for the test, and a parent window that
+// records the bubble list's notifications.
+#pragma once
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bubbles/BubbleItem.h"
+#include "bubbles/BubbleMarkup.h"
+#include "bubbles/VorbelListCtrl.h"
+#include "platform/windows/Afx.h"
+#include "tests/support/TempHome.h"
+
+namespace bubble_testing {
+
+// A 800 x 600 memory DC with the 12-pixel "dotum" face selected.
+class MemoryDc {
+public:
+    MemoryDc() {
+        m_dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateBitmap(800, 600, 1, 32, nullptr);
+        m_oldBitmap = m_dc.SelectObject(&m_bitmap);
+        m_font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
+        m_oldFont = m_dc.SelectObject(&m_font);
+    }
+    ~MemoryDc() {
+        m_dc.SelectObject(m_oldFont);
+        m_dc.SelectObject(m_oldBitmap);
+    }
+    CDC* operator->() { return &m_dc; }
+    CDC* Get() { return &m_dc; }
+    // Extent of a text in the selected font, or in the same font made bold or italic.
+    CSize Extent(const std::wstring& text, int weight = 400, bool italic = false) {
+        CFont font;
+        font.CreateFont(-12, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 6, 0, L"dotum");
+        CFont* old = m_dc.SelectObject(&font);
+        const CSize size = m_dc.GetTextExtent(CString(text.c_str()));
+        m_dc.SelectObject(old);
+        return size;
+    }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CFont m_font;
+    CBitmap* m_oldBitmap = nullptr;
+    CFont* m_oldFont = nullptr;
+};
+
+// A block laid out at x 0..width (top 0) in the DC.
+inline std::unique_ptr<CBubbleTextBlock> LayOut(MemoryDc& dc, const std::wstring& markup, int width = 400,
+                                                int markupFlag = 1, int alignment = 0) {
+    auto block = std::make_unique<CBubbleTextBlock>();
+    block->SetDefaultWeight(400);
+    block->SetDefaultColor(0x000000);
+    block->SetAlignment(alignment);
+    block->m_markup = markupFlag;
+    block->SetText(markup);
+    CRect rect(0, 0, width, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    return block;
+}
+
+// The runs as text: characters as they show, objects as [img1] [btn1] [bar] [label] [hr], emoticons as {code}.
+inline std::wstring Visible(const CVorbelParserMngr& engine) {
+    std::wstring out;
+    for (const tagBubbleStyle& run : engine.Runs()) {
+        if (run.isImage)
+            out += L"[img" + std::to_wstring(run.imageNumber) + L"]";
+        else if (run.isButton)
+            out += L"[btn" + std::to_wstring(run.buttonNumber) + L"]";
+        else if (run.isProgress)
+            out += L"[bar]";
+        else if (run.isLabel)
+            out += L"[label]";
+        else if (run.isRule)
+            out += L"[hr]";
+        else if (run.isEmoticon)
+            out += L"{" + run.emoticonCode + L"}";
+        else
+            out += run.text;
+    }
+    return out;
+}
+
+// One letter per run for a style field: the letter when set, '.' when not.
+template <typename Field>
+std::string Mask(const CVorbelParserMngr& engine, Field field, char letter) {
+    std::string out;
+    for (const tagBubbleStyle& run : engine.Runs())
+        out += (run.*field) ? letter : '.';
+    return out;
+}
+
+// A private folder that the bubbles accept pictures from, with pictures drawn on demand.
+class PictureFolder {
+public:
+    explicit PictureFolder(const std::string& name = "pictures") {
+        m_folder = m_home.Data() / std::filesystem::u8path(name);
+        std::filesystem::create_directories(m_folder);
+        SetBubblePictureFolders({CString((Wide(m_folder) + L"/").c_str())});
+    }
+    ~PictureFolder() { SetBubblePictureFolders({}); }
+    std::wstring Png(const std::string& name, int width, int height, QRgb color = 0xFF3070C0) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(color);
+        const std::filesystem::path path = m_folder / std::filesystem::u8path(name);
+        image.save(QString::fromStdString(path.string()), "PNG");
+        return Wide(path);
+    }
+    std::wstring Path(const std::string& name) const { return Wide(m_folder / std::filesystem::u8path(name)); }
+    // Paths hold UTF-8 bytes; the library's own wide conversion knows only the C locale.
+    static std::wstring Wide(const std::filesystem::path& path) {
+        return QString::fromStdString(path.string()).toStdWString();
+    }
+    const TempHome& Home() const { return m_home; }
+
+private:
+    TempHome m_home;
+    std::filesystem::path m_folder;
+};
+
+// The parent of a bubble list: records the notifications and scroll reports it receives.
+class ListParent : public CWnd {
+public:
+    ~ListParent() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    BOOL CreateTopLevel(const RECT& rect) {
+        return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"bubbles", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
+    }
+    struct Notice {
+        UINT code;
+        std::wstring command;
+    };
+    std::vector<Notice> m_notices;
+    std::vector<WPARAM> m_scrolled;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NOTIFY && lParam) {
+            const auto* notify = reinterpret_cast<const tagBubbleNotify*>(lParam);
+            m_notices.push_back(Notice{notify->hdr.code, notify->command ? notify->command : L""});
+            return 0;
+        }
+        if (message == UWM_BUBBLE_SCROLLED) {
+            m_scrolled.push_back(wParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace bubble_testing

@@ -1,0 +1,167 @@
+// Laying out bubble text: breaking at characters, line heights and gaps, italic runs, rules, pictures fitted to the
+// box, icons for other files, characters outside the Basic Multilingual Plane, links over two lines, and what a
+// point hits or hovers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/bubbles/BubbleTestSupport.h"
+
+using namespace bubble_testing;
+
+namespace {
+
+const tagBubbleStyle& RunOf(const CVorbelParserMngr& engine, wchar_t ch, int nth = 0) {
+    for (const tagBubbleStyle& run : engine.Runs()) {
+        if (run.text.size() == 1 && run.text[0] == ch && !run.IsObject() && nth-- == 0)
+            return run;
+    }
+    static tagBubbleStyle none;
+    ADD_FAILURE() << "no run";
+    return none;
+}
+
+}  // namespace
+
+TEST(BubbleLayout, BreaksAtTheCharacterThatCrossesTheEdge) {
+    MemoryDc dc;
+    const int width = dc.Extent(L"abcde").cx + 1;
+    auto block = LayOut(dc, L"abcdefg hij", width);
+    const tagBubbleStyle& f = RunOf(*block, L'f');
+    EXPECT_EQ(RunOf(*block, L'e').line, 1);
+    EXPECT_EQ(f.line, 2);
+    EXPECT_EQ(f.rect.left, 0);
+    const int h = dc.Extent(L"a").cy;
+    EXPECT_EQ(f.rect.top, h + 4);
+    // Bounds: two lines of height h with the 4-pixel gap, 4 pixels added at top and bottom.
+    const int lines = RunOf(*block, L'j').line;
+    EXPECT_EQ(block->Bounds().top, 4);
+    EXPECT_EQ(block->Bounds().bottom, (lines - 1) * (h + 4) + h + 4);
+
+    // An italic run is 5 pixels wider than its text.
+    auto italic = LayOut(dc, L"<i>m</i>m");
+    EXPECT_EQ(italic->Runs()[0].rect.Width(), dc.Extent(L"m", 400, true).cx + 5);
+    // The pen moves by the text's width, so the slant reaches over the next run.
+    EXPECT_EQ(italic->Runs()[1].rect.left, italic->Runs()[0].rect.right - 5);
+
+    // A rule starts its own line and what follows comes without the gap.
+    auto rule = LayOut(dc, L"a<hr height='10'/>b");
+    ASSERT_EQ(rule->Runs().size(), 3u);
+    EXPECT_EQ(rule->Runs()[1].rect.top, h);
+    EXPECT_EQ(rule->Runs()[2].rect.top, h + 10);
+}
+
+TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
+    MemoryDc dc;
+    const std::wstring emoji = L"\U0001F600";
+    const int width = dc.Extent(L"ab").cx + 2;
+    auto block = LayOut(dc, L"ab" + emoji + emoji, width);
+    ASSERT_EQ(block->Runs().size(), 4u);
+    EXPECT_EQ(block->Runs()[2].text, emoji);
+    EXPECT_EQ(block->Runs()[2].line, 2);
+    EXPECT_EQ(block->Runs()[2].rect.left, 0);
+    EXPECT_EQ(block->Runs()[2].rect.Width(), dc.Extent(emoji).cx);
+    // The 1200-unit cut of a block counts such a character twice and never keeps half of it.
+    CBubbleTextBlock cut;
+    cut.SetText(std::wstring(1199, L'x') + emoji + L"y");
+    EXPECT_EQ(cut.GetText(), std::wstring(1199, L'x'));
+    cut.SetText(std::wstring(1500, L'x'));
+    EXPECT_EQ(cut.GetText().size(), 1200u);
+}
+
+TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring wide = folder.Png("wide.png", 200, 100);
+    const std::wstring flat = folder.Png("flat.png", 40, 30);
+    std::filesystem::path archive = folder.Path("bundle.zip");
+    { std::ofstream(archive) << "PK"; }
+    std::filesystem::path fakeTif = folder.Path("shot.tif");
+    { std::ofstream(fakeTif) << "II*"; }
+    struct Case {
+        std::wstring markup;
+        CSize size;
+        bool icon;
+    };
+    const Case cases[] = {
+        {L"<img src=\"" + wide + L"\"/>", {70, 70}, false},
+        {L"<img src=\"" + wide + L"\" mode=\"crop\"/>", {70, 70}, false},
+        {L"<img src=\"" + wide + L"\" mode=\"resample\"/>", {70, 70}, false},
+        {L"<img src=\"" + wide + L"\" mode=\"transparency\"/>", {70, 70}, false},
+        {L"<img src=\"" + wide + L"\" width=\"50\" height=\"40\"/>", {50, 40}, false},
+        {L"<img src=\"" + wide + L"\" width=\"x\"/>", {70, 70}, false},
+        {L"<img src=\"" + flat + L"\"/>", {40, 48}, false},
+        {L"<img src=\"" + flat + L"\" mode=\"resample\"/>", {40, 30}, false},
+        {L"<img src=\"" + archive.wstring() + L"\"/>", {48, 48}, true},
+        {L"<img src=\"" + fakeTif.wstring() + L"\"/>", {48, 48}, true},
+        {L"<img src=\"test.wav\" width=\"70\" height=\"70\"/>", {48, 48}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(CStringA(CString(c.markup.c_str())).GetString()));
+        auto block = LayOut(dc, c.markup);
+        ASSERT_EQ(block->Runs().size(), 1u);
+        const tagBubbleStyle& run = block->Runs()[0];
+        EXPECT_TRUE(run.isImage);
+        EXPECT_EQ(run.rect.Size(), c.size);
+        EXPECT_EQ(run.icon != nullptr, c.icon);
+    }
+    // Two pictures in a row are pictures 1 and 2; the second centred on the line.
+    auto two = LayOut(dc, L"<img src=\"" + flat + L"\"/><img src=\"" + flat + L"\" align=\"center\"/>\r\nwide text");
+    EXPECT_EQ(Visible(*two).substr(0, 12), L"[img1][img2]");
+}
+
+TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
+    MemoryDc dc;
+    const int width = dc.Extent(L"xx lin").cx + 1;
+    auto block = LayOut(dc, L"xx <a href='link:one'>linkone</a>.<a href='link:two'>t</a><a href=''>e</a>", width);
+    ASSERT_EQ(block->LinkAreas().size(), 3u);
+    const CBubbleHitAreas& first = block->LinkAreas().at(0);
+    ASSERT_EQ(first.size(), 2u);  // one area per line
+    EXPECT_EQ(first[0].command, L"link:one");
+    EXPECT_EQ(block->LinkAreas().at(1)[0].command, L"link:two");
+
+    // Hovering either line hovers the whole link: both lines turn red, others stay blue.
+    const CRect second = first[1].rect;
+    EXPECT_EQ(block->HitTestHover(second.left + 1, second.top + 1), 1);
+    EXPECT_EQ(block->HoverAreas().size(), 2u);
+    const tagBubbleStyle& l = RunOf(*block, L'l');
+    const tagBubbleStyle& t = RunOf(*block, L't');
+    EXPECT_EQ(l.GetTextColor(block->HoverAreas()), 0x0000FFu);
+    EXPECT_EQ(t.GetTextColor(block->HoverAreas()), 0xFF0000u);
+    EXPECT_EQ(block->HitTestHover(-5, -5), 0);
+    EXPECT_TRUE(block->HoverAreas().empty());
+
+    std::wstring command;
+    EXPECT_EQ(block->HitTestCommand(&command, l.rect.left + 1, l.rect.top + 1), 1);
+    EXPECT_EQ(command, L"link:one");
+    // A link without a command stops the search and sends nothing.
+    const tagBubbleStyle& e = RunOf(*block, L'e', 1);
+    EXPECT_TRUE(e.isLink);
+    command.clear();
+    EXPECT_EQ(block->HitTestCommand(&command, e.rect.left + 1, e.rect.top + 1), 0);
+    EXPECT_TRUE(command.empty());
+}
+
+TEST(BubbleLayout, SelectionMarksFollowTheDrag) {
+    MemoryDc dc;
+    auto block = std::make_unique<CBubbleTextBlock>();
+    block->SetDefaultWeight(400);
+    block->m_selectable = 1;
+    block->SetText(L"abcdef");
+    CRect rect(0, 0, 400, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    const CRect b = block->Runs()[1].rect, d = block->Runs()[3].rect;
+    // Dragging leftwards from d to b on one line selects b..d.
+    rect = CRect(0, 0, 400, 0);
+    selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 0, CPoint(d.left + 1, d.top + 1), CPoint(b.left + 1, b.top + 2));
+    EXPECT_EQ(block->GetSelectedText(), L"bcd");
+    EXPECT_EQ(selection, 0);
+    // A frozen block starts no selection.
+    block->ClearSelection();
+    block->m_selectable = 0;
+    selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 0, CPoint(b.left + 1, b.top + 1), CPoint(d.left + 1, d.top + 2));
+    EXPECT_EQ(block->GetSelectedText(), L"");
+}

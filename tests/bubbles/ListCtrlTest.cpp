@@ -1,0 +1,351 @@
+// The bubble list: pieces above bubbles (date rows, separators, headers), time texts, widths, sticking to the
+// newest message with its scroll reports, scrolling by wheel, keys and thumb, selection across bubbles and its
+// copy, and the clicks the parent is told of. The last test leaves a grab of a filled list under test-output/.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "core/TextForms.h"
+#include "tests/bubbles/BubbleTestSupport.h"
+#include "tests/support/WindowTesting.h"
+
+using namespace bubble_testing;
+using namespace testing_support;
+
+namespace {
+
+struct ListFixture {
+    explicit ListFixture(int width = 300, int height = 200) {
+        CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
+        parent.CreateTopLevel(CRect(40, 40, 40 + width, 40 + height));
+        EXPECT_TRUE(list.Create(CRect(0, 0, width, height), &parent));
+    }
+    ~ListFixture() {
+        list.DestroyWindow();
+        CVorbelListCtrl::ReleaseSharedCaches();
+    }
+    struct Bubble {
+        std::wstring text;
+        CString sender = L"kim";
+        CString stamp = L"20140305130500";
+        int side = 0;
+        std::wstring sideText;
+        std::wstring notice;
+        int kind = 2;
+        int scroll = 0;
+        int position = -1;
+        std::wstring face = L"dotum";
+        int size = 12;
+    };
+    int Add(const Bubble& b) {
+        const int zero = 0, color = 0, background = -1, weight = 400, two = 2, markup = 1;
+        const RECT margins{9, 1, 9, 1};
+        return list.AddItem(b.text, b.notice, b.sideText, L"", b.face, b.size, color, background, weight, zero, zero,
+                            zero, b.kind, two, b.side, b.sender, zero, zero, markup, margins, b.position, b.stamp,
+                            b.scroll);
+    }
+    int Add(const std::wstring& text, const CString& sender = L"kim", const CString& stamp = L"20140305130500") {
+        Bubble b;
+        b.text = text;
+        b.sender = sender;
+        b.stamp = stamp;
+        return Add(b);
+    }
+    // Paints the list so that rows and runs take their client positions.
+    void Paint() { Grab(parent.m_hWnd); }
+    ListParent parent;
+    CVorbelListCtrl list;
+};
+
+}  // namespace
+
+TEST(BubbleList, PiecesAboveBubblesTimesAndWidths) {
+    ListFixture f;
+    // Heights of the same one-line text: the first bubble has the date row and the header row.
+    f.Add(L"x");
+    f.Add(L"x");                                    // same sender, same day: continues the first
+    f.Add(L"x", L"lee");                            // another sender: separator and header
+    f.Add(L"x", L"lee", L"20140306090000");         // the same sender on another day: only the date row
+    ListFixture::Bubble noticed;
+    noticed.text = L"x";
+    noticed.sender = L"lee";
+    noticed.stamp = L"20140306090100";
+    noticed.notice = L"알림";
+    f.Add(noticed);
+    const int plain = f.list.GetItem(1)->height;
+    EXPECT_EQ(f.list.GetItem(0)->height - plain, 27 + 24);
+    EXPECT_EQ(f.list.GetItem(2)->height - plain, 16 + 24);
+    EXPECT_EQ(f.list.GetItem(3)->height - plain, 27);
+    EXPECT_GT(f.list.GetItem(4)->height, plain);  // the notice, without a separator
+    EXPECT_EQ(f.list.ShowSenderHeader(f.list.GetItem(1)), 0);
+    EXPECT_EQ(f.list.ShowSenderHeader(f.list.GetItem(2)), 1);
+    // A bubble narrower than 33 pixels is widened.
+    EXPECT_EQ(f.list.GetItem(1)->width, 33);
+    EXPECT_EQ(CBubbleRenderer::FormatDateRow(L"20140305130500"), L"2014년 03월 05일");
+
+    struct Stamp {
+        const wchar_t* stamp;
+        const wchar_t* time;
+    };
+    const Stamp stamps[] = {{L"20140305000500", L"AM 12:05"}, {L"20140305130500", L"PM 1:05"},
+                            {L"20140305120000", L"PM 12:00"}, {L"2014030513", L""},
+                            {L"20140305xx0500", L""}};
+    for (const Stamp& s : stamps)
+        EXPECT_EQ(CVorbelListCtrl::FormatBubbleTime(s.stamp), s.time) << CStringA(s.stamp).GetString();
+
+    // Inserting before an index that does not exist appends; inserting before one renumbers.
+    ListFixture::Bubble late;
+    late.text = L"late";
+    late.position = 50;
+    EXPECT_EQ(f.Add(late), 5);
+    ListFixture::Bubble early;
+    early.text = L"early";
+    early.position = 0;
+    f.Add(early);
+    EXPECT_EQ(f.list.GetItem(0)->messageText, L"early");
+    EXPECT_EQ(f.list.GetItem(6)->messageText, L"late");
+    EXPECT_EQ(f.list.FindItemIndex(f.list.GetItem(3)->serial), 3);
+    // One font for one style; size 0 is a 12-pixel font.
+    EXPECT_EQ(f.list.GetItem(0)->font, f.list.GetItem(1)->font);
+    HFONT zero = f.list.LookupFont(L"dotum", 0, 400, 0, 0, 0);
+    LOGFONTW lf{};
+    ::GetObjectW(zero, sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_EQ(f.list.DeleteItem(0), 1);
+    EXPECT_EQ(f.list.DeleteItem(40), 0);
+    EXPECT_EQ(f.list.GetCount(), 6);
+    EXPECT_EQ(f.list.GetItem(5)->messageText, L"late");
+}
+
+TEST(BubbleList, SticksToTheNewestWhileTheUserStaysThere) {
+    ListFixture f;
+    f.list.SetAutoScroll(1);
+    for (int i = 0; i < 3; ++i)
+        f.Add(L"short");
+    EXPECT_EQ(f.list.m_scrollPos, 0u);  // content fits: no bar, position 0
+    EXPECT_EQ(f.list.m_scrollBarShown, 0);
+    for (int i = 0; i < 12; ++i)
+        f.Add(L"message " + std::to_wstring(i));
+    EXPECT_EQ(f.list.m_scrollBarShown, 1);
+    const unsigned bottom = f.list.m_totalHeight - 200;
+    EXPECT_EQ(f.list.m_scrollPos, bottom);
+
+    // The user scrolls up: the parent hears 1, and (as the chat window does) turns auto-scroll off.
+    f.list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    ASSERT_FALSE(f.parent.m_scrolled.empty());
+    EXPECT_EQ(f.parent.m_scrolled.back(), 1u);
+    f.list.SetAutoScroll(0);
+    const unsigned away = f.list.m_scrollPos;
+    EXPECT_EQ(away, bottom - 50);
+    f.Add(L"new while away");
+    EXPECT_EQ(f.list.m_scrollPos, away);
+    // Back at the bottom the parent hears 0.
+    f.list.SendMessage(WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(f.list.m_scrollPos, f.list.m_totalHeight - 200);
+    EXPECT_EQ(f.parent.m_scrolled.back(), 0u);
+    // A bubble added with the scroll flag goes to the bottom and reports it.
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    ListFixture::Bubble b;
+    b.text = L"scrolled";
+    b.scroll = 1;
+    f.Add(b);
+    EXPECT_EQ(f.list.m_scrollPos, f.list.m_totalHeight - 200);
+    EXPECT_EQ(f.parent.m_scrolled.back(), 0u);
+}
+
+TEST(BubbleList, WheelKeysAndThumb) {
+    ListFixture f;
+    f.list.SetAutoScroll(0);
+    // Tall bubbles: the content is far taller than 65,535 pixels.
+    std::wstring tall;
+    for (int i = 0; i < 10; ++i)
+        tall += L"<hr height='480'/>";
+    for (int i = 0; i < 16; ++i)
+        f.Add(tall + L"x" + std::to_wstring(i));
+    ASSERT_GT(f.list.m_totalHeight, 70000u);
+    const unsigned limit = f.list.m_totalHeight - 200;
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+        unsigned from;
+        unsigned to;
+    };
+    const Step steps[] = {
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 1000, 950},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 1000, 1100},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 1000, 1000},
+        {WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 30, 0},
+        {WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 30, 80},
+        {WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 150, 0},
+        {WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), limit - 10, limit},
+        {WM_KEYDOWN, VK_NEXT, limit - 10, limit},
+        {WM_KEYDOWN, VK_NEXT, limit, limit},
+        {WM_KEYDOWN, VK_PRIOR, 150, 0},
+        {WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 500, 500},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.message << " " << s.wParam << " from " << s.from);
+        f.list.m_scrollPos = s.from;
+        f.list.SetScrollPos(SB_VERT, static_cast<int>(s.from), TRUE);
+        f.list.SendMessage(s.message, s.wParam, 0);
+        EXPECT_EQ(f.list.m_scrollPos, s.to);
+    }
+    // The thumb's position past 65,535 arrives whole.
+    SCROLLINFO track{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 70000};
+    f.list.SetScrollInfo(SB_VERT, &track, FALSE);
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xFFFF), 0);
+    EXPECT_EQ(f.list.m_scrollPos, 70000u);
+
+    // Up and Down move the focused bubble, from the first or the last when none is focused.
+    EXPECT_EQ(f.list.m_focusedIndex, -1);
+    f.list.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(f.list.m_focusedIndex, 15);
+    f.list.m_focusedIndex = -1;
+    f.list.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(f.list.m_focusedIndex, 0);
+    f.list.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(f.list.m_scrollPos, 4u);  // the first bubble's top (after its 2-pixel gap) + 2
+}
+
+TEST(BubbleList, SelectsAcrossBubblesAndCopies) {
+    ListFixture f(400, 300);
+    f.Add(L"hello world");
+    f.Add(L"second");
+    f.Add(L"third one", L"lee");
+    f.Paint();
+    auto runOf = [&](int index, wchar_t ch) {
+        for (const tagBubbleStyle& run : f.list.GetItem(index)->messageBlock.Runs()) {
+            if (run.text.size() == 1 && run.text[0] == ch)
+                return run.rect.CenterPoint();
+        }
+        ADD_FAILURE() << "no run";
+        return CPoint();
+    };
+    const CPoint from = runOf(0, L'w'), to = runOf(2, L'r');
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    f.Paint();
+    EXPECT_EQ(f.list.GetSelectedText(), L"world\r\nsecond\r\nthir");
+    SaveGrab(Grab(f.parent.m_hWnd), "bubble-list-selection.png");
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    f.list.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("world\r\nsecond\r\nthir"));
+    // A click without a drag clears the marks; copying nothing leaves the clipboard alone.
+    const CPoint blank(380, 290);
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(blank.x, blank.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(blank.x, blank.y));
+    f.Paint();
+    EXPECT_EQ(f.list.GetSelectedText(), L"");
+    f.list.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("world\r\nsecond\r\nthir"));
+}
+
+TEST(BubbleList, ClicksAndRightClicksReachTheParent) {
+    ListFixture f(400, 300);
+    Gdiplus::Bitmap photo(20, 20, PixelFormat32bppARGB);
+    EXPECT_EQ(f.list.SetUserPicture(L"kim", &photo, L"김철수", 0, 0, -1, -1), 1);
+    EXPECT_EQ(f.list.HasUserPicture(L"kim"), 1);
+    f.Add(L"<a href='link:http://example.com/A'>open this</a> and more");
+    f.Paint();
+    CBubbleItem* item = f.list.GetItem(0);
+    EXPECT_EQ(item->senderName, L"김철수");
+    ASSERT_FALSE(item->messageBlock.LinkAreas().empty());
+    const CPoint link = item->messageBlock.LinkAreas().begin()->second[0].rect.CenterPoint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+    const CPoint picture = item->pictureRect.CenterPoint();
+    ASSERT_FALSE(item->pictureRect.IsRectEmpty());
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(picture.x, picture.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(picture.x, picture.y));
+    f.list.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(picture.x, picture.y));
+    f.list.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(390, 290));
+    ASSERT_EQ(f.parent.m_notices.size(), 4u);
+    EXPECT_EQ(f.parent.m_notices[0].code, 1u);
+    EXPECT_EQ(f.parent.m_notices[0].command, L"link:http://example.com/A");
+    EXPECT_EQ(f.parent.m_notices[1].command, L"profile:kim");
+    EXPECT_EQ(f.parent.m_notices[2].code, 5u);
+    EXPECT_EQ(f.parent.m_notices[2].command, L"profile:kim ");
+    EXPECT_EQ(f.parent.m_notices[3].command, L"");
+
+    // A new name reaches the first bubble of the sender; an empty one is refused but stored.
+    EXPECT_EQ(f.list.UpdateUserInfo(L"kim", L"철수"), 1);
+    EXPECT_EQ(item->senderName, L"철수");
+    EXPECT_EQ(f.list.UpdateUserInfo(L"kim", L""), 0);
+    EXPECT_EQ(f.list.UpdateUserInfo(L"nobody", L"x"), 0);
+    // A picture in an error state changes nothing of an existing entry.
+    Gdiplus::Bitmap broken(L"/nowhere/none.png");
+    EXPECT_EQ(f.list.SetUserPicture(L"kim", &broken, L"other", 0, 0, -1, -1), 0);
+    EXPECT_EQ(f.list.LookupUserPicture(L"kim")->name, L"");
+}
+
+TEST(BubbleList, EmoticonPlacementsBelongToTheirList) {
+    PictureFolder folder;
+    const std::wstring smile = folder.Png("smile.png", 27, 27, 0xFFFFD000);
+    CVorbelListCtrl::RegisterEmoticon(L"(smile)", smile.c_str());
+    const std::size_t before = CVorbelListCtrl::CallbackEventCount();
+    {
+        ListFixture a;
+        {
+            ListFixture b;
+            b.Add(L"(smile)");
+            a.Add(L"(smile) (smile)");
+            EXPECT_EQ(CVorbelListCtrl::CallbackEventCount(), before + 2);
+            b.list.DestroyWindow();
+        }
+        EXPECT_EQ(CVorbelListCtrl::CallbackEventCount(), before + 1);
+    }
+    EXPECT_EQ(CVorbelListCtrl::CallbackEventCount(), before);
+}
+
+TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
+    ListFixture f(400, 300);
+    PictureFolder folder;
+    const std::wstring button = folder.Png("btn_01_n.png", 30, 20);
+    ListFixture::Bubble transfer;
+    transfer.text = L"file";
+    transfer.sideText = L"<progress width='100' height='8'/> <button href='cancel:1' text='x' normal='" + button + L"'/>";
+    f.Add(transfer);
+    f.Add(L"<a href='link:http://example.com/'>a link</a>");
+    const int serial = f.list.GetItem(0)->serial;
+    EXPECT_EQ(f.list.SetItemData(serial, L"a|b|c"), 1);
+    EXPECT_EQ(f.list.GetItemData(serial), L"a|b|c");
+    EXPECT_EQ(f.list.SetItemData(9999, L"x"), 0);
+    EXPECT_EQ(f.list.GetItemData(9999), L"");
+
+    // Progress reaches the bar of the side text.
+    f.list.SetItemProgress(0, 40);
+    f.list.SetItemProgress(7, 40);  // no such bubble: nothing
+    f.Paint();
+    const tagBubbleStyle* bar = nullptr;
+    for (const tagBubbleStyle& run : f.list.GetItem(0)->sideBlock.Runs())
+        bar = run.isProgress ? &run : bar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->progress, 40);
+    EXPECT_EQ(bar->rect.Size(), CSize(100, 8));
+
+    // A longer text re-measured makes a taller bubble and a taller list.
+    const int height = f.list.GetItem(1)->height;
+    const unsigned total = f.list.m_totalHeight;
+    f.list.SetItemText(1, 2, L"line one\r\nline two\r\nline three", 1);
+    EXPECT_GT(f.list.GetItem(1)->height, height);
+    // (A re-layout also counts the 2-pixel gap after the last bubble, which adding does not.)
+    EXPECT_EQ(f.list.m_totalHeight - total, static_cast<unsigned>(f.list.GetItem(1)->height - height) + 2);
+
+    // The pointer over a link shows the hand and the link's hover look; elsewhere both go.
+    f.list.SetItemText(1, 2, L"<a href='link:http://example.com/'>a link</a>", 1);
+    f.Paint();
+    CBubbleItem* item = f.list.GetItem(1);
+    ASSERT_FALSE(item->messageBlock.LinkAreas().empty());
+    const CPoint link = item->messageBlock.LinkAreas().begin()->second[0].rect.CenterPoint();
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(link.x, link.y));
+    EXPECT_EQ(f.list.m_overLink, 1);
+    EXPECT_EQ(item->hover, 1);
+    EXPECT_FALSE(item->messageBlock.HoverAreas().empty());
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(390, 290));
+    EXPECT_EQ(f.list.m_overLink, 0);
+    EXPECT_EQ(item->hover, 0);
+    EXPECT_TRUE(item->messageBlock.HoverAreas().empty());
+}

@@ -1,0 +1,129 @@
+// Hostile markup: text that another person sends is escaped and shows as typed; pictures from outside the
+// program's folders, huge sizes and forged buttons are shown as text or cut down to size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/bubbles/BubbleTestSupport.h"
+
+using namespace bubble_testing;
+
+TEST(BubbleSafety, EscapedTextShowsAsTypedAndOpensNothing) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring png = folder.Png("ok.png", 20, 20);
+    const std::wstring hostile[] = {
+        L"<b>bold</b> &lt;i&gt;",
+        L"<img src=\"" + png + L"\" href=\"open:/bin/sh\"/>",
+        L"<button href=\"folder:/etc/passwd\" text=\"x\" normal=\"" + png + L"\"/>",
+        L"<a href='link:http://evil.example'>click</a>",
+        L"<progress width='99999' height='99999'/>",
+        L"&amp;lt;b&amp;gt; \"quoted\" (smile) <font #ff0000>red",
+    };
+    for (const std::wstring& text : hostile) {
+        SCOPED_TRACE(std::string(CStringA(CString(text.c_str())).GetString()));
+        const CString escaped = EscapeBubbleText(CString(text.c_str()));
+        auto block = LayOut(dc, escaped.GetString());
+        EXPECT_EQ(Visible(*block), text);
+        for (const tagBubbleStyle& run : block->Runs()) {
+            EXPECT_FALSE(run.IsObject() || run.isLink || run.bold || run.hasColor);
+        }
+        EXPECT_TRUE(block->LinkAreas().empty());
+        EXPECT_TRUE(block->ButtonAreas().empty());
+        EXPECT_TRUE(block->ImageAreas().empty());
+    }
+    // A value of the program's own markup keeps a quote through its entity.
+    auto link = LayOut(dc, L"<a href=\"link:say &quot;hi&quot;\">x</a>");
+    ASSERT_EQ(link->m_link.m_hrefs.size(), 1u);
+    EXPECT_EQ(link->m_link.m_hrefs[0], L"link:say \"hi\"");
+}
+
+TEST(BubbleSafety, PicturesOnlyFromTheProgramsFolders) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring inside = folder.Png("in.png", 20, 20);
+    // A picture outside the folders, reached directly, through "..", and through a link inside the folder.
+    const std::filesystem::path outside = folder.Home().Data() / "outside.png";
+    { QImage(10, 10, QImage::Format_ARGB32).save(QString::fromStdString(outside.string()), "PNG"); }
+    const std::filesystem::path link = folder.Path("link.png");
+    std::filesystem::create_symlink(outside, link);
+    struct Case {
+        std::wstring src;
+        bool shown;
+    };
+    const Case cases[] = {
+        {inside, true},
+        {outside.wstring(), false},
+        {folder.Path("../outside.png"), false},
+        {link.wstring(), false},
+        {L"/etc/hostname", false},
+        {L"relative/in.png", false},
+        {L"in.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(CStringA(CString(c.src.c_str())).GetString()));
+        const std::wstring markup = L"<img src=\"" + c.src + L"\"/>";
+        auto block = LayOut(dc, markup);
+        if (c.shown) {
+            EXPECT_EQ(Visible(*block), L"[img1]");
+        } else {
+            EXPECT_EQ(Visible(*block), markup);
+            EXPECT_TRUE(block->m_image.m_items.empty());
+        }
+    }
+    // Button pictures follow the same rule: without a usable picture the button is left out.
+    auto button = LayOut(dc, L"<button href='save:1' normal='" + outside.wstring() + L"'/>");
+    ASSERT_EQ(button->Runs().size(), 1u);
+    EXPECT_EQ(button->Runs()[0].rect.Size(), CSize(0, 0));
+    EXPECT_TRUE(button->ButtonAreas().empty());
+}
+
+TEST(BubbleSafety, PathsOutsideAsciiNeitherThrowNorEscape) {
+    MemoryDc dc;
+    PictureFolder folder("사진 폴더");
+    const std::wstring inside = folder.Png("그림.png", 20, 20);
+    EXPECT_EQ(Visible(*LayOut(dc, L"<img src=\"" + inside + L"\"/>")), L"[img1]");
+    // Found by fuzzing: a source outside ASCII, even with a character no file name can hold, is checked like
+    // any other instead of throwing.
+    for (const std::wstring& src : {std::wstring(L"/t\uFFFD\uFFFDmp/a.png"),
+                                    std::wstring(L"/tmp/") + wchar_t(0xD800) + L".png"}) {
+        const std::wstring markup = L"<img src=\"" + src + L"\"/>";
+        EXPECT_EQ(Visible(*LayOut(dc, markup)), markup);
+    }
+}
+
+TEST(BubbleSafety, SizesFromMarkupAreCapped) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring png = folder.Png("p.png", 30, 30);
+    auto block = LayOut(dc,
+                        L"<img src=\"" + png + L"\" width=\"2000000000\" height=\"99999999\"/>"
+                        L"<progress width='1000000' height='1000000'/><hr height='99999999'/>"
+                        L"<label name=\"a-very-long-file-name.txt\" line=\"2147483647\"/>",
+                        300);
+    ASSERT_EQ(block->Runs().size(), 4u);
+    for (const tagBubbleStyle& run : block->Runs()) {
+        EXPECT_LE(run.rect.Width(), 300);
+        EXPECT_LE(run.rect.Height(), kMaxBubbleObjectHeight);
+    }
+    EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(300, kMaxBubbleObjectHeight));
+    // Found by fuzzing: laid out again in a narrower box, the picture keeps within it.
+    CRect narrow(0, 0, 120, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &narrow, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(120, kMaxBubbleObjectHeight));
+}
+
+TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
+    struct Case {
+        const wchar_t* address;
+        bool openable;
+    };
+    const Case cases[] = {
+        {L"http://example.com/a?b=c", true}, {L"HTTPS://Example.com", true}, {L"https://", false},
+        {L"file:///etc/passwd", false},      {L"javascript:alert(1)", false}, {L"http://a b", false},
+        {L"http://\u202Eexe.com", false},    {L"ftp://example.com", false},   {L"www.example.com", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOpenableWebAddress(c.address), c.openable) << CStringA(c.address).GetString();
+}
