@@ -127,6 +127,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_hAccel = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME));
     }
     SetTrayTooltip(L"보벨");
+    // The frame may have been sized before its panes existed.
+    CRect client;
+    GetClientRect(&client);
+    m_wndLoginView.MoveWindow(0, 0, client.Width(), client.Height());
+    m_wndMainView.MoveWindow(0, 0, client.Width(), client.Height());
     return 0;
 }
 
@@ -147,6 +152,8 @@ void CMainFrame::UpdateTitle() {
         Gdiplus::Color suffixColour(0xFF2C8BBF);
         m_skinFrame.SetTitleText(L"Vorbel  ", &mainFont, colour, &suffixFont, suffixColour, suffix);
     } else {
+        // The logo and the suffix after it.
+        m_skinFrame.m_titleRect.Width = 120;
         Gdiplus::FontFamily gulim(L"굴림");
         Gdiplus::Font font(&gulim, 9, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
         m_skinFrame.SetTitleLogoText(CResManager::GetGlobalImage(L"title.img"), suffix, &font, colour);

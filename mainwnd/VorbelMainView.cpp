@@ -7,10 +7,12 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/gdi/Dc.h"
+#include "res/Resource.h"
 
 BEGIN_MESSAGE_MAP(CVorbelMainView, CBaseView)
 ON_WM_CREATE()
 ON_WM_PAINT()
+ON_COMMAND(ID_BUDDY_CHAT, OnBuddyChat)
 END_MESSAGE_MAP()
 
 CVorbelMainView::CVorbelMainView() {
@@ -58,6 +60,11 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     login.m_nMode = CVorbelLoginView::MODE_EXISTING_NUMBER;
     login.ShowPanel(login.m_nMode);
     login.Invalidate();
+}
+
+void CVorbelMainView::OnBuddyChat() {
+    // Chat with the selected friends: the lists that hold a selection come with the view's own work.
+    ++m_nChatCommands;
 }
 
 void CVorbelMainView::OpenSettings() {}

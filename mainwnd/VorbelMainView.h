@@ -34,9 +34,11 @@ public:
     int m_nResetCalls = 0;
     BOOL m_bLastResetWasLoggedIn = FALSE;
     CString m_strLastRoomOpened;
+    int m_nChatCommands = 0;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnPaint();
+    afx_msg void OnBuddyChat();
     DECLARE_MESSAGE_MAP()
 };
