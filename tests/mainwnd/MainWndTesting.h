@@ -105,7 +105,12 @@ public:
         if (createFrame) CreateFrame();
     }
     ~FrameFixture() {
+        // The main window's end would end the program: the frame goes as an ordinary window.
+        theApp.m_pMainWnd = m_savedMain;
         if (frame && ::IsWindow(frameHandle)) frame->DestroyWindow();
+        MSG quit{};
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         CMainFrame::s_shellFactory = nullptr;
         CMainFrame::s_nLoginTimeoutMs = LOGIN_TIMER_PERIOD;
         CVorbelLoginView::s_showNotice = nullptr;
