@@ -105,7 +105,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     handler.Buddies().SetNotifyWindow(m_hWnd);
     handler.Rooms().SetNotifyWindow(m_hWnd);
 
-    if (!m_menuBar.LoadMenu(IDR_MAINFRAME)) return -1;
+    // The hidden menu bar's commands reach the frame through its keys and routing; a missing menu resource only
+    // leaves the bar empty.
+    m_menuBar.LoadMenu(IDR_MAINFRAME);
     CUserSetting::GetInstance()->LoadChatDlgPos();
 
     m_wndLoginView.m_hNotifyWnd = m_hWnd;

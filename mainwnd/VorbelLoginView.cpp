@@ -166,11 +166,11 @@ void CVorbelLoginView::CreateControls() {
     const CString skin = theApp.m_strSkinFolder;
     m_pBtnExistingNumber =
         new CImageTextButton(L"기존 번호로 로그인", skin + L"btn_03_n.png", skin + L"btn_03_r.png", skin + L"btn_03_o.png");
-    m_pBtnExistingNumber->Create(L"기존 번호로 로그인", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(35, 175, 212, 208), this,
+    m_pBtnExistingNumber->Create(L"기존 번호로 로그인", WS_CHILD | BS_OWNERDRAW, CRect(35, 175, 212, 208), this,
                                  IDC_LOGIN_EXISTING_NUMBER);
     m_pBtnOtherNumber =
         new CImageTextButton(L"다른 번호로 로그인", skin + L"btn_03_n.png", skin + L"btn_03_r.png", skin + L"btn_03_o.png");
-    m_pBtnOtherNumber->Create(L"다른 번호로 로그인", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(35, 214, 212, 247), this,
+    m_pBtnOtherNumber->Create(L"다른 번호로 로그인", WS_CHILD | BS_OWNERDRAW, CRect(35, 214, 212, 247), this,
                               IDC_LOGIN_OTHER_NUMBER);
 
     m_loading.m_pImage = CResManager::GetGlobalImage(L"login.loading");

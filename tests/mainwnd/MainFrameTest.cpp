@@ -49,10 +49,14 @@ TEST(MainFrame, LoadedFromItsResourceItShowsTheLoginViewAndNeverGetsSmallerThan3
     EXPECT_EQ(f.Login().GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
     QImage grab = testing_support::Grab(frame->m_hWnd);
     testing_support::SaveGrab(grab, "main-frame-login");
-    int ink = 0;
-    for (int y = 200; y < 300; ++y)
-        for (int x = 0; x < grab.width(); ++x) ink += qGray(grab.pixel(x, y)) < 200;
-    EXPECT_GT(ink, 100) << "the login form shows in the frame";
+    // The login button's blue fills a good part of the form's row.
+    int blue = 0;
+    for (int y = 200; y < 320; ++y)
+        for (int x = 0; x < grab.width(); ++x) {
+            const QColor c = grab.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100;
+        }
+    EXPECT_GT(blue, 1500) << "the login form shows in the frame";
 
     MINMAXINFO info{};
     frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
