@@ -278,6 +278,25 @@ TEST(LoginView, TheFormAndTheExistingNumberChoiceAsDrawn) {
     EXPECT_EQ(f.Text(v.m_editId), GetLangConfig().GetValue(L"lang.loginview.id_sample", L""));
 }
 
+TEST(LoginView, EachNoticeShowsInTheSkinnedBoxAndLeavesTheViewIdle) {
+    ViewFixture f;
+    CVorbelLoginView& v = f.Make();
+    CVorbelLoginView::s_showNotice = nullptr;
+    mainwnd_testing::BoxAnswerer answerer(IDOK, "");
+    const int codes[] = {1, 2, 4, 5, 6, 7, 9, 10};
+    for (int code : codes) {
+        answerer.Rename("login-notice-" + std::to_string(code));
+        v.m_btnLogin.EnableWindow(FALSE);
+        v.ShowLoginError(code, L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다");
+        ASSERT_FALSE(answerer.texts.empty()) << code;
+        EXPECT_EQ(answerer.texts.back(),
+                  CVorbelLoginView::NoticeText(code, L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다").str());
+        EXPECT_TRUE(v.m_btnLogin.IsWindowEnabled()) << code;
+        EXPECT_FALSE(CVorbelLoginView::IsNoticeShowing()) << code;
+    }
+    EXPECT_EQ(answerer.texts.size(), std::size(codes));
+}
+
 TEST(LoginView, PasteGoesIntoTheFocusedField) {
     FrameFixture f;
     QGuiApplication::clipboard()->setText(QStringLiteral("01099998888"));

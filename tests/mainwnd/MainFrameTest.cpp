@@ -16,6 +16,7 @@
 
 namespace {
 
+using mainwnd_testing::BoxAnswerer;
 using mainwnd_testing::FrameFixture;
 using testing_support::Key;
 using testing_support::Pump;
@@ -164,40 +165,13 @@ TEST(MainFrame, ForcedLogoutShowsTheTextOfItsCode) {
     }
 }
 
-// Answers the next skinned box that opens (with the button given) and keeps its text.
-struct BoxAnswerer {
-    explicit BoxAnswerer(int answer) : m_answer(answer) {
-        m_known = OpenDialogList();
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
-        m_timer.start();
-    }
-    void Look() {
-        for (HWND hwnd : OpenDialogList()) {
-            if (std::find(m_known.begin(), m_known.end(), hwnd) != m_known.end()) continue;
-            auto* box = dynamic_cast<CInforDlg*>(CWnd::FromHandlePermanent(hwnd));
-            if (!box || !box->IsWindowVisible()) continue;
-            texts.push_back(box->m_strText.str());
-            testing_support::SaveGrab(testing_support::Grab(hwnd), "logout-confirmation");
-            m_known.push_back(hwnd);
-            ::PostMessageW(hwnd, WM_COMMAND, m_answer, 0);
-        }
-    }
-    std::vector<std::wstring> texts;
-
-private:
-    int m_answer;
-    std::vector<HWND> m_known;
-    QTimer m_timer;
-};
-
 TEST(MainFrame, LogoutAsksOnlyAPersonAndOnlyWithADialogShowing) {
     const std::wstring question =
         L"보벨이 로그아웃 됩니다. 열려있는 모든 대화방이 닫힙니다.\r\n(로그아웃 시 1:1 대화방은 목록에서 사라집니다.)";
     {
         FrameFixture f;
         LogInOffline(f);
-        BoxAnswerer answerer(IDCANCEL);
+        BoxAnswerer answerer(IDCANCEL, "logout-confirmation");
         f.frame->SendMessage(WM_COMMAND, ID_TRAY_LOGOUT, 0);
         ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_IDLE; }));
         EXPECT_TRUE(answerer.texts.empty()) << "no skinned dialog visible: nothing to ask";
@@ -212,7 +186,7 @@ TEST(MainFrame, LogoutAsksOnlyAPersonAndOnlyWithADialogShowing) {
         ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                     nullptr));
         OpenDialogList().push_back(dialog.m_hWnd);
-        BoxAnswerer answerer(answer);
+        BoxAnswerer answerer(answer, "logout-confirmation");
         LRESULT cancelled = f.frame->OnLogout(LOGOUT_BY_USER, 0);
         EXPECT_EQ(answerer.texts, std::vector<std::wstring>{question}) << answer;
         if (answer == IDCANCEL) {

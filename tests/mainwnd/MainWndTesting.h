@@ -3,6 +3,9 @@
 // area and the taskbar are told. The frame is the application's main window while the fixture lives.
 #pragma once
 
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +24,7 @@
 #include "res/Resource.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
+#include "ui/InforDlg.h"
 #include "ui/ResManager.h"
 
 namespace mainwnd_testing {
@@ -74,6 +78,36 @@ public:
 private:
     CMainFrame& m_frame;
     ShellLog& m_log;
+};
+
+// Answers the next skinned box that opens (with the button given) and keeps its text.
+struct BoxAnswerer {
+    // Each box seen is saved as a grab named after the given name.
+    BoxAnswerer(int answer, std::string grabName) : m_answer(answer), m_grabName(std::move(grabName)) {
+        m_known = OpenDialogList();
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start();
+    }
+    void Look() {
+        for (HWND hwnd : OpenDialogList()) {
+            if (std::find(m_known.begin(), m_known.end(), hwnd) != m_known.end()) continue;
+            auto* box = dynamic_cast<CInforDlg*>(CWnd::FromHandlePermanent(hwnd));
+            if (!box || !box->IsWindowVisible()) continue;
+            texts.push_back(box->m_strText.str());
+            testing_support::SaveGrab(testing_support::Grab(hwnd), QString::fromStdString(m_grabName));
+            m_known.push_back(hwnd);
+            ::PostMessageW(hwnd, WM_COMMAND, m_answer, 0);
+        }
+    }
+    void Rename(std::string grabName) { m_grabName = std::move(grabName); }
+    std::vector<std::wstring> texts;
+
+private:
+    int m_answer;
+    std::string m_grabName;
+    std::vector<HWND> m_known;
+    QTimer m_timer;
 };
 
 inline std::filesystem::path InstallRoot() { return VORBEL_INSTALL_ROOT; }
