@@ -339,6 +339,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    // A server list still on its way must not reach a frame that is gone.
+    CSocketMDataHandler::GetInstance().CancelServerInfoRequests(this);
     CStickerMngr::GetInstance()->DestroyShopDlg();
     CClipboardHistory::GetInstance()->Release(this);
     if (m_pShell) m_pShell->RemoveTrayIcon();

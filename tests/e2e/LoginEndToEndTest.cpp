@@ -56,6 +56,7 @@ TEST(LoginEndToEnd, ADemoAccountAsTypedReachesTheMainViewStepByStep) {
     ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE)) << (s.f.notices.empty() ? "" : "notice shown");
     EXPECT_TRUE(s.f.notices.empty());
     EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Main());
+    testing_support::SaveGrab(testing_support::Grab(s.f.frameHandle), "main-frame-logged-in");
     EXPECT_TRUE(s.f.Login().m_btnLogin.IsWindowEnabled());
     EXPECT_FALSE(s.f.Login().m_bLoadingRunning);
     EXPECT_EQ(s.f.Main().m_nOpenUserDataCalls, 1);
@@ -82,6 +83,7 @@ TEST(LoginEndToEnd, ADemoAccountAsTypedReachesTheMainViewStepByStep) {
     ASSERT_TRUE(s.Reaches(LOGIN_STATE_IDLE));
     EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Login());
     EXPECT_EQ(s.f.Login().m_nMode, CVorbelLoginView::MODE_EXISTING_NUMBER);
+    testing_support::SaveGrab(testing_support::Grab(s.f.frameHandle), "main-frame-logged-out");
     EXPECT_EQ(s.f.frame->GetTrayTooltip(), L"보벨");
     EXPECT_EQ(s.f.shell.progress.back(), TASKBAR_PROGRESS_NONE);
     EXPECT_TRUE(WaitFor([&] { return s.server.Control("USERS") == "OK "; })) << s.server.Control("USERS");
