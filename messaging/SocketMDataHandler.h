@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
 
     void onConnectedEvent(TCPSession* session) override;
     void onClosedEvent(TCPSession* session) override;
+    // The close of a session that was disconnected while its close was on its way.
+    void onStaleClosedEvent() override;
     bool parse(const std::string& bytes) override;
     void DispatchLine(const std::wstring& line);
     bool ReadLine(std::wstring& line);
@@ -97,7 +100,7 @@ public:
     void RequestMyInfo();
     void RequestFriendInfo();
     void RequestRoomInfo();
-    // False before the server's token has arrived; a pending search is replaced.
+    // False before the server's token has arrived, or when the request cannot be sent; a pending search is replaced.
     bool SearchFriend(const std::wstring& text, ISearchFriendListener* listener);
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnMyInfoReply(const std::string& text);
@@ -170,6 +173,7 @@ private:
     void ReportFailure();
 
     std::vector<ServerInfoRequest> m_serverInfoRequests;
+    std::set<int> m_sessionRequests;  // task ids of the web requests made for the current session
     std::wstring m_searchText;
     ISearchFriendListener* m_searchListener = nullptr;
     int m_searchValue = 0;
