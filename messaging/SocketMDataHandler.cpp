@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/MyInfo.h"
+#include "core/ServiceHosts.h"
 #include "core/TextConversions.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
@@ -94,7 +95,7 @@ bool CSocketMDataHandler::Connect() {
         return false;
     m_session = std::make_shared<TCPSession>();
     m_session->setEventDispatcher(this);
-    std::string host = m_assignedHost.empty() ? std::string(kLocationHost) : m_assignedHost;
+    std::string host = m_assignedHost.empty() ? GetServiceHosts().location : m_assignedHost;
     std::string port = m_assignedPort.empty() ? std::string(kDefaultPort) : m_assignedPort;
     ResetState(false);
     return m_session->connect(host, port);

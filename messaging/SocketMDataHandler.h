@@ -132,10 +132,8 @@ public:
     virtual void OnLineF(const std::vector<std::wstring>& fields);
     virtual void OnBuddyNotice(const std::vector<std::wstring>& fields);
 
-    // The messaging server used while none is assigned. There is no public service, so the built-in host is this
-    // machine, where the local service listens on its default port.
+    // The port of the messaging server used while none is assigned; its host is the configured location host.
     static constexpr const char* kDefaultPort = "23018";
-    static constexpr const char* kLocationHost = "127.0.0.1";
 
 protected:
     // Session and server lines.

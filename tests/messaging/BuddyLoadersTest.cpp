@@ -220,7 +220,8 @@ TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
     std::vector<std::string> many;
     std::string friends = "<root><friends>";
     for (int i = 0; i < 20000; ++i) {
-        many.push_back(Contact("0" + std::to_string(100000 + i), "n", 0x101));
+        const std::string number = std::to_string(100000 + i).insert(0, 1, '0');
+        many.push_back(Contact(number, "n", 0x101));
         friends += "<f><number>0" + std::to_string(100000 + i) +
                    "</number><status>s</status><state>65</state>"
                    "<lut>1</lut><name>n</name></f>";
