@@ -21,6 +21,9 @@ public:
     // beyond the first kMaxCountries is not taken in; the countries already known are still updated. The settings
     // are written once per reply, and only when the stored text changed.
     void ParseReply(const std::vector<std::wstring>& fields);
+    // Forgets every country's servers, so the next request asks for the whole list again. The records stay (blank,
+    // keeping their country code), so pointers to them remain valid.
+    void Clear();
     std::size_t GetCount() const { return m_records.size(); }
     // Writes the stored text under "ServerListInfo" into the per-user settings.
     void Save();

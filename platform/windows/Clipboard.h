@@ -1,6 +1,8 @@
-// The clipboard calls the windows use to put text on it: open, empty, set data and close, over the desktop's
-// clipboard. Only Unicode text is carried.
+// The desktop clipboard: the calls the windows use to put text on it (open, empty, set data, close) and its
+// text for the program's clipboard history. Only Unicode text is carried.
 #pragma once
+
+#include <string>
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Win32Types.h"
@@ -17,3 +19,8 @@ BOOL EmptyClipboard();
 // the clipboard is not open or the format is not carried.
 HANDLE SetClipboardData(UINT format, HANDLE data);
 BOOL CloseClipboard();
+
+namespace platform {
+// The clipboard's text; empty when it holds none.
+std::wstring ClipboardText();
+}  // namespace platform

@@ -280,6 +280,9 @@ void CreateWidgets(WindowRecord* rec) {
     }
     ApplyWidgetGeometry(rec);
     rec->clientWidget->show();
+    // A child made without WS_VISIBLE stays hidden until it is shown, also when its parent appears later (Qt shows
+    // the children of a widget that is shown unless they were hidden explicitly).
+    if (rec->style & WS_CHILD) rec->frame->hide();
 }
 
 void InsertAsTopLevel(HWND h) {
