@@ -19,7 +19,7 @@
 #include "core/TextConversions.h"
 #include "core/UrlCoding.h"
 #include "messaging/BuddyMngr.h"
-#include "messaging/DocumentDepth.h"
+#include "core/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketParsingUtil.h"

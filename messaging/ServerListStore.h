@@ -19,6 +19,8 @@ public:
     std::wstring GetListVersion(const std::wstring& countryCode) const;
     // Takes the reply line split on ":" ("A", "!", "D", version, entries "country,type,host,port"...).
     void ParseReply(const std::vector<std::wstring>& fields);
+    // Forgets every record (a fresh start); pointers Find handed out end with them.
+    void Clear() { m_records.clear(); }
     // Writes the stored text under "ServerListInfo" into the per-user settings.
     void Save();
     // The text Save writes: the first record's version, ":", then per record its entries and "|".

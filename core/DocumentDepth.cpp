@@ -1,4 +1,4 @@
-#include "messaging/DocumentDepth.h"
+#include "core/DocumentDepth.h"
 
 namespace {
 

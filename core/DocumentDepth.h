@@ -1,4 +1,5 @@
-// Guards for the documents that come from outside (contact list, web replies, message bodies): the tree readers
+// Guards for the documents that come from outside (contact list, web replies, message bodies) and for the settings
+// and language documents on disk, which anyone with the user's files can edit: the tree readers
 // descend one call per nesting level, so a document nested deeper than any real one is refused before it is read.
 #pragma once
 
