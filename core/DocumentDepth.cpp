@@ -1,5 +1,7 @@
 #include "core/DocumentDepth.h"
 
+#include <cstring>
+
 namespace {
 
 template <typename Char>
@@ -36,9 +38,14 @@ bool JsonDepthWithin(const std::wstring& text, int limit) {
 }
 
 bool XmlDepthWithin(const std::string& text, int limit) {
-    // Every "<" that does not begin an end tag, a comment, a declaration or a processing instruction, and whose tag
-    // does not end in "/>", is taken to open an element; "</" closes one. A "<" inside a comment or CDATA section
-    // only makes the count higher, never lower, so a deep document can never pass.
+    // Every "<" that does not begin an end tag, a comment, a CDATA section, a declaration or a processing
+    // instruction, and whose tag does not end in "/>", is taken to open an element; "</" closes one. Comments, CDATA
+    // sections, declarations and processing instructions are stepped over whole, the way the reader steps over
+    // them: a "</" inside them closes nothing, so it must not lower the count.
+    const auto skipPast = [&text](std::size_t from, const char* end) {
+        const std::size_t found = text.find(end, from);
+        return found == std::string::npos ? text.size() : found + std::strlen(end) - 1;
+    };
     int depth = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '<')
@@ -49,8 +56,36 @@ bool XmlDepthWithin(const std::string& text, int limit) {
                 --depth;
             continue;
         }
-        if (next == '!' || next == '?')
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
             continue;
+        }
+        if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+            continue;
+        }
+        if (next == '?') {
+            i = skipPast(i + 2, "?>");
+            continue;
+        }
+        if (next == '!') {
+            // A document type declaration ends at the first ">" outside its brackets, any other declaration at the
+            // first ">": the reader skips them so, and whatever they hold opens or closes nothing.
+            const bool doctype = text.compare(i, 9, "<!DOCTYPE") == 0 && i + 9 < text.size() &&
+                                 std::strchr(" \t\r\n", text[i + 9]) && text[i + 9] != '\0';
+            int brackets = 0;
+            std::size_t j = i + 2;
+            for (; j < text.size(); ++j) {
+                if (doctype && text[j] == '[')
+                    ++brackets;
+                else if (doctype && text[j] == ']' && brackets > 0)
+                    --brackets;
+                else if (text[j] == '>' && brackets == 0)
+                    break;
+            }
+            i = j;
+            continue;
+        }
         // Finds the end of the tag, stepping over quoted attribute values.
         char quote = 0;
         std::size_t j = i + 1;

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/DocumentDepth.h"
+
+namespace {
+
+// Nested "<eN>" elements, each followed by what "hide" makes of its name, closed in order.
+std::string Nested(int levels, std::string (*hide)(int)) {
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<e" + std::to_string(i) + ">" + hide(i);
+    for (int i = levels - 1; i >= 0; --i)
+        text += "</e" + std::to_string(i) + ">";
+    return text;
+}
+
+TEST(DocumentDepth, XmlNestingIsNeverCountedTooLow) {
+    struct Case {
+        const char* name;
+        std::string (*hide)(int);
+    };
+    // Each wraps an end tag in something the reader skips whole; the end tag must not lower the count.
+    const Case cases[] = {
+        {"plain", [](int) { return std::string(); }},
+        {"comment", [](int i) { return "<!--</e" + std::to_string(i) + ">-->"; }},
+        {"CDATA", [](int i) { return "<![CDATA[</e" + std::to_string(i) + ">]]>"; }},
+        {"document type", [](int i) { return "<!DOCTYPE x [</e" + std::to_string(i) + ">]>"; }},
+        {"processing instruction", [](int i) { return "<?pi </e" + std::to_string(i) + "> ?>"; }},
+        {"quoted attribute", [](int) { return std::string("<x a='</y>'/>"); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(XmlDepthWithin(Nested(4, c.hide), 4)) << c.name;
+        EXPECT_FALSE(XmlDepthWithin(Nested(5, c.hide), 4)) << c.name;
+    }
+    // Self-closing elements and siblings add no depth; a declaration that is no document type ends at its first ">".
+    EXPECT_TRUE(XmlDepthWithin("<?xml version=\"1.0\"?><a><b/><b/><c x=\"1\"/></a>", 1));
+    EXPECT_FALSE(XmlDepthWithin("<!X [><a><b></b></a>", 1));
+}
+
+TEST(DocumentDepth, JsonNestingOutsideStrings) {
+    EXPECT_TRUE(JsonDepthWithin(std::string("{\"a\":[1,{\"b\":\"[[[[\"}]}"), 3));
+    EXPECT_FALSE(JsonDepthWithin(std::string("{\"a\":[1,{\"b\":[[]]}]}"), 3));
+    EXPECT_TRUE(JsonDepthWithin(std::wstring(L"[\"\\\"[[[\"]"), 1));
+}
+
+}  // namespace
