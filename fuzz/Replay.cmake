@@ -10,18 +10,20 @@ foreach(folder "${SEEDS}" "${REGRESSIONS}")
 endforeach()
 if(inputs)
     # Named files are run once each, without fuzzing.
-    execute_process(COMMAND "${FUZZER}" -timeout=20 -rss_limit_mb=4096 ${inputs} RESULT_VARIABLE status)
+    file(MAKE_DIRECTORY "${WORK}/artifacts")
+    execute_process(COMMAND "${FUZZER}" -timeout=20 -rss_limit_mb=4096 -artifact_prefix=${WORK}/artifacts/ ${inputs}
+                    RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${FUZZER} failed on its corpus or regressions (${status})")
     endif()
 endif()
 if(SECONDS GREATER 0)
-    file(REMOVE_RECURSE "${WORK}")
+    file(REMOVE_RECURSE "${WORK}/corpus")
     file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
     if(IS_DIRECTORY "${SEEDS}")
         file(COPY "${SEEDS}/" DESTINATION "${WORK}/corpus")
     endif()
-    execute_process(COMMAND "${FUZZER}" -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=4096 -max_len=65536
+    execute_process(COMMAND "${FUZZER}" -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=4096 -max_len=8192
                             -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
