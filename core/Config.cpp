@@ -6,8 +6,6 @@
 
 #include <boost/property_tree/xml_parser.hpp>
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "core/Digests.h"
 #include "core/DocumentDepth.h"
@@ -70,14 +68,8 @@ void CConfig::Load(LPCWSTR path, bool valuesEnciphered, bool keysHexEncoded) {
     if (m_path.empty() || !PathFileExistsW(m_path.c_str()))
         return;
     try {
-        std::ifstream file(WideToAnsi(m_path), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        if (!file || !XmlDepthWithin(bytes.str()))
-            throw std::runtime_error("unreadable or nested too deeply");
-        std::istringstream in(bytes.str());
         pt::ptree loaded;
-        pt::read_xml(in, loaded);
+        ReadXmlFileWithin(WideToAnsi(m_path), loaded);
         m_tree.swap(loaded);
     } catch (const std::exception&) {
         // One bad byte must not cost the user the settings: the file goes aside for a person to look at, and the

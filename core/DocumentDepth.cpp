@@ -1,6 +1,12 @@
 #include "core/DocumentDepth.h"
 
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -105,4 +111,19 @@ bool XmlDepthWithin(const std::string& text, int limit) {
             return false;
     }
     return true;
+}
+
+void ReadXmlFileWithin(const std::string& path, boost::property_tree::ptree& tree, int limit) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    const std::string text = bytes.str();
+    if (!XmlDepthWithin(text, limit))
+        throw std::runtime_error(path + " nests too deeply");
+    std::istringstream in(text);
+    boost::property_tree::ptree loaded;
+    boost::property_tree::read_xml(in, loaded);
+    tree.swap(loaded);
 }

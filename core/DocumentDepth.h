@@ -3,6 +3,8 @@
 // descend one call per nesting level, so a document nested deeper than any real one is refused before it is read.
 #pragma once
 
+#include <boost/property_tree/ptree_fwd.hpp>
+
 #include <string>
 
 // At most this many levels of nesting are read.
@@ -13,3 +15,7 @@ bool JsonDepthWithin(const std::string& text, int limit = kMaxDocumentDepth);
 bool JsonDepthWithin(const std::wstring& text, int limit = kMaxDocumentDepth);
 // True when the XML text's elements nest no deeper than limit (an estimate that never counts too few).
 bool XmlDepthWithin(const std::string& text, int limit = kMaxDocumentDepth);
+
+// Reads the XML file into the tree the way read_xml does; a file that cannot be read, is no XML or nests deeper than
+// the limit throws (std::runtime_error or the reader's own error) and leaves the tree as it was.
+void ReadXmlFileWithin(const std::string& path, boost::property_tree::ptree& tree, int limit = kMaxDocumentDepth);

@@ -144,6 +144,16 @@ TEST_F(ConfigTest, BrokenFileIsKeptAsideAndDefaultsApply) {
     CConfig next;
     next.Load(PathOf("config.xml").c_str(), true, false);
     EXPECT_EQ(ReadAll(FileOf("config.xml.broken")), "garbage");
+
+    // Nesting deeper than any real document would exhaust the reader's stack: refused and kept aside the same way.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    WriteAll(FileOf("config.xml"), deep);
+    CConfig deepest;
+    deepest.Load(PathOf("config.xml").c_str(), true, false);
+    EXPECT_TRUE(deepest.Tree().empty());
+    EXPECT_EQ(ReadAll(FileOf("config.xml.broken")), deep);
 }
 
 TEST_F(ConfigTest, EmptiedDocumentLeavesItsFileAlone) {
