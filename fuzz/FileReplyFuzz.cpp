@@ -3,6 +3,7 @@
 //             interpreting it for every kind of transfer must be consistent (an accepted download never announces
 //             more than the limit);
 //  128 and up the answer from a loopback server to a real download session, into a file or into memory.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "messaging/FileReplyParser.h"
+#include "messaging/ITCPFileSessionEventDispatcher.h"
 #include "messaging/TCPFileRequest.h"
 #include "messaging/TCPFileSession.h"
 #include "tests/messaging/LoopbackPeer.h"
@@ -49,6 +51,18 @@ void Parse(std::size_t chunk, const char* bytes, std::size_t size) {
     }
 }
 
+// Notes the end of a transfer: completion or failure (a session that failed waits for its owner to stop it).
+class EndRecorder : public ITCPFileSessionEventDispatcher {
+public:
+    void onProgress(TCPFileSession*, const TCPFileRequest&, int transferred, int size) override {
+        if (transferred < 0 || transferred > size)
+            std::abort();
+    }
+    void onCompleted(TCPFileSession*, const TCPFileRequest&) override { ended = true; }
+    void onError(TCPFileSession*, int, int, const std::string&) override { ended = true; }
+    std::atomic<bool> ended{false};
+};
+
 void Download(bool toFile, const std::string& answer) {
     vorbel_test::LoopbackPeer peer;
     const std::filesystem::path folder = vorbel_fuzz::Folder() / "downloads";
@@ -59,6 +73,8 @@ void Download(bool toFile, const std::string& answer) {
     request.fileKey = "photo/2024/a.jpg";
     request.host = "127.0.0.1";
     request.port = peer.Port();
+    EndRecorder recorder;
+    request.dispatcher = &recorder;
     TCPFileSession session;
     if (!session.start(request) || !peer.Accept(2000))
         return;
@@ -66,7 +82,8 @@ void Download(bool toFile, const std::string& answer) {
     peer.Write(answer);
     peer.Close();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (session.state() != TCPFileSession::STATE_ENDED && std::chrono::steady_clock::now() < deadline)
+    while (!recorder.ended && session.state() != TCPFileSession::STATE_ENDED &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     session.stop();
     const TCPFileRequest& done = session.request();
