@@ -87,7 +87,8 @@ void Download(bool toFile, const std::string& answer) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     session.stop();
     const TCPFileRequest& done = session.request();
-    if (done.size < 0 || done.size > TCPFileSession::kMemoryDownloadLimit || done.transferred > done.size)
+    // Only a download into memory is held to the memory limit; one into a file may be as large as a size can be.
+    if (done.size < 0 || (!toFile && done.size > TCPFileSession::kMemoryDownloadLimit) || done.transferred > done.size)
         std::abort();
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
