@@ -107,8 +107,11 @@ bool XmlDepthWithin(const std::string& text, int limit) {
         }
         const bool selfClosing = j < text.size() && text[j - 1] == '/';
         i = j;  // the tag's own text holds no further element
-        if (!selfClosing && ++depth > limit)
+        // An empty element is one level deeper too, though nothing nests in it.
+        if (depth + 1 > limit)
             return false;
+        if (!selfClosing)
+            ++depth;
     }
     return true;
 }

@@ -34,8 +34,10 @@ TEST(DocumentDepth, XmlNestingIsNeverCountedTooLow) {
         EXPECT_TRUE(XmlDepthWithin(Nested(4, c.hide), 4)) << c.name;
         EXPECT_FALSE(XmlDepthWithin(Nested(5, c.hide), 4)) << c.name;
     }
-    // Self-closing elements and siblings add no depth; a declaration that is no document type ends at its first ">".
-    EXPECT_TRUE(XmlDepthWithin("<?xml version=\"1.0\"?><a><b/><b/><c x=\"1\"/></a>", 1));
+    // An empty element is a level of its own; siblings add none. A declaration that is no document type ends at its
+    // first ">".
+    EXPECT_TRUE(XmlDepthWithin("<?xml version=\"1.0\"?><a><b/><b/><c x=\"1\"/></a>", 2));
+    EXPECT_FALSE(XmlDepthWithin("<a><b/></a>", 1));
     EXPECT_FALSE(XmlDepthWithin("<!X [><a><b></b></a>", 1));
 }
 
