@@ -92,18 +92,26 @@ bool XmlDepthWithin(const std::string& text, int limit) {
             i = j;
             continue;
         }
-        // Finds the end of the tag, stepping over quoted attribute values.
-        char quote = 0;
+        // Finds the end of the tag, stepping over quoted attribute values. The element's name runs up to a blank,
+        // "/", ">" or "?" and may hold quotes and "=" as ordinary characters; after it, a quote opens a value only
+        // after "=".
         std::size_t j = i + 1;
+        while (j < text.size() && text[j] != '\0' && !std::strchr(" \t\r\n/>?", text[j]))
+            ++j;
+        char quote = 0;
+        char previous = 0;  // the last character before this one that is no blank
         for (; j < text.size(); ++j) {
+            const char c = text[j];
             if (quote) {
-                if (text[j] == quote)
+                if (c == quote)
                     quote = 0;
-            } else if (text[j] == '"' || text[j] == '\'') {
-                quote = text[j];
-            } else if (text[j] == '>') {
+            } else if ((c == '"' || c == '\'') && previous == '=') {
+                quote = c;
+            } else if (c == '>') {
                 break;
             }
+            if (!std::strchr(" \t\r\n", c) || c == '\0')
+                previous = c;
         }
         const bool selfClosing = j < text.size() && text[j - 1] == '/';
         i = j;  // the tag's own text holds no further element

@@ -39,6 +39,10 @@ TEST(DocumentDepth, XmlNestingIsNeverCountedTooLow) {
     EXPECT_TRUE(XmlDepthWithin("<?xml version=\"1.0\"?><a><b/><b/><c x=\"1\"/></a>", 2));
     EXPECT_FALSE(XmlDepthWithin("<a><b/></a>", 1));
     EXPECT_FALSE(XmlDepthWithin("<!X [><a><b></b></a>", 1));
+    // A quote opens an attribute value only after "=" behind the element's name; in the name it hides nothing.
+    EXPECT_TRUE(XmlDepthWithin("<a x = '>'><b y=\"/>\"></b></a>", 2));
+    EXPECT_FALSE(XmlDepthWithin("<'><a><b></b></a></'>", 2));
+    EXPECT_FALSE(XmlDepthWithin("<a='><a><b></b></a></a='>", 2));
 }
 
 TEST(DocumentDepth, JsonNestingOutsideStrings) {
