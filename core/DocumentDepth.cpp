@@ -60,6 +60,8 @@ bool XmlDepthWithin(const std::string& text, int limit) {
         if (next == '/') {
             if (depth > 0)
                 --depth;
+            // An end tag runs to its ">" whatever its name holds (the reader refuses one that does not).
+            i = skipPast(i + 2, ">");
             continue;
         }
         if (text.compare(i, 4, "<!--") == 0) {

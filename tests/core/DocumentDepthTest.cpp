@@ -43,6 +43,8 @@ TEST(DocumentDepth, XmlNestingIsNeverCountedTooLow) {
     EXPECT_TRUE(XmlDepthWithin("<a x = '>'><b y=\"/>\"></b></a>", 2));
     EXPECT_FALSE(XmlDepthWithin("<'><a><b></b></a></'>", 2));
     EXPECT_FALSE(XmlDepthWithin("<a='><a><b></b></a></a='>", 2));
+    // An end tag holds nothing either, whatever its name looks like.
+    EXPECT_FALSE(XmlDepthWithin("<f></<!--><a><b><c/></b></a>", 2));
 }
 
 TEST(DocumentDepth, JsonNestingOutsideStrings) {
