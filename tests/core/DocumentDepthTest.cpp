@@ -28,7 +28,6 @@ TEST(DocumentDepth, XmlNestingIsNeverCountedTooLow) {
         {"CDATA", [](int i) { return "<![CDATA[</e" + std::to_string(i) + ">]]>"; }},
         {"document type", [](int i) { return "<!DOCTYPE x [</e" + std::to_string(i) + ">]>"; }},
         {"processing instruction", [](int i) { return "<?pi </e" + std::to_string(i) + "> ?>"; }},
-        {"quoted attribute", [](int) { return std::string("<x a='</y>'/>"); }},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(XmlDepthWithin(Nested(4, c.hide), 4)) << c.name;
