@@ -5,6 +5,7 @@
 #include <crypto++/hex.h>
 
 #include <boost/property_tree/xml_parser.hpp>
+#include <algorithm>
 #include <fstream>
 
 #include "core/Digests.h"
@@ -16,6 +17,16 @@
 namespace pt = boost::property_tree;
 
 namespace {
+
+// XML cannot hold a NUL character, not even as a reference, yet the reader turns "&#0;" (or "&#;") into one; the
+// writer would write it as it stands and the next reading would refuse the whole file. Such characters are dropped
+// when a document is read.
+void DropNulCharacters(pt::ptree& node) {
+    std::string& data = node.data();
+    data.erase(std::remove(data.begin(), data.end(), '\0'), data.end());
+    for (auto& child : node)
+        DropNulCharacters(child.second);
+}
 
 // The pass phrase is built at run time from the adapter's MAC text and never stored.
 std::string PassPhrase() {
@@ -70,6 +81,7 @@ void CConfig::Load(LPCWSTR path, bool valuesEnciphered, bool keysHexEncoded) {
     try {
         pt::ptree loaded;
         ReadXmlFileWithin(WideToAnsi(m_path), loaded);
+        DropNulCharacters(loaded);
         m_tree.swap(loaded);
     } catch (const std::exception&) {
         // One bad byte must not cost the user the settings: the file goes aside for a person to look at, and the

@@ -156,6 +156,24 @@ TEST_F(ConfigTest, BrokenFileIsKeptAsideAndDefaultsApply) {
     EXPECT_EQ(ReadAll(FileOf("config.xml.broken")), deep);
 }
 
+TEST_F(ConfigTest, NulReferencesAreDroppedSoWhatIsSavedReadsBack) {
+    // The reader makes a NUL of these references; written as it stands, it would break the file for the next start.
+    WriteAll(FileOf("config.xml"), "<?xml version=\"1.0\"?>\n<root><a>x&#0;y</a><b c=\"&#;\">z</b></root>");
+    {
+        CConfig config;
+        config.Load(PathOf("config.xml").c_str(), false, false);
+        EXPECT_EQ(config.GetValue(L"root.a", L""), L"xy");
+        config.SetValue(L"root.d", L"1");
+        config.Save();
+    }
+    CConfig again;
+    again.Load(PathOf("config.xml").c_str(), false, false);
+    EXPECT_FALSE(std::filesystem::exists(FileOf("config.xml.broken")));
+    EXPECT_EQ(again.GetValue(L"root.a", L""), L"xy");
+    EXPECT_EQ(again.GetValue(L"root.b", L""), L"z");
+    EXPECT_EQ(again.GetValue(L"root.d", L""), L"1");
+}
+
 TEST_F(ConfigTest, EmptiedDocumentLeavesItsFileAlone) {
     CConfig config;
     config.Load(PathOf("tooltip.xml").c_str(), true, false);
