@@ -82,6 +82,9 @@ void CConfig::Load(LPCWSTR path, bool valuesEnciphered, bool keysHexEncoded) {
         pt::ptree loaded;
         ReadXmlFileWithin(WideToAnsi(m_path), loaded);
         DropNulCharacters(loaded);
+        // Text outside every element (a CDATA section at the top) belongs to no setting, and written back it would
+        // stand where the reader takes no text.
+        loaded.data().clear();
         m_tree.swap(loaded);
     } catch (const std::exception&) {
         // One bad byte must not cost the user the settings: the file goes aside for a person to look at, and the

@@ -156,9 +156,11 @@ TEST_F(ConfigTest, BrokenFileIsKeptAsideAndDefaultsApply) {
     EXPECT_EQ(ReadAll(FileOf("config.xml.broken")), deep);
 }
 
-TEST_F(ConfigTest, NulReferencesAreDroppedSoWhatIsSavedReadsBack) {
-    // The reader makes a NUL of these references; written as it stands, it would break the file for the next start.
-    WriteAll(FileOf("config.xml"), "<?xml version=\"1.0\"?>\n<root><a>x&#0;y</a><b c=\"&#;\">z</b></root>");
+TEST_F(ConfigTest, WhatIsReadIsSavedSoThatItReadsBack) {
+    // The reader makes a NUL of "&#0;" and "&#;", and takes text outside every element from CDATA at the top: written
+    // back as they stand, either would break the file for the next start.
+    WriteAll(FileOf("config.xml"),
+             "<?xml version=\"1.0\"?>\n<![CDATA[top]]><root><a>x&#0;y</a><b c=\"&#;\">z</b></root>");
     {
         CConfig config;
         config.Load(PathOf("config.xml").c_str(), false, false);
