@@ -13,7 +13,8 @@ namespace vorbel_fuzz {
 // Made on first use under $TMPDIR (or /tmp); XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
 // point into it from then on.
 inline const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed: the clean-up at exit runs after the destructors of statics made later than it was registered.
+    static const std::filesystem::path& folder = *new std::filesystem::path([] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorbel-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
@@ -37,7 +38,7 @@ inline const std::filesystem::path& Folder() {
             std::filesystem::remove_all(Folder(), ignored);
         });
         return root;
-    }();
+    }());
     return folder;
 }
 
