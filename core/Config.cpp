@@ -5,9 +5,11 @@
 #include <crypto++/hex.h>
 
 #include <boost/property_tree/xml_parser.hpp>
+#include <algorithm>
 #include <fstream>
 
 #include "core/Digests.h"
+#include "core/DocumentDepth.h"
 #include "core/MachineQueries.h"
 #include "core/TextConversions.h"
 #include "platform/system/Files.h"
@@ -15,6 +17,16 @@
 namespace pt = boost::property_tree;
 
 namespace {
+
+// XML cannot hold a NUL character, not even as a reference, yet the reader turns "&#0;" (or "&#;") into one; the
+// writer would write it as it stands and the next reading would refuse the whole file. Such characters are dropped
+// when a document is read.
+void DropNulCharacters(pt::ptree& node) {
+    std::string& data = node.data();
+    data.erase(std::remove(data.begin(), data.end(), '\0'), data.end());
+    for (auto& child : node)
+        DropNulCharacters(child.second);
+}
 
 // The pass phrase is built at run time from the adapter's MAC text and never stored.
 std::string PassPhrase() {
@@ -68,7 +80,11 @@ void CConfig::Load(LPCWSTR path, bool valuesEnciphered, bool keysHexEncoded) {
         return;
     try {
         pt::ptree loaded;
-        pt::read_xml(WideToAnsi(m_path), loaded);
+        ReadXmlFileWithin(WideToAnsi(m_path), loaded);
+        DropNulCharacters(loaded);
+        // Text outside every element (a CDATA section at the top) belongs to no setting, and written back it would
+        // stand where the reader takes no text.
+        loaded.data().clear();
         m_tree.swap(loaded);
     } catch (const std::exception&) {
         // One bad byte must not cost the user the settings: the file goes aside for a person to look at, and the

@@ -10,8 +10,16 @@
 
 namespace devserver {
 
+namespace {
+
+// Room for a command that carries the longest line a client may send (1 MiB), escaped; a longer one ends the
+// connection instead of growing the buffer without end.
+constexpr std::size_t kMaxCommandLine = 4 * 1024 * 1024;
+
+}  // namespace
+
 ControlConnection::ControlConnection(boost::asio::ip::tcp::socket socket, Service& service)
-    : m_socket(std::move(socket)), m_service(service) {}
+    : m_socket(std::move(socket)), m_service(service), m_input(kMaxCommandLine) {}
 
 void ControlConnection::Start() {
     ReadCommand();

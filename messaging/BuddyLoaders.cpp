@@ -19,7 +19,7 @@
 #include "core/TextConversions.h"
 #include "core/UrlCoding.h"
 #include "messaging/BuddyMngr.h"
-#include "messaging/DocumentDepth.h"
+#include "core/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
@@ -101,7 +101,7 @@ bool ReadFriendCache(const LoadJob& job, std::set<std::wstring, Utf16Less>& keys
         return true;
     try {
         pt::ptree document;
-        pt::read_xml(WideToAnsi(job.cachePath), document);
+        ReadXmlFileWithin(WideToAnsi(job.cachePath), document);
         for (const auto& child : document.get_child("root")) {
             if (job.Stopped())
                 return false;

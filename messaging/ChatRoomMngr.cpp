@@ -10,7 +10,7 @@
 #include "core/TextForms.h"
 #include "core/UrlCoding.h"
 #include "messaging/BuddyMngr.h"
-#include "messaging/DocumentDepth.h"
+#include "core/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/windows/WinUser.h"

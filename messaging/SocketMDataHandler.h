@@ -35,8 +35,9 @@ public:
     CBuddyMngr& Buddies() const;
     CChatRoomMngr& Rooms() const;
 
-    // Connection and login road.
-    bool Connect();
+    // Connection and login road. Connect is virtual so that a test or fuzz target can follow a server assignment
+    // without opening a connection.
+    virtual bool Connect();
     void Disconnect();
     void ResetState(bool closingByRequest);
     std::wstring GetServerTime() const;

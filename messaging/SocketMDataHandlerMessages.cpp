@@ -10,7 +10,7 @@
 
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
-#include "messaging/DocumentDepth.h"
+#include "core/DocumentDepth.h"
 #include "messaging/SocketMDataHandler.h"
 
 namespace pt = boost::property_tree;

@@ -11,7 +11,7 @@
 #include "core/UrlCoding.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
-#include "messaging/DocumentDepth.h"
+#include "core/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"

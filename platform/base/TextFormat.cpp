@@ -94,17 +94,18 @@ bool ParseSpec(const Ch*& p, Spec& spec) {
     return true;
 }
 
-std::string PrintfOne(const std::string& fmt, ...) {
+// The format is a plain pointer: va_start on a reference parameter is undefined behaviour.
+std::string PrintfOne(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, fmt.c_str(), copy);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
     std::string out;
     if (n > 0) {
         out.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), fmt.c_str(), args);
+        std::vsnprintf(out.data(), out.size(), fmt, args);
         out.resize(static_cast<std::size_t>(n));
     }
     va_end(args);
@@ -198,7 +199,7 @@ std::wstring FormatCore(const Ch* format, va_list args, bool wideFormat) {
                     v = va_arg(args, int);
                 if (spec.length == Spec::kShort) v = static_cast<short>(v);
                 if (spec.length == Spec::kHalf) v = static_cast<signed char>(v);
-                out += Utf8ToWide(PrintfOne("%" + numFlags + "lld", v));
+                out += Utf8ToWide(PrintfOne(("%" + numFlags + "lld").c_str(), v));
                 break;
             }
             case 'u':
@@ -214,7 +215,7 @@ std::wstring FormatCore(const Ch* format, va_list args, bool wideFormat) {
                     v = va_arg(args, unsigned int);
                 if (spec.length == Spec::kShort) v = static_cast<unsigned short>(v);
                 if (spec.length == Spec::kHalf) v = static_cast<unsigned char>(v);
-                out += Utf8ToWide(PrintfOne("%" + numFlags + "ll" + letter, v));
+                out += Utf8ToWide(PrintfOne(("%" + numFlags + "ll" + letter).c_str(), v));
                 break;
             }
             case 'f':
@@ -227,16 +228,16 @@ std::wstring FormatCore(const Ch* format, va_list args, bool wideFormat) {
             case 'A': {
                 if (spec.length == Spec::kLongDouble) {
                     long double v = va_arg(args, long double);
-                    out += Utf8ToWide(PrintfOne("%" + numFlags + "L" + letter, v));
+                    out += Utf8ToWide(PrintfOne(("%" + numFlags + "L" + letter).c_str(), v));
                 } else {
                     double v = va_arg(args, double);
-                    out += Utf8ToWide(PrintfOne("%" + numFlags + letter, v));
+                    out += Utf8ToWide(PrintfOne(("%" + numFlags + letter).c_str(), v));
                 }
                 break;
             }
             case 'p': {
                 void* v = va_arg(args, void*);
-                out += Utf8ToWide(PrintfOne("%" + numFlags + "p", v));
+                out += Utf8ToWide(PrintfOne(("%" + numFlags + "p").c_str(), v));
                 break;
             }
             case 'c':

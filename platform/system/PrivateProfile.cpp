@@ -125,7 +125,8 @@ DWORD CopyList(const std::vector<std::wstring>& names, LPWSTR buffer, DWORD size
     DWORD used = 0;
     for (const auto& name : names) {
         if (used + name.size() + 2 > size) {
-            std::size_t room = size - 2 - used;
+            // The names before may already fill all but the last place, leaving no room for any of this one.
+            std::size_t room = used + 2 <= size ? size - 2 - used : 0;
             std::wmemcpy(buffer + used, name.c_str(), room);
             buffer[size - 2] = 0;
             buffer[size - 1] = 0;

@@ -144,6 +144,36 @@ TEST_F(ConfigTest, BrokenFileIsKeptAsideAndDefaultsApply) {
     CConfig next;
     next.Load(PathOf("config.xml").c_str(), true, false);
     EXPECT_EQ(ReadAll(FileOf("config.xml.broken")), "garbage");
+
+    // Nesting deeper than any real document would exhaust the reader's stack: refused and kept aside the same way.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    WriteAll(FileOf("config.xml"), deep);
+    CConfig deepest;
+    deepest.Load(PathOf("config.xml").c_str(), true, false);
+    EXPECT_TRUE(deepest.Tree().empty());
+    EXPECT_EQ(ReadAll(FileOf("config.xml.broken")), deep);
+}
+
+TEST_F(ConfigTest, WhatIsReadIsSavedSoThatItReadsBack) {
+    // The reader makes a NUL of "&#0;" and "&#;", and takes text outside every element from CDATA at the top: written
+    // back as they stand, either would break the file for the next start.
+    WriteAll(FileOf("config.xml"),
+             "<?xml version=\"1.0\"?>\n<![CDATA[top]]><root><a>x&#0;y</a><b c=\"&#;\">z</b></root>");
+    {
+        CConfig config;
+        config.Load(PathOf("config.xml").c_str(), false, false);
+        EXPECT_EQ(config.GetValue(L"root.a", L""), L"xy");
+        config.SetValue(L"root.d", L"1");
+        config.Save();
+    }
+    CConfig again;
+    again.Load(PathOf("config.xml").c_str(), false, false);
+    EXPECT_FALSE(std::filesystem::exists(FileOf("config.xml.broken")));
+    EXPECT_EQ(again.GetValue(L"root.a", L""), L"xy");
+    EXPECT_EQ(again.GetValue(L"root.b", L""), L"z");
+    EXPECT_EQ(again.GetValue(L"root.d", L""), L"1");
 }
 
 TEST_F(ConfigTest, EmptiedDocumentLeavesItsFileAlone) {

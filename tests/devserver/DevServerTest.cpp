@@ -146,6 +146,16 @@ TEST(DevServer, ControlDropsConnections) {
         EXPECT_EQ(client.ReadLine(), "<closed>") << "a line over 1 MiB ends the connection";
     }
     EXPECT_EQ(server.Control("NOSUCH"), "ERR unknown command NOSUCH");
+    {
+        WireClient control(server.ControlPort());
+        try {
+            control.SendPlain(std::string(5 * 1024 * 1024, 'x'));
+        } catch (const boost::system::system_error&) {
+            // the service may close before it has taken every byte
+        }
+        EXPECT_EQ(control.ReadLine(), "<closed>") << "a command line over 4 MiB ends the control connection";
+    }
+    EXPECT_EQ(server.Control("PING"), "OK pong");
 }
 
 TEST(DevServer, OwnProfileNeedsAKeyedSessionAndIsEnciphered) {

@@ -51,6 +51,16 @@ TEST(PrivateProfile, ReadsValuesLikeTheDesktopApi) {
 
     DWORD n = GetPrivateProfileStringW(nullptr, nullptr, L"", buffer, 64, path.c_str());
     EXPECT_EQ(std::wstring(buffer, n), std::wstring(L"M\0VER\0", 6));
+    // A list cut short ends in two zeros inside the buffer, however the names fall: "M" fills all but the last
+    // place of a three-place buffer, so nothing of "VER" fits.
+    for (DWORD size : {2u, 3u, 4u, 5u, 6u}) {
+        std::wstring cut(size + 1, L'#');
+        n = GetPrivateProfileStringW(nullptr, nullptr, L"", cut.data(), size, path.c_str());
+        EXPECT_EQ(n, size - 2) << size;
+        EXPECT_EQ(cut[size - 2], L'\0') << size;
+        EXPECT_EQ(cut[size - 1], L'\0') << size;
+        EXPECT_EQ(cut[size], L'#') << size;
+    }
     EXPECT_EQ(GetPrivateProfileIntW(L"M", L"port", 0, path.c_str()), 23018u);
     EXPECT_EQ(GetPrivateProfileIntW(L"M", L"none", 5, path.c_str()), 5u);
 }

@@ -1,0 +1,32 @@
+# Replays a fuzz target over its seeds and kept crash reproducers, then fuzzes a copy of the seeds for SECONDS
+# seconds (none when 0). Any crash, leak, sanitizer report or time-out fails the test.
+# cmake -DFUZZER=... -DSEEDS=dir -DREGRESSIONS=dir -DWORK=dir -DSECONDS=n -P Replay.cmake
+set(inputs)
+foreach(folder "${SEEDS}" "${REGRESSIONS}")
+    if(IS_DIRECTORY "${folder}")
+        file(GLOB found LIST_DIRECTORIES false "${folder}/*")
+        list(APPEND inputs ${found})
+    endif()
+endforeach()
+if(inputs)
+    # Named files are run once each, without fuzzing.
+    file(MAKE_DIRECTORY "${WORK}/artifacts")
+    execute_process(COMMAND "${FUZZER}" -timeout=20 -rss_limit_mb=4096 -artifact_prefix=${WORK}/artifacts/ ${inputs}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${FUZZER} failed on its corpus or regressions (${status})")
+    endif()
+endif()
+if(SECONDS GREATER 0)
+    file(REMOVE_RECURSE "${WORK}/corpus")
+    file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
+    if(IS_DIRECTORY "${SEEDS}")
+        file(COPY "${SEEDS}/" DESTINATION "${WORK}/corpus")
+    endif()
+    execute_process(COMMAND "${FUZZER}" -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=4096 -max_len=8192
+                            -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${FUZZER} found a fault in ${SECONDS} seconds; the input is in ${WORK}/artifacts")
+    endif()
+endif()
