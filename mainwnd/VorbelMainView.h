@@ -1,0 +1,93 @@
+// CVorbelMainView: the window that fills the main frame after login: the account strip, the two tabs (friends and
+// chats), the search strip with the friend list on the first tab and the room list on the second. It owns the lists,
+// the room-list hint, the group database and the placement of the chat windows it opens, and it is the only place
+// that creates chat windows. The frame creates it hidden, binds it to the account at login (OpenUserData), shows it,
+// and resets it at log-out (ResetAtLogout).
+#pragma once
+
+#include "mainwnd/BuddyListCtrl.h"
+#include "mainwnd/ChatListCtrl.h"
+#include "mainwnd/GroupDatabase.h"
+#include "ui/BaseView.h"
+#include "ui/VorbelInfoTip.h"
+
+class CSkinScrollWnd;
+struct tagChatRoomInfo;
+
+class CVorbelMainView : public CBaseView {
+    DECLARE_DYNAMIC(CVorbelMainView)
+public:
+    static constexpr UINT kAccountStripId = 1100;
+    static constexpr UINT kSearchStripId = 1101;
+    static constexpr UINT kListId = 1102;
+    static constexpr int kAccountHeight = 75;
+    static constexpr int kTabHeight = 30;
+    static constexpr int kSearchHeight = 38;
+    // How far each new chat window is placed from the one before.
+    static constexpr int kCascadeStep = 30;
+
+    CVorbelMainView();
+    ~CVorbelMainView() override;
+
+    // Binds the view to the account that just logged in: group database, skin, preferences, group and hint states,
+    // the friend list, the screen size, the first tab.
+    void OpenUserData();
+    // Registers the room when it is new, then opens its window.
+    void OpenRoom(const CString& roomId, const CString& roomName, int minimised);
+    // Opens the window of a registered room; an unknown room id is ignored.
+    void OpenRoomWindow(int minimised, const CString& roomId);
+    void ShowChatListTip();
+    void HideChatListTip();
+    void ShowFavoriteGroup(int show);
+    void ShowNewBuddyGroup(int show);
+    void ReloadBuddyList();
+    // Log-out: saves the group states and hints, closes the group database and empties the lists.
+    void ResetAtLogout();
+
+    bool IsFriendsTab() const;
+    // Shows the friends tab (true) or the chats tab.
+    void SelectTab(bool friends);
+
+    CBuddyListCtrl m_wndBuddyList;
+    CChatListCtrl m_wndChatList;
+    CWnd m_wndAccount;
+    CWnd m_wndBuddySearch;
+    CRect m_rcTab1{0, 0, 0, 0};
+    CRect m_rcTab2{0, 0, 0, 0};
+    CVorbelInfoTip m_infoTip;
+    CPoint m_ptCascade{0, 0};
+    CRect m_rcChatWnd{0, 0, 0, 0};
+    HWND m_hLastChatWnd = nullptr;
+    CSkinScrollWnd* m_pBuddyListScroll = nullptr;
+    CSkinScrollWnd* m_pChatListScroll = nullptr;
+    CGroupDatabase m_dbGroup;
+    GroupListEntry* m_pPopupGroup = nullptr;
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnPaint();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnRoomOpenForMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRoomOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatListOpenRoom(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnListMouseEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOpenSelection(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInfoTipClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnChatWithSelection();
+    afx_msg void OnOpenSelectedRoom();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId);
+    // Resets the cascade to the origin when a chat window placed at it would leave the screen.
+    void FitCascade();
+    void PaintTabs(CDC* pDC, int width);
+};
+
+// The main view, set when its window is created; other windows use it to have the friend list rebuilt.
+extern CVorbelMainView* g_pMainView;
