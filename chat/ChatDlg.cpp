@@ -1,10 +1,12 @@
 #include "chat/ChatDlg.h"
 
 #include "bubbles/MemDC.h"
+#include "chat/ChatMessages.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "res/Resource.h"
+#include "ui/GroupListEntry.h"
 #include "ui/ResManager.h"
 
 IMPLEMENT_DYNAMIC(CChatDlg, CBaseDlg)
@@ -22,6 +24,7 @@ ON_MESSAGE(UWM_ROOM_IMAGE_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_ROOM_LINK_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_ROOM_FILE_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_ROOM_STICKER_RECEIVED, OnRoomContent)
+ON_MESSAGE(UWM_INVITE_BUDDIES, OnInviteBuddies)
 END_MESSAGE_MAP()
 
 namespace {
@@ -88,6 +91,15 @@ LRESULT CChatDlg::OnRoomText(WPARAM wParam, LPARAM) {
 LRESULT CChatDlg::OnRoomContent(WPARAM, LPARAM lParam) {
     const auto* header = reinterpret_cast<const tagMessageHeader*>(lParam);
     Receive((header ? header->senderName + L": " : std::wstring()) + L"…");
+    return 0;
+}
+
+LRESULT CChatDlg::OnInviteBuddies(WPARAM wParam, LPARAM) {
+    if (const auto* friends = reinterpret_cast<const std::vector<GroupListEntry*>*>(wParam)) {
+        for (const GroupListEntry* entry : *friends)
+            if (entry)
+                m_invited.push_back(entry->strKey.str());
+    }
     return 0;
 }
 

@@ -21,6 +21,8 @@ public:
     const CString& GetRoomId() const { return m_strRoomId; }
     // The texts of the messages delivered so far, oldest first.
     const std::vector<std::wstring>& ReceivedTexts() const { return m_received; }
+    // The keys of the friends invited into the room so far (inviting itself comes with the room commands).
+    const std::vector<std::wstring>& InvitedKeys() const { return m_invited; }
 
 protected:
     void OnCancel() override;
@@ -30,6 +32,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnRoomText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRoomContent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -38,4 +41,5 @@ private:
     CWnd* m_pMainView;
     CString m_strRoomId;
     std::vector<std::wstring> m_received;
+    std::vector<std::wstring> m_invited;
 };

@@ -1,6 +1,7 @@
 // Private messages between the main view, its lists and the windows that ask it to open rooms.
 #pragma once
 
+#include "chat/ChatMessages.h"
 #include "platform/base/Win32Constants.h"
 
 // From the lists to the main view: wParam the event (1103 the new-friends group's close button, WM_LBUTTONDBLCLK
@@ -10,12 +11,8 @@
 #define UWM_CHATLIST_OPEN_ROOM (WM_USER + 60)
 // From the friend list: the left button was released on a friend's picture.
 #define UWM_BUDDY_ITEM_CLICKED (WM_USER + 94)
-// To a chat window: wParam the address of a vector of friend entries to invite, valid during the call.
-#define UWM_INVITE_BUDDIES (WM_USER + 86)
 // To the main view: wParam a record whose first wide string is the room id and fourth the room name.
 #define UWM_ROOM_OPEN (WM_USER + 17)
-// To a chat window it brings back: wParam 1 lays the window out again and focuses its input.
-#define UWM_CHAT_RELAYOUT (WM_USER + 76)
 
 // The list events of UWM_LIST_MOUSE_EVENT.
 constexpr unsigned kListEventNewGroupClose = 1103;
