@@ -76,8 +76,13 @@ int CChatListCtrl::OnCreate(LPCREATESTRUCT cs) {
 
 void CChatListCtrl::OnSize(UINT type, int cx, int cy) {
     CGroupListCtrl::OnSize(type, cx, cy);
+    // The layout may show or hide the scroll bar, which sizes the list again inside this call: the width that
+    // holds is the one the client has now.
+    CRect client;
+    GetClientRect(&client);
     if (m_pNewChatButton && m_pNewChatButton->GetSafeHwnd())
-        m_pNewChatButton->SetWindowPos(nullptr, cx / 2 - 67, 191, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_pNewChatButton->SetWindowPos(nullptr, client.Width() / 2 - 67, 191, 0, 0,
+                                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CChatListCtrl::SetChatListStyle(Gdiplus::Font* f1, Gdiplus::ARGB c1, Gdiplus::Font* f2, Gdiplus::ARGB c2,
