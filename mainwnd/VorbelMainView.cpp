@@ -209,6 +209,7 @@ void CVorbelMainView::SelectTab(bool friends) {
         chatFrame->ShowWindow(SW_HIDE);
         buddyFrame->ShowWindow(SW_SHOW);
         m_wndBuddyList.ShowWindow(SW_SHOW);
+        FitToFrame(buddyFrame);
         m_wndBuddyList.SetFocus();
         m_wndBuddySearch.ShowWindow(SW_SHOW);
         HideChatListTip();
@@ -218,10 +219,22 @@ void CVorbelMainView::SelectTab(bool friends) {
         m_wndBuddyList.ShowWindow(SW_HIDE);
         chatFrame->ShowWindow(SW_SHOW);
         m_wndChatList.ShowWindow(SW_SHOW);
+        FitToFrame(chatFrame);
         m_wndChatList.SetFocus();
         ShowChatListTip();
     }
     Invalidate(TRUE);
+}
+
+void CVorbelMainView::FitToFrame(CWnd* frame) {
+    // A frame moved while hidden has not sized the list inside it yet.
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+    CWnd* list = frame == m_pChatListScroll ? static_cast<CWnd*>(&m_wndChatList) : static_cast<CWnd*>(&m_wndBuddyList);
+    if (list != frame)
+        list->SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void CVorbelMainView::OnLButtonDown(UINT flags, CPoint point) {

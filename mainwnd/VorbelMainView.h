@@ -86,6 +86,7 @@ private:
     void ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId);
     // Resets the cascade to the origin when a chat window placed at it would leave the screen.
     void FitCascade();
+    void FitToFrame(CWnd* frame);
     void PaintTabs(CDC* pDC, int width);
 };
 

@@ -236,7 +236,7 @@ TEST(BuddyListCtrl, ShowsTheEmptyViewOfItsMode) {
     f.list.m_nListMode = 0;
     f.list.Invalidate();
     QImage full = Grab(f.list.m_hWnd);
-    SaveGrab(full, "buddylist-empty.png");
+    SaveGrab(full, "buddylist-empty");
     EXPECT_EQ(RgbAt(search, 150, 75), kNoFindColor & 0xFFFFFF);  // the no-result picture at y 60
     EXPECT_EQ(RgbAt(full, 150, 110), kNewChatColor & 0xFFFFFF);  // the add-friends picture at y 96
     EXPECT_NE(RgbAt(full, 150, 75), kNoFindColor & 0xFFFFFF);

@@ -26,6 +26,8 @@ struct RoomListFixture {
         list.SetChatListStyle(font, 0xFF535355, font, 0xFF858585, font, 0xFF222222, font, 0xFFA3A0A0, font,
                               0xFFFFFFFF, font, 0xFF7A7C7C, font, 0xFF868686);
         list.m_hOwnerWnd = parent.m_hWnd;
+        list.m_pListBkBrush->SetColor(Gdiplus::Color(0xFFFAFBFB));
+        list.m_pHoverBrush->SetColor(Gdiplus::Color(0xFFF5F5F5));
         group = list.AddGroup(std::wstring(), 0, 0, 0);
     }
     ~RoomListFixture() { parent.DestroyWindow(); }
@@ -93,7 +95,7 @@ TEST(ChatListCtrl, TheBadgeShowsOnlyAnUnreadCountAndGrowsWithIt) {
     const auto one = f.Extent(Grab(f.list.m_hWnd), badgeRow, kBadgeColor);
     f.list.SetRoomUnreadCount(L"A", 77);
     QImage grab = Grab(f.list.m_hWnd);
-    SaveGrab(grab, "chatlist-badge.png");
+    SaveGrab(grab, "chatlist-badge");
     const auto two = f.Extent(grab, badgeRow, kBadgeColor);
     ASSERT_GE(one.first, 0);
     EXPECT_LT(two.first, one.first);  // right-aligned: a wider number starts further left

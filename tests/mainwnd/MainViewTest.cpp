@@ -73,8 +73,9 @@ TEST(VorbelMainView, LaysOutTheStripsAndSwitchesTabs) {
     EXPECT_FALSE(f.view.m_wndBuddySearch.IsWindowVisible());
     f.view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 120));  // below the tabs: nothing changes
     EXPECT_FALSE(f.view.IsFriendsTab());
+    Pump(50);
     QImage chats = Grab(f.view.m_hWnd);
-    SaveGrab(chats, "mainview-rooms-empty.png");
+    SaveGrab(chats, "mainview-rooms-empty");
     f.view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 90));
     EXPECT_TRUE(f.view.IsFriendsTab());
     EXPECT_TRUE(f.view.m_wndBuddySearch.IsWindowVisible());
