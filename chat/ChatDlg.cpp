@@ -14,6 +14,7 @@ IMPLEMENT_DYNAMIC(CChatDlg, CBaseDlg)
 BEGIN_MESSAGE_MAP(CChatDlg, CBaseDlg)
 ON_WM_PAINT()
 ON_WM_DESTROY()
+ON_WM_ACTIVATE()
 ON_MESSAGE(UWM_ROOM_TEXT_RECEIVED, OnRoomText)
 ON_MESSAGE(UWM_ROOM_RSTICKER_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_ROOM_AUDIO_RECEIVED, OnRoomContent)
@@ -73,24 +74,36 @@ void CChatDlg::PostNcDestroy() {
     delete this;
 }
 
-void CChatDlg::Receive(const std::wstring& text) {
+void CChatDlg::Receive(const std::wstring& text, const std::wstring& listText) {
     m_received.push_back(text);
     if (m_received.size() > kMaxTexts)
         m_received.erase(m_received.begin());
     Invalidate(FALSE);
+    // The room list shows the newest text and counts what arrived while the window was not in front.
+    const bool seen = IsWindowVisible() && !IsIconic() && ::GetForegroundWindow() == m_hWnd;
+    m_nUnread = seen ? 0 : m_nUnread + 1;
+    GetRoomRegistry().UpdateChatListEntry(m_strRoomId.str(), listText.c_str(), m_nUnread);
+}
+
+void CChatDlg::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    CBaseDlg::OnActivate(state, other, minimized);
+    if (state != WA_INACTIVE && !minimized && m_nUnread != 0) {
+        m_nUnread = 0;
+        GetRoomRegistry().UpdateChatListEntry(m_strRoomId.str(), nullptr, 0);
+    }
 }
 
 LRESULT CChatDlg::OnRoomText(WPARAM wParam, LPARAM) {
     if (const auto* message = reinterpret_cast<const tagTextMessage*>(wParam)) {
         const std::wstring sender = message->header ? message->header->senderName : std::wstring();
-        Receive(sender.empty() ? message->text : sender + L": " + message->text);
+        Receive(sender.empty() ? message->text : sender + L": " + message->text, message->text);
     }
     return 0;
 }
 
 LRESULT CChatDlg::OnRoomContent(WPARAM, LPARAM lParam) {
     const auto* header = reinterpret_cast<const tagMessageHeader*>(lParam);
-    Receive((header ? header->senderName + L": " : std::wstring()) + L"…");
+    Receive((header ? header->senderName + L": " : std::wstring()) + L"…", L"…");
     return 0;
 }
 

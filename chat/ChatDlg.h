@@ -30,16 +30,19 @@ protected:
     void PostNcDestroy() override;
     afx_msg void OnPaint();
     afx_msg void OnDestroy();
+    afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
     afx_msg LRESULT OnRoomText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRoomContent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Receive(const std::wstring& text);
+    // Shows the text and gives the room list its text for the room.
+    void Receive(const std::wstring& text, const std::wstring& listText);
 
     CWnd* m_pMainView;
     CString m_strRoomId;
     std::vector<std::wstring> m_received;
     std::vector<std::wstring> m_invited;
+    int m_nUnread = 0;
 };
