@@ -460,7 +460,7 @@ void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, cons
             ForceForegroundWindow(window);
             ::PostMessageW(window, UWM_CHAT_RELAYOUT, 1, 0);
         } else {
-            ::ShowWindow(window, SW_MINIMIZE);
+            ::ShowWindow(window, SW_SHOWMINNOACTIVE);
         }
         return;
     }
@@ -477,7 +477,7 @@ void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, cons
     if (!minimised)
         ForceForegroundWindow(chat->GetSafeHwnd());
     else
-        chat->ShowWindow(SW_MINIMIZE);
+        chat->ShowWindow(SW_SHOWMINNOACTIVE);
     m_ptCascade.Offset(kCascadeStep, kCascadeStep);
     ::SetLayeredWindowAttributes(chat->GetSafeHwnd(), 0, 255, LWA_ALPHA);
     (void)pRoom;
