@@ -11,7 +11,6 @@ namespace devserver {
 namespace {
 
 constexpr int kFriendsBothWays = kRelationUser | kRelationPhone | kRelationFriend | kRelationIKnow;
-const char kMarkerId[] = "01050000001";
 
 struct DemoFriend {
     const char* name;
@@ -42,9 +41,23 @@ const DemoFriend kDemoFriends[] = {
     {"@mina", "", 0},                          {"제임스 Kim", "", 0},
 };
 
+// Phone-number ids in the form of the demo accounts' own.
 std::string DemoId(int index) {
-    char id[16];
-    std::snprintf(id, sizeof id, "0105%07d", index + 1);
+    char id[24];
+    std::snprintf(id, sizeof id, "+82105%07d", index + 1);
+    return id;
+}
+
+// The friends of a seeded account: phone-number ids made from the last digits of the account's id.
+std::string SeedFriendId(const std::string& user, int index) {
+    std::string digits;
+    for (char c : user)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    while (digits.size() < 4)
+        digits.insert(digits.begin(), '0');
+    char id[32];
+    std::snprintf(id, sizeof id, "+8219%s%06d", digits.substr(digits.size() - 4).c_str(), index);
     return id;
 }
 
@@ -71,7 +84,7 @@ std::string SeedName(int i) {
 }  // namespace
 
 void AddDemoWorld(AccountStore& accounts, SocialStore& social) {
-    if (accounts.Find(kMarkerId))
+    if (accounts.Find(DemoId(0)))
         return;
     const auto& demo = AccountStore::DemoAccounts();
     const std::string kim = demo[0][0], lee = demo[1][0], park = demo[2][0], choi = demo[3][0];
@@ -113,7 +126,7 @@ void AddDemoWorld(AccountStore& accounts, SocialStore& social) {
 
 void SeedAccount(AccountStore& accounts, SocialStore& social, const std::string& user, const std::string& password,
                  int friends, int rooms) {
-    auto friendId = [&](int i) { return user + "-f" + std::to_string(i); };
+    auto friendId = [&](int i) { return SeedFriendId(user, i); };
     accounts.Transaction([&] {
         accounts.Put(user, password, "Seed " + user, "");
         for (int i = 0; i < friends; ++i)

@@ -15,8 +15,8 @@ class SocialStore;
 void AddDemoWorld(AccountStore& accounts, SocialStore& social);
 
 // Makes (or replaces) the account with the password, gives it `friends` friends (accounts of their own, friends both
-// ways, in its phone book) and `rooms` group rooms with two of them each. Ids of the friends: the user id followed by
-// "-f" and the number; rooms: the user id followed by "-r" and the number.
+// ways, in its phone book) and `rooms` group rooms with two of them each. Ids of the friends: "+8219", the last four
+// digits of the user id and the friend's number in six digits; rooms: the user id followed by "-r" and the number.
 void SeedAccount(AccountStore& accounts, SocialStore& social, const std::string& user, const std::string& password,
                  int friends, int rooms);
 
