@@ -197,9 +197,16 @@ bool CChatListCtrl::UpdateRoomPhoto(const std::wstring& roomId) {
         return true;
     }
     if (roomId == CMyInfo::GetInstance()->GetUserId().str()) {
-        if (item) {
-            auto* image = dynamic_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"buddyprofile.ThumbBuddyImage"));
-            SetItemImage(item, image);
+        Gdiplus::Image* image = CResManager::GetGlobalImage(L"buddyprofile.ThumbBuddyImage");
+        if (item && image && image->GetWidth()) {
+            // The skin keeps images; the item keeps a bitmap of its own.
+            Gdiplus::Bitmap copy(static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
+                                 PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&copy);
+                g.DrawImage(image, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+            }
+            SetItemImage(item, &copy);
         }
         return true;
     }
