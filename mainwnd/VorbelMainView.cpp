@@ -27,8 +27,7 @@ CVorbelMainView* g_pMainView = nullptr;
 
 namespace {
 
-// "대화 하기(&G)" (also Ctrl+G) and the room pop-up's "대화하기".
-constexpr UINT kCmdChatWithSelection = 32780;
+// The room pop-up's "대화하기".
 constexpr UINT kCmdOpenSelectedRoom = 32812;
 
 const wchar_t kChatListTipKey[] = L"Main.ChatList";
@@ -71,7 +70,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_DESTROY()
 ON_MESSAGE(UWM_LIST_MOUSE_EVENT, OnListMouseEvent)
 ON_MESSAGE(UWM_CHATLIST_OPEN_ROOM, OnChatListOpenRoom)
-ON_COMMAND(kCmdChatWithSelection, OnChatWithSelection)
+ON_COMMAND(ID_BUDDY_CHAT, OnChatWithSelection)
 ON_COMMAND(kCmdOpenSelectedRoom, OnOpenSelectedRoom)
 ON_MESSAGE(UWM_ROOM_OPEN, OnRoomOpen)
 ON_MESSAGE(UWM_ROOM_OPEN_FOR_MESSAGE, OnRoomOpenForMessage)
@@ -555,6 +554,7 @@ void CVorbelMainView::OnOpenSelectedRoom() {
 }
 
 void CVorbelMainView::OnChatWithSelection() {
+    ++m_nChatCommands;
     std::vector<GroupListEntry*> selection =
         IsFriendsTab() ? m_wndBuddyList.SelectedByKey()
                        : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
