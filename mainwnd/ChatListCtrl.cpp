@@ -290,10 +290,14 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
     const tagRoomState* state = FindRoomState(pEntry->strKey.str());
     if (!state)
         return;
-    if (m_pTimeFont)
+    if (m_pTimeFont) {
+        // The time is never cut short: a face a little wider than the column's runs into the margin instead.
+        Gdiplus::StringFormat timeFormat;
+        timeFormat.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
         g->DrawString(state->strTime, state->strTime.GetLength(), m_pTimeFont,
-                      Gdiplus::RectF(R - kTimeWidth, T + 12, kTimeWidth, m_pTimeFont->GetSize() + 2), &format,
+                      Gdiplus::RectF(R - kTimeWidth, T + 12, kTimeWidth, m_pTimeFont->GetSize() + 2), &timeFormat,
                       &m_timeBrush);
+    }
     if (state->nUnread != 0 && m_pBadgeFont) {
         CString number;
         number.Format(L"%d", state->nUnread);
