@@ -7,6 +7,7 @@
 #include "core/MyInfo.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/MainViewMessages.h"
+#include "mainwnd/SharedAccessors.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "ui/ImageTextButton.h"
@@ -213,8 +214,12 @@ bool CChatListCtrl::UpdateRoomPhoto(const std::wstring& roomId) {
     return false;
 }
 
+void CChatListCtrl::ClearRoomStates() {
+    EraseMapSubtree(m_roomStates);
+}
+
 void CChatListCtrl::ClearRooms() {
-    m_roomStates.clear();
+    ClearRoomStates();
     DeleteAll();
     CGroupListCtrl::UpdateLayout();
 }
