@@ -50,7 +50,8 @@ void Drag(HWND hwnd, POINT from, POINT to) {
     Mouse(hwnd, QEvent::MouseButtonRelease, to);
 }
 
-// Every client pixel has the colour of the client's middle: no border line stayed inside it.
+// Every client pixel on the screen is the one the window paints now: no border line of an earlier size stayed
+// inside it.
 int StalePixels(HWND hwnd, const QImage& shot) {
     RECT wr, client;
     ::GetWindowRect(hwnd, &wr);
@@ -58,11 +59,11 @@ int StalePixels(HWND hwnd, const QImage& shot) {
     POINT origin{0, 0};
     ::ClientToScreen(hwnd, &origin);
     const int left = origin.x - wr.left, top = origin.y - wr.top;
-    const unsigned fill = RgbAt(shot, left + client.right / 2, top + client.bottom / 2);
+    const QImage painted = Grab(hwnd);
     int stale = 0;
     for (int y = top; y < top + client.bottom; ++y) {
         for (int x = left; x < left + client.right; ++x)
-            stale += RgbAt(shot, x, y) != fill;
+            stale += RgbAt(shot, x, y) != RgbAt(painted, x, y);
     }
     return stale;
 }
@@ -78,7 +79,8 @@ TEST(MainFrameWindow, DraggedLargerAndMaximisedItShowsOnlyItsNewFrame) {
     ASSERT_EQ(wr, CRect(100, 100, 400, 600));
     EXPECT_EQ(StalePixels(hwnd, ScreenPixels(hwnd)), 0);
 
-    const POINT corner{wr.right - 2, wr.bottom - 2};
+    // Inside the rounded corner of the skinned frame's region.
+    const POINT corner{wr.right - 4, wr.bottom - 4};
     ASSERT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
     Drag(hwnd, corner, POINT{corner.x + 73, corner.y + 67});
     frame->GetWindowRect(&wr);
@@ -108,10 +110,11 @@ TEST(MainFrameWindow, OpensWhereTheUserLeftIt) {
     CRect wr;
     frame->GetWindowRect(&wr);
     ASSERT_EQ(wr, CRect(140, 130, 440, 630));
-    // As the program's main window: its going saves the placement (and ends the message loop, which the test's
-    // own loop takes back).
+    // As the program's main window: its going (the exit command; closing only hides it) saves the placement (and
+    // ends the message loop, which the test's own loop takes back).
     theApp.m_pMainWnd = frame;
-    frame->SendMessage(WM_CLOSE, 0, 0);
+    frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    WaitFor([&] { return !::IsWindow(hwnd); });
     MSG quit;
     while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

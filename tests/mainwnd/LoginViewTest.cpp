@@ -123,6 +123,17 @@ TEST(LoginView, TheIdIsTheCountryCodeAndTheNumberWithoutOneLeadingZero) {
         v.m_editId.SetWindowText(c.typed);
         EXPECT_EQ(v.GetLoginId(), c.id) << c.typed;
     }
+    // The country is picked from the list that opens under the country box.
+    CRect client;
+    v.GetClientRect(&client);
+    ClickClient(v.m_hWnd, POINT{client.Width() / 2, 187});
+    ASSERT_TRUE(v.m_pCountryList->IsWindowVisible());
+    EXPECT_TRUE(v.m_bArrowHover);
+    ClickClient(v.m_pCountryList->m_hWnd, POINT{100, CDropListWnd::kTopMargin + 3 * CDropListWnd::kRowHeight + 15});
+    EXPECT_FALSE(v.m_pCountryList->IsWindowVisible());
+    EXPECT_FALSE(v.m_bArrowHover);
+    v.m_editId.SetWindowText(L"09012345678");
+    EXPECT_EQ(v.GetLoginId(), L"+819012345678");
 }
 
 TEST(LoginView, TheLoginIsSavedAndRestoredAndAnUntickedBoxForgetsThePassword) {

@@ -66,6 +66,25 @@ TEST(MainFrame, LoadedFromItsResourceItShowsTheLoginViewAndNeverGetsSmallerThan3
     EXPECT_EQ(f.frame->GetTrayTooltip(), L"보벨");
 }
 
+TEST(MainFrame, MovingSnapsToTheScreenEdgeAndSizingDoesNot) {
+    FrameFixture f;
+    f.frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    RECT work{};
+    CDocking::GetWorkArea(&work, f.frameHandle);
+    auto proposed = [&](bool sizing) {
+        if (sizing) {
+            RECT r{work.left + 6, 100, work.left + 306, 600};
+            f.frame->SendMessage(WM_SIZING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&r));
+        }
+        WINDOWPOS pos{f.frameHandle, nullptr, work.left + 6, 100, 300, 500, 0};
+        f.frame->SendMessage(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        return pos.x;
+    };
+    EXPECT_EQ(proposed(false), work.left) << "moved within reach of the edge";
+    EXPECT_EQ(proposed(true), work.left + 6) << "a border being dragged never snaps";
+    EXPECT_EQ(proposed(false), work.left) << "the next move snaps again";
+}
+
 TEST(MainFrame, ClosingHidesToTheTrayAndOpenBringsItBack) {
     FrameFixture f;
     LogInOffline(f);
