@@ -305,8 +305,8 @@ void ReloadBuddyList(benchmark::State& state) {
     for (auto _ : state)
         BuildBuddyList(list, store, db, states, settings);
     state.SetComplexityN(n);
-    state.counters["s_per_friend"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                                    benchmark::Counter::kInvert);
+    state.counters["s_per_friend"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["items"] = list.GetItemCount();
     list.DestroyWindow();
     parent.DestroyWindow();

@@ -130,8 +130,7 @@ void BuildBuddyList(CBuddyListCtrl& list, CBuddyMngr& buddies, CGroupDatabase& g
         if (newGroup && (buddy->flags & BUDDY_FLAG_NEW))
             list.AddBuddyItem(newGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(), buddy->thumbnail);
         if (favoriteGroup && (buddy->flags & BUDDY_FLAG_FAVORITE))
-            list.AddBuddyItem(favoriteGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(),
-                              buddy->thumbnail);
+            list.AddBuddyItem(favoriteGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(), buddy->thumbnail);
     }
 
     list.m_bLayoutEnabled = 1;

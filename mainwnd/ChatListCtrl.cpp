@@ -111,8 +111,8 @@ GroupListEntry* CChatListCtrl::AddGroup(const std::wstring& name, int state, int
     return CGroupListCtrl::AddGroup(name.c_str(), state, userGroup, userValue, 0);
 }
 
-GroupListEntry* CChatListCtrl::AddRoomItem(GroupListEntry* group, const std::wstring& title,
-                                           const std::wstring& roomId, const wchar_t* subText, int memberCount) {
+GroupListEntry* CChatListCtrl::AddRoomItem(GroupListEntry* group, const std::wstring& title, const std::wstring& roomId,
+                                           const wchar_t* subText, int memberCount) {
     if (!group || group->nKind != GroupListEntry::kPlainGroup)
         return nullptr;
     auto* item = new GroupListEntry;
@@ -258,8 +258,8 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
     if (!picture) {
         const tagChatRoomInfo* room = GetRoomRegistry().FindRoom(pEntry->strKey.str());
         const bool group = count > 1 || (room && room->isGroup);
-        picture = CResManager::GetGlobalImage(group ? L"buddyprofile.RoomThumbBuddyImage"
-                                                    : L"buddyprofile.ThumbBuddyImage");
+        picture =
+            CResManager::GetGlobalImage(group ? L"buddyprofile.RoomThumbBuddyImage" : L"buddyprofile.ThumbBuddyImage");
     }
     if (picture && picture->GetWidth())
         g->DrawImage(picture, L + 6, T + 7, 42.0f, 42.0f);
@@ -377,7 +377,8 @@ void CChatListCtrl::OnMouseMove(UINT, CPoint point) {
         const int left = static_cast<int>(static_cast<float>(column) * m_fColumnWidth) + 56;
         const int right = static_cast<int>(static_cast<float>(column + 1) * m_fColumnWidth);
         const int titleEm = static_cast<int>(m_pItemFonts[0]->GetSize());
-        const CRect title(left, top + kItemHeight * row + 12, right - kTimeWidth, top + kItemHeight * row + 12 + titleEm);
+        const CRect title(left, top + kItemHeight * row + 12, right - kTimeWidth,
+                          top + kItemHeight * row + 12 + titleEm);
         if (title.PtInRect(point)) {
             const CString count = CountText(item->nSpare2 > 1 ? item->nSpare2 + 1 : item->nSpare2);
             if (Measure(item->strText, m_pItemFonts[0]).Width + Measure(count, m_pItemFonts[0]).Width >
@@ -412,8 +413,8 @@ void CChatListCtrl::ShowParticipantPopup(const GroupListEntry* pItem, POINT anch
     if (!pItem)
         return;
     StopPopup();
-    auto popup = std::make_unique<CParticipantThread>(pItem->strKey.str(), pItem->strText.str(), anchor, kPopupSize,
-                                                      kPopupSize);
+    auto popup =
+        std::make_unique<CParticipantThread>(pItem->strKey.str(), pItem->strText.str(), anchor, kPopupSize, kPopupSize);
     if (popup->CreateThread())
         m_pPopup = std::move(popup);
 }

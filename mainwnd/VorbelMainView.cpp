@@ -103,8 +103,7 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
     g_pVorbelMainView = this;
 
     // The account strip and the search strip hold their places; their contents come with their own windows.
-    m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this,
-                        kAccountStripId);
+    m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this, kAccountStripId);
     m_wndBuddySearch.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 75, 0, 113), this, kSearchStripId);
 
     m_wndBuddyList.CreateList(CRect(0, 143, 200, 400), this, kListId, true, 1, 0, WS_VISIBLE);
@@ -132,10 +131,10 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
     m_wndChatList.CreateList(CRect(0, 113, 200, 400), this, kListId, false, 1, 1, WS_VISIBLE);
     m_wndChatList.SetChatListStyle(
         CResManager::GetGlobalGdipFont(L"gulim.bold.11"), 0xFF535355, CResManager::GetGlobalGdipFont(L"gulim.12"),
-        0xFF858585, CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF222222, CResManager::GetGlobalGdipFont(L"gulim.11"),
-        0xFFA3A0A0, CResManager::GetGlobalGdipFont(L"gulim.12"), 0xFFFFFFFF,
-        CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF7A7C7C, CResManager::GetGlobalGdipFont(L"gulim.13"),
-        0xFF868686);
+        0xFF858585, CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF222222,
+        CResManager::GetGlobalGdipFont(L"gulim.11"), 0xFFA3A0A0, CResManager::GetGlobalGdipFont(L"gulim.12"),
+        0xFFFFFFFF, CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF7A7C7C,
+        CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF868686);
     m_wndChatList.m_pListBkBrush->SetColor(Gdiplus::Color(0xFFFAFBFB));
     m_wndChatList.m_pHeaderBkBrush->SetColor(Gdiplus::Color(0xFFEDEEF0));
     m_wndChatList.m_pHoverBrush->SetColor(Gdiplus::Color(0xFFF5F5F5));
@@ -197,8 +196,8 @@ void CVorbelMainView::OnSize(UINT type, int cx, int cy) {
     move(&m_wndBuddySearch, 0, kAccountHeight + kTabHeight, cx, kSearchHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     move(m_pBuddyListScroll ? static_cast<CWnd*>(m_pBuddyListScroll) : &m_wndBuddyList, 0, listTop, cx, cy - listTop,
          SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    move(m_pChatListScroll ? static_cast<CWnd*>(m_pChatListScroll) : &m_wndChatList, 0, kAccountHeight + kTabHeight,
-         cx, cy - kAccountHeight - kTabHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    move(m_pChatListScroll ? static_cast<CWnd*>(m_pChatListScroll) : &m_wndChatList, 0, kAccountHeight + kTabHeight, cx,
+         cy - kAccountHeight - kTabHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     if (batch)
         ::EndDeferWindowPos(batch);
 }
@@ -481,7 +480,7 @@ void CVorbelMainView::FitCascade() {
         m_ptCascade = CPoint(0, 0);
 }
 
-void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId) {
+void CVorbelMainView::ShowChatWindow(tagChatRoomInfo*, int minimised, const CString& roomId) {
     HWND window = GetRoomRegistry().GetChatWindow(roomId.str());
     if (window && ::IsWindow(window) && ::IsWindowVisible(window)) {
         ForceForegroundWindow(window);
@@ -516,7 +515,6 @@ void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, cons
         chat->ShowWindow(SW_SHOWMINNOACTIVE);
     m_ptCascade.Offset(kCascadeStep, kCascadeStep);
     ::SetLayeredWindowAttributes(chat->GetSafeHwnd(), 0, 255, LWA_ALPHA);
-    (void)pRoom;
 }
 
 LRESULT CVorbelMainView::OnRoomOpenForMessage(WPARAM wParam, LPARAM) {
@@ -556,8 +554,9 @@ void CVorbelMainView::OnOpenSelectedRoom() {
 void CVorbelMainView::OnChatWithSelection() {
     ++m_nChatCommands;
     std::vector<GroupListEntry*> selection =
-        IsFriendsTab() ? m_wndBuddyList.SelectedByKey()
-                       : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
+        IsFriendsTab()
+            ? m_wndBuddyList.SelectedByKey()
+            : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
     // A group chat from two or more comes with the room commands.
     if (selection.size() == 1)
         OpenRoom(selection.front()->strKey, selection.front()->strText, 0);

@@ -97,8 +97,8 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
 
     auto* frame = new CMainFrame();  // deletes itself with its window
-    ASSERT_TRUE(frame->CreateEx(0, nullptr, L"Vorbel", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 320, 640, nullptr,
-                                nullptr));
+    ASSERT_TRUE(
+        frame->CreateEx(0, nullptr, L"Vorbel", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 320, 640, nullptr, nullptr));
     const HWND frameHandle = frame->m_hWnd;
     theApp.m_pMainWnd = frame;
     Pump(50);
