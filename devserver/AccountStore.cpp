@@ -70,6 +70,17 @@ void AccountStore::Put(const std::string& userId, const std::string& password, c
     s.Step();
 }
 
+void AccountStore::Transaction(const std::function<void()>& body) {
+    ExecSql(m_db, "BEGIN");
+    try {
+        body();
+    } catch (...) {
+        ExecSql(m_db, "ROLLBACK");
+        throw;
+    }
+    ExecSql(m_db, "COMMIT");
+}
+
 void AccountStore::SetProfile(const std::string& userId, const std::string& name, const std::string& status) {
     SqlStatement s(m_db, "UPDATE accounts SET name = ?2, status = ?3 WHERE user_id = ?1");
     s.Bind(1, userId).Bind(2, name).Bind(3, status);

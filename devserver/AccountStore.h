@@ -2,6 +2,7 @@
 // client keys its line stream with), profile name and status, country. Seeded with demo accounts on first start.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     void Put(const std::string& userId, const std::string& password, const std::string& name, const std::string& status,
              const std::string& country = "KR");
     void SetProfile(const std::string& userId, const std::string& name, const std::string& status);
+    // Runs the body in one transaction (many accounts at once); rolled back when it throws.
+    void Transaction(const std::function<void()>& body);
 
     // The demo accounts every fresh data folder starts with (ids and clear passwords are in the README).
     static const std::vector<std::vector<std::string>>& DemoAccounts();

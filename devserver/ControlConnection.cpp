@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "devserver/ControlText.h"
+#include "devserver/DemoData.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/Service.h"
 #include "devserver/Switchboard.h"
@@ -134,6 +135,16 @@ void ControlConnection::Execute(const std::string& line) {
             return Reply("ERR usage: ADDUSER <user> <password> <name> [status]");
         }
         m_service.Accounts().Put(user, password, name, rest);
+        return Reply("OK");
+    }
+    if (command == "SEED") {
+        const std::string user = Word(rest);
+        const std::string password = Word(rest);
+        const int friends = std::atoi(Word(rest).c_str());
+        const int rooms = std::atoi(Word(rest).c_str());
+        if (user.empty() || password.empty() || friends < 0 || rooms < 0 || friends > 100000 || rooms > 10000)
+            return Reply("ERR usage: SEED <user> <password> <friends> <rooms>");
+        SeedAccount(m_service.Accounts(), m_service.Social(), user, password, friends, rooms);
         return Reply("OK");
     }
     if (command == "WAITLINE") {

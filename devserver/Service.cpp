@@ -7,6 +7,7 @@
 
 #include "devserver/ControlConnection.h"
 #include "devserver/ContactListConnection.h"
+#include "devserver/DemoData.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/WebConnection.h"
 
@@ -58,6 +59,8 @@ void Service::Start() {
     Accept(m_control, [this](boost::asio::ip::tcp::socket socket) {
         std::make_shared<ControlConnection>(std::move(socket), *this)->Start();
     });
+    if (m_config.demoWorld)
+        AddDemoWorld(m_accounts, *m_social);
     m_files = std::make_unique<FileServer>(m_io, m_config.dataFolder);
     std::vector<std::string> userIds;
     for (const Account& account : m_accounts.All())

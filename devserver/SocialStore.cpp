@@ -22,6 +22,9 @@ SocialStore::SocialStore(const std::string& path) {
             " room_id TEXT NOT NULL, number TEXT NOT NULL, name TEXT NOT NULL, joined INTEGER NOT NULL,"
             " PRIMARY KEY (room_id, number))");
     ExecSql(m_db, "CREATE TABLE IF NOT EXISTS photos (user_id TEXT PRIMARY KEY, file_key TEXT NOT NULL)");
+    ExecSql(m_db,
+            "CREATE TABLE IF NOT EXISTS pending_acts ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT, recipient TEXT NOT NULL, sender TEXT NOT NULL, line TEXT NOT NULL)");
     SqlStatement count(m_db, "SELECT (SELECT COUNT(*) FROM relations) + (SELECT COUNT(*) FROM rooms)");
     if (count.Step() && count.Int(0) == 0)
         Seed();
@@ -64,6 +67,37 @@ void SocialStore::Seed() {
     AddMember("room-demo-2", b, demo[1][2]);
     AddMember("room-demo-2", d, demo[3][2]);
     AddMember("room-demo-2", a, demo[0][2]);
+}
+
+void SocialStore::AddPendingAct(const std::string& recipient, const std::string& sender, const std::string& line) {
+    SqlStatement s(m_db, "INSERT INTO pending_acts (recipient, sender, line) VALUES (?1, ?2, ?3)");
+    s.Bind(1, recipient).Bind(2, sender).Bind(3, line);
+    s.Step();
+}
+
+std::vector<std::pair<std::string, std::string>> SocialStore::TakePendingActs(const std::string& recipient) {
+    std::vector<std::pair<std::string, std::string>> acts;
+    {
+        SqlStatement s(m_db, "SELECT sender, line FROM pending_acts WHERE recipient = ?1 ORDER BY seq");
+        s.Bind(1, recipient);
+        while (s.Step())
+            acts.emplace_back(s.Text(0), s.Text(1));
+    }
+    SqlStatement erase(m_db, "DELETE FROM pending_acts WHERE recipient = ?1");
+    erase.Bind(1, recipient);
+    erase.Step();
+    return acts;
+}
+
+void SocialStore::Transaction(const std::function<void()>& body) {
+    ExecSql(m_db, "BEGIN");
+    try {
+        body();
+    } catch (...) {
+        ExecSql(m_db, "ROLLBACK");
+        throw;
+    }
+    ExecSql(m_db, "COMMIT");
 }
 
 std::optional<Relation> SocialStore::RelationOf(const std::string& owner, const std::string& buddy) const {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,13 @@ public:
     // The file key of the user's profile photo on the file server; empty when none.
     std::string PhotoOf(const std::string& user) const;
     void SetPhoto(const std::string& user, const std::string& fileKey);
+
+    // Lines a user acts on the recipient's behalf once the recipient fetches its room list (messages that waited
+    // for the recipient's login). Taken lines are gone.
+    void AddPendingAct(const std::string& recipient, const std::string& sender, const std::string& line);
+    std::vector<std::pair<std::string, std::string>> TakePendingActs(const std::string& recipient);
+    // Runs the body in one transaction; rolled back when it throws.
+    void Transaction(const std::function<void()>& body);
 
     static std::int64_t Now();
 

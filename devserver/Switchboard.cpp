@@ -1,5 +1,10 @@
 #include "devserver/Switchboard.h"
 
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <memory>
+
 #include "devserver/Codec.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/Service.h"
@@ -411,13 +416,30 @@ std::optional<Switchboard::WebReply> Switchboard::Web(const std::string& path, c
         // The request names a user but carries no credential (see getMyinfo).
         if (!m_service.HasKeyedConnection(user))
             return WebReply{403, "no session"};
-        return path == "/pc/getFinfo2.php" ? FriendList(user) : RoomList(user);
+        if (path == "/pc/getFinfo2.php")
+            return FriendList(user);
+        DeliverPendingActs(user);
+        return RoomList(user);
     }
     if (path == "/userid/login.php")
         return WebLogin(body);
     if (path == "/userid/searchUserId.php")
         return Search(body, cookieHeader);
     return std::nullopt;
+}
+
+void Switchboard::DeliverPendingActs(const std::string& user) {
+    auto acts = m_social.TakePendingActs(user);
+    if (acts.empty())
+        return;
+    // The client registers its rooms from the reply first; the waiting messages follow a moment later.
+    auto timer = std::make_shared<boost::asio::steady_timer>(m_service.Io(), std::chrono::milliseconds(1500));
+    timer->async_wait([this, timer, acts = std::move(acts)](const boost::system::error_code& error) {
+        if (error)
+            return;
+        for (const auto& [sender, line] : acts)
+            OnLine(sender, nullptr, line);
+    });
 }
 
 Switchboard::WebReply Switchboard::FriendList(const std::string& user) const {

@@ -65,6 +65,7 @@ private:
                          const std::vector<Member>& members) const;
 
     WebReply FriendList(const std::string& user) const;
+    void DeliverPendingActs(const std::string& user);
     WebReply RoomList(const std::string& user) const;
     WebReply WebLogin(const std::string& body);
     WebReply Search(const std::string& body, const std::string& cookieHeader) const;

@@ -23,6 +23,7 @@ const char kUsage[] =
     "  --control-port N      control port; default 23019\n"
     "  --file-port N         file server port; default 23020\n"
     "  --free-ports          pick free ports for all four (same as giving 0 for each)\n"
+    "  --demo                the larger demo set: many friends and rooms for 01012345678\n"
     "  --ports-file PATH     where the chosen ports are written; default DIR/ports\n";
 
 bool ParsePort(const std::string& text, std::uint16_t& port) {
@@ -37,6 +38,10 @@ bool ParsePort(const std::string& text, std::uint16_t& port) {
 bool ParseArguments(int argc, char** argv, devserver::ServiceConfig& config) {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--demo") {
+            config.demoWorld = true;
+            continue;
+        }
         if (option == "--free-ports") {
             config.messagingPort = config.webPort = config.controlPort = config.filePort = 0;
             continue;

@@ -411,7 +411,7 @@ void CMainFrame::OnTraySettings() { m_wndMainView.OpenSettings(); }
 LRESULT CMainFrame::OnFrameOpenRoom(WPARAM, LPARAM) {
     // The value stays in place: a later "/ROOM:" overwrites it.
     const CString room = theApp.GetProfileString(L"Setting", L"ROOM", L"");
-    if (!room.IsEmpty()) m_wndMainView.OpenRoomWindow(room, 0);
+    if (!room.IsEmpty()) m_wndMainView.OpenRoomWindow(0, room);
     return 0;
 }
 

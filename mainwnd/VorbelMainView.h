@@ -1,35 +1,81 @@
-// CVorbelMainView: the pane the main frame shows once a user is logged in. Here it is the pane itself and the
-// operations the frame's login and log-out call; the lists, strips and their contents come with the view's own
-// work.
+// CVorbelMainView: the window that fills the main frame after login: the account strip, the two tabs (friends and
+// chats), the search strip with the friend list on the first tab and the room list on the second. It owns the lists,
+// the room-list hint, the group database and the placement of the chat windows it opens, and it is the only place
+// that creates chat windows. The frame creates it hidden, binds it to the account at login (OpenUserData), shows it,
+// and resets it at log-out (ResetAtLogout).
 #pragma once
 
+#include "mainwnd/BuddyListCtrl.h"
+#include "mainwnd/ChatListCtrl.h"
+#include "mainwnd/GroupDatabase.h"
 #include "ui/BaseView.h"
+#include "ui/VorbelInfoTip.h"
+
+class CSkinScrollWnd;
+struct tagChatRoomInfo;
 
 class CVorbelMainView : public CBaseView {
+    DECLARE_DYNAMIC(CVorbelMainView)
 public:
+    static constexpr UINT kAccountStripId = 1100;
+    static constexpr UINT kSearchStripId = 1101;
+    static constexpr UINT kListId = 1102;
+    static constexpr int kAccountHeight = 75;
+    static constexpr int kTabHeight = 30;
+    static constexpr int kSearchHeight = 38;
+    // How far each new chat window is placed from the one before.
+    static constexpr int kCascadeStep = 30;
+
     CVorbelMainView();
     ~CVorbelMainView() override;
 
-    // Creates the pane as a child of the frame (hidden unless the style says WS_VISIBLE).
+    // Creates the view as a child of the frame (hidden unless the style says WS_VISIBLE).
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-    // Login: binds the view to the account that logged in; applies the account's skin.
+    // Binds the view to the account that just logged in: group database, skin, preferences, group and hint states,
+    // the friend list, the screen size, the first tab.
     void OpenUserData();
-    void RefreshSkin();
-    // Log-out: closes the session and the account's windows and forgets the account; after a completed login the
-    // login view then offers the existing number.
-    void ResetAtLogout(BOOL wasLoggedIn);
-    // The settings dialog (tray menu).
-    void OpenSettings();
-    // Opens a room's chat window (second instance "/ROOM:").
-    void OpenRoomWindow(const CString& roomId, int minimized);
-    // The room-list hint balloon, hidden while the frame moves or sits in the notification area.
-    void HideChatListTip();
+    // Registers the room when it is new, then opens its window.
+    void OpenRoom(const CString& roomId, const CString& roomName, int minimised);
+    // Opens the window of a registered room; an unknown room id is ignored.
+    void OpenRoomWindow(int minimised, const CString& roomId);
     void ShowChatListTip();
+    void HideChatListTip();
+    void ShowFavoriteGroup(int show);
+    void ShowNewBuddyGroup(int show);
+    void ReloadBuddyList();
+    // Log-out: ends the session and the account's windows, saves the group states and hints, closes the group
+    // database, empties the lists and forgets the account; after a completed login the login view then offers the
+    // existing number.
+    void ResetAtLogout(BOOL wasLoggedIn);
+    void RefreshSkin();
+    // The settings dialog (tray menu); comes with the settings dialogs.
+    void OpenSettings();
     // Hides the find-friend dialog when it is open (the frame went to the notification area).
     void HideFindDialog();
 
-    // What the view was asked to do, for those who check the frame's calls.
+    bool IsFriendsTab() const;
+    // Shows the friends tab (true) or the chats tab.
+    void SelectTab(bool friends);
+
+    CBuddyListCtrl m_wndBuddyList;
+    CChatListCtrl m_wndChatList;
+    CWnd m_wndAccount;
+    CWnd m_wndBuddySearch;
+    CRect m_rcTab1{0, 0, 0, 0};
+    CRect m_rcTab2{0, 0, 0, 0};
+    CVorbelInfoTip m_infoTip;
+    CPoint m_ptCascade{0, 0};
+    CRect m_rcChatWnd{0, 0, 0, 0};
+    HWND m_hLastChatWnd = nullptr;
+    CSkinScrollWnd* m_pBuddyListScroll = nullptr;
+    CSkinScrollWnd* m_pChatListScroll = nullptr;
+    CGroupDatabase m_dbGroup;
+    GroupListEntry* m_pPopupGroup = nullptr;
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+
+    // What the frame asked of the view, for those who check the frame's calls.
     int m_nOpenUserDataCalls = 0;
     int m_nResetCalls = 0;
     BOOL m_bLastResetWasLoggedIn = FALSE;
@@ -38,7 +84,28 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnPaint();
-    afx_msg void OnBuddyChat();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnRoomOpenForMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRoomOpen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatListOpenRoom(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnListMouseEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOpenSelection(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInfoTipClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnChatWithSelection();
+    afx_msg void OnOpenSelectedRoom();
     DECLARE_MESSAGE_MAP()
+
+private:
+    void ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId);
+    // Resets the cascade to the origin when a chat window placed at it would leave the screen.
+    void FitCascade();
+    void FitToFrame(CWnd* frame);
+    void PaintTabs(CDC* pDC, int width);
 };
+
+// The main view, set when its window is created; other windows use it to have the friend list rebuilt.
+extern CVorbelMainView* g_pMainView;

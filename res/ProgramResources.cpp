@@ -144,6 +144,17 @@ void RegisterProgramResources() {
         {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 78, 25, 50, 14},
     };
     platform::RegisterDialogTemplate(groupName);
+
+    // The chat window: made hidden, placed and shown by the main view, sized by the chat-window rectangle.
+    platform::DialogTemplate chat;
+    chat.id = IDD_CHAT_DLG;
+    chat.style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
+    chat.cx = 200;
+    chat.cy = 300;
+    chat.caption = L"대화";
+    chat.fontFace = L"MS Shell Dlg";
+    chat.fontSize = 9;
+    platform::RegisterDialogTemplate(chat);
 }
 
 }  // namespace res

@@ -29,12 +29,14 @@ std::string NewDataFolder() {
 
 }  // namespace
 
-DevServerProcess::DevServerProcess() : m_process(std::make_unique<QProcess>()), m_dataFolder(NewDataFolder()) {
+DevServerProcess::DevServerProcess(const std::vector<std::string>& options) : m_process(std::make_unique<QProcess>()), m_dataFolder(NewDataFolder()) {
     const std::string program = std::string(VORBEL_INSTALL_ROOT) + "vorbel-devserver";
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QString::fromStdString(m_dataFolder + "/stdout.txt"));
-    m_process->start(QString::fromStdString(program),
-                     QStringList{"--data", QString::fromStdString(m_dataFolder), "--free-ports"});
+    QStringList arguments{"--data", QString::fromStdString(m_dataFolder), "--free-ports"};
+    for (const std::string& option : options)
+        arguments << QString::fromStdString(option);
+    m_process->start(QString::fromStdString(program), arguments);
     if (!m_process->waitForStarted(10000))
         return;
     const std::string portsFile = m_dataFolder + "/ports";

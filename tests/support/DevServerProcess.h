@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QProcess;
 
@@ -10,8 +11,9 @@ namespace vorbel_test {
 
 class DevServerProcess {
 public:
-    // Starts the server in a new data folder under the test output folder; Started() tells whether it came up.
-    DevServerProcess();
+    // Starts the server in a new data folder under the test output folder, with any further options (such as
+    // "--demo"); Started() tells whether it came up.
+    explicit DevServerProcess(const std::vector<std::string>& options = {});
     ~DevServerProcess();
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;

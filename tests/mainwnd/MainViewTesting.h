@@ -1,0 +1,69 @@
+// Shared pieces of the main-window tests: buddies for a store, a list's groups and items as readable text, and the
+// skin pictures the lists draw, each in a colour of its own so a grab tells them apart.
+#pragma once
+
+#include <string>
+
+#include "core/TextConversions.h"
+#include "messaging/BuddyFlags.h"
+#include "messaging/BuddyMngr.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/GroupListCtrl.h"
+
+namespace mainview_testing {
+
+constexpr int kListed = BUDDY_FLAG_USER | BUDDY_FLAG_FRIEND;
+constexpr QRgb kNoFindColor = 0xFFC02060;
+constexpr QRgb kNewChatColor = 0xFF20C060;
+constexpr QRgb kBadgeColor = 0xFFE04010;
+constexpr QRgb kThumbColor = 0xFF8080F0;
+constexpr QRgb kRoomThumbColor = 0xFF40F0F0;
+
+inline tagBuddyInfo Buddy(const std::wstring& key, const std::wstring& name, const std::wstring& searchKey, int flags,
+                          const std::wstring& status = L"") {
+    tagBuddyInfo b;
+    b.key = key;
+    b.name = name;
+    b.searchKey = searchKey;
+    b.flags = flags;
+    b.statusMessage = status;
+    return b;
+}
+
+inline void AddBuddies(CBuddyMngr& store, std::initializer_list<tagBuddyInfo> buddies) {
+    auto* map = new BuddyMap;
+    for (const tagBuddyInfo& b : buddies)
+        map->emplace(b.key, b);
+    store.MergeLoadedBuddies(map);
+}
+
+// "group[kind,state]: item item ..." per group, one line each.
+inline std::string Describe(const CGroupListCtrl& list) {
+    std::string text;
+    for (int g = 0;; ++g) {
+        const GroupListEntry* group = list.GetGroupAt(g);
+        if (!group)
+            break;
+        text += WideToUtf8(group->strText.str()) + "[" + std::to_string(group->nKind) + "," +
+                std::to_string(group->nState) + "]:";
+        for (const GroupListEntry* item : list.GetGroupItems(g))
+            text += " " + WideToUtf8(item->strText.str());
+        text += "\n";
+    }
+    return text;
+}
+
+// The list pictures of the main view's lists, written into a test skin and loaded.
+inline void WriteListPictures(const ui_testing::TestSkin& skin) {
+    using ui_testing::Filled;
+    using ui_testing::WritePng;
+    WritePng(skin.Folder() / "icn_findfriends.png", Filled(40, 30, kNoFindColor));
+    WritePng(skin.Folder() / "default_logo.png", Filled(40, 30, kNewChatColor));
+    WritePng(skin.Folder() / "icn_countmsg.png", Filled(20, 16, kBadgeColor));
+    WritePng(skin.Folder() / "room_list_photo_no_213.png", Filled(42, 42, kThumbColor));
+    WritePng(skin.Folder() / "room_list_group_photo.png", Filled(42, 42, kRoomThumbColor));
+    CResManager::GetInstance()->Release();
+    CResManager::GetInstance()->Load();
+}
+
+}  // namespace mainview_testing
