@@ -8,6 +8,7 @@
 #include "core/UserSetting.h"
 #include "core/WindowUtils.h"
 #include "mainwnd/BuddyListBuilder.h"
+#include "mainwnd/MainViewCommands.h"
 #include "mainwnd/MainViewMessages.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
@@ -77,6 +78,21 @@ ON_MESSAGE(UWM_GROUPLIST_OPEN_SELECTION, OnOpenSelection)
 ON_MESSAGE(UWM_INFOTIP_CLICKED, OnInfoTipClosed)
 ON_MESSAGE(UWM_INFOTIP_CLOSED, OnInfoTipClosed)
 ON_MESSAGE(UWM_INFOTIP_RIGHT_CLOSED, OnInfoTipClosed)
+ON_MESSAGE(UWM_BUDDY_SEARCH, OnBuddySearch)
+ON_MESSAGE(UWM_LINE_S_RECEIVED, OnProfileLine)
+ON_COMMAND(kCmdGroupChat, OnGroupChat)
+ON_COMMAND(kCmdLeaveRoom, OnLeaveRooms)
+ON_COMMAND(kCmdLeaveAllRooms, OnLeaveRooms)
+ON_COMMAND(kCmdAddGroup, OnAddGroup)
+ON_COMMAND(kCmdRenameGroup, OnRenameGroup)
+ON_COMMAND(kCmdDeleteGroup, OnDeleteGroup)
+ON_COMMAND(kCmdRemoveFromGroup, OnRemoveFromGroup)
+ON_COMMAND(kCmdChatWithGroup, OnChatWithGroup)
+ON_COMMAND_RANGE(kCmdCopyToGroupFirst, kCmdCopyToGroupLast, OnCopyToGroup)
+ON_COMMAND(kCmdSetFavorite, OnSetFavorite)
+ON_COMMAND(kCmdUnsetFavorite, OnUnsetFavorite)
+ON_COMMAND(kCmdHideBuddy, OnHideBuddy)
+ON_COMMAND(kCmdBlockBuddy, OnBlockBuddy)
 END_MESSAGE_MAP()
 
 CVorbelMainView::CVorbelMainView() {
@@ -521,9 +537,10 @@ void CVorbelMainView::OnChatWithSelection() {
     std::vector<GroupListEntry*> selection =
         IsFriendsTab() ? m_wndBuddyList.SelectedByKey()
                        : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
-    // A group chat from two or more comes with the room commands.
     if (selection.size() == 1)
         OpenRoom(selection.front()->strKey, selection.front()->strText, 0);
+    else if (selection.size() > 1)
+        StartGroupChat(selection);
 }
 
 LRESULT CVorbelMainView::OnOpenSelection(WPARAM, LPARAM) {

@@ -5,11 +5,16 @@
 // and resets it at log-out (ResetAtLogout).
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "mainwnd/BuddyListCtrl.h"
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/GroupDatabase.h"
 #include "ui/BaseView.h"
 #include "ui/VorbelInfoTip.h"
+#include "messaging/NameNumberPair.h"
 
 class CSkinScrollWnd;
 struct tagChatRoomInfo;
@@ -44,6 +49,18 @@ public:
     // Log-out: saves the group states and hints, closes the group database and empties the lists.
     void ResetAtLogout();
 
+    // Group rooms (MainViewRooms.cpp): a new group room with the entries' friends, opened in front; the same without
+    // a window for a chat window that invites more people, returning the room id.
+    void StartGroupChat(const std::vector<GroupListEntry*>& entries);
+    CString CreateGroupRoom(const std::vector<NameNumberPair>& members);
+    // The copy-to-group entries (MainViewGroups.cpp): the group names by command id, as many as the command range
+    // holds, in the database's row order; also kept in m_mapGroupMenu.
+    const std::map<UINT, CString>& FillGroupMenuMap();
+    // Profile photos (MainViewPhotos.cpp): a friend gets the skin's default picture in the store and the lists; the
+    // own photo falls back to the skin's account picture (unchanged when that does not load).
+    void SetDefaultBuddyPhoto(const CString& key);
+    void LoadOwnPhotoFallback();
+
     bool IsFriendsTab() const;
     // Shows the friends tab (true) or the chats tab.
     void SelectTab(bool friends);
@@ -62,6 +79,7 @@ public:
     CSkinScrollWnd* m_pChatListScroll = nullptr;
     CGroupDatabase m_dbGroup;
     GroupListEntry* m_pPopupGroup = nullptr;
+    std::map<UINT, CString> m_mapGroupMenu;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
 
@@ -80,6 +98,21 @@ protected:
     afx_msg LRESULT OnInfoTipClosed(WPARAM wParam, LPARAM lParam);
     afx_msg void OnChatWithSelection();
     afx_msg void OnOpenSelectedRoom();
+    // Search, rooms, groups, friend standing and profile lines, each in a file of its own.
+    afx_msg LRESULT OnBuddySearch(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnProfileLine(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnGroupChat();
+    afx_msg void OnLeaveRooms();
+    afx_msg void OnAddGroup();
+    afx_msg void OnRenameGroup();
+    afx_msg void OnDeleteGroup();
+    afx_msg void OnRemoveFromGroup();
+    afx_msg void OnChatWithGroup();
+    afx_msg void OnCopyToGroup(UINT id);
+    afx_msg void OnSetFavorite();
+    afx_msg void OnUnsetFavorite();
+    afx_msg void OnHideBuddy();
+    afx_msg void OnBlockBuddy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -88,6 +121,10 @@ private:
     void FitCascade();
     void FitToFrame(CWnd* frame);
     void PaintTabs(CDC* pDC, int width);
+    // The id of a new group room: the own id and the server clock, made unique within the run.
+    CString NewGroupRoomId();
+    CString m_strLastRoomClock;
+    int m_nRoomIdSuffix = 0;
 };
 
 // The main view, set when its window is created; other windows use it to have the friend list rebuilt.

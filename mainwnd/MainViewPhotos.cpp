@@ -1,0 +1,31 @@
+// The main view's fallback pictures: the default picture of a friend whose photo was removed, and the own photo
+// from the skin when none can be had.
+#include <memory>
+
+#include "core/MyInfo.h"
+#include "core/ProfilePhoto.h"
+#include "core/VorbelApp.h"
+#include "mainwnd/VorbelMainView.h"
+#include "messaging/BuddyMngr.h"
+
+void CVorbelMainView::SetDefaultBuddyPhoto(const CString& key) {
+    CBuddyMngr& store = CBuddyMngr::GetInstance();
+    if (!store.FindBuddy(key.str()))
+        return;
+    std::unique_ptr<Gdiplus::Bitmap> photo(store.LoadDefaultPhoto());
+    if (!photo || photo->GetLastStatus() != Gdiplus::Ok)
+        return;
+    std::unique_ptr<Gdiplus::Bitmap> small(MakeProfilePhoto75(photo.get()));
+    store.SetBuddyPhoto(key.str(), photo.release(), false);
+    if (small)
+        store.SetBuddySecondPhoto(key.str(), small.release(), false);
+    m_wndBuddyList.UpdateBuddyPhoto(key);
+    m_wndChatList.UpdateRoomPhoto(key.str());
+}
+
+void CVorbelMainView::LoadOwnPhotoFallback() {
+    auto photo = std::make_unique<Gdiplus::Bitmap>((theApp.m_strSkinFolder + L"accout_thumbnail.png").GetString());
+    if (photo->GetLastStatus() != Gdiplus::Ok || photo->GetWidth() == 0)
+        return;
+    CMyInfo::GetInstance()->SetPhoto(photo.release());
+}
