@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,13 @@ private:
     bool m_open = false;
 };
 
-// Waits (while the modal loop of a command runs) for a visible top-level window of the type T and acts on it once.
+// Watches (while the modal loop of a command runs) for a visible top-level window of the type T and acts on it
+// once. The watch ends with the returned timer, which the caller keeps for the command's duration.
 template <class T>
-void WhenShown(const std::function<void(T*)>& action, int timeoutMs = 5000) {
-    auto* timer = new QTimer;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    QObject::connect(timer, &QTimer::timeout, [=] {
+[[nodiscard]] std::unique_ptr<QTimer> WhenShown(const std::function<void(T*)>& action) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* raw = timer.get();
+    QObject::connect(raw, &QTimer::timeout, [raw, action] {
         T* found = nullptr;
         ::EnumWindows(
             [](HWND hwnd, LPARAM lParam) -> BOOL {
@@ -109,14 +111,13 @@ void WhenShown(const std::function<void(T*)>& action, int timeoutMs = 5000) {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&found));
-        if (!found && std::chrono::steady_clock::now() < deadline)
+        if (!found)
             return;
-        timer->stop();
-        timer->deleteLater();
-        if (found)
-            action(found);
+        raw->stop();
+        action(found);
     });
-    timer->start(10);
+    raw->start(10);
+    return timer;
 }
 
 }  // namespace mainwnd_testing

@@ -117,7 +117,7 @@ TEST(RoomCommands, LeavingAsksThenClosesRemovesAndSendsInSelectionOrder) {
         f.host.Clear();
 
         CString asked;
-        WhenShown<CInforDlg>([&](CInforDlg* box) {
+        auto answer = WhenShown<CInforDlg>([&](CInforDlg* box) {
             asked = box->m_strText;
             box->SendMessage(WM_COMMAND, c.answer, 0);
         });
