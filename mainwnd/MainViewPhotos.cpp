@@ -12,8 +12,9 @@ void CVorbelMainView::SetDefaultBuddyPhoto(const CString& key) {
     CBuddyMngr& store = CBuddyMngr::GetInstance();
     if (!store.FindBuddy(key.str()))
         return;
-    std::unique_ptr<Gdiplus::Bitmap> photo(store.LoadDefaultPhoto());
-    if (!photo || photo->GetLastStatus() != Gdiplus::Ok)
+    auto photo =
+        std::make_unique<Gdiplus::Bitmap>((theApp.m_strSkinFolder + L"room_list_photo_no_213.png").GetString());
+    if (photo->GetLastStatus() != Gdiplus::Ok || photo->GetWidth() == 0)
         return;
     std::unique_ptr<Gdiplus::Bitmap> small(MakeProfilePhoto75(photo.get()));
     store.SetBuddyPhoto(key.str(), photo.release(), false);
