@@ -20,3 +20,11 @@ constexpr unsigned kCmdSetFavorite = 32783;
 constexpr unsigned kCmdUnsetFavorite = 32811;
 constexpr unsigned kCmdHideBuddy = 32784;
 constexpr unsigned kCmdBlockBuddy = 32785;
+
+// Notices from the other windows (the chat windows, the settings dialog, the account strip).
+#define UWM_CHAT_WINDOW_RECT (WM_USER + 72)       // wParam: RECT*; lParam 1 stores it only the first time
+#define UWM_BUDDY_STORE_CHANGED (WM_USER + 74)    // the settings dialog changed friends in the buddy store
+#define UWM_MEMO_CHAT (WM_USER + 78)              // the account strip opens the memo room
+#define UWM_CHAT_SETTINGS_CHANGED (WM_USER + 82)  // the chat font changed; passed on to every chat window
+
+constexpr unsigned kCmdViewProfile = 32781;

@@ -46,6 +46,8 @@ public:
     void ShowFavoriteGroup(int show);
     void ShowNewBuddyGroup(int show);
     void ReloadBuddyList();
+    // Repaints the frame's caption and every strip and list in the current skin, and tells the open dialogs.
+    void RefreshSkin();
     // Log-out: saves the group states and hints, closes the group database and empties the lists.
     void ResetAtLogout();
 
@@ -113,6 +115,20 @@ protected:
     afx_msg void OnUnsetFavorite();
     afx_msg void OnHideBuddy();
     afx_msg void OnBlockBuddy();
+    afx_msg LRESULT OnRoomCreatedLine(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMemberExited(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRoomTitleLine(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMembersJoined(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyListReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyStoreChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatSettingsChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatWindowRect(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMemoChat(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyPhotoClicked(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnViewProfile();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -123,6 +139,10 @@ private:
     void PaintTabs(CDC* pDC, int width);
     // The id of a new group room: the own id and the server clock, made unique within the run.
     CString NewGroupRoomId();
+    // The friend profile dialog of the first selected friend, over the dim overlay.
+    void ShowBuddyProfile(const CString& key);
+    // Whether a chat window's rectangle was stored once since the view was made.
+    int m_bChatRectStored = 0;
     CString m_strLastRoomClock;
     int m_nRoomIdSuffix = 0;
 };
