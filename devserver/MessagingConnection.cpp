@@ -24,6 +24,16 @@ std::string At(const std::vector<std::string>& fields, std::size_t i) {
     return i < fields.size() ? fields[i] : "";
 }
 
+// A deciphered line is text: no control characters but tab and the line feed an embedded line end travels as.
+bool Deciphered(const std::string& line) {
+    for (char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 int NextId() {
     static int id = 0;
     return ++id;
@@ -31,6 +41,8 @@ int NextId() {
 
 // Bytes of key material the service hands out; the line key has as many elements.
 constexpr std::size_t kKeyMaterial = 32;
+// Lines up to this length arrive in one read.
+constexpr std::size_t kShortLine = 256;
 
 }  // namespace
 
@@ -50,8 +62,21 @@ void MessagingConnection::Read() {
         }
         m_codec.Feed(m_buffer.data(), n);
         std::string line;
-        while (!m_dropped && m_codec.NextLine(line))
+        while (!m_dropped && m_codec.NextLine(line)) {
+            if (m_codec.IsKeyed() && !Deciphered(line)) {
+                // Keyed with another password: nothing this client sends can be read, so it hears it at once.
+                Drop();
+                break;
+            }
+            if (m_codec.IsKeyed())
+                m_keyedLineSeen = true;
             HandleLine(line);
+        }
+        // A client's first keyed line (the server-list request) is short and sent in one piece: when a short first
+        // line is still unfinished after its bytes came, its line end did not decipher.
+        if (!m_dropped && m_codec.IsKeyed() && !m_keyedLineSeen && m_codec.HasPartialLine() &&
+            m_codec.PartialLength() < kShortLine)
+            Drop();
         if (m_codec.Overflowed())
             Drop();
         if (!m_dropped)

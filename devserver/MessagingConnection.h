@@ -55,6 +55,7 @@ private:
     bool m_dropped = false;
     std::string m_userId;
     bool m_loggedIn = false;
+    bool m_keyedLineSeen = false;
     std::string m_token;
     std::string m_webKey;
 };

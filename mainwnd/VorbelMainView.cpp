@@ -8,7 +8,9 @@
 #include "core/UserSetting.h"
 #include "core/WindowUtils.h"
 #include "mainwnd/BuddyListBuilder.h"
+#include "mainwnd/MainFrame.h"
 #include "mainwnd/MainViewCommands.h"
+#include "mainwnd/VorbelLoginView.h"
 #include "mainwnd/MainViewMessages.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
@@ -119,6 +121,10 @@ CVorbelMainView::~CVorbelMainView() {
         g_pMainView = nullptr;
     if (g_pVorbelMainView == this)
         g_pVorbelMainView = nullptr;
+}
+
+BOOL CVorbelMainView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(nullptr, L"", style, rect, parent, id);
 }
 
 int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
@@ -364,6 +370,7 @@ void CVorbelMainView::PaintTabs(CDC* pDC, int width) {
 // ---- Per-user data ----
 
 void CVorbelMainView::OpenUserData() {
+    ++m_nOpenUserDataCalls;
     CMyInfo* me = CMyInfo::GetInstance();
     try {
         const CString path = me->GetUserFolder() + L"groupuser.db";
@@ -437,7 +444,20 @@ void CVorbelMainView::ShowNewBuddyGroup(int show) {
         ReloadBuddyList();
 }
 
-void CVorbelMainView::ResetAtLogout() {
+
+void CVorbelMainView::OpenSettings() {}
+
+void CVorbelMainView::HideFindDialog() {}
+
+void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
+    ++m_nResetCalls;
+    m_bLastResetWasLoggedIn = wasLoggedIn;
+    CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+    handler.Disconnect();
+    handler.Buddies().StopLoading();
+    GetRoomRegistry().StopLoading();
+    GetRoomRegistry().CloseAllChatWindows();
+    CloseOpenDialogs();
     HideChatListTip();
     SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
     for (CConfig* document : {&GetBuddyGroupStateConfig(), &GetTooltipConfig()}) {
@@ -453,6 +473,16 @@ void CVorbelMainView::ResetAtLogout() {
     m_wndChatList.ClearRoomStates();
     m_pPopupGroup = nullptr;
     m_hLastChatWnd = nullptr;
+    CMyInfo::GetInstance()->Reset();
+    if (!wasLoggedIn)
+        return;
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (!frame)
+        return;
+    CVorbelLoginView& login = frame->GetLoginView();
+    login.m_nMode = CVorbelLoginView::MODE_EXISTING_NUMBER;
+    login.ShowPanel(login.m_nMode);
+    login.Invalidate();
 }
 
 // ---- Opening rooms ----
@@ -463,6 +493,7 @@ void CVorbelMainView::OpenRoom(const CString& roomId, const CString& roomName, i
 }
 
 void CVorbelMainView::OpenRoomWindow(int minimised, const CString& roomId) {
+    m_strLastRoomOpened = roomId;
     // Ids also come from a second instance and the jump list: only a registered room opens.
     tagChatRoomInfo* room = GetRoomRegistry().FindRoom(roomId.str());
     if (!room)

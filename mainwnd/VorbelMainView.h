@@ -34,6 +34,9 @@ public:
     CVorbelMainView();
     ~CVorbelMainView() override;
 
+    // Creates the view as a child of the frame (hidden unless the style says WS_VISIBLE).
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
     // Binds the view to the account that just logged in: group database, skin, preferences, group and hint states,
     // the friend list, the screen size, the first tab.
     void OpenUserData();
@@ -46,10 +49,15 @@ public:
     void ShowFavoriteGroup(int show);
     void ShowNewBuddyGroup(int show);
     void ReloadBuddyList();
-    // Repaints the frame's caption and every strip and list in the current skin, and tells the open dialogs.
+    // Log-out: ends the session and the account's windows, saves the group states and hints, closes the group
+    // database, empties the lists and forgets the account; after a completed login the login view then offers the
+    // existing number.
+    void ResetAtLogout(BOOL wasLoggedIn);
     void RefreshSkin();
-    // Log-out: saves the group states and hints, closes the group database and empties the lists.
-    void ResetAtLogout();
+    // The settings dialog (tray menu); comes with the settings dialogs.
+    void OpenSettings();
+    // Hides the find-friend dialog when it is open (the frame went to the notification area).
+    void HideFindDialog();
 
     // Group rooms (MainViewRooms.cpp): a new group room with the entries' friends, opened in front; the same without
     // a window for a chat window that invites more people, returning the room id.
@@ -84,6 +92,12 @@ public:
     std::map<UINT, CString> m_mapGroupMenu;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
+
+    // What the frame asked of the view, for those who check the frame's calls.
+    int m_nOpenUserDataCalls = 0;
+    int m_nResetCalls = 0;
+    BOOL m_bLastResetWasLoggedIn = FALSE;
+    CString m_strLastRoomOpened;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -33,7 +33,12 @@ const ServerRecord* ServerListStore::Find(const std::wstring& countryCode) const
 
 std::wstring ServerListStore::GetListVersion(const std::wstring& countryCode) const {
     const ServerRecord* record = Find(countryCode);
-    return record ? record->listVersion : std::wstring(L"0");
+    return record && !record->listVersion.empty() ? record->listVersion : std::wstring(L"0");
+}
+
+void ServerListStore::Clear() {
+    for (auto& [country, record] : m_records)
+        record = ServerRecord{country, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 }
 
 void ServerListStore::ParseReply(const std::vector<std::wstring>& fields) {

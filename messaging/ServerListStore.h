@@ -19,6 +19,9 @@ public:
     std::wstring GetListVersion(const std::wstring& countryCode) const;
     // Takes the reply line split on ":" ("A", "!", "D", version, entries "country,type,host,port"...).
     void ParseReply(const std::vector<std::wstring>& fields);
+    // Forgets every country's servers, so the next request asks for the whole list again. The records stay (blank,
+    // keeping their country code), so pointers to them remain valid.
+    void Clear();
     // Writes the stored text under "ServerListInfo" into the per-user settings.
     void Save();
     // The text Save writes: the first record's version, ":", then per record its entries and "|".

@@ -71,7 +71,7 @@ bool CSocketMDataHandler::StartDataRequest(const wchar_t* path) {
 
 void CSocketMDataHandler::RequestMyInfo() {
     if (!StartDataRequest(kMyInfoPath))
-        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, LOGIN_ANSWER_WEB_FAILED);
 }
 
 void CSocketMDataHandler::RequestFriendInfo() {
@@ -157,7 +157,7 @@ void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
         if (succeeded) {
             OnMyInfoReply(DecodeWebReply(body));
         } else {
-            SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+            SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, LOGIN_ANSWER_WEB_FAILED);
         }
     } else if (Contains(url, kFriendInfoPath)) {
         if (succeeded) {

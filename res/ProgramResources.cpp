@@ -116,6 +116,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(infor);
 
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
+    RegisterMenusAndAccelerators();
     platform::RegisterCursor(DragItemCursor(IDC_DRAG_ITEM));
 
     // The picture placement frame: it sizes and paints itself.

@@ -971,3 +971,10 @@
 #define WAIT_FAILED ((DWORD)0xFFFFFFFF)
 
 #define USER_TIMER_MINIMUM 0x0000000A
+
+// ---- Accelerator entries ----
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10

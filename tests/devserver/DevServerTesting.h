@@ -19,7 +19,7 @@ namespace vorbel_test {
 
 using U = CSocketParsingUtil;
 
-inline const std::string kUser = "01012345678";
+inline const std::string kUser = "+821012345678";
 inline const std::string kAuth = "619F90AD09A3E0AA54D3DC6A77103FDA";  // MD5 of the demo password "vorbel1234"
 
 class WireClient {

@@ -31,8 +31,8 @@ using vorbel_test::PumpUntil;
 
 namespace {
 
-const wchar_t kKim[] = L"01012345678";
-const wchar_t kPark[] = L"01034567890";
+const wchar_t kKim[] = L"+821012345678";
+const wchar_t kPark[] = L"+821034567890";
 
 // The road the main frame drives through the process-wide engine, up to the main view and the room list.
 class LoginDriver : public IServerListListener {
@@ -162,7 +162,7 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
     ui_testing::RecorderWnd host;
     host.CreateTopLevel(CRect(0, 0, 320, 640));
     CVorbelMainView view;
-    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
     {
         LoginDriver login(server, view);
         const CPoint home(200, 120);
@@ -228,10 +228,10 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
 
         // A message for a room whose window exists goes to that window; the main view opens nothing new.
         const HWND before = GetRoomRegistry().GetChatWindow(L"room-demo-3");
-        EXPECT_EQ(server.Control("ACT 01050000003 G:room-demo-3:9_01050000003:x:T:한 번 더"), "OK");
+        EXPECT_EQ(server.Control("ACT +821050000003 G:room-demo-3:9_+821050000003:x:T:한 번 더"), "OK");
         ASSERT_TRUE(PumpUntil([&] { return ChatOf(L"room-demo-3")->ReceivedTexts().size() == 2; }, 10000));
         EXPECT_EQ(GetRoomRegistry().GetChatWindow(L"room-demo-3"), before);
-        view.ResetAtLogout();
+        view.ResetAtLogout(FALSE);
     }
     view.DestroyWindow();
     CMyInfo::GetInstance()->Reset();

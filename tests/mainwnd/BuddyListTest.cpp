@@ -13,10 +13,10 @@
 #include "mainwnd/MainViewMessages.h"
 #include "messaging/ChatRoomMngr.h"
 #include "res/Resource.h"
-#include "tests/mainwnd/MainWndTesting.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/WindowTesting.h"
 
-using namespace mainwnd_testing;
+using namespace mainview_testing;
 using namespace testing_support;
 
 namespace {

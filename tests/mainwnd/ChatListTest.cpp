@@ -7,11 +7,11 @@
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/MainViewMessages.h"
 #include "res/Resource.h"
-#include "tests/mainwnd/MainWndTesting.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/WindowTesting.h"
 #include "ui/ImageTextButton.h"
 
-using namespace mainwnd_testing;
+using namespace mainview_testing;
 using namespace testing_support;
 
 namespace {

@@ -10,12 +10,13 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "res/Resource.h"
-#include "tests/mainwnd/MainWndTesting.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
 
 namespace mainwnd_testing {
 
+using namespace mainview_testing;
 using namespace testing_support;
 
 struct ViewFixture {
@@ -26,11 +27,11 @@ struct ViewFixture {
         CMyInfo::GetInstance()->SetName(L"김민준");
         host.CreateTopLevel(CRect(50, 50, 50 + width, 50 + height));
         main = std::make_unique<ui_testing::MainWindowScope>(&host);
-        EXPECT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
+        EXPECT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
     }
     ~ViewFixture() {
         GetRoomRegistry().CloseAllChatWindows();
-        view.ResetAtLogout();
+        view.ResetAtLogout(FALSE);
         view.DestroyWindow();
         main.reset();
         host.DestroyWindow();

@@ -13,10 +13,10 @@
 #include "messaging/MessageRecords.h"
 #include "res/Resource.h"
 #include "ui/SkinScrollWnd.h"
-#include "tests/mainwnd/MainWndTesting.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/WindowTesting.h"
 
-using namespace mainwnd_testing;
+using namespace mainview_testing;
 using namespace testing_support;
 
 namespace {
@@ -29,11 +29,11 @@ struct ViewFixture {
         WriteListPictures(skin);
         CMyInfo::GetInstance()->OpenUser(L"01012345678");
         host.CreateTopLevel(CRect(50, 50, 50 + width, 50 + height));
-        EXPECT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
+        EXPECT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
     }
     ~ViewFixture() {
         GetRoomRegistry().CloseAllChatWindows();
-        view.ResetAtLogout();
+        view.ResetAtLogout(FALSE);
         view.DestroyWindow();
         host.DestroyWindow();
         CMyInfo::GetInstance()->Reset();
@@ -114,7 +114,7 @@ TEST(VorbelMainView, OpenUserDataBindsTheAccountsGroupsAndBuildsTheList) {
     EXPECT_EQ(f.view.m_wndBuddyList.FindItemsByKey(L"mv-k1").size(), 2u);
     EXPECT_GT(f.view.m_nScreenWidth, 0);
     EXPECT_EQ(f.view.m_ptCascade, CRect(f.view.m_rcChatWnd).TopLeft());
-    f.view.ResetAtLogout();
+    f.view.ResetAtLogout(FALSE);
     EXPECT_FALSE(f.view.m_dbGroup.IsOpen());
     CBuddyMngr::GetInstance().RemoveBuddy(L"mv-k1");
 }

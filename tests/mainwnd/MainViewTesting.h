@@ -10,7 +10,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/GroupListCtrl.h"
 
-namespace mainwnd_testing {
+namespace mainview_testing {
 
 constexpr int kListed = BUDDY_FLAG_USER | BUDDY_FLAG_FRIEND;
 constexpr QRgb kNoFindColor = 0xFFC02060;
@@ -66,4 +66,4 @@ inline void WriteListPictures(const ui_testing::TestSkin& skin) {
     CResManager::GetInstance()->Load();
 }
 
-}  // namespace mainwnd_testing
+}  // namespace mainview_testing
