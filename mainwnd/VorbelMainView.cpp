@@ -567,8 +567,11 @@ LRESULT CVorbelMainView::OnListMouseEvent(WPARAM wParam, LPARAM lParam) {
         const auto* item = reinterpret_cast<const GroupListEntry*>(lParam);
         GetRoomRegistry().OpenRoom(item->strKey.str(), item->strText.str());
         OpenRoomWindow(0, item->strKey);
+    } else if (wParam == WM_RBUTTONUP) {
+        ShowListMenu(CPoint(LOWORD(lParam), HIWORD(lParam)));
+    } else if (wParam == kListEventNewGroupClose) {
+        ClearNewBuddyMarks();
     }
-    // The context menus and the new-friends group's close button are handled with the list commands.
     return 0;
 }
 

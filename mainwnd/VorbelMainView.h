@@ -69,6 +69,13 @@ public:
     // Profile photos (MainViewPhotos.cpp): a friend gets the skin's default picture in the store and the lists; the
     // own photo falls back to the skin's account picture (unchanged when that does not load).
     void SetDefaultBuddyPhoto(const CString& key);
+    // The lists' pop-ups (MainViewMenus.cpp): the pop-up of menu 314 for a right click at the client point of the
+    // visible list, trimmed for what is there and what is selected, or null when nothing is offered; menu receives
+    // the loaded menu and must outlive the result.
+    CMenu* PrepareListMenu(CMenu& menu, CPoint point);
+    void ShowListMenu(CPoint point);
+    // The new-friends group's close button: no friend is new any more.
+    void ClearNewBuddyMarks();
     void LoadOwnPhotoFallback();
 
     bool IsFriendsTab() const;
