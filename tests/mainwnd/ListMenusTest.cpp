@@ -2,6 +2,8 @@
 // groups to copy to), several friends, a user group's header, other headers, and rooms (one-to-one, group, several).
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "mainwnd/MainViewCommands.h"
 #include "core/UserSetting.h"
 #include "mainwnd/MainViewMessages.h"
@@ -166,4 +168,53 @@ TEST(ListMenus, TheNewFriendsCloseButtonClearsEveryNewMark) {
     f.view.SendMessage(UWM_LIST_MOUSE_EVENT, kListEventNewGroupClose, 0);
     EXPECT_FALSE(store.FindBuddy(L"k1")->flags & BUDDY_FLAG_NEW);
     EXPECT_EQ(Describe(f.view.m_wndBuddyList).find("새로운 친구"), std::string::npos);
+}
+
+TEST(ListMenus, ARightClickShowsThePopupAtThePointer) {
+    MenusFixture f;
+    f.view.m_dbGroup.CreateGroup(L"동아리");
+    f.view.ReloadBuddyList();
+    CBuddyListCtrl& list = f.view.m_wndBuddyList;
+    struct Shot {
+        const wchar_t* group;
+        const wchar_t* key;
+        const char* name;
+    };
+    const Shot shots[] = {{L"ㅁ", L"k1", "mainview-menu-friend"}, {L"동아리", nullptr, "mainview-menu-group"}};
+    for (const Shot& shot : shots) {
+        f.Select(list, {});
+        const CPoint point = f.PointOf(list, shot.group, shot.key);
+        if (shot.key)
+            f.Select(list, {{shot.group, shot.key}});
+        bool shown = false;
+        QTimer::singleShot(100, [&] {
+            if (HWND menu = ::FindWindowW(L"#32768", nullptr)) {
+                shown = ::IsWindowVisible(menu) != FALSE;
+                SaveGrab(Grab(menu), shot.name);
+            }
+            ::EndMenu();
+        });
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+        safety.start(5000);
+        f.view.SendMessage(UWM_LIST_MOUSE_EVENT, WM_RBUTTONUP, MAKELPARAM(point.x, point.y));
+        EXPECT_TRUE(shown) << shot.name;
+    }
+
+    GetRoomRegistry().OpenRoom(L"k1", L"민지");
+    f.view.SelectTab(false);
+    CChatListCtrl& rooms = f.view.m_wndChatList;
+    const CPoint point = f.PointOf(rooms, rooms.GetGroupAt(0)->strText, L"k1");
+    f.Select(rooms, {{rooms.GetGroupAt(0)->strText.GetString(), L"k1"}});
+    bool shown = false;
+    QTimer::singleShot(100, [&] {
+        if (HWND menu = ::FindWindowW(L"#32768", nullptr)) {
+            shown = true;
+            SaveGrab(Grab(menu), "mainview-menu-room");
+        }
+        ::EndMenu();
+    });
+    f.view.SendMessage(UWM_LIST_MOUSE_EVENT, WM_RBUTTONUP, MAKELPARAM(point.x, point.y));
+    EXPECT_TRUE(shown);
 }
