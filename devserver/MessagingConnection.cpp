@@ -1,5 +1,7 @@
 #include "devserver/MessagingConnection.h"
 
+#include <algorithm>
+
 #include "devserver/Codec.h"
 #include "devserver/Service.h"
 #include "devserver/Switchboard.h"
@@ -87,7 +89,21 @@ void MessagingConnection::Read() {
 void MessagingConnection::SendLine(const std::string& line) {
     if (m_dropped)
         return;
-    m_outbox.push_back(m_codec.Encode(line));
+    std::string bytes = m_codec.Encode(line);
+    if (m_cutNextLine) {
+        m_cutNextLine = false;
+        bytes.resize(std::max<std::size_t>(1, bytes.size() / 2));
+        m_outbox.push_back(std::move(bytes));
+        CloseWhenSent();
+        return;
+    }
+    m_outbox.push_back(std::move(bytes));
+    if (!m_writing)
+        Write();
+}
+
+void MessagingConnection::CloseWhenSent() {
+    m_closeWhenSent = true;
     if (!m_writing)
         Write();
 }
@@ -95,6 +111,8 @@ void MessagingConnection::SendLine(const std::string& line) {
 void MessagingConnection::Write() {
     if (m_outbox.empty() || m_dropped) {
         m_writing = false;
+        if (m_closeWhenSent && !m_dropped)
+            Drop();
         return;
     }
     m_writing = true;
@@ -156,6 +174,10 @@ void MessagingConnection::OnKeyExchange(const std::vector<std::string>& fields) 
         std::string answer = *m_service.nextKeyExchangeAnswer;
         m_service.nextKeyExchangeAnswer.reset();
         SendLine(answer);
+        if (m_service.hangUpAfterAnswer) {
+            m_service.hangUpAfterAnswer = false;
+            CloseWhenSent();
+        }
         return;
     }
     auto account = m_service.Accounts().Find(userId);

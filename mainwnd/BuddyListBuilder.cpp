@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/TextConversions.h"
@@ -81,6 +83,20 @@ void BuildBuddyList(CBuddyListCtrl& list, CBuddyMngr& buddies, CGroupDatabase& g
         }
     }
 
+    // Every membership in one pass: the member column has no index, so asking per friend would scan the table once
+    // for each friend. Rows come in the table's order, as a per-friend query would return them.
+    std::unordered_map<std::string, std::vector<std::string>> memberships;
+    if (dbOpen) {
+        try {
+            if (groups.TableExists("group_member")) {
+                for (CppSQLite3Query q = groups.Db().execQuery(CGroupDatabase::kAllMemberships); !q.eof(); q.nextRow())
+                    memberships[q.fieldValue(1)].emplace_back(q.fieldValue(0));
+            }
+        } catch (...) {
+            // The memberships read so far stay.
+        }
+    }
+
     wchar_t initial = L'?';
     GroupListEntry* indexGroup = nullptr;
     bool pending = false;
@@ -103,25 +119,18 @@ void BuildBuddyList(CBuddyListCtrl& list, CBuddyMngr& buddies, CGroupDatabase& g
         }
         const wchar_t* key = buddy->key.c_str();
         list.AddBuddyItem(indexGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(), buddy->thumbnail);
-        if (dbOpen) {
-            try {
-                if (groups.TableExists("group_member")) {
-                    for (const std::string& group : groups.GroupsOfMember(buddy->key)) {
-                        auto it = userGroups.find(group);
-                        if (it != userGroups.end())
-                            list.AddBuddyItem(it->second, buddy->name.c_str(), key, buddy->statusMessage.c_str(),
-                                              buddy->thumbnail);
-                    }
-                }
-            } catch (...) {
-                // This friend's memberships end here; the next friend goes on.
+        if (auto member = memberships.find(WideToUtf8(buddy->key)); member != memberships.end()) {
+            for (const std::string& group : member->second) {
+                auto it = userGroups.find(group);
+                if (it != userGroups.end())
+                    list.AddBuddyItem(it->second, buddy->name.c_str(), key, buddy->statusMessage.c_str(),
+                                      buddy->thumbnail);
             }
         }
         if (newGroup && (buddy->flags & BUDDY_FLAG_NEW))
             list.AddBuddyItem(newGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(), buddy->thumbnail);
         if (favoriteGroup && (buddy->flags & BUDDY_FLAG_FAVORITE))
-            list.AddBuddyItem(favoriteGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(),
-                              buddy->thumbnail);
+            list.AddBuddyItem(favoriteGroup, buddy->name.c_str(), key, buddy->statusMessage.c_str(), buddy->thumbnail);
     }
 
     list.m_bLayoutEnabled = 1;

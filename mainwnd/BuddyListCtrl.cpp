@@ -174,7 +174,8 @@ void CBuddyListCtrl::DrawOverlay(Gdiplus::Graphics* g) {
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     const REAL width = static_cast<REAL>(client.Width());
     const bool search = m_nListMode == 1;
-    Gdiplus::Image* image = CResManager::GetGlobalImage(search ? L"buddyList.nofind.icon" : L"chatlist_btn_newchatting");
+    Gdiplus::Image* image =
+        CResManager::GetGlobalImage(search ? L"buddyList.nofind.icon" : L"chatlist_btn_newchatting");
     const REAL iw = image ? static_cast<REAL>(image->GetWidth()) : 0;
     const REAL ih = image ? static_cast<REAL>(image->GetHeight()) : 0;
     DrawSkinImage(g, search ? L"buddyList.nofind.icon" : L"chatlist_btn_newchatting", width / 2 - iw / 2,

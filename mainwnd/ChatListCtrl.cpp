@@ -7,6 +7,7 @@
 #include "core/MyInfo.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/MainViewMessages.h"
+#include "mainwnd/SharedAccessors.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "ui/ImageTextButton.h"
@@ -110,8 +111,8 @@ GroupListEntry* CChatListCtrl::AddGroup(const std::wstring& name, int state, int
     return CGroupListCtrl::AddGroup(name.c_str(), state, userGroup, userValue, 0);
 }
 
-GroupListEntry* CChatListCtrl::AddRoomItem(GroupListEntry* group, const std::wstring& title,
-                                           const std::wstring& roomId, const wchar_t* subText, int memberCount) {
+GroupListEntry* CChatListCtrl::AddRoomItem(GroupListEntry* group, const std::wstring& title, const std::wstring& roomId,
+                                           const wchar_t* subText, int memberCount) {
     if (!group || group->nKind != GroupListEntry::kPlainGroup)
         return nullptr;
     auto* item = new GroupListEntry;
@@ -197,17 +198,28 @@ bool CChatListCtrl::UpdateRoomPhoto(const std::wstring& roomId) {
         return true;
     }
     if (roomId == CMyInfo::GetInstance()->GetUserId().str()) {
-        if (item) {
-            auto* image = dynamic_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"buddyprofile.ThumbBuddyImage"));
-            SetItemImage(item, image);
+        Gdiplus::Image* image = CResManager::GetGlobalImage(L"buddyprofile.ThumbBuddyImage");
+        if (item && image && image->GetWidth()) {
+            // The skin keeps images; the item keeps a bitmap of its own.
+            Gdiplus::Bitmap copy(static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
+                                 PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&copy);
+                g.DrawImage(image, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+            }
+            SetItemImage(item, &copy);
         }
         return true;
     }
     return false;
 }
 
+void CChatListCtrl::ClearRoomStates() {
+    EraseMapSubtree(m_roomStates);
+}
+
 void CChatListCtrl::ClearRooms() {
-    m_roomStates.clear();
+    ClearRoomStates();
     DeleteAll();
     CGroupListCtrl::UpdateLayout();
 }
@@ -246,8 +258,8 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
     if (!picture) {
         const tagChatRoomInfo* room = GetRoomRegistry().FindRoom(pEntry->strKey.str());
         const bool group = count > 1 || (room && room->isGroup);
-        picture = CResManager::GetGlobalImage(group ? L"buddyprofile.RoomThumbBuddyImage"
-                                                    : L"buddyprofile.ThumbBuddyImage");
+        picture =
+            CResManager::GetGlobalImage(group ? L"buddyprofile.RoomThumbBuddyImage" : L"buddyprofile.ThumbBuddyImage");
     }
     if (picture && picture->GetWidth())
         g->DrawImage(picture, L + 6, T + 7, 42.0f, 42.0f);
@@ -283,10 +295,14 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
     const tagRoomState* state = FindRoomState(pEntry->strKey.str());
     if (!state)
         return;
-    if (m_pTimeFont)
+    if (m_pTimeFont) {
+        // The time is never cut short: a face a little wider than the column's runs into the margin instead.
+        Gdiplus::StringFormat timeFormat;
+        timeFormat.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
         g->DrawString(state->strTime, state->strTime.GetLength(), m_pTimeFont,
-                      Gdiplus::RectF(R - kTimeWidth, T + 12, kTimeWidth, m_pTimeFont->GetSize() + 2), &format,
+                      Gdiplus::RectF(R - kTimeWidth, T + 12, kTimeWidth, m_pTimeFont->GetSize() + 2), &timeFormat,
                       &m_timeBrush);
+    }
     if (state->nUnread != 0 && m_pBadgeFont) {
         CString number;
         number.Format(L"%d", state->nUnread);
@@ -361,7 +377,8 @@ void CChatListCtrl::OnMouseMove(UINT, CPoint point) {
         const int left = static_cast<int>(static_cast<float>(column) * m_fColumnWidth) + 56;
         const int right = static_cast<int>(static_cast<float>(column + 1) * m_fColumnWidth);
         const int titleEm = static_cast<int>(m_pItemFonts[0]->GetSize());
-        const CRect title(left, top + kItemHeight * row + 12, right - kTimeWidth, top + kItemHeight * row + 12 + titleEm);
+        const CRect title(left, top + kItemHeight * row + 12, right - kTimeWidth,
+                          top + kItemHeight * row + 12 + titleEm);
         if (title.PtInRect(point)) {
             const CString count = CountText(item->nSpare2 > 1 ? item->nSpare2 + 1 : item->nSpare2);
             if (Measure(item->strText, m_pItemFonts[0]).Width + Measure(count, m_pItemFonts[0]).Width >
@@ -396,8 +413,8 @@ void CChatListCtrl::ShowParticipantPopup(const GroupListEntry* pItem, POINT anch
     if (!pItem)
         return;
     StopPopup();
-    auto popup = std::make_unique<CParticipantThread>(pItem->strKey.str(), pItem->strText.str(), anchor, kPopupSize,
-                                                      kPopupSize);
+    auto popup =
+        std::make_unique<CParticipantThread>(pItem->strKey.str(), pItem->strText.str(), anchor, kPopupSize, kPopupSize);
     if (popup->CreateThread())
         m_pPopup = std::move(popup);
 }

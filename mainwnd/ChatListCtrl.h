@@ -37,7 +37,7 @@ public:
     void MoveRoomItemToTop(const std::wstring& roomId);
     const tagRoomState* FindRoomState(const std::wstring& roomId) const;
     // Empties the per-room texts (log-out).
-    void ClearRoomStates() { m_roomStates.clear(); }
+    void ClearRoomStates();
     CParticipantThread* GetParticipantPopup() const { return m_pPopup.get(); }
     CImageTextButton* GetNewChatButton() const { return m_pNewChatButton; }
     // The count text of a title: "(%d명)" with the other members and the user.

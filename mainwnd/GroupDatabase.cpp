@@ -31,6 +31,8 @@ void Probe(CppSQLite3DB& db) {
 
 }  // namespace
 
+const char CGroupDatabase::kAllMemberships[] = "select groupName, member from group_member";
+
 const char* const CGroupDatabase::kSchema[4] = {
     "CREATE TABLE group_table (groupName VARCHAR(50) PRIMARY KEY)",
     "CREATE TABLE group_member (groupName VARCHAR(50), member VARCHAR(50))",
@@ -84,7 +86,7 @@ void CGroupDatabase::Rekey(const std::string& utf8Path, const CString& userId) {
             groups.emplace_back(q.fieldValue(0));
     }
     if (hasMembers) {
-        for (CppSQLite3Query q = m_db.execQuery("select groupName, member from group_member"); !q.eof(); q.nextRow())
+        for (CppSQLite3Query q = m_db.execQuery(kAllMemberships); !q.eof(); q.nextRow())
             members.emplace_back(q.fieldValue(0), q.fieldValue(1));
     }
     m_db.close();

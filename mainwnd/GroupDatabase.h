@@ -14,6 +14,8 @@ class CGroupDatabase {
 public:
     // The schema texts, stored by SQLite in the file and so part of its format.
     static const char* const kSchema[4];
+    // Every membership row (group name, member) in the table's order.
+    static const char kAllMemberships[];
 
     CGroupDatabase();
 

@@ -105,7 +105,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     handler.Buddies().SetNotifyWindow(m_hWnd);
     handler.Rooms().SetNotifyWindow(m_hWnd);
 
-    if (!m_menuBar.LoadMenu(IDR_MAINFRAME)) return -1;
+    // The hidden menu bar's commands reach the frame through its keys and routing; a missing menu resource only
+    // leaves the bar empty.
+    m_menuBar.LoadMenu(IDR_MAINFRAME);
     CUserSetting::GetInstance()->LoadChatDlgPos();
 
     m_wndLoginView.m_hNotifyWnd = m_hWnd;
@@ -127,6 +129,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_hAccel = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME));
     }
     SetTrayTooltip(L"보벨");
+    // The frame may have been sized before its panes existed.
+    CRect client;
+    GetClientRect(&client);
+    m_wndLoginView.MoveWindow(0, 0, client.Width(), client.Height());
+    m_wndMainView.MoveWindow(0, 0, client.Width(), client.Height());
     return 0;
 }
 
@@ -147,6 +154,8 @@ void CMainFrame::UpdateTitle() {
         Gdiplus::Color suffixColour(0xFF2C8BBF);
         m_skinFrame.SetTitleText(L"Vorbel  ", &mainFont, colour, &suffixFont, suffixColour, suffix);
     } else {
+        // The logo and the suffix after it.
+        m_skinFrame.m_titleRect.Width = 120;
         Gdiplus::FontFamily gulim(L"굴림");
         Gdiplus::Font font(&gulim, 9, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
         m_skinFrame.SetTitleLogoText(CResManager::GetGlobalImage(L"title.img"), suffix, &font, colour);
@@ -330,6 +339,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    // A server list still on its way must not reach a frame that is gone.
+    CSocketMDataHandler::GetInstance().CancelServerInfoRequests(this);
     CStickerMngr::GetInstance()->DestroyShopDlg();
     CClipboardHistory::GetInstance()->Release(this);
     if (m_pShell) m_pShell->RemoveTrayIcon();

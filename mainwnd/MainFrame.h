@@ -47,6 +47,7 @@ public:
     int GetTaskbarProgress() const { return m_nTaskbarProgress; }
     // How often the login timer has been armed since the frame was made.
     int GetLoginTimerStarts() const { return m_nLoginTimerStarts; }
+    bool IsLoginTimerRunning() const { return m_bLoginTimerRunning; }
 
     // The shell every new frame gets; empty: none.
     static FrameShellFactory s_shellFactory;
@@ -137,4 +138,5 @@ private:
     CString m_strTrayTooltip;
     int m_nTaskbarProgress = 0;
     int m_nLoginTimerStarts = 0;
+    bool m_bLoginTimerRunning = false;
 };

@@ -32,9 +32,13 @@ void CMainFrame::StartLoginTimer() {
     KillTimer(LOGIN_TIMER_ID);
     SetTimer(LOGIN_TIMER_ID, s_nLoginTimeoutMs, nullptr);
     ++m_nLoginTimerStarts;
+    m_bLoginTimerRunning = true;
 }
 
-void CMainFrame::StopLoginTimer() { KillTimer(LOGIN_TIMER_ID); }
+void CMainFrame::StopLoginTimer() {
+    KillTimer(LOGIN_TIMER_ID);
+    m_bLoginTimerRunning = false;
+}
 
 void CMainFrame::FailLogin(int code) {
     StopLoginTimer();

@@ -47,6 +47,19 @@ CLoginPasswordStore PasswordStore() {
     return CLoginPasswordStore(secrets, GetAppConfig());
 }
 
+// A copy of a skin image the button can own; an empty picture when the skin has none.
+Gdiplus::Bitmap* BitmapOf(LPCWSTR key) {
+    Gdiplus::Image* image = CResManager::GetGlobalImage(key);
+    const bool usable = image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0;
+    auto* bitmap = new Gdiplus::Bitmap(usable ? static_cast<INT>(image->GetWidth()) : 1,
+                                       usable ? static_cast<INT>(image->GetHeight()) : 1, PixelFormat32bppARGB);
+    if (usable) {
+        Gdiplus::Graphics g(bitmap);
+        g.DrawImage(image, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+    }
+    return bitmap;
+}
+
 // An image drawn into a rectangle given as (left, top, right, bottom).
 void DrawImageIn(Gdiplus::Graphics& g, LPCWSTR key, const CRect& r) {
     Gdiplus::Image* image = CResManager::GetGlobalImage(key);
@@ -91,6 +104,7 @@ ON_EN_SETFOCUS(IDC_LOGIN_ID, OnIdSetFocus)
 ON_EN_SETFOCUS(IDC_LOGIN_PASSWORD, OnPasswordSetFocus)
 ON_MESSAGE(UWM_DROPLIST_SELECTED, OnDropListSelected)
 ON_MESSAGE(UWM_DROPLIST_CLOSED, OnDropListClosed)
+ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_UNDO, OnEditCommand)
 END_MESSAGE_MAP()
 
 CVorbelLoginView::CVorbelLoginView() {
@@ -146,10 +160,8 @@ void CVorbelLoginView::CreateControls() {
 
     m_btnLogin.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(182, 214, 244, 281), this,
                       IDC_LOGIN_BUTTON);
-    m_btnLogin.SetImages(static_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"login.login.noraml.but")),
-                         static_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"login.login.down.but")),
-                         static_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"login.login.over.but")),
-                         static_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"login.login.dis.but")), 1, 0);
+    m_btnLogin.SetImages(BitmapOf(L"login.login.noraml.but"), BitmapOf(L"login.login.down.but"),
+                         BitmapOf(L"login.login.over.but"), BitmapOf(L"login.login.dis.but"), 1, 1);
 
     const CString skin = theApp.m_strSkinFolder;
     m_pBtnExistingNumber =
@@ -385,6 +397,29 @@ BOOL CVorbelLoginView::PreTranslateMessage(MSG* msg) {
         }
     }
     return CBaseView::PreTranslateMessage(msg);
+}
+
+void CVorbelLoginView::OnEditCommand(UINT id) {
+    // The frame's keys turn Ctrl+C, X, V and Z into commands before a field sees them; the focused field does them.
+    CWnd* focus = CWnd::GetFocus();
+    const HWND focused = focus ? focus->GetSafeHwnd() : nullptr;
+    CEdit* edit = !focused                                   ? nullptr
+                  : focused == m_editId.GetSafeHwnd()        ? &m_editId
+                  : focused == m_editPassword.GetSafeHwnd() ? &m_editPassword
+                                                             : nullptr;
+    if (!edit) return;
+    switch (id) {
+        case ID_EDIT_COPY:
+            // A password is never copied out.
+            if (edit != &m_editPassword) edit->Copy();
+            break;
+        case ID_EDIT_CUT:
+            if (edit != &m_editPassword) edit->Cut();
+            break;
+        case ID_EDIT_PASTE: edit->Paste(); break;
+        case ID_EDIT_UNDO: edit->Undo(); break;
+        default: break;
+    }
 }
 
 void CVorbelLoginView::OnIdChange() {

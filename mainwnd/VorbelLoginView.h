@@ -90,6 +90,7 @@ protected:
     afx_msg void OnLoginCommand();
     afx_msg void OnExistingNumber();
     afx_msg void OnOtherNumber();
+    afx_msg void OnEditCommand(UINT id);
     afx_msg void OnIdChange();
     afx_msg void OnIdSetFocus();
     afx_msg void OnPasswordSetFocus();

@@ -28,8 +28,7 @@ CVorbelMainView* g_pMainView = nullptr;
 
 namespace {
 
-// "대화 하기(&G)" (also Ctrl+G) and the room pop-up's "대화하기".
-constexpr UINT kCmdChatWithSelection = 32780;
+// The room pop-up's "대화하기".
 constexpr UINT kCmdOpenSelectedRoom = 32812;
 
 const wchar_t kChatListTipKey[] = L"Main.ChatList";
@@ -72,7 +71,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_DESTROY()
 ON_MESSAGE(UWM_LIST_MOUSE_EVENT, OnListMouseEvent)
 ON_MESSAGE(UWM_CHATLIST_OPEN_ROOM, OnChatListOpenRoom)
-ON_COMMAND(kCmdChatWithSelection, OnChatWithSelection)
+ON_COMMAND(ID_BUDDY_CHAT, OnChatWithSelection)
 ON_COMMAND(kCmdOpenSelectedRoom, OnOpenSelectedRoom)
 ON_MESSAGE(UWM_ROOM_OPEN, OnRoomOpen)
 ON_MESSAGE(UWM_ROOM_OPEN_FOR_MESSAGE, OnRoomOpenForMessage)
@@ -134,8 +133,7 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
     g_pVorbelMainView = this;
 
     // The account strip and the search strip hold their places; their contents come with their own windows.
-    m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this,
-                        kAccountStripId);
+    m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this, kAccountStripId);
     m_wndBuddySearch.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 75, 0, 113), this, kSearchStripId);
 
     m_wndBuddyList.CreateList(CRect(0, 143, 200, 400), this, kListId, true, 1, 0, WS_VISIBLE);
@@ -163,10 +161,10 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
     m_wndChatList.CreateList(CRect(0, 113, 200, 400), this, kListId, false, 1, 1, WS_VISIBLE);
     m_wndChatList.SetChatListStyle(
         CResManager::GetGlobalGdipFont(L"gulim.bold.11"), 0xFF535355, CResManager::GetGlobalGdipFont(L"gulim.12"),
-        0xFF858585, CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF222222, CResManager::GetGlobalGdipFont(L"gulim.11"),
-        0xFFA3A0A0, CResManager::GetGlobalGdipFont(L"gulim.12"), 0xFFFFFFFF,
-        CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF7A7C7C, CResManager::GetGlobalGdipFont(L"gulim.13"),
-        0xFF868686);
+        0xFF858585, CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF222222,
+        CResManager::GetGlobalGdipFont(L"gulim.11"), 0xFFA3A0A0, CResManager::GetGlobalGdipFont(L"gulim.12"),
+        0xFFFFFFFF, CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF7A7C7C,
+        CResManager::GetGlobalGdipFont(L"gulim.13"), 0xFF868686);
     m_wndChatList.m_pListBkBrush->SetColor(Gdiplus::Color(0xFFFAFBFB));
     m_wndChatList.m_pHeaderBkBrush->SetColor(Gdiplus::Color(0xFFEDEEF0));
     m_wndChatList.m_pHoverBrush->SetColor(Gdiplus::Color(0xFFF5F5F5));
@@ -228,8 +226,8 @@ void CVorbelMainView::OnSize(UINT type, int cx, int cy) {
     move(&m_wndBuddySearch, 0, kAccountHeight + kTabHeight, cx, kSearchHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     move(m_pBuddyListScroll ? static_cast<CWnd*>(m_pBuddyListScroll) : &m_wndBuddyList, 0, listTop, cx, cy - listTop,
          SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    move(m_pChatListScroll ? static_cast<CWnd*>(m_pChatListScroll) : &m_wndChatList, 0, kAccountHeight + kTabHeight,
-         cx, cy - kAccountHeight - kTabHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    move(m_pChatListScroll ? static_cast<CWnd*>(m_pChatListScroll) : &m_wndChatList, 0, kAccountHeight + kTabHeight, cx,
+         cy - kAccountHeight - kTabHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     if (batch)
         ::EndDeferWindowPos(batch);
 }
@@ -506,7 +504,7 @@ void CVorbelMainView::FitCascade() {
         m_ptCascade = CPoint(0, 0);
 }
 
-void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId) {
+void CVorbelMainView::ShowChatWindow(tagChatRoomInfo*, int minimised, const CString& roomId) {
     HWND window = GetRoomRegistry().GetChatWindow(roomId.str());
     if (window && ::IsWindow(window) && ::IsWindowVisible(window)) {
         ForceForegroundWindow(window);
@@ -541,7 +539,6 @@ void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, cons
         chat->ShowWindow(SW_SHOWMINNOACTIVE);
     m_ptCascade.Offset(kCascadeStep, kCascadeStep);
     ::SetLayeredWindowAttributes(chat->GetSafeHwnd(), 0, 255, LWA_ALPHA);
-    (void)pRoom;
 }
 
 LRESULT CVorbelMainView::OnRoomOpenForMessage(WPARAM wParam, LPARAM) {
@@ -582,9 +579,11 @@ void CVorbelMainView::OnOpenSelectedRoom() {
 }
 
 void CVorbelMainView::OnChatWithSelection() {
+    ++m_nChatCommands;
     std::vector<GroupListEntry*> selection =
-        IsFriendsTab() ? m_wndBuddyList.SelectedByKey()
-                       : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
+        IsFriendsTab()
+            ? m_wndBuddyList.SelectedByKey()
+            : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
     if (selection.size() == 1)
         OpenRoom(selection.front()->strKey, selection.front()->strText, 0);
     else if (selection.size() > 1)

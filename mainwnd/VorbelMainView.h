@@ -105,6 +105,7 @@ public:
     int m_nResetCalls = 0;
     BOOL m_bLastResetWasLoggedIn = FALSE;
     CString m_strLastRoomOpened;
+    int m_nChatCommands = 0;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);

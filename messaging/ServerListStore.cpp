@@ -49,6 +49,8 @@ void ServerListStore::ParseReply(const std::vector<std::wstring>& fields) {
         Split(parts, fields[i], L",");
         const std::wstring country = Field(parts, 0);
         const std::wstring type = Field(parts, 1);
+        if (!m_records.count(country) && m_records.size() >= kMaxCountries)
+            continue;
         ServerRecord& record = m_records[country];
         record.listVersion = fields[3];
         if (record.countryCode.empty())
@@ -81,5 +83,8 @@ std::wstring ServerListStore::GetStoredText() const {
 }
 
 void ServerListStore::Save() {
-    GetUserConfig().SetValue(L"ServerListInfo", GetStoredText().c_str());
+    const std::wstring text = GetStoredText();
+    CConfig& config = GetUserConfig();
+    if (config.GetValue(L"ServerListInfo", L"") != text.c_str())
+        config.SetValue(L"ServerListInfo", text.c_str());
 }

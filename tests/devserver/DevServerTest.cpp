@@ -89,6 +89,33 @@ TEST(DevServer, KeyExchangeRefusalsAndAssignment) {
     EXPECT_GT((second.ExchangeKey(), second.KeyLength()), 0u) << "an assignment answers one key exchange only";
 }
 
+TEST(DevServer, ControlHangsUpAfterARedirectAndCutsAnAnswerHalfway) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    const std::string assignment = "2:100:127.0.0.1," + std::to_string(server.MessagingPort()) + ",100";
+    EXPECT_EQ(server.Control("ASSIGNCLOSE " + assignment), "OK");
+    {
+        WireClient client(server.MessagingPort());
+        EXPECT_EQ(client.ExchangeKey(), assignment);
+        EXPECT_EQ(client.ReadLine(), "<closed>") << "the service hangs up after redirecting";
+    }
+    {
+        WireClient client(server.MessagingPort());
+        client.ExchangeKey();
+        client.SendKeyed("!:D:0:KR");
+        EXPECT_EQ(client.ReadLine().rfind("A:!:D:", 0), 0u) << "the next connection is served as usual";
+    }
+    EXPECT_EQ(server.Control("CUTON ! *"), "OK");
+    {
+        WireClient client(server.MessagingPort());
+        client.ExchangeKey();
+        client.SendKeyed("!:D:0:KR");
+        EXPECT_EQ(client.ReadLine(), "<closed>");
+        EXPECT_GT(client.PendingBytes(), 0u) << "part of the answer came before the close";
+    }
+    EXPECT_EQ(server.Control("CUTON x"), "ERR usage: CUTON <letter> <user|*>");
+}
+
 TEST(DevServer, ControlDropsConnections) {
     DevServerProcess server;
     ASSERT_TRUE(server.Started());

@@ -74,7 +74,7 @@ TEST(BuddyListBuilding, GroupsInOrderWithFlagsFilteredAndFriendsInSeveralGroups)
     f.db.CreateGroup(L"가족");
     f.db.CopyMember(L"회사", L"k3");
     f.db.CopyMember(L"가족", L"k3");
-    f.db.CopyMember(L"회사", L"k7");   // hidden: listed nowhere
+    f.db.CopyMember(L"회사", L"k7");  // hidden: listed nowhere
     f.db.CreateGroup(L"없어진");
     f.db.CopyMember(L"없어진", L"k4");
     f.db.DeleteGroup(L"없어진");

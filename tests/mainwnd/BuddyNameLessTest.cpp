@@ -18,11 +18,11 @@ TEST(BuddyNameLess, KeepsEveryOrderedExample) {
         const wchar_t* after;
     };
     const Case cases[] = {
-        {L"", L"a"},          {L"ㄱ", L"가나"},   {L"가나", L"_x"}, {L"_x", L"apple"}, {L"apple", L"Bob"},
-        {L"Bob", L"9"},       {L"김", L"Kim"},    {L"Kim", L"kim"}, {L"kim", L"kimb"}, {L"가", L"각"},
-        {L"가", L"개"},       {L"각", L"나"},     {L"Kim", L"kiM"}, {L"a", L"B"},      {L"abc", L"ABD"},
-        {L"1", L"2"},         {L"가", L"ㄴ"},     {L"@", L"["},     {L"a", L"ab"},     {L"홍길동", L"홍길순"},
-        {L"김철수", L"Alice"}, {L"ㅏ", L"a"},      {L"10x", L"2"},
+        {L"", L"a"},           {L"ㄱ", L"가나"}, {L"가나", L"_x"}, {L"_x", L"apple"}, {L"apple", L"Bob"},
+        {L"Bob", L"9"},        {L"김", L"Kim"},  {L"Kim", L"kim"}, {L"kim", L"kimb"}, {L"가", L"각"},
+        {L"가", L"개"},        {L"각", L"나"},   {L"Kim", L"kiM"}, {L"a", L"B"},      {L"abc", L"ABD"},
+        {L"1", L"2"},          {L"가", L"ㄴ"},   {L"@", L"["},     {L"a", L"ab"},     {L"홍길동", L"홍길순"},
+        {L"김철수", L"Alice"}, {L"ㅏ", L"a"},    {L"10x", L"2"},
     };
     BuddyNameLess less;
     for (const Case& c : cases) {

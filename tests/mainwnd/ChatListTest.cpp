@@ -23,8 +23,8 @@ struct RoomListFixture {
         parent.CreateTopLevel(CRect(100, 100, 400, 600));
         list.CreateList(CRect(0, 0, 300, 500), &parent, 1102, false, 1, 1, WS_VISIBLE);
         Gdiplus::Font* font = CResManager::GetGlobalGdipFont(L"gulim.12");
-        list.SetChatListStyle(font, 0xFF535355, font, 0xFF858585, font, 0xFF222222, font, 0xFFA3A0A0, font,
-                              0xFFFFFFFF, font, 0xFF7A7C7C, font, 0xFF868686);
+        list.SetChatListStyle(font, 0xFF535355, font, 0xFF858585, font, 0xFF222222, font, 0xFFA3A0A0, font, 0xFFFFFFFF,
+                              font, 0xFF7A7C7C, font, 0xFF868686);
         list.m_hOwnerWnd = parent.m_hWnd;
         list.m_pListBkBrush->SetColor(Gdiplus::Color(0xFFFAFBFB));
         list.m_pHoverBrush->SetColor(Gdiplus::Color(0xFFF5F5F5));

@@ -36,8 +36,8 @@ protected:
     std::string Path() const { return (home.Root() / "groupuser.db").string(); }
     std::vector<std::string> MembersOf(const char* group) {
         std::vector<std::string> out;
-        for (CppSQLite3Query q = db.Db().execQuery("select member from group_member where groupName = ? order by 1",
-                                                   {group});
+        for (CppSQLite3Query q =
+                 db.Db().execQuery("select member from group_member where groupName = ? order by 1", {group});
              !q.eof(); q.nextRow())
             out.emplace_back(q.fieldValue(0));
         return out;

@@ -12,6 +12,7 @@
 #include "messaging/KeyedLineReader.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/windows/WinUser.h"
+#include "tests/messaging/EngineTesting.h"
 #include "tests/messaging/LoopbackPeer.h"
 #include "tests/messaging/MessageRecorder.h"
 
@@ -22,6 +23,7 @@ public:
     explicit HandlerLink(const std::wstring& userId = L"01012345678") {
         CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
         handler.SetUserId(userId);
+        handler.SetAuthText(vorbel_test::kTestAuth);  // the line key is made from it
         handler.SetAssignedServer("127.0.0.1", m_peer.Port());
         if (!handler.Connect() || !m_peer.Accept())
             return;
@@ -41,6 +43,7 @@ public:
         CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
         handler.Disconnect();
         handler.ResetState(true);
+        handler.SetAuthText("");
     }
     bool IsOpen() const { return m_open; }
 

@@ -100,6 +100,25 @@ TEST(VorbelMainView, TheRoomListHintShowsUntilItWasSeen) {
     EXPECT_FALSE(f.view.m_infoTip.IsWindowVisible());
 }
 
+TEST(VorbelMainView, TheGroupSwitchesStoreAndRebuildOnlyWhenTheyMatter) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    GetUserConfig().SetValue(L"ShowFavorite", L"1");
+    f.view.m_wndBuddyList.AddGroup(L"marker", GroupListEntry::kOpen, 0, 0, 0);
+    f.view.ShowFavoriteGroup(0);  // no favourite friend: nothing at all
+    EXPECT_EQ(GetUserConfig().GetValue(L"ShowFavorite", L""), L"1");
+    f.view.ShowNewBuddyGroup(0);  // no new friend: stored, not rebuilt
+    EXPECT_EQ(GetUserConfig().GetValue(L"ShowNewBuddy", L""), L"0");
+    EXPECT_EQ(CUserSetting::GetInstance()->m_showNewBuddy, 0);
+    EXPECT_EQ(Describe(f.view.m_wndBuddyList), "즐겨찾기[0,1]:\nmarker[0,1]:\n");  // as it was
+
+    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"mv-fav", L"Fay", L"F", kListed | BUDDY_FLAG_FAVORITE)});
+    f.view.ShowFavoriteGroup(1);
+    EXPECT_EQ(GetUserConfig().GetValue(L"ShowFavorite", L""), L"1");
+    EXPECT_EQ(Describe(f.view.m_wndBuddyList), "즐겨찾기[0,1]: Fay\nF[0,1]: Fay\n");
+    CBuddyMngr::GetInstance().RemoveBuddy(L"mv-fav");
+}
+
 TEST(VorbelMainView, OpenUserDataBindsTheAccountsGroupsAndBuildsTheList) {
     ViewFixture f;
     AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"mv-k1", L"민지", L"ㅁ", kListed)});

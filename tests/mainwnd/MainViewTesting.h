@@ -19,8 +19,8 @@ constexpr QRgb kBadgeColor = 0xFFE04010;
 constexpr QRgb kThumbColor = 0xFF8080F0;
 constexpr QRgb kRoomThumbColor = 0xFF40F0F0;
 
-inline tagBuddyInfo Buddy(const std::wstring& key, const std::wstring& name, const std::wstring& searchKey,
-                          int flags, const std::wstring& status = L"") {
+inline tagBuddyInfo Buddy(const std::wstring& key, const std::wstring& name, const std::wstring& searchKey, int flags,
+                          const std::wstring& status = L"") {
     tagBuddyInfo b;
     b.key = key;
     b.name = name;

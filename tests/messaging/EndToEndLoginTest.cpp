@@ -119,6 +119,17 @@ TEST(EndToEndLogin, ServerAssignmentReconnectsAndTheLoginGoesOn) {
               (std::vector<std::string>{"CONNECTED 0", "STATE 3", "CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
 }
 
+TEST(EndToEndLogin, AServerThatHangsUpAfterRedirectingDoesNotFailTheNewSession) {
+    Session s;
+    ASSERT_TRUE(s.server.Started());
+    std::string assignment = "2:100:127.0.0.1," + std::to_string(s.server.MessagingPort()) + ",100";
+    EXPECT_EQ(s.server.Control("ASSIGNCLOSE " + assignment), "OK");
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.Saw("LOGIN_ANSWER 1"));
+    EXPECT_EQ(s.frame.window.Take(),
+              (std::vector<std::string>{"CONNECTED 0", "STATE 3", "CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
+}
+
 TEST(EndToEndLogin, AFailedOwnProfileEndsWithLoginAnswerZero) {
     Session s;
     ASSERT_TRUE(s.server.Started());
@@ -131,23 +142,27 @@ TEST(EndToEndLogin, AFailedOwnProfileEndsWithLoginAnswerZero) {
 
 TEST(EndToEndLogin, ADroppedConnectionAtEachStepEndsInTheReports) {
     struct Case {
-        const char* dropOn;  // the client line whose arrival makes the server drop the connection
+        const char* control;  // makes the server drop the connection when a client line arrives, or cut its answer
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"6", {"CONNECTED 0", "CLOSED 0", "STATE 1"}},
-        {"!", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
-        {"u", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
-        {"s", {"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1", "CLOSED 0", "STATE 1"}},
+        {"DROPON 6 *", {"CONNECTED 0", "CLOSED 0", "STATE 1"}},
+        {"DROPON ! *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
+        {"DROPON u *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
+        {"DROPON s *", {"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1", "CLOSED 0", "STATE 1"}},
+        // Half an answer, then the close: the half line is never taken for a line.
+        {"CUTON 6 *", {"CONNECTED 0", "CLOSED 0", "STATE 1"}},
+        {"CUTON ! *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
+        {"CUTON u *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
     };
     for (const Case& c : cases) {
         Session s;
         ASSERT_TRUE(s.server.Started());
-        EXPECT_EQ(s.server.Control(std::string("DROPON ") + c.dropOn + " *"), "OK");
+        EXPECT_EQ(s.server.Control(c.control), "OK");
         ASSERT_TRUE(s.Start());
-        ASSERT_TRUE(s.Saw("STATE 1")) << c.dropOn;
-        EXPECT_EQ(s.frame.window.Take(), c.messages) << c.dropOn;
-        EXPECT_EQ(s.handler.GetSession(), nullptr) << c.dropOn;
+        ASSERT_TRUE(s.Saw("STATE 1")) << c.control;
+        EXPECT_EQ(s.frame.window.Take(), c.messages) << c.control;
+        EXPECT_EQ(s.handler.GetSession(), nullptr) << c.control;
     }
 }
 
