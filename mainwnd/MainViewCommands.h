@@ -28,3 +28,5 @@ constexpr unsigned kCmdBlockBuddy = 32785;
 #define UWM_CHAT_SETTINGS_CHANGED (WM_USER + 82)  // the chat font changed; passed on to every chat window
 
 constexpr unsigned kCmdViewProfile = 32781;
+// From the search strip's group-add button: open the find-friend dialog.
+#define UWM_OPEN_BUDDY_FIND (WM_USER + 104)

@@ -134,6 +134,7 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
 
     // The account strip and the search strip hold their places; their contents come with their own windows.
     m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this, kAccountStripId);
+    m_wndBuddySearch.m_bOnMainView = 1;
     m_wndBuddySearch.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 75, 0, 113), this, kSearchStripId);
 
     m_wndBuddyList.CreateList(CRect(0, 143, 200, 400), this, kListId, true, 1, 0, WS_VISIBLE);

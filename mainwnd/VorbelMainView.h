@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mainwnd/BuddyListCtrl.h"
+#include "mainwnd/BuddySearchWnd.h"
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/GroupDatabase.h"
 #include "ui/BaseView.h"
@@ -85,7 +86,7 @@ public:
     CBuddyListCtrl m_wndBuddyList;
     CChatListCtrl m_wndChatList;
     CWnd m_wndAccount;
-    CWnd m_wndBuddySearch;
+    CBuddySearchWnd m_wndBuddySearch;
     CRect m_rcTab1{0, 0, 0, 0};
     CRect m_rcTab2{0, 0, 0, 0};
     CVorbelInfoTip m_infoTip;
