@@ -9,7 +9,9 @@
 #include "core/MyInfo.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
+#include "mainwnd/MainViewCommands.h"
 #include "messaging/BuddyFlags.h"
+#include "ui/UiMessages.h"
 #include "res/Resource.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/support/TempHome.h"
@@ -115,4 +117,13 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
     EXPECT_EQ(server.Control("PROFILE +821012345678 status 출장 중"), "OK");
     ASSERT_TRUE(PumpUntil([&] { return CMyInfo::GetInstance()->GetStatusMessage() == L"출장 중"; }, 10000));
     EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"민준");
+
+    // The search strip in the skin: initial consonants typed, the friend list filtered.
+    CBuddySearchWnd& strip = view.m_wndBuddySearch;
+    strip.m_edit.SetWindowText(L"ㄱ");
+    strip.SendMessage(UWM_SEARCHEDIT_CHANGED, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return view.m_wndBuddyList.m_nListMode == 1; }, 3000));
+    EXPECT_EQ(view.m_wndBuddyList.GetGroupAt(0)->strText, L"ㄱ");
+    Pump(100);
+    SaveGrab(Grab(session.host.m_hWnd), "e2e-mainview-search-initials");
 }
