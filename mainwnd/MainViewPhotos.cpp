@@ -30,3 +30,11 @@ void CVorbelMainView::LoadOwnPhotoFallback() {
         return;
     CMyInfo::GetInstance()->SetPhoto(photo.release());
 }
+
+void CVorbelMainView::EditOwnProfile(Gdiplus::Bitmap* photo) {
+    if (!photo)
+        return;
+    // The own-profile dialog joins here when it exists; the strip then paints what it changed.
+    if (m_wndAccount.GetSafeHwnd())
+        m_wndAccount.Invalidate(TRUE);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwnd/AccountWnd.h"
 #include "mainwnd/BuddyListCtrl.h"
 #include "mainwnd/BuddySearchWnd.h"
 #include "mainwnd/ChatListCtrl.h"
@@ -77,6 +78,9 @@ public:
     void ShowListMenu(CPoint point);
     // The new-friends group's close button: no friend is new any more.
     void ClearNewBuddyMarks();
+    // A press on the own photo: the own-profile dialog over the dim overlay (MainViewPhotos.cpp); nothing without a
+    // photo.
+    void EditOwnProfile(Gdiplus::Bitmap* photo);
     void LoadOwnPhotoFallback();
 
     bool IsFriendsTab() const;
@@ -85,7 +89,7 @@ public:
 
     CBuddyListCtrl m_wndBuddyList;
     CChatListCtrl m_wndChatList;
-    CWnd m_wndAccount;
+    CAccountWnd m_wndAccount;
     CBuddySearchWnd m_wndBuddySearch;
     CRect m_rcTab1{0, 0, 0, 0};
     CRect m_rcTab2{0, 0, 0, 0};
