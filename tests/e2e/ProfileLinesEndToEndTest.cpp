@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <QTimer>
+
 #include "core/Config.h"
 #include "core/MyInfo.h"
 #include "core/TextConversions.h"
@@ -126,4 +128,16 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
     EXPECT_EQ(view.m_wndBuddyList.GetGroupAt(0)->strText, L"ㄱ");
     Pump(100);
     SaveGrab(Grab(session.host.m_hWnd), "e2e-mainview-search-initials");
+
+    // The account strip's menu in the skin.
+    bool menuShown = false;
+    QTimer::singleShot(100, [&] {
+        if (HWND menu = ::FindWindowW(L"#32768", nullptr)) {
+            menuShown = true;
+            SaveGrab(Grab(menu), "e2e-mainview-account-menu");
+        }
+        ::EndMenu();
+    });
+    view.m_wndAccount.SendMessage(WM_COMMAND, CAccountWnd::kAccountButtonId, 0);
+    EXPECT_TRUE(menuShown);
 }
