@@ -7,7 +7,10 @@
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainViewCommands.h"
 #include "mainwnd/MainViewPrompts.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelMainView.h"
+#include "messaging/BuddyFlags.h"
+#include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/LineRecords.h"
@@ -64,13 +67,33 @@ LRESULT CVorbelMainView::OnMemberExited(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CVorbelMainView::OnBuddyChanged(WPARAM, LPARAM) {
+LRESULT CVorbelMainView::OnBuddyChanged(WPARAM wParam, LPARAM) {
     ReloadBuddyList();
+    const auto* change = reinterpret_cast<const tagBuddyChange*>(wParam);
+    if (!change || change->changeKind != BUDDY_CHANGE_FRIEND)
+        return 0;
+    // A new friend's photo is fetched at once, ahead of a running fetch.
+    const tagBuddyInfo* buddy = CBuddyMngr::GetInstance().FindBuddy(change->buddyId);
+    if (buddy && !buddy->thumbnail)
+        Photos().FetchNow(change->buddyId);
     return 0;
 }
 
-LRESULT CVorbelMainView::OnBuddyListReceived(WPARAM, LPARAM) {
+LRESULT CVorbelMainView::OnBuddyListReceived(WPARAM wParam, LPARAM) {
     ReloadBuddyList();
+    const auto* changes = reinterpret_cast<const std::vector<tagBuddyChange>*>(wParam);
+    if (!changes)
+        return 0;
+    CProfilePhotoCache& photos = Photos();
+    const bool idle = photos.m_photoFetchQueue.empty();
+    for (const tagBuddyChange& change : *changes)
+        photos.m_photoFetchQueue.push_back(change.buddyId);
+    // A running fetch takes the new keys in their turn.
+    if (idle && !photos.m_photoFetchQueue.empty()) {
+        const std::wstring front = photos.m_photoFetchQueue.front();
+        photos.m_photoFetchQueue.erase(photos.m_photoFetchQueue.begin());
+        photos.FetchNow(front);
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
 #include "core/VorbelApp.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelMainView.h"
 #include "messaging/BuddyMngr.h"
 
@@ -37,4 +38,10 @@ void CVorbelMainView::EditOwnProfile(Gdiplus::Bitmap* photo) {
     // The own-profile dialog joins here when it exists; the strip then paints what it changed.
     if (m_wndAccount.GetSafeHwnd())
         m_wndAccount.Invalidate(TRUE);
+}
+
+CProfilePhotoCache& CVorbelMainView::Photos() {
+    if (!m_pPhotoCache)
+        m_pPhotoCache = std::make_unique<CProfilePhotoCache>(*this);
+    return *m_pPhotoCache;
 }

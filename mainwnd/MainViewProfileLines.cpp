@@ -5,7 +5,9 @@
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "messaging/LineRecords.h"
+#include "messaging/SocketMDataHandler.h"
 
 namespace {
 
@@ -15,6 +17,12 @@ constexpr int kNameChange = 2;
 const wchar_t kPhotoRemoved[] = L"D";
 
 }  // namespace
+
+void CVorbelMainView::RequestPhotoOf(const std::wstring& key) {
+    // The photo fetched is the one of the person the line is about, whatever key the line's value names.
+    CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), key,
+                                                         CMyInfo::GetInstance()->GetCountryCode().str(), 0);
+}
 
 LRESULT CVorbelMainView::OnProfileLine(WPARAM wParam, LPARAM) {
     const auto* line = reinterpret_cast<const tagLineS*>(wParam);
@@ -43,6 +51,8 @@ LRESULT CVorbelMainView::OnProfileLine(WPARAM wParam, LPARAM) {
                 } else if (line->kind == kPhotoChange && line->value == kPhotoRemoved) {
                     SetDefaultBuddyPhoto(key);
                     rooms.NotifyBuddyChanged(line->buddyId, L"");
+                } else if (line->kind == kPhotoChange) {
+                    RequestPhotoOf(line->buddyId);
                 }
             }
         } else if (store.FindBuddy(line->buddyId)) {
@@ -54,6 +64,8 @@ LRESULT CVorbelMainView::OnProfileLine(WPARAM wParam, LPARAM) {
             } else if (line->kind == kPhotoChange && line->value == kPhotoRemoved) {
                 SetDefaultBuddyPhoto(key);
                 rooms.NotifyBuddyChanged(line->buddyId, L"");
+            } else if (line->kind == kPhotoChange) {
+                RequestPhotoOf(line->buddyId);
             }
         }
         m_wndBuddyList.Invalidate(FALSE);
@@ -68,6 +80,8 @@ LRESULT CVorbelMainView::OnProfileLine(WPARAM wParam, LPARAM) {
     } else if (line->kind == kPhotoChange && line->value == kPhotoRemoved) {
         LoadOwnPhotoFallback();
         rooms.NotifyBuddyChanged(line->buddyId, me->GetName().str());
+    } else if (line->kind == kPhotoChange) {
+        RequestPhotoOf(line->buddyId);
     }
     if (m_wndAccount.GetSafeHwnd())
         m_wndAccount.Invalidate(TRUE);

@@ -10,6 +10,7 @@
 #include "mainwnd/BuddyListBuilder.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainViewCommands.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelLoginView.h"
 #include "mainwnd/MainViewMessages.h"
 #include "messaging/BuddyMngr.h"
@@ -451,6 +452,10 @@ void CVorbelMainView::HideFindDialog() {}
 void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     ++m_nResetCalls;
     m_bLastResetWasLoggedIn = wasLoggedIn;
+    if (m_pPhotoCache)
+        m_pPhotoCache->Stop();
+    if (m_wndBuddySearch.GetSafeHwnd())
+        m_wndBuddySearch.ResetSearch();
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
     handler.Disconnect();
     handler.Buddies().StopLoading();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ui/VorbelInfoTip.h"
 #include "messaging/NameNumberPair.h"
 
+class CProfilePhotoCache;
 class CSkinScrollWnd;
 struct tagChatRoomInfo;
 
@@ -81,6 +83,8 @@ public:
     // A press on the own photo: the own-profile dialog over the dim overlay (MainViewPhotos.cpp); nothing without a
     // photo.
     void EditOwnProfile(Gdiplus::Bitmap* photo);
+    // The photo fetches of the account (made on first use, on the GUI thread).
+    CProfilePhotoCache& Photos();
     void LoadOwnPhotoFallback();
 
     bool IsFriendsTab() const;
@@ -102,6 +106,7 @@ public:
     CGroupDatabase m_dbGroup;
     GroupListEntry* m_pPopupGroup = nullptr;
     std::map<UINT, CString> m_mapGroupMenu;
+    std::unique_ptr<CProfilePhotoCache> m_pPhotoCache;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
 
@@ -166,6 +171,8 @@ private:
     void PaintTabs(CDC* pDC, int width);
     // The id of a new group room: the own id and the server clock, made unique within the run.
     CString NewGroupRoomId();
+    // Asks for the profile-file server; its answer fetches the person's photo.
+    void RequestPhotoOf(const std::wstring& key);
     // The friend profile dialog of the first selected friend, over the dim overlay.
     void ShowBuddyProfile(const CString& key);
     // Whether a chat window's rectangle was stored once since the view was made.
