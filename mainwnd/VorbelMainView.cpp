@@ -393,6 +393,8 @@ void CVorbelMainView::OpenUserData() {
     SelectTab(true);
     HideChatListTip();
     Invalidate(TRUE);
+    // The profile-file server's address starts the photo fetches.
+    CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), L"", me->GetCountryCode().str(), 0);
 }
 
 void CVorbelMainView::ShowChatListTip() {

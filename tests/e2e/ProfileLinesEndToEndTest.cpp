@@ -3,6 +3,7 @@
 // change from another device reaches the account.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/MainViewCommands.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "messaging/BuddyFlags.h"
 #include "ui/UiMessages.h"
 #include "res/Resource.h"
@@ -75,6 +77,18 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
     ASSERT_TRUE(LoginDriver::Handler().Connect());
     ASSERT_TRUE(PumpUntil([&] { return login.roomsLoaded || login.failed; }, 20000));
     ASSERT_FALSE(login.failed);
+
+    // The photos come one at a time after the login: the own photo first, then every friend's, each kept as a
+    // cache file for the next login.
+    ASSERT_TRUE(PumpUntil([&] { return view.m_pPhotoCache && view.m_pPhotoCache->m_photoFetchQueue.empty(); },
+                          20000));
+    EXPECT_NE(CMyInfo::GetInstance()->GetPhoto(), nullptr);
+    const tagBuddyInfo* withPhoto = CBuddyMngr::GetInstance().FindBuddy(L"+821023456789");
+    ASSERT_NE(withPhoto, nullptr);
+    EXPECT_NE(withPhoto->photo, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(WideToUtf8(CProfilePhotoCache::CacheFileOf(L"+821023456789").str())));
+    Pump(100);
+    SaveGrab(Grab(session.host.m_hWnd), "e2e-mainview-photos");
 
     // Listed friends with accounts of their own: one the address book names (the phone bit) and one it does not,
     // where the demo set has them.
