@@ -99,6 +99,7 @@ TEST(MainViewNotices, InvitationsOpenARoomAndSettingsReachEveryChatWindow) {
     HandlerLink link;
     ASSERT_TRUE(link.IsOpen());
     f.view.OpenUserData();
+    link.Sent();
     GroupListEntry a, b;
     a.nKind = b.nKind = GroupListEntry::kItem;
     a.strText = L"민지";

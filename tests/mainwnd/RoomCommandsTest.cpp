@@ -40,6 +40,7 @@ TEST(RoomCommands, GroupRoomsGetTheirOwnIdsLinesAndWindow) {
     HandlerLink link;
     ASSERT_TRUE(link.IsOpen());
     f.view.OpenUserData();
+    link.Sent();  // the per-user step's server-list request
     const std::vector<NameNumberPair> members = {{L"민지", L"k1"}, {L"수진", L"k2"}};
 
     // Made one after the other, within one clock value or not, no room is merged into another.
@@ -105,6 +106,7 @@ TEST(RoomCommands, LeavingAsksThenClosesRemovesAndSendsInSelectionOrder) {
         HandlerLink link;
         ASSERT_TRUE(link.IsOpen());
         f.view.OpenUserData();
+        link.Sent();
         GetRoomRegistry().OpenRoom(L"k1", L"민지");
         GetRoomRegistry().AddRoom({{L"수진", L"k2"}, {L"하늘", L"k3"}}, true, L"g1", L"");
         GetRoomRegistry().AddRoom({{L"민지", L"k1"}, {L"하늘", L"k3"}}, true, L"g2", L"");
