@@ -454,10 +454,12 @@ void CVorbelMainView::HideFindDialog() {}
 void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     ++m_nResetCalls;
     m_bLastResetWasLoggedIn = wasLoggedIn;
+    ::EndMenu();
     if (m_pPhotoCache)
         m_pPhotoCache->Stop();
     if (m_wndBuddySearch.GetSafeHwnd())
         m_wndBuddySearch.ResetSearch();
+    CUserSetting::GetInstance()->SaveChatDlgPos();
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
     handler.Disconnect();
     handler.Buddies().StopLoading();
@@ -470,6 +472,9 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
         document->Save();
         document->Clear();
     }
+    GetAppConfig().Save();
+    // The friend cache is written while the account's folder is still known; it empties the store.
+    CBuddyMngr::GetInstance().SaveBuddyCache();
     try {
         m_dbGroup.Close();
     } catch (const CppSQLite3Exception&) {
@@ -479,6 +484,11 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     m_wndChatList.ClearRoomStates();
     m_pPopupGroup = nullptr;
     m_hLastChatWnd = nullptr;
+    // The next account starts from the default look.
+    CSkinMngr* skin = CSkinMngr::GetInstance();
+    skin->m_bUseSkinColor = false;
+    skin->m_bUseGIFImage = false;
+    skin->Reset();
     CMyInfo::GetInstance()->Reset();
     if (!wasLoggedIn)
         return;
