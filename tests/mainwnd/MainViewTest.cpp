@@ -12,6 +12,7 @@
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "res/Resource.h"
+#include "ui/SkinMngr.h"
 #include "ui/SkinScrollWnd.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/WindowTesting.h"
@@ -84,6 +85,37 @@ TEST(VorbelMainView, LaysOutTheStripsAndSwitchesTabs) {
     f.view.SelectTab(false);
     f.view.OpenUserData();
     EXPECT_TRUE(f.view.IsFriendsTab());
+}
+
+// Pixels of the selected tab's rectangle (friends) that are near white or near black.
+std::pair<int, int> TabTextPixels(const QImage& grab, const CRect& tab) {
+    int white = 0, black = 0;
+    for (int y = tab.top + 4; y < tab.bottom - 4; ++y) {
+        for (int x = tab.left + 4; x < tab.right - 4; ++x) {
+            const unsigned rgb = RgbAt(grab, x, y);
+            const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+            white += r > 235 && g > 235 && b > 235;
+            black += r < 40 && g < 40 && b < 40;
+        }
+    }
+    return {white, black};
+}
+
+TEST(VorbelMainView, TheSelectedTabsTextIsWhiteOnADarkSkinColour) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    CSkinMngr* skin = CSkinMngr::GetInstance();
+    skin->m_bUseSkinColor = true;
+    skin->m_skinColor = 0xFF202830;  // mean of red, green and blue below 60
+    f.view.Invalidate();
+    const auto dark = TabTextPixels(Grab(f.view.m_hWnd), f.view.m_rcTab1);
+    skin->m_skinColor = 0xFF8090A0;
+    f.view.Invalidate();
+    const auto light = TabTextPixels(Grab(f.view.m_hWnd), f.view.m_rcTab1);
+    skin->m_bUseSkinColor = false;
+    EXPECT_GT(dark.first, 10);
+    EXPECT_EQ(dark.second, 0);
+    EXPECT_GT(light.second, 10);
 }
 
 TEST(VorbelMainView, TheRoomListHintShowsUntilItWasSeen) {
