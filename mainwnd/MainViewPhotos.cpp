@@ -5,6 +5,7 @@
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
 #include "core/VorbelApp.h"
+#include "mainwnd/MainViewPrompts.h"
 #include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelMainView.h"
 #include "messaging/BuddyMngr.h"
@@ -44,4 +45,8 @@ CProfilePhotoCache& CVorbelMainView::Photos() {
     if (!m_pPhotoCache)
         m_pPhotoCache = std::make_unique<CProfilePhotoCache>(*this);
     return *m_pPhotoCache;
+}
+
+void CVorbelMainView::OnPhotoUploadFailed() {
+    AskUser(this, L"프로필 사진을 올리지 못했습니다.\r\n잠시 후 다시 시도해 주세요.", INFOR_BTN_OK);
 }

@@ -6,6 +6,7 @@
 #include "core/Digests.h"
 #include "core/ImageFiles.h"
 #include "core/MyInfo.h"
+#include "core/PathParts.h"
 #include "core/ProfilePhoto.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
@@ -15,6 +16,7 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/ServerRecord.h"
 #include "messaging/SessionErrorRecord.h"
+#include "messaging/SocketMDataHandler.h"
 #include "messaging/TCPFileSession.h"
 
 namespace {
@@ -58,9 +60,11 @@ CString CProfilePhotoCache::CacheFileOf(const std::wstring& key) {
 }
 
 void CProfilePhotoCache::OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) {
-    if (!record || value != 0)
+    if (!record)
         return;
-    if (tag.empty())
+    if (value != 0)
+        UploadOwnPhoto(tag, record->prfHost, record->prfPort);
+    else if (tag.empty())
         FetchAllPhotos(record->prfHost, record->prfPort);
     else
         QueuePhotoFetch(tag, record->prfHost, record->prfPort);
@@ -118,15 +122,84 @@ void CProfilePhotoCache::FetchNext() {
 }
 
 void CProfilePhotoCache::Stop() {
-    if (m_fetchSession)
-        m_fetchSession->stop();
-    m_fetchSession.reset();
+    for (std::shared_ptr<TCPFileSession>* session : {&m_fetchSession, &m_uploadSession}) {
+        if (*session)
+            (*session)->stop();
+        session->reset();
+    }
     m_photoFetchQueue.clear();
+    m_photoUploadQueue.clear();
+}
+
+void CProfilePhotoCache::UploadOwnPhoto(const std::wstring& photoPath, const std::wstring& host,
+                                        const std::wstring& port) {
+    const CString thumbnail = CMyInfo::GetInstance()->GetUserFolder() + L"MyProfile";
+    // Made beside the target and renamed over it, so a failure leaves the last uploaded thumbnail whole.
+    const CString partial = thumbnail + L".part";
+    std::error_code ignored;
+    if (!MakePngThumbnailFile(photoPath.c_str(), partial)) {
+        std::filesystem::remove(WideToUtf8(partial.str()), ignored);
+        return;
+    }
+    std::filesystem::rename(WideToUtf8(partial.str()), WideToUtf8(thumbnail.str()), ignored);
+    if (ignored)
+        return;
+    const std::wstring owner = CMyInfo::GetInstance()->GetUserId().str();
+    m_photoUploadQueue.push_back({owner, thumbnail.str(), 1});
+    m_photoUploadQueue.push_back({owner, photoPath, 0});
+    m_profileFileHost = WideToUtf8(host);
+    m_profileFilePort = WideToUtf8(port);
+    if (!m_uploadSession || m_uploadSession->state() == TCPFileSession::STATE_IDLE ||
+        m_uploadSession->state() == TCPFileSession::STATE_ENDED)
+        StartPhotoUpload(m_photoUploadQueue.front());
+}
+
+void CProfilePhotoCache::StartPhotoUpload(const tagPhotoUpload& upload) {
+    if (m_uploadSession)
+        m_uploadSession->stop();
+    m_uploadSession = std::make_shared<TCPFileSession>();
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kUploadFile;
+    request.localFolder = GetPathFolder(upload.filePath.c_str()).str();
+    request.localFileName = GetPathFileName(upload.filePath.c_str()).str();
+    request.fileKey = WideToUtf8(upload.ownerKey);
+    request.host = m_profileFileHost;
+    request.port = m_profileFilePort;
+    request.dispatcher = this;
+    request.uploadPrefix = upload.thumbnail ? "i" : "I";
+    if (!m_uploadSession->start(request))
+        UploadFailed();
+}
+
+void CProfilePhotoCache::UploadCompleted() {
+    const tagPhotoUpload done = m_photoUploadQueue.front();
+    m_photoUploadQueue.erase(m_photoUploadQueue.begin());
+    // The photo is announced once the whole photo has arrived.
+    if (!done.thumbnail)
+        CSocketMDataHandler::GetInstance().SendProfileUpdate(done.ownerKey, 0, done.ownerKey);
+    if (!m_photoUploadQueue.empty())
+        StartPhotoUpload(m_photoUploadQueue.front());
+}
+
+void CProfilePhotoCache::UploadFailed() {
+    // The failed upload leaves the queue with the rest of its pair, so nothing announces a photo that is not there.
+    const tagPhotoUpload failed = m_photoUploadQueue.front();
+    m_photoUploadQueue.erase(m_photoUploadQueue.begin());
+    if (failed.thumbnail && !m_photoUploadQueue.empty() && !m_photoUploadQueue.front().thumbnail)
+        m_photoUploadQueue.erase(m_photoUploadQueue.begin());
+    m_view.OnPhotoUploadFailed();
+    if (!m_photoUploadQueue.empty())
+        StartPhotoUpload(m_photoUploadQueue.front());
 }
 
 void CProfilePhotoCache::onProgressEvent(TCPFileSession*, const std::pair<int, int>&) {}
 
 void CProfilePhotoCache::onCompletedEvent(TCPFileSession* session) {
+    if (m_uploadSession && session == m_uploadSession.get()) {
+        if (!m_photoUploadQueue.empty())
+            UploadCompleted();
+        return;
+    }
     // Only the current session's events count: a replaced or stopped one belongs to a fetch that is over.
     if (!m_fetchSession || session != m_fetchSession.get() || m_photoFetchQueue.empty())
         return;
@@ -157,6 +230,11 @@ void CProfilePhotoCache::onCompletedEvent(TCPFileSession* session) {
 }
 
 void CProfilePhotoCache::onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) {
+    if (m_uploadSession && session == m_uploadSession.get()) {
+        if (!m_photoUploadQueue.empty())
+            UploadFailed();
+        return;
+    }
     if (!m_fetchSession || session != m_fetchSession.get() || m_photoFetchQueue.empty())
         return;
     const std::wstring key = m_photoFetchQueue.front();

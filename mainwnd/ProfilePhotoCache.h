@@ -15,6 +15,13 @@
 class CVorbelMainView;
 class TCPFileSession;
 
+// One queued upload of the own photo: the thumbnail file first, then the photo as chosen.
+struct tagPhotoUpload {
+    std::wstring ownerKey;
+    std::wstring filePath;
+    unsigned char thumbnail = 0;
+};
+
 class CProfilePhotoCache : public TCPFileSessionEventDispatcherWin32, public IServerListListener {
 public:
     explicit CProfilePhotoCache(CVorbelMainView& view);
@@ -22,7 +29,8 @@ public:
     CProfilePhotoCache(const CProfilePhotoCache&) = delete;
     CProfilePhotoCache& operator=(const CProfilePhotoCache&) = delete;
 
-    // A server-list answer: with an empty tag every photo is fetched, else the photo of the tag's key.
+    // A server-list answer: value 1 uploads the photo file named by the tag; else with an empty tag every photo is
+    // fetched, else the photo of the tag's key.
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
     // Queues the own id and every buddy key and starts the first fetch, replacing a running one.
     void FetchAllPhotos(const std::wstring& host, const std::wstring& port);
@@ -30,12 +38,16 @@ public:
     void QueuePhotoFetch(const std::wstring& key, const std::wstring& host, const std::wstring& port);
     // Queues a key with the kept server and starts the front key on a new session (a new friend).
     void FetchNow(const std::wstring& key);
+    // Makes the 140 x 140 thumbnail file of the chosen photo and queues it and the photo; nothing is queued when
+    // the file cannot be read as a picture.
+    void UploadOwnPhoto(const std::wstring& photoPath, const std::wstring& host, const std::wstring& port);
     // Log-out: the transfer ends, no event of it is handled any more, the queue empties.
     void Stop();
     // The cache file of a friend's photo.
     static CString CacheFileOf(const std::wstring& key);
 
     std::vector<std::wstring> m_photoFetchQueue;
+    std::vector<tagPhotoUpload> m_photoUploadQueue;
     std::string m_profileFileHost;
     std::string m_profileFilePort;
 
@@ -46,7 +58,11 @@ public:
 private:
     void StartPhotoFetch(const std::wstring& key);
     void FetchNext();
+    void StartPhotoUpload(const tagPhotoUpload& upload);
+    void UploadCompleted();
+    void UploadFailed();
 
     CVorbelMainView& m_view;
     std::shared_ptr<TCPFileSession> m_fetchSession;
+    std::shared_ptr<TCPFileSession> m_uploadSession;
 };

@@ -85,6 +85,8 @@ public:
     void EditOwnProfile(Gdiplus::Bitmap* photo);
     // The photo fetches of the account (made on first use, on the GUI thread).
     CProfilePhotoCache& Photos();
+    // An own-photo upload failed: the user is told.
+    void OnPhotoUploadFailed();
     void LoadOwnPhotoFallback();
 
     bool IsFriendsTab() const;
