@@ -169,8 +169,8 @@ void CAccountWnd::Paint(CDC* pDC, int width, int height) {
             Gdiplus::FontFamily family(L"돋움");
             DrawOutlinedText(&g, &family, Gdiplus::FontStyleBold, 19, name, ToRectF(m_rcName, 0, -2), &format, 4,
                              Gdiplus::Color(text), Gdiplus::Color(outline));
-            DrawOutlinedText(&g, &family, Gdiplus::FontStyleRegular, 14, status, ToRectF(m_rcStatus, 1, 0), &format,
-                             3, Gdiplus::Color(text), Gdiplus::Color(outline));
+            DrawOutlinedText(&g, &family, Gdiplus::FontStyleRegular, 14, status, ToRectF(m_rcStatus, 1, 0), &format, 3,
+                             Gdiplus::Color(text), Gdiplus::Color(outline));
         } else {
             Gdiplus::SolidBrush brush{Gdiplus::Color(text)};
             if (Gdiplus::Font* font = CResManager::GetGlobalGdipFont(L"gulim.bold.14"))

@@ -54,9 +54,10 @@ void CVorbelMainView::OnHideBuddy() {
     // The entries are gone when the list is rebuilt while the question is open: their keys are kept.
     const std::vector<std::wstring> keys = KeysOf(selection);
     CString question;
-    question.Format(L"%s 님을 친구목록에서 숨기시겠습니까? \r\n\r\n 숨김 친구가 보낸 메시지는 수신이 가능하며, 숨김 해제는 "
-                    L"환경설정 >  친구 관리에서 할 수 있습니다.",
-                    selection.front()->strText.GetString());
+    question.Format(
+        L"%s 님을 친구목록에서 숨기시겠습니까? \r\n\r\n 숨김 친구가 보낸 메시지는 수신이 가능하며, 숨김 해제는 "
+        L"환경설정 >  친구 관리에서 할 수 있습니다.",
+        selection.front()->strText.GetString());
     if (AskUser(this, question, INFOR_BTN_OKCANCEL) != IDOK)
         return;
     if (ChangeFlags(keys, BUDDY_FLAG_HIDDEN, true, false))
@@ -68,9 +69,10 @@ void CVorbelMainView::OnBlockBuddy() {
     if (selection.empty())
         return;
     CString question;
-    question.Format(L"%s 님을 차단하시겠습니까? \r\n\r\n 차단된 친구가 보낸 메시지는 수신이 불가능하며, 차단 해제는 "
-                    L"환경설정 > 친구 관리에서 할 수 있습니다.",
-                    selection.front()->strText.GetString());
+    question.Format(
+        L"%s 님을 차단하시겠습니까? \r\n\r\n 차단된 친구가 보낸 메시지는 수신이 불가능하며, 차단 해제는 "
+        L"환경설정 > 친구 관리에서 할 수 있습니다.",
+        selection.front()->strText.GetString());
     if (AskUser(this, question, INFOR_BTN_OKCANCEL) != IDOK)
         return;
     // The selection is read again: what is selected now is blocked.

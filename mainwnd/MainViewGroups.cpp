@@ -110,7 +110,8 @@ void CVorbelMainView::OnChatWithGroup() {
          item = m_wndBuddyList.GetNextEntry(item))
         members.push_back(item);
     if (members.empty())
-        AskUser(this, L"해당 그룹에 친구가 없어 대화를 시작할 수 없습니다.\r\n친구를 추가하고 다시 대화를 시작해주세요.",
+        AskUser(this,
+                L"해당 그룹에 친구가 없어 대화를 시작할 수 없습니다.\r\n친구를 추가하고 다시 대화를 시작해주세요.",
                 INFOR_BTN_OK);
     else if (members.size() == 1)
         OpenRoom(members.front()->strKey, members.front()->strText, 0);

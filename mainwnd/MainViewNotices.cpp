@@ -153,9 +153,9 @@ void CVorbelMainView::RefreshSkin() {
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->UpdateTitle();
     // Every strip and list, with the skinned scroll frames around the lists.
-    for (CWnd* wnd : {static_cast<CWnd*>(&m_wndAccount), static_cast<CWnd*>(&m_wndBuddySearch), static_cast<CWnd*>(&m_wndBuddyList),
-                      static_cast<CWnd*>(&m_wndChatList), static_cast<CWnd*>(m_pBuddyListScroll),
-                      static_cast<CWnd*>(m_pChatListScroll)}) {
+    for (CWnd* wnd : {static_cast<CWnd*>(&m_wndAccount), static_cast<CWnd*>(&m_wndBuddySearch),
+                      static_cast<CWnd*>(&m_wndBuddyList), static_cast<CWnd*>(&m_wndChatList),
+                      static_cast<CWnd*>(m_pBuddyListScroll), static_cast<CWnd*>(m_pChatListScroll)}) {
         if (wnd && wnd->GetSafeHwnd())
             wnd->Invalidate(TRUE);
     }

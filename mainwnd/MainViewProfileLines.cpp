@@ -20,8 +20,8 @@ const wchar_t kPhotoRemoved[] = L"D";
 
 void CVorbelMainView::RequestPhotoOf(const std::wstring& key) {
     // The photo fetched is the one of the person the line is about, whatever key the line's value names.
-    CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), key,
-                                                         CMyInfo::GetInstance()->GetCountryCode().str(), 0);
+    CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), key, CMyInfo::GetInstance()->GetCountryCode().str(),
+                                                         0);
 }
 
 LRESULT CVorbelMainView::OnProfileLine(WPARAM wParam, LPARAM) {

@@ -64,8 +64,9 @@ void CVorbelMainView::OnLeaveRooms() {
     if (selection.size() == 1) {
         const tagChatRoomInfo* room = GetRoomRegistry().FindRoom(selection.front()->strKey.str());
         if (room && !room->isGroup)
-            question.Format(L"%s 님과의 대화방을 삭제하시겠습니까? \r\n\r\n 주고받은 내용은 모바일에서 확인하실 수 있습니다.",
-                            selection.front()->strText.GetString());
+            question.Format(
+                L"%s 님과의 대화방을 삭제하시겠습니까? \r\n\r\n 주고받은 내용은 모바일에서 확인하실 수 있습니다.",
+                selection.front()->strText.GetString());
     }
     if (AskUser(this, question, INFOR_BTN_OKCANCEL) == IDCANCEL)
         return;

@@ -18,7 +18,7 @@ using vorbel_test::PumpUntil;
 
 namespace {
 
-const wchar_t kLee[] = L"+821023456789";  // a demo account with a photo
+const wchar_t kLee[] = L"+821023456789";     // a demo account with a photo
 const wchar_t kNobody[] = L"+821099999999";  // no photo on the server
 
 std::string CachePath(const wchar_t* key) {
@@ -38,8 +38,8 @@ TEST(ProfilePhotoCache, FetchesOneAtATimeCachesAndFallsBackToTheDefaultPicture) 
     } tempScope;
     theApp.m_strTempFolder = (f.home.Root() / "Temp/").c_str();
     std::filesystem::create_directories(f.home.Root() / "Temp");
-    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(kLee, L"이서연", L"ㅇㅅㅇ", kListed),
-                                           Buddy(kNobody, L"없음", L"ㅇㅇ", kListed)});
+    AddBuddies(CBuddyMngr::GetInstance(),
+               {Buddy(kLee, L"이서연", L"ㅇㅅㅇ", kListed), Buddy(kNobody, L"없음", L"ㅇㅇ", kListed)});
     f.view.ReloadBuddyList();
     std::ofstream(CachePath(kNobody)) << "stale";
 

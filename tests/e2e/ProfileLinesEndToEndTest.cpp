@@ -80,8 +80,7 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
 
     // The photos come one at a time after the login: the own photo first, then every friend's, each kept as a
     // cache file for the next login.
-    ASSERT_TRUE(PumpUntil([&] { return view.m_pPhotoCache && view.m_pPhotoCache->m_photoFetchQueue.empty(); },
-                          20000));
+    ASSERT_TRUE(PumpUntil([&] { return view.m_pPhotoCache && view.m_pPhotoCache->m_photoFetchQueue.empty(); }, 20000));
     EXPECT_NE(CMyInfo::GetInstance()->GetPhoto(), nullptr);
     const tagBuddyInfo* withPhoto = CBuddyMngr::GetInstance().FindBuddy(L"+821023456789");
     ASSERT_NE(withPhoto, nullptr);
@@ -110,21 +109,20 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
         SCOPED_TRACE(who);
         const bool phone = (CBuddyMngr::GetInstance().FindBuddy(person)->flags & BUDDY_FLAG_PHONE) != 0;
         const std::string oldName = WideToUtf8(CBuddyMngr::GetInstance().FindBuddy(person)->name);
-        ASSERT_TRUE(PumpUntil(
-            [&] { return Texts(view.m_wndBuddyList, person).find("/probe;") != std::string::npos; }, 10000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return Texts(view.m_wndBuddyList, person).find("/probe;") != std::string::npos; }, 10000));
 
         EXPECT_EQ(server.Control("PROFILE " + who + " name 새 이름"), "OK");
         EXPECT_EQ(server.Control("PROFILE " + who + " status 오늘은 바빠요"), "OK");
         const std::string name = phone ? oldName : std::string("새 이름");  // a phone contact keeps its name
-        ASSERT_TRUE(PumpUntil(
-            [&] { return Texts(view.m_wndBuddyList, person).find(name + "/오늘은 바빠요;") == 0; }, 10000))
+        ASSERT_TRUE(
+            PumpUntil([&] { return Texts(view.m_wndBuddyList, person).find(name + "/오늘은 바빠요;") == 0; }, 10000))
             << Texts(view.m_wndBuddyList, person);
         EXPECT_EQ(WideToUtf8(CBuddyMngr::GetInstance().FindBuddy(person)->name), name);
 
         Gdiplus::Bitmap* before = CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail;
         EXPECT_EQ(server.Control("PROFILE " + who + " photo D"), "OK");
-        ASSERT_TRUE(PumpUntil([&] { return CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail != before; },
-                              10000));
+        ASSERT_TRUE(PumpUntil([&] { return CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail != before; }, 10000));
         EXPECT_NE(CBuddyMngr::GetInstance().FindBuddy(person)->photo, nullptr);
     }
 

@@ -17,11 +17,10 @@ TEST(AccountStrip, TextIsWhiteOnDarkSkinColoursAndBlackOnLightOnes) {
         Gdiplus::ARGB text;
     };
     const Case cases[] = {
-        {0xFF7B7B7B, 0xFFFFFFFF},  // mean 123
-        {0xFF7C7C7C, 0xFF000000},  // mean 124
+        {0xFF7B7B7B, 0xFFFFFFFF},           // mean 123
+        {0xFF7C7C7C, 0xFF000000},           // mean 124
         {0xFFFF0000 | 0x7400, 0xFFFFFFFF},  // (255 + 116 + 0) / 3 = 123
-        {0xFF000000, 0xFFFFFFFF},
-        {0xFFFFFFFF, 0xFF000000},
+        {0xFF000000, 0xFFFFFFFF},          {0xFFFFFFFF, 0xFF000000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CAccountWnd::TextColorOn(c.skin), c.text) << std::hex << c.skin;

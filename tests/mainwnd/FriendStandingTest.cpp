@@ -127,8 +127,8 @@ TEST(ProfileLines, ChangeTheStoreTheEntriesAndTheAccount) {
     StandingFixture f;
     CBuddyMngr& store = CBuddyMngr::GetInstance();
     CUserSetting::GetInstance()->m_showFavorite = 1;
-    store.UpdateBuddyFlags(kListed | BUDDY_FLAG_FAVORITE, false, L"k1");          // listed twice
-    store.UpdateBuddyFlags(kListed | BUDDY_FLAG_PHONE, false, L"k2");             // named by the address book
+    store.UpdateBuddyFlags(kListed | BUDDY_FLAG_FAVORITE, false, L"k1");                   // listed twice
+    store.UpdateBuddyFlags(kListed | BUDDY_FLAG_PHONE, false, L"k2");                      // named by the address book
     store.UpdateBuddyFlags(kListed | BUDDY_FLAG_PHONE | BUDDY_FLAG_HIDDEN, false, L"k3");  // not listed
     f.view.ReloadBuddyList();
     auto line = [&](const wchar_t* key, int kind, const wchar_t* value) {

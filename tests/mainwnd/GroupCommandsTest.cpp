@@ -15,9 +15,9 @@ namespace {
 
 struct GroupsFixture : ViewFixture {
     GroupsFixture() {
-        AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"k1", L"민지", L"ㅁㅈ", kListed),
-                                               Buddy(L"k2", L"수진", L"ㅅㅈ", kListed),
-                                               Buddy(L"k3", L"하늘", L"ㅎㄴ", kListed | BUDDY_FLAG_HIDDEN)});
+        AddBuddies(CBuddyMngr::GetInstance(),
+                   {Buddy(L"k1", L"민지", L"ㅁㅈ", kListed), Buddy(L"k2", L"수진", L"ㅅㅈ", kListed),
+                    Buddy(L"k3", L"하늘", L"ㅎㄴ", kListed | BUDDY_FLAG_HIDDEN)});
         view.OpenUserData();
     }
     // Answers the name prompt with the text, then (when asked) the message box, whose text is kept.

@@ -112,7 +112,10 @@ TEST(ListMenus, FriendPopupsAreTrimmedForWhatWasClicked) {
         {{{L"ㅁ", L"k1"}}, L"ㅁ", L"k1", plain + " 그룹으로 복사[동아리(50000) 회사(50001) 가족(50002)]"},
         {{{L"회사", L"k1"}}, L"회사", L"k1", plain + " 회사 그룹에서 민지님 삭제(49998)"},
         // One friend selected in two groups counts once.
-        {{{L"회사", L"k1"}, {L"ㅁ", L"k1"}}, L"ㅁ", L"k1", plain + " 그룹으로 복사[동아리(50000) 회사(50001) 가족(50002)]"},
+        {{{L"회사", L"k1"}, {L"ㅁ", L"k1"}},
+         L"ㅁ",
+         L"k1",
+         plain + " 그룹으로 복사[동아리(50000) 회사(50001) 가족(50002)]"},
         {{{L"ㅁ", L"k1"}, {L"ㅅ", L"k2"}}, L"ㅅ", L"k2", "그룹 대화하기(&G)\tCtrl+G(32787)"},
         {{}, L"회사", nullptr, "그룹 대화하기(49999) - 그룹 이름 수정(32876) 그룹 삭제(32880)"},
         {{}, L"즐겨찾기", nullptr, "(none)"},

@@ -14,7 +14,8 @@ using namespace mainwnd_testing;
 
 TEST(LogoutReset, TheNextAccountSeesNothingOfTheFirst) {
     ViewFixture f;
-    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"a1", L"민지", L"ㅁㅈ", kListed), Buddy(L"a2", L"수진", L"ㅅㅈ", kListed)});
+    AddBuddies(CBuddyMngr::GetInstance(),
+               {Buddy(L"a1", L"민지", L"ㅁㅈ", kListed), Buddy(L"a2", L"수진", L"ㅅㅈ", kListed)});
     f.view.OpenUserData();
     f.view.m_dbGroup.CreateGroup(L"첫 계정 그룹");
     f.view.m_dbGroup.CopyMember(L"첫 계정 그룹", L"a1");

@@ -15,8 +15,7 @@ using namespace mainwnd_testing;
 namespace {
 
 std::string Timeless(const CString& id) {
-    return HandlerLink::Timeless(WideToUtf8(id.str()),
-                                 WideToUtf8(CSocketMDataHandler::GetInstance().GetServerTime()));
+    return HandlerLink::Timeless(WideToUtf8(id.str()), WideToUtf8(CSocketMDataHandler::GetInstance().GetServerTime()));
 }
 
 void Select(CGroupListCtrl& list, const std::vector<std::wstring>& keys) {
@@ -66,7 +65,8 @@ TEST(RoomCommands, GroupRoomsGetTheirOwnIdsLinesAndWindow) {
     EXPECT_EQ(link.Sent(), expected);
 
     // From the friend list's selection: one room with those friends, opened in front.
-    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"k1", L"민지", L"ㅁㅈ", kListed), Buddy(L"k2", L"수진", L"ㅅㅈ", kListed)});
+    AddBuddies(CBuddyMngr::GetInstance(),
+               {Buddy(L"k1", L"민지", L"ㅁㅈ", kListed), Buddy(L"k2", L"수진", L"ㅅㅈ", kListed)});
     f.view.ReloadBuddyList();
     Select(f.view.m_wndBuddyList, {L"k2", L"k1"});
     const std::size_t before = GetRoomRegistry().GetRooms().size();
@@ -97,7 +97,10 @@ TEST(RoomCommands, LeavingAsksThenClosesRemovesAndSendsInSelectionOrder) {
         {"one-to-one, cancelled", {L"k1"}, IDCANCEL, kDeleteOne, {}},
         {"one-to-one deleted", {L"k1"}, IDOK, kDeleteOne, {"E:k1:T_01012345678"}},
         {"group left", {L"g1"}, IDOK, kGeneral, {"E:g1:T_01012345678"}},
-        {"all left", {L"g2", L"k1", L"g1"}, IDOK, kGeneral,
+        {"all left",
+         {L"g2", L"k1", L"g1"},
+         IDOK,
+         kGeneral,
          {"E:g2:T_01012345678", "E:k1:T_01012345678", "E:g1:T_01012345678"}},
     };
     for (const Case& c : cases) {
@@ -132,7 +135,8 @@ TEST(RoomCommands, LeavingAsksThenClosesRemovesAndSendsInSelectionOrder) {
             EXPECT_EQ(GetRoomRegistry().FindRoom(room) == nullptr, left) << WideToUtf8(room);
             EXPECT_EQ(f.view.m_wndChatList.FindRoomItem(room) == nullptr, left) << WideToUtf8(room);
         }
-        const bool chatLeft = c.answer == IDOK && std::find(c.selected.begin(), c.selected.end(), L"g1") != c.selected.end();
+        const bool chatLeft =
+            c.answer == IDOK && std::find(c.selected.begin(), c.selected.end(), L"g1") != c.selected.end();
         EXPECT_EQ(::IsWindow(chat) == FALSE, chatLeft);
         EXPECT_EQ(f.host.Count(UWM_JUMPLIST_REFRESH), c.answer == IDOK ? 1 : 0);
         EXPECT_EQ(f.view.m_wndChatList.m_selection.empty(), c.answer == IDOK);

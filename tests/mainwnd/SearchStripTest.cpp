@@ -151,9 +151,9 @@ TEST(SearchStrip, WithoutLiveSearchOnlyEnterSearchesEveryTime) {
 
 TEST(SearchStrip, TheMainViewFiltersItsFriendsWhileTheUserTypes) {
     ViewFixture f;
-    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"s1", L"김민준", L"ㄱㅁㅈ", kListed),
-                                           Buddy(L"s2", L"고성희", L"ㄱㅅㅎ", kListed),
-                                           Buddy(L"s3", L"박민수", L"ㅂㅁㅅ", kListed)});
+    AddBuddies(CBuddyMngr::GetInstance(),
+               {Buddy(L"s1", L"김민준", L"ㄱㅁㅈ", kListed), Buddy(L"s2", L"고성희", L"ㄱㅅㅎ", kListed),
+                Buddy(L"s3", L"박민수", L"ㅂㅁㅅ", kListed)});
     f.view.OpenUserData();
     CBuddySearchWnd& strip = f.view.m_wndBuddySearch;
     strip.m_edit.SetWindowText(L"ㅁ");
