@@ -167,6 +167,46 @@ void ControlConnection::Execute(const std::string& line) {
         m_service.Board().OnLine(user, nullptr, Unescape(rest));
         return Reply("OK");
     }
+    if (command == "PROFILE") {
+        // The user changes the profile as a client would: its friends and its other connections hear of it.
+        const std::string user = Word(rest);
+        const std::string what = Word(rest);
+        const char* kind = what == "name" ? "N" : what == "status" ? "S" : what == "photo" ? "I" : nullptr;
+        if (user.empty() || !kind)
+            return Reply("ERR usage: PROFILE <user> <name|status|photo> <value>");
+        if (!m_service.Accounts().Find(user))
+            return Reply("ERR no such user " + user);
+        const std::string clock = std::to_string(Service::ServerClock());
+        m_service.Board().OnLine(user, nullptr, "S:" + user + ":" + clock + ":" + kind + ":" + Unescape(rest));
+        return Reply("OK");
+    }
+    if (command == "JOIN") {
+        // A member of the room invites the others into it.
+        const std::string room = Word(rest);
+        const std::string inviter = Word(rest);
+        if (room.empty() || inviter.empty() || rest.empty())
+            return Reply("ERR usage: JOIN <room> <inviter> <member>[,<member>...]");
+        if (!m_service.Accounts().Find(inviter))
+            return Reply("ERR no such user " + inviter);
+        std::string line = "I:" + room + ":" + std::to_string(Service::ServerClock()) + "_" + inviter + ":x";
+        std::stringstream members(rest);
+        for (std::string member; std::getline(members, member, ',');) {
+            if (!member.empty())
+                line += "," + member + ":x";
+        }
+        m_service.Board().OnLine(inviter, nullptr, line);
+        return Reply("OK");
+    }
+    if (command == "LEAVE") {
+        const std::string user = Word(rest);
+        const std::string room = Word(rest);
+        if (user.empty() || room.empty())
+            return Reply("ERR usage: LEAVE <user> <room>");
+        if (!m_service.Accounts().Find(user))
+            return Reply("ERR no such user " + user);
+        m_service.Board().OnLine(user, nullptr, "E:" + room + ":" + std::to_string(Service::ServerClock()) + "_" + user);
+        return Reply("OK");
+    }
     if (command == "TYPING") {
         const std::string user = Word(rest);
         const std::string target = Word(rest);

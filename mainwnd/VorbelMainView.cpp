@@ -9,6 +9,8 @@
 #include "core/WindowUtils.h"
 #include "mainwnd/BuddyListBuilder.h"
 #include "mainwnd/MainFrame.h"
+#include "mainwnd/MainViewCommands.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelLoginView.h"
 #include "mainwnd/MainViewMessages.h"
 #include "messaging/BuddyMngr.h"
@@ -78,6 +80,35 @@ ON_MESSAGE(UWM_GROUPLIST_OPEN_SELECTION, OnOpenSelection)
 ON_MESSAGE(UWM_INFOTIP_CLICKED, OnInfoTipClosed)
 ON_MESSAGE(UWM_INFOTIP_CLOSED, OnInfoTipClosed)
 ON_MESSAGE(UWM_INFOTIP_RIGHT_CLOSED, OnInfoTipClosed)
+ON_MESSAGE(UWM_BUDDY_SEARCH, OnBuddySearch)
+ON_MESSAGE(UWM_LINE_S_RECEIVED, OnProfileLine)
+ON_COMMAND(kCmdGroupChat, OnGroupChat)
+ON_COMMAND(kCmdLeaveRoom, OnLeaveRooms)
+ON_COMMAND(kCmdLeaveAllRooms, OnLeaveRooms)
+ON_COMMAND(kCmdAddGroup, OnAddGroup)
+ON_COMMAND(kCmdRenameGroup, OnRenameGroup)
+ON_COMMAND(kCmdDeleteGroup, OnDeleteGroup)
+ON_COMMAND(kCmdRemoveFromGroup, OnRemoveFromGroup)
+ON_COMMAND(kCmdChatWithGroup, OnChatWithGroup)
+ON_COMMAND_RANGE(kCmdCopyToGroupFirst, kCmdCopyToGroupLast, OnCopyToGroup)
+ON_COMMAND(kCmdSetFavorite, OnSetFavorite)
+ON_COMMAND(kCmdUnsetFavorite, OnUnsetFavorite)
+ON_COMMAND(kCmdHideBuddy, OnHideBuddy)
+ON_COMMAND(kCmdBlockBuddy, OnBlockBuddy)
+ON_MESSAGE(UWM_LINE_B_RECEIVED, OnRoomCreatedLine)
+ON_MESSAGE(UWM_ROOM_MEMBER_EXITED, OnMemberExited)
+ON_MESSAGE(UWM_LINE_L_RECEIVED, OnRoomTitleLine)
+ON_MESSAGE(UWM_ROOM_MEMBER_JOINED, OnMembersJoined)
+ON_MESSAGE(UWM_BUDDY_CHANGED, OnBuddyChanged)
+ON_MESSAGE(UWM_BUDDY_LIST_RECEIVED, OnBuddyListReceived)
+ON_MESSAGE(UWM_BUDDY_STORE_CHANGED, OnBuddyStoreChanged)
+ON_MESSAGE(UWM_CHAT_SETTINGS_CHANGED, OnChatSettingsChanged)
+ON_MESSAGE(UWM_CHAT_WINDOW_RECT, OnChatWindowRect)
+ON_MESSAGE(UWM_INVITE_BUDDIES, OnInviteBuddies)
+ON_MESSAGE(UWM_MEMO_CHAT, OnMemoChat)
+ON_MESSAGE(UWM_SKIN_CHANGED, OnSkinChanged)
+ON_MESSAGE(UWM_BUDDY_ITEM_CLICKED, OnBuddyPhotoClicked)
+ON_COMMAND(kCmdViewProfile, OnViewProfile)
 END_MESSAGE_MAP()
 
 CVorbelMainView::CVorbelMainView() {
@@ -104,6 +135,7 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
 
     // The account strip and the search strip hold their places; their contents come with their own windows.
     m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this, kAccountStripId);
+    m_wndBuddySearch.m_bOnMainView = 1;
     m_wndBuddySearch.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 75, 0, 113), this, kSearchStripId);
 
     m_wndBuddyList.CreateList(CRect(0, 143, 200, 400), this, kListId, true, 1, 0, WS_VISIBLE);
@@ -361,6 +393,8 @@ void CVorbelMainView::OpenUserData() {
     SelectTab(true);
     HideChatListTip();
     Invalidate(TRUE);
+    // The profile-file server's address starts the photo fetches.
+    CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), L"", me->GetCountryCode().str(), 0);
 }
 
 void CVorbelMainView::ShowChatListTip() {
@@ -412,12 +446,6 @@ void CVorbelMainView::ShowNewBuddyGroup(int show) {
         ReloadBuddyList();
 }
 
-void CVorbelMainView::RefreshSkin() {
-    Invalidate();
-    for (CWnd* wnd : {static_cast<CWnd*>(&m_wndBuddyList), static_cast<CWnd*>(&m_wndChatList)})
-        if (wnd->GetSafeHwnd())
-            wnd->Invalidate(FALSE);
-}
 
 void CVorbelMainView::OpenSettings() {}
 
@@ -426,6 +454,12 @@ void CVorbelMainView::HideFindDialog() {}
 void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     ++m_nResetCalls;
     m_bLastResetWasLoggedIn = wasLoggedIn;
+    ::EndMenu();
+    if (m_pPhotoCache)
+        m_pPhotoCache->Stop();
+    if (m_wndBuddySearch.GetSafeHwnd())
+        m_wndBuddySearch.ResetSearch();
+    CUserSetting::GetInstance()->SaveChatDlgPos();
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
     handler.Disconnect();
     handler.Buddies().StopLoading();
@@ -438,6 +472,9 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
         document->Save();
         document->Clear();
     }
+    GetAppConfig().Save();
+    // The friend cache is written while the account's folder is still known; it empties the store.
+    CBuddyMngr::GetInstance().SaveBuddyCache();
     try {
         m_dbGroup.Close();
     } catch (const CppSQLite3Exception&) {
@@ -447,6 +484,11 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     m_wndChatList.ClearRoomStates();
     m_pPopupGroup = nullptr;
     m_hLastChatWnd = nullptr;
+    // The next account starts from the default look.
+    CSkinMngr* skin = CSkinMngr::GetInstance();
+    skin->m_bUseSkinColor = false;
+    skin->m_bUseGIFImage = false;
+    skin->Reset();
     CMyInfo::GetInstance()->Reset();
     if (!wasLoggedIn)
         return;
@@ -540,8 +582,11 @@ LRESULT CVorbelMainView::OnListMouseEvent(WPARAM wParam, LPARAM lParam) {
         const auto* item = reinterpret_cast<const GroupListEntry*>(lParam);
         GetRoomRegistry().OpenRoom(item->strKey.str(), item->strText.str());
         OpenRoomWindow(0, item->strKey);
+    } else if (wParam == WM_RBUTTONUP) {
+        ShowListMenu(CPoint(LOWORD(lParam), HIWORD(lParam)));
+    } else if (wParam == kListEventNewGroupClose) {
+        ClearNewBuddyMarks();
     }
-    // The context menus and the new-friends group's close button are handled with the list commands.
     return 0;
 }
 
@@ -557,9 +602,10 @@ void CVorbelMainView::OnChatWithSelection() {
         IsFriendsTab()
             ? m_wndBuddyList.SelectedByKey()
             : std::vector<GroupListEntry*>(m_wndChatList.m_selection.begin(), m_wndChatList.m_selection.end());
-    // A group chat from two or more comes with the room commands.
     if (selection.size() == 1)
         OpenRoom(selection.front()->strKey, selection.front()->strText, 0);
+    else if (selection.size() > 1)
+        StartGroupChat(selection);
 }
 
 LRESULT CVorbelMainView::OnOpenSelection(WPARAM, LPARAM) {

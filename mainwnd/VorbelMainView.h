@@ -5,12 +5,21 @@
 // and resets it at log-out (ResetAtLogout).
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwnd/AccountWnd.h"
 #include "mainwnd/BuddyListCtrl.h"
+#include "mainwnd/BuddySearchWnd.h"
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/GroupDatabase.h"
 #include "ui/BaseView.h"
 #include "ui/VorbelInfoTip.h"
+#include "messaging/NameNumberPair.h"
 
+class CProfilePhotoCache;
 class CSkinScrollWnd;
 struct tagChatRoomInfo;
 
@@ -54,14 +63,40 @@ public:
     // Hides the find-friend dialog when it is open (the frame went to the notification area).
     void HideFindDialog();
 
+    // Group rooms (MainViewRooms.cpp): a new group room with the entries' friends, opened in front; the same without
+    // a window for a chat window that invites more people, returning the room id.
+    void StartGroupChat(const std::vector<GroupListEntry*>& entries);
+    CString CreateGroupRoom(const std::vector<NameNumberPair>& members);
+    // The copy-to-group entries (MainViewGroups.cpp): the group names by command id, as many as the command range
+    // holds, in the database's row order; also kept in m_mapGroupMenu.
+    const std::map<UINT, CString>& FillGroupMenuMap();
+    // Profile photos (MainViewPhotos.cpp): a friend gets the skin's default picture in the store and the lists; the
+    // own photo falls back to the skin's account picture (unchanged when that does not load).
+    void SetDefaultBuddyPhoto(const CString& key);
+    // The lists' pop-ups (MainViewMenus.cpp): the pop-up of menu 314 for a right click at the client point of the
+    // visible list, trimmed for what is there and what is selected, or null when nothing is offered; menu receives
+    // the loaded menu and must outlive the result.
+    CMenu* PrepareListMenu(CMenu& menu, CPoint point);
+    void ShowListMenu(CPoint point);
+    // The new-friends group's close button: no friend is new any more.
+    void ClearNewBuddyMarks();
+    // A press on the own photo: the own-profile dialog over the dim overlay (MainViewPhotos.cpp); nothing without a
+    // photo.
+    void EditOwnProfile(Gdiplus::Bitmap* photo);
+    // The photo fetches of the account (made on first use, on the GUI thread).
+    CProfilePhotoCache& Photos();
+    // An own-photo upload failed: the user is told.
+    void OnPhotoUploadFailed();
+    void LoadOwnPhotoFallback();
+
     bool IsFriendsTab() const;
     // Shows the friends tab (true) or the chats tab.
     void SelectTab(bool friends);
 
     CBuddyListCtrl m_wndBuddyList;
     CChatListCtrl m_wndChatList;
-    CWnd m_wndAccount;
-    CWnd m_wndBuddySearch;
+    CAccountWnd m_wndAccount;
+    CBuddySearchWnd m_wndBuddySearch;
     CRect m_rcTab1{0, 0, 0, 0};
     CRect m_rcTab2{0, 0, 0, 0};
     CVorbelInfoTip m_infoTip;
@@ -72,6 +107,8 @@ public:
     CSkinScrollWnd* m_pChatListScroll = nullptr;
     CGroupDatabase m_dbGroup;
     GroupListEntry* m_pPopupGroup = nullptr;
+    std::map<UINT, CString> m_mapGroupMenu;
+    std::unique_ptr<CProfilePhotoCache> m_pPhotoCache;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
 
@@ -97,6 +134,35 @@ protected:
     afx_msg LRESULT OnInfoTipClosed(WPARAM wParam, LPARAM lParam);
     afx_msg void OnChatWithSelection();
     afx_msg void OnOpenSelectedRoom();
+    // Search, rooms, groups, friend standing and profile lines, each in a file of its own.
+    afx_msg LRESULT OnBuddySearch(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnProfileLine(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnGroupChat();
+    afx_msg void OnLeaveRooms();
+    afx_msg void OnAddGroup();
+    afx_msg void OnRenameGroup();
+    afx_msg void OnDeleteGroup();
+    afx_msg void OnRemoveFromGroup();
+    afx_msg void OnChatWithGroup();
+    afx_msg void OnCopyToGroup(UINT id);
+    afx_msg void OnSetFavorite();
+    afx_msg void OnUnsetFavorite();
+    afx_msg void OnHideBuddy();
+    afx_msg void OnBlockBuddy();
+    afx_msg LRESULT OnRoomCreatedLine(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMemberExited(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRoomTitleLine(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMembersJoined(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyListReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyStoreChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatSettingsChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatWindowRect(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMemoChat(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBuddyPhotoClicked(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnViewProfile();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -105,6 +171,16 @@ private:
     void FitCascade();
     void FitToFrame(CWnd* frame);
     void PaintTabs(CDC* pDC, int width);
+    // The id of a new group room: the own id and the server clock, made unique within the run.
+    CString NewGroupRoomId();
+    // Asks for the profile-file server; its answer fetches the person's photo.
+    void RequestPhotoOf(const std::wstring& key);
+    // The friend profile dialog of the first selected friend, over the dim overlay.
+    void ShowBuddyProfile(const CString& key);
+    // Whether a chat window's rectangle was stored once since the view was made.
+    int m_bChatRectStored = 0;
+    CString m_strLastRoomClock;
+    int m_nRoomIdSuffix = 0;
 };
 
 // The main view, set when its window is created; other windows use it to have the friend list rebuilt.

@@ -141,6 +141,38 @@ TEST(DevServerSwitchboard, BuddyCommandsProfilesAndTheFriendList) {
         << "a profile change for someone else is ignored";
 }
 
+// The line with the service clock after the given prefix replaced by "T" (up to the next ':' or '_').
+std::string Clockless(const std::string& line, const std::string& prefix) {
+    if (line.rfind(prefix, 0) != 0)
+        return line;
+    const std::size_t end = line.find_first_of(":_", prefix.size());
+    return prefix + "T" + (end == std::string::npos ? "" : line.substr(end));
+}
+
+TEST(DevServerSwitchboard, ControlMakesPeopleChangeTheirProfileJoinAndLeave) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    WireClient kim(server.MessagingPort());
+    kim.LogIn(kKim, "김민준");
+
+    EXPECT_EQ(server.Control("PROFILE " + kLee + " name 서연 2"), "OK");
+    EXPECT_EQ(Clockless(kim.ReadLine(), "S:" + kLee + ":"), "S:" + kLee + ":T:N:서연 2");
+    EXPECT_EQ(server.Control("PROFILE " + kLee + " status 바빠요: 나중에"), "OK");
+    EXPECT_EQ(Clockless(kim.ReadLine(), "S:" + kLee + ":"), "S:" + kLee + ":T:S:바빠요: 나중에");
+    EXPECT_EQ(server.Control("PROFILE " + kLee + " photo D"), "OK");
+    EXPECT_EQ(Clockless(kim.ReadLine(), "S:" + kLee + ":"), "S:" + kLee + ":T:I:D");
+    EXPECT_EQ(server.Control("PROFILE " + kLee + " age 3").rfind("ERR usage", 0), 0u);
+    EXPECT_EQ(server.Control("PROFILE +821000000000 name x").rfind("ERR no such user", 0), 0u);
+
+    kim.SendKeyed("B:r1:1_" + kKim + ":김민준," + kLee + ":이서연");
+    EXPECT_EQ(server.Control("JOIN r1 " + kLee + " " + kPark + "," + kChoi), "OK");
+    EXPECT_EQ(Clockless(kim.ReadLine(), "I:r1:"), "I:r1:T_" + kLee + ":서연 2," + kPark + ":박지호," + kChoi + ":최하은");
+    EXPECT_EQ(server.Control("LEAVE " + kPark + " r1"), "OK");
+    EXPECT_EQ(Clockless(kim.ReadLine(), "E:r1:"), "E:r1:T_" + kPark);
+    EXPECT_EQ(server.Control("JOIN r1").rfind("ERR usage", 0), 0u);
+    EXPECT_EQ(server.Control("LEAVE " + kPark).rfind("ERR usage", 0), 0u);
+}
+
 // Connects to the file port, sends the request line and returns everything the service writes until it closes.
 std::string FileRequest(DevServerProcess& server, const std::string& line) {
     boost::asio::io_context io;

@@ -70,13 +70,15 @@ TEST(LoginEndToEnd, ADemoAccountAsTypedReachesTheMainViewStepByStep) {
     EXPECT_TRUE(CSocketMDataHandler::GetInstance().Buddies().GetBuddies().count(L"+821023456789"))
         << "the friend list was merged";
 
-    // The lines of the road, in order: key exchange, server list, login, session state.
+    // The lines of the road, in order: key exchange, server list, login, session state, and the main view's
+    // server list for the profile photos.
     std::vector<std::string> lines = s.Lines(kKim);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], std::string("6:") + kKim);
     EXPECT_EQ(lines[1].substr(0, 4), "!:D:");
     EXPECT_EQ(lines[2], std::string("u:") + kKim + ":김민준:P:0:101245");
     EXPECT_EQ(lines[3], "s:p:7");
+    EXPECT_EQ(lines[4].substr(0, 4), "!:D:");
 
     // The person logs out from the tray menu: back to the login view offering the same number.
     s.f.frame->SendMessage(WM_COMMAND, ID_TRAY_LOGOUT, 0);

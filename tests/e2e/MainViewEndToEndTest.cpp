@@ -16,6 +16,7 @@
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketMDataHandler.h"
 #include "res/Resource.h"
+#include "tests/e2e/MainViewLogin.h"
 #include "tests/messaging/EngineTesting.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/TempHome.h"
@@ -28,99 +29,12 @@ using namespace testing_support;
 using vorbel_test::DevServerProcess;
 using vorbel_test::EngineWindow;
 using vorbel_test::PumpUntil;
+using e2e_testing::LoginDriver;
 
 namespace {
 
 const wchar_t kKim[] = L"+821012345678";
 const wchar_t kPark[] = L"+821034567890";
-
-// The road the main frame drives through the process-wide engine, up to the main view and the room list.
-class LoginDriver : public IServerListListener {
-public:
-    LoginDriver(DevServerProcess& server, CVorbelMainView& view) : m_view(view) {
-        CSocketMDataHandler& h = Handler();
-        h.SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
-        h.GetNotifier().frameWnd = frame.Handle();
-        h.SetReportWindows(frame.Handle(), loginView.Handle());
-        h.SetLoginViewWindow(loginView.Handle());
-        h.SetUserId(kKim);
-        h.SetDisplayName(L"김민준");
-        h.SetAuthText(vorbel_test::kTestAuth);
-        h.SetClientVersion(L"101245");
-        CBuddyMngr::GetInstance().SetNotifyWindow(frame.Handle());
-        CBuddyMngr::GetInstance().SetSessionCredentials(loginView.Handle(), kKim, vorbel_test::kTestAuth);
-        GetRoomRegistry().SetNotifyWindow(frame.Handle());
-        frame.onMessage = [this](UINT message, WPARAM w, LPARAM) { OnFrame(message, w); };
-    }
-    ~LoginDriver() {
-        CSocketMDataHandler& h = Handler();
-        h.Disconnect();
-        CBuddyMngr::GetInstance().StopLoading(10000);
-        GetRoomRegistry().StopLoading(10000);
-        GetRoomRegistry().CloseAllChatWindows();
-        CBuddyMngr::GetInstance().SaveBuddyCache();
-        h.GetNotifier().frameWnd = nullptr;
-        h.SetReportWindows(nullptr, nullptr);
-        CBuddyMngr::GetInstance().SetNotifyWindow(nullptr);
-        GetRoomRegistry().SetNotifyWindow(nullptr);
-    }
-    static CSocketMDataHandler& Handler() { return CSocketMDataHandler::GetInstance(); }
-    void OnServerInfo(const ServerRecord*, const std::wstring&, int) override { Handler().RequestMyInfo(); }
-
-    EngineWindow frame, loginView;
-    bool failed = false;
-    bool roomsLoaded = false;
-    // Called when the friend list is in, before the room list is asked for.
-    std::function<void()> onMainViewShown;
-
-private:
-    void OnFrame(UINT message, WPARAM w) {
-        switch (message) {
-            case UWM_LOGIN_KEY_EXCHANGED:
-                if (w == 1)
-                    Handler().RequestServerInfo(this, L"", L"KR", 0);
-                else
-                    failed = true;
-                break;
-            case UWM_LOGIN_ANSWER:
-                if (w == 1) {
-                    Handler().SendSessionState();
-                    CBuddyMngr::GetInstance().GetContactConnection().Connect();
-                } else {
-                    failed = true;
-                }
-                break;
-            case UWM_CONTACTS_LOADED:
-                if (!w) {
-                    failed = true;
-                    break;
-                }
-                CBuddyMngr::GetInstance().MergeLoadedBuddies(reinterpret_cast<BuddyMap*>(w));
-                Handler().RequestFriendInfo();
-                break;
-            case UWM_BUDDY_LIST_LOADED:
-                if (w != 1) {
-                    failed = true;
-                    break;
-                }
-                m_view.OpenUserData();
-                if (onMainViewShown)
-                    onMainViewShown();
-                Handler().RequestRoomInfo();
-                break;
-            case UWM_ROOM_LIST_LOADED:
-                GetRoomRegistry().LoadRoomList(reinterpret_cast<std::vector<tagRoomListEntry>*>(w));
-                roomsLoaded = true;
-                break;
-            case UWM_SESSION_STATE:
-                failed = failed || w == 1;
-                break;
-            default:
-                break;
-        }
-    }
-    CVorbelMainView& m_view;
-};
 
 CChatDlg* ChatOf(const std::wstring& roomId) {
     return dynamic_cast<CChatDlg*>(CWnd::FromHandlePermanent(GetRoomRegistry().GetChatWindow(roomId)));

@@ -1,0 +1,54 @@
+// The own photo's upload to the local file server: the thumbnail with "i", then the photo with "I", then one
+// profile line; a file that is no picture queues nothing; a failed upload is told to the user, leaves the queue
+// and announces nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "mainwnd/ProfilePhotoCache.h"
+#include "tests/mainwnd/MainViewFixture.h"
+#include "tests/mainwnd/MainViewLink.h"
+#include "tests/support/DevServerProcess.h"
+#include "ui/InforDlg.h"
+
+using namespace mainwnd_testing;
+using vorbel_test::DevServerProcess;
+using vorbel_test::PumpUntil;
+
+TEST(ProfilePhotoUpload, ThumbnailThenPhotoThenOneLineAndFailuresAnnounceNothing) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    ViewFixture f;
+    HandlerLink link;
+    ASSERT_TRUE(link.IsOpen());
+    const std::string picture = (f.home.Root() / "chosen.png").string();
+    ui_testing::WritePng(f.home.Root() / "chosen.png", ui_testing::Filled(300, 200, 0xFF3080C0));
+    CProfilePhotoCache& photos = f.view.Photos();
+    const std::wstring port = std::to_wstring(server.FilePort());
+
+    photos.UploadOwnPhoto(Utf8ToWide(picture), L"127.0.0.1", port);
+    ASSERT_EQ(photos.m_photoUploadQueue.size(), 2u);
+    EXPECT_EQ(photos.m_photoUploadQueue[0].thumbnail, 1);
+    EXPECT_EQ(photos.m_photoUploadQueue[1].thumbnail, 0);
+    ASSERT_TRUE(PumpUntil([&] { return photos.m_photoUploadQueue.empty(); }, 10000));
+    EXPECT_EQ(server.Control("FILESTAT photo 01012345678").rfind("OK ", 0), 0u) << "the thumbnail, with i";
+    EXPECT_EQ(server.Control("FILESTAT photo-large 01012345678").rfind("OK ", 0), 0u) << "the photo, with I";
+    EXPECT_EQ(link.Sent(), std::vector<std::string>{"S:01012345678:T:I:01012345678"});
+
+    // Not a picture: nothing is queued, nothing sent.
+    const std::string text = (f.home.Root() / "notes.png").string();
+    std::ofstream(text) << "not a picture";
+    photos.UploadOwnPhoto(Utf8ToWide(text), L"127.0.0.1", port);
+    EXPECT_TRUE(photos.m_photoUploadQueue.empty());
+
+    // The server refuses the photo: the user hears of it and no line announces it.
+    EXPECT_EQ(server.Control("FILEREPLY 01012345678 A:N"), "OK");
+    CString told;
+    auto answer = WhenShown<CInforDlg>([&](CInforDlg* box) {
+        told = box->m_strText;
+        box->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    photos.UploadOwnPhoto(Utf8ToWide(picture), L"127.0.0.1", port);
+    ASSERT_TRUE(PumpUntil([&] { return photos.m_photoUploadQueue.empty() && !told.IsEmpty(); }, 10000));
+    EXPECT_TRUE(link.Sent().empty());
+}

@@ -1,0 +1,112 @@
+// The account strip: the text colour on a skin colour, the photo in its place and the hover over it, the account menu
+// with "always on top" following the frame, its commands (memo room, topmost, log-out, exit, settings).
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "mainwnd/AccountWnd.h"
+#include "mainwnd/FrameMessages.h"
+#include "mainwnd/MainViewCommands.h"
+#include "tests/mainwnd/MainViewFixture.h"
+
+using namespace mainwnd_testing;
+
+TEST(AccountStrip, TextIsWhiteOnDarkSkinColoursAndBlackOnLightOnes) {
+    struct Case {
+        Gdiplus::ARGB skin;
+        Gdiplus::ARGB text;
+    };
+    const Case cases[] = {
+        {0xFF7B7B7B, 0xFFFFFFFF},           // mean 123
+        {0xFF7C7C7C, 0xFF000000},           // mean 124
+        {0xFFFF0000 | 0x7400, 0xFFFFFFFF},  // (255 + 116 + 0) / 3 = 123
+        {0xFF000000, 0xFFFFFFFF},          {0xFFFFFFFF, 0xFF000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAccountWnd::TextColorOn(c.skin), c.text) << std::hex << c.skin;
+}
+
+TEST(AccountStrip, TheMenuAndItsCommandsReachTheFrameAndTheMemoRoom) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    CAccountWnd& strip = f.view.m_wndAccount;
+    CRect button;
+    strip.m_btnAccount.GetWindowRect(&button);
+    strip.ScreenToClient(&button);
+    EXPECT_EQ(button, CRect(300 - 36, 21, 300 - 6, 51));
+
+    auto checked = [&] {
+        CMenu menu;
+        CMenu* popup = strip.PrepareAccountMenu(menu);
+        const bool on = popup && (popup->GetMenuState(32802, MF_BYCOMMAND) & MF_CHECKED);
+        menu.DestroyMenu();
+        return on;
+    };
+    EXPECT_FALSE(checked());
+    strip.SendMessage(WM_COMMAND, 32802, 0);
+    EXPECT_TRUE(f.host.GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_TRUE(checked());
+    strip.SendMessage(WM_COMMAND, 32802, 0);
+    EXPECT_FALSE(f.host.GetExStyle() & WS_EX_TOPMOST);
+
+    f.host.Clear();
+    strip.SendMessage(WM_COMMAND, 32803, 0);
+    strip.SendMessage(WM_COMMAND, 32801, 0);
+    strip.SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    Pump(30);
+    EXPECT_EQ(f.host.Count(WM_COMMAND), 2);
+    EXPECT_EQ(f.host.Count(UWM_FRAME_QUIT), 1);
+
+    // The memo room is the user's own id, the same every time.
+    strip.SendMessage(WM_COMMAND, 32800, 0);
+    strip.SendMessage(WM_COMMAND, 32800, 0);
+    ASSERT_NE(GetRoomRegistry().FindRoom(L"01012345678"), nullptr);
+    EXPECT_EQ(GetRoomRegistry().GetRooms().size(), 1u);
+    EXPECT_NE(GetRoomRegistry().GetChatWindow(L"01012345678"), nullptr);
+}
+
+TEST(AccountStrip, ThePhotoIsDrawnInItsPlaceAndHoverFollowsThePointer) {
+    ViewFixture f;
+    CMyInfo::GetInstance()->SetStatusMessage(L"오늘도 맑음");
+    auto* photo = new Gdiplus::Bitmap(50, 50, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(photo);
+        Gdiplus::SolidBrush red{Gdiplus::Color(0xFFD02020)};
+        g.FillRectangle(&red, 0, 0, 50, 50);
+    }
+    CMyInfo::GetInstance()->SetPhoto(photo);
+    f.view.OpenUserData();
+    CAccountWnd& strip = f.view.m_wndAccount;
+    Pump(30);
+    QImage normal = Grab(strip.m_hWnd);
+    SaveGrab(normal, "mainview-account-strip");
+    EXPECT_EQ(qRed(normal.pixel(8, 30)), 0xD0);
+    EXPECT_NE(qRed(normal.pixel(7, 30)), 0xD0) << "50 x 50 from (8, 12)";
+    strip.m_bTracking = 1;  // offscreen a leave request would be answered at once
+    strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 30));
+    EXPECT_TRUE(strip.m_bHover);
+    strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 30));
+    EXPECT_FALSE(strip.m_bHover) << "off the photo";
+    strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 30));
+    strip.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(strip.m_bHover || strip.m_bTracking);
+}
+
+TEST(AccountStrip, TheAccountButtonOpensTheMenu) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    bool shown = false;
+    QTimer::singleShot(100, [&] {
+        if (HWND menu = ::FindWindowW(L"#32768", nullptr)) {
+            shown = true;
+            SaveGrab(Grab(menu), "mainview-account-menu");
+        }
+        ::EndMenu();
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+    safety.start(5000);
+    f.view.m_wndAccount.SendMessage(WM_COMMAND, CAccountWnd::kAccountButtonId, 0);
+    EXPECT_TRUE(shown);
+}

@@ -1,0 +1,126 @@
+// The process-wide messaging handler connected to a loopback peer with a line key, so that a test reads back the
+// lines the main view's commands send; and a way to answer the modal boxes and prompts those commands open.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
+#include "messaging/KeyedLineReader.h"
+#include "messaging/SocketMDataHandler.h"
+#include "platform/windows/WinUser.h"
+#include "tests/messaging/EngineTesting.h"
+#include "tests/messaging/LoopbackPeer.h"
+#include "tests/messaging/MessageRecorder.h"
+
+namespace mainwnd_testing {
+
+class HandlerLink {
+public:
+    explicit HandlerLink(const std::wstring& userId = L"01012345678") {
+        CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+        handler.SetUserId(userId);
+        handler.SetAuthText(vorbel_test::kTestAuth);  // the line key is made from it
+        handler.SetAssignedServer("127.0.0.1", m_peer.Port());
+        if (!handler.Connect() || !m_peer.Accept())
+            return;
+        const std::string first = "6:" + WideToUtf8(userId) + "\r\n";
+        std::string received;
+        vorbel_test::PumpUntil([&] {
+            received += m_peer.Read(first.size() - received.size(), 10);
+            return received.size() >= first.size();
+        });
+        if (received != first)
+            return;
+        handler.DispatchLine(L"6:" + userId + L":1F2E3D4C5B");
+        m_key = handler.GetLineKey();
+        m_open = true;
+    }
+    ~HandlerLink() {
+        CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+        handler.Disconnect();
+        handler.ResetState(true);
+        handler.SetAuthText("");
+    }
+    bool IsOpen() const { return m_open; }
+
+    // Every line sent since the last call: a marker line is sent last and the lines before it are returned, with
+    // the server clock's values replaced by "T".
+    std::vector<std::string> Sent() {
+        CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+        const std::string clock = WideToUtf8(handler.GetServerTime());
+        handler.SendSessionState();
+        std::vector<std::string> lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string line;
+            while (m_reader.ReadLine(&m_key, line) == CKeyedLineReader::Result::Line) {
+                if (line == "s:p:7")
+                    return lines;
+                lines.push_back(Timeless(line, clock));
+            }
+            const std::string raw = m_peer.Read(1, 20);
+            m_reader.Append(raw.data(), raw.size());
+        }
+        lines.push_back("(no marker)");
+        return lines;
+    }
+
+    // Clock values are hundredths of a second: one within a minute of the given one becomes "T".
+    static std::string Timeless(const std::string& line, const std::string& clock) {
+        const long long now = std::stoll(clock);
+        std::string out;
+        for (std::size_t i = 0; i < line.size();) {
+            if (line[i] < '0' || line[i] > '9') {
+                out.push_back(line[i++]);
+                continue;
+            }
+            std::size_t end = line.find_first_not_of("0123456789", i);
+            if (end == std::string::npos)
+                end = line.size();
+            const std::string digits = line.substr(i, end - i);
+            const long long value = digits.size() < 19 ? std::stoll(digits) : -1;
+            out += (value <= now && value > now - 6000) ? std::string("T") : digits;
+            i = end;
+        }
+        return out;
+    }
+
+private:
+    vorbel_test::LoopbackPeer m_peer;
+    std::vector<int> m_key;
+    CKeyedLineReader m_reader;
+    bool m_open = false;
+};
+
+// Watches (while the modal loop of a command runs) for a visible top-level window of the type T and acts on it
+// once. The watch ends with the returned timer, which the caller keeps for the command's duration.
+template <class T>
+[[nodiscard]] std::unique_ptr<QTimer> WhenShown(const std::function<void(T*)>& action) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* raw = timer.get();
+    QObject::connect(raw, &QTimer::timeout, [raw, action] {
+        T* found = nullptr;
+        ::EnumWindows(
+            [](HWND hwnd, LPARAM lParam) -> BOOL {
+                auto* dialog = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
+                if (dialog && ::IsWindowVisible(hwnd)) {
+                    *reinterpret_cast<T**>(lParam) = dialog;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        if (!found)
+            return;
+        raw->stop();
+        action(found);
+    });
+    raw->start(10);
+    return timer;
+}
+
+}  // namespace mainwnd_testing
