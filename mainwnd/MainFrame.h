@@ -14,6 +14,8 @@ public:
     void UpdateTitle();
     // The last request that reached the frame from "VorbelCreated" or the frame messages (for the views).
     UINT LastRequest() const { return m_lastRequest; }
+    // The login state, 0 (logged out) to 7 (logged in with the room list loaded).
+    int GetLoginState() const { return m_nLoginState; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -25,6 +27,8 @@ protected:
     afx_msg LRESULT OnFrameActivate(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFrameOpenRoom(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+    int m_nLoginState = 0;
 
 private:
     UINT m_lastRequest = 0;
