@@ -19,7 +19,7 @@
 namespace {
 
 // How often the program looks for a tray host that has come or gone; Qt has no signal for it.
-constexpr int kHostPollMs = 2000;
+constexpr int kHostPollMs = 5000;
 
 struct Icon {
     platform::NotifyIconRecord record;
