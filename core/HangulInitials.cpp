@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+
+#include "platform/base/TextFormat.h"
 
 namespace {
 
@@ -50,23 +53,27 @@ wchar_t InitialConsonantOf(wchar_t c) {
     return L'*';
 }
 
+// Both functions work on UTF-16 units, so a character outside the Basic Multilingual Plane counts as two (and
+// maps to "**"): the search keys and the matches are the same as on the service's other clients.
 CString ToInitialConsonants(const CString& text) {
-    CString out;
-    out.Preallocate(text.GetLength());
-    for (int i = 0; i < text.GetLength(); ++i)
-        out.AppendChar(InitialConsonantOf(text[i]));
-    return out;
+    const std::u16string units = platform::WideToUtf16(text.str());
+    std::wstring out;
+    out.reserve(units.size());
+    for (char16_t unit : units)
+        out.push_back(InitialConsonantOf(static_cast<wchar_t>(unit)));
+    return CString(out.c_str());
 }
 
 bool MatchInitialConsonants(const CString& text, const CString& search) {
-    const int n = text.GetLength() - search.GetLength();
-    if (n < 0 || search.IsEmpty())
+    const std::u16string t = platform::WideToUtf16(text.str());
+    const std::u16string s = platform::WideToUtf16(search.str());
+    if (s.empty() || t.size() < s.size())
         return false;
-    for (int i = 0; i <= n; ++i) {
-        int j = 0;
-        while (j < search.GetLength() && Matches(text[i + j], search[j]))
+    for (std::size_t i = 0; i + s.size() <= t.size(); ++i) {
+        std::size_t j = 0;
+        while (j < s.size() && Matches(static_cast<wchar_t>(t[i + j]), static_cast<wchar_t>(s[j])))
             ++j;
-        if (j == search.GetLength())
+        if (j == s.size())
             return true;
     }
     return false;

@@ -34,6 +34,9 @@ void CMyInfo::OpenUser(const CString& userId) {
 CString CMyInfo::GetUserFolder(LPCWSTR subFolder) const {
     if (!subFolder)
         return m_userFolder;
+    // Logged out there is no user folder: a bare sub-folder name would land in the current directory.
+    if (m_userFolder.IsEmpty())
+        return CString();
     CString folder = m_userFolder + subFolder + L"/";
     platform::CreateFolderTree(folder.str());
     return folder;

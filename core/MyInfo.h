@@ -20,6 +20,7 @@ public:
     // Stores the id and the folder, creates the folder and loads its config.xml into the per-user settings.
     void OpenUser(const CString& userId);
     // With null, the per-user folder; with a name, that sub-folder (created when missing), both ending in '/'.
+    // Empty while nobody is logged in.
     CString GetUserFolder(LPCWSTR subFolder = nullptr) const;
     void SetName(const CString& name) { m_name = name; }
     void SetStatusMessage(const CString& message) { m_statusMessage = message; }

@@ -1,6 +1,7 @@
 #include "core/VorbelApp.h"
 
 #include "core/Config.h"
+#include "core/ServiceHosts.h"
 #include "core/TextConversions.h"
 #include "mainwnd/FrameMessages.h"
 #include "mainwnd/MainFrame.h"
@@ -223,6 +224,7 @@ BOOL CVorbelApp::PrepareFoldersAndDocuments() {
 
 void CVorbelApp::ReadStageOverrides() {
     CString file = ApplicationDataFolder() + L"stage.ini";
+    LoadServiceHosts(file);
     wchar_t value[512];
     if (::GetPrivateProfileStringW(L"M", L"ip", L"", value, 512, file) > 0) {
         m_bStage = true;

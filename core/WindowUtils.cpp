@@ -1,11 +1,10 @@
 #include "core/WindowUtils.h"
 
+#include "core/ServiceHosts.h"
 #include "platform/shell/Shell.h"
 #include "ui/DimWnd.h"
 #include "ui/InforDlg.h"
 #include "ui/UiMessages.h"
-
-const wchar_t kBridgeHost[] = L"http://www.vorbel.net";
 
 std::vector<HWND>& OpenDialogList() {
     static std::vector<HWND> list;
@@ -63,7 +62,7 @@ void ShowMessageBox(LPCWSTR text, int buttons, CWnd* parent) {
 
 void OpenBridgePage(int id) {
     CString address;
-    address.Format(L"%s/?id=%d", kBridgeHost, id);
+    address.Format(L"%s/?id=%d", GetServiceHosts().bridge.GetString(), id);
     ::ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

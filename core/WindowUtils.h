@@ -25,5 +25,3 @@ void PostRefreshToOpenDialogs();
 // Cancels and destroys every open skinned dialog, the newest first, and empties the list.
 void CloseOpenDialogs();
 
-// The web host of the bridge pages.
-extern const wchar_t kBridgeHost[];

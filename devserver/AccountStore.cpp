@@ -20,10 +20,10 @@ Account Read(const SqlStatement& s) {
 const std::vector<std::vector<std::string>>& AccountStore::DemoAccounts() {
     // user id, password, name, status message
     static const std::vector<std::vector<std::string>> accounts = {
-        {"01012345678", "vorbel1234", "김민준", "오늘도 좋은 하루"},
-        {"01023456789", "vorbel1234", "이서연", "회의 중"},
-        {"01034567890", "vorbel1234", "박지호", ""},
-        {"01045678900", "vorbel1234", "최하은", "연락 주세요"},
+        {"+821012345678", "vorbel1234", "김민준", "오늘도 좋은 하루"},
+        {"+821023456789", "vorbel1234", "이서연", "회의 중"},
+        {"+821034567890", "vorbel1234", "박지호", ""},
+        {"+821045678900", "vorbel1234", "최하은", "연락 주세요"},
     };
     return accounts;
 }

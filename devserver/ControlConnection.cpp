@@ -95,10 +95,19 @@ void ControlConnection::Execute(const std::string& line) {
         }
         return Reply("OK");
     }
-    if (command == "ASSIGN") {
+    if (command == "ASSIGN" || command == "ASSIGNCLOSE") {
         if (rest.empty())
-            return Reply("ERR usage: ASSIGN <line>");
+            return Reply("ERR usage: " + command + " <line>");
         m_service.nextKeyExchangeAnswer = Unescape(rest);
+        m_service.hangUpAfterAnswer = command == "ASSIGNCLOSE";
+        return Reply("OK");
+    }
+    if (command == "CUTON") {
+        const std::string letter = Word(rest);
+        const std::string user = Word(rest);
+        if (letter.size() != 1 || user.empty())
+            return Reply("ERR usage: CUTON <letter> <user|*>");
+        m_service.cutReplyOnLine[letter[0]].insert(user);
         return Reply("OK");
     }
     if (command == "WEBSTATUS") {

@@ -1,5 +1,7 @@
 #include "devserver/MessagingConnection.h"
 
+#include <algorithm>
+
 #include "devserver/Codec.h"
 #include "devserver/Service.h"
 #include "devserver/Switchboard.h"
@@ -24,6 +26,16 @@ std::string At(const std::vector<std::string>& fields, std::size_t i) {
     return i < fields.size() ? fields[i] : "";
 }
 
+// A deciphered line is text: no control characters but tab and the line feed an embedded line end travels as.
+bool Deciphered(const std::string& line) {
+    for (char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 int NextId() {
     static int id = 0;
     return ++id;
@@ -31,6 +43,8 @@ int NextId() {
 
 // Bytes of key material the service hands out; the line key has as many elements.
 constexpr std::size_t kKeyMaterial = 32;
+// Lines up to this length arrive in one read.
+constexpr std::size_t kShortLine = 256;
 
 }  // namespace
 
@@ -50,8 +64,21 @@ void MessagingConnection::Read() {
         }
         m_codec.Feed(m_buffer.data(), n);
         std::string line;
-        while (!m_dropped && m_codec.NextLine(line))
+        while (!m_dropped && m_codec.NextLine(line)) {
+            if (m_codec.IsKeyed() && !Deciphered(line)) {
+                // Keyed with another password: nothing this client sends can be read, so it hears it at once.
+                Drop();
+                break;
+            }
+            if (m_codec.IsKeyed())
+                m_keyedLineSeen = true;
             HandleLine(line);
+        }
+        // A client's first keyed line (the server-list request) is short and sent in one piece: when a short first
+        // line is still unfinished after its bytes came, its line end did not decipher.
+        if (!m_dropped && m_codec.IsKeyed() && !m_keyedLineSeen && m_codec.HasPartialLine() &&
+            m_codec.PartialLength() < kShortLine)
+            Drop();
         if (m_codec.Overflowed())
             Drop();
         if (!m_dropped)
@@ -62,7 +89,21 @@ void MessagingConnection::Read() {
 void MessagingConnection::SendLine(const std::string& line) {
     if (m_dropped)
         return;
-    m_outbox.push_back(m_codec.Encode(line));
+    std::string bytes = m_codec.Encode(line);
+    if (m_cutNextLine) {
+        m_cutNextLine = false;
+        bytes.resize(std::max<std::size_t>(1, bytes.size() / 2));
+        m_outbox.push_back(std::move(bytes));
+        CloseWhenSent();
+        return;
+    }
+    m_outbox.push_back(std::move(bytes));
+    if (!m_writing)
+        Write();
+}
+
+void MessagingConnection::CloseWhenSent() {
+    m_closeWhenSent = true;
     if (!m_writing)
         Write();
 }
@@ -70,6 +111,8 @@ void MessagingConnection::SendLine(const std::string& line) {
 void MessagingConnection::Write() {
     if (m_outbox.empty() || m_dropped) {
         m_writing = false;
+        if (m_closeWhenSent && !m_dropped)
+            Drop();
         return;
     }
     m_writing = true;
@@ -131,6 +174,10 @@ void MessagingConnection::OnKeyExchange(const std::vector<std::string>& fields) 
         std::string answer = *m_service.nextKeyExchangeAnswer;
         m_service.nextKeyExchangeAnswer.reset();
         SendLine(answer);
+        if (m_service.hangUpAfterAnswer) {
+            m_service.hangUpAfterAnswer = false;
+            CloseWhenSent();
+        }
         return;
     }
     auto account = m_service.Accounts().Find(userId);

@@ -27,6 +27,10 @@ public:
     void SendLine(const std::string& line);
     // Ends the connection at once, without a word.
     void Drop();
+    // The next line sent goes out only in part (its first half, at least one byte); then the connection closes.
+    void CutNextLine() { m_cutNextLine = true; }
+    // The connection closes once everything queued has been sent.
+    void CloseWhenSent();
 
     int Id() const { return m_id; }
     const std::string& UserId() const { return m_userId; }
@@ -53,8 +57,11 @@ private:
     std::deque<std::string> m_outbox;
     bool m_writing = false;
     bool m_dropped = false;
+    bool m_cutNextLine = false;
+    bool m_closeWhenSent = false;
     std::string m_userId;
     bool m_loggedIn = false;
+    bool m_keyedLineSeen = false;
     std::string m_token;
     std::string m_webKey;
 };

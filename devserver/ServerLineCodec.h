@@ -19,6 +19,9 @@ public:
     // Takes the next complete line (without its CR LF); false when none is complete or a line grew too long.
     bool NextLine(std::string& line);
     bool Overflowed() const { return m_overflowed; }
+    // True when bytes of a line whose end has not arrived are held.
+    bool HasPartialLine() const { return !m_current.empty(); }
+    std::size_t PartialLength() const { return m_current.size(); }
     // The bytes that carry one line (given without CR LF) to the client.
     std::string Encode(const std::string& line) const;
 

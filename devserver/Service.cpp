@@ -194,6 +194,13 @@ bool Service::OnClientLine(MessagingConnection& connection, const std::string& l
         }
     }
     if (!line.empty()) {
+        auto cut = cutReplyOnLine.find(line[0]);
+        if (cut != cutReplyOnLine.end() && (cut->second.count(userId) || cut->second.count("*"))) {
+            cut->second.erase(cut->second.count(userId) ? userId : std::string("*"));
+            if (cut->second.empty())
+                cutReplyOnLine.erase(cut);
+            connection.CutNextLine();
+        }
         auto drop = dropOnLine.find(line[0]);
         if (drop != dropOnLine.end() && (drop->second.count(userId) || drop->second.count("*"))) {
             drop->second.erase(drop->second.count(userId) ? userId : std::string("*"));

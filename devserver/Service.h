@@ -56,6 +56,10 @@ public:
     // Control switches.
     std::set<std::string> refusedUsers;                // their key exchange is answered "N"
     std::optional<std::string> nextKeyExchangeAnswer;  // e.g. a "2" server assignment, sent once instead of the key
+    bool hangUpAfterAnswer = false;                    // that answer's connection is closed once it is sent
+    // First letter of a client line -> users ("*" for all) whose answer to such a line is cut halfway through, and
+    // the connection closed.
+    std::map<char, std::set<std::string>> cutReplyOnLine;
     // First letter of a client line -> users ("*" for all) whose connection is dropped when such a line comes in.
     std::map<char, std::set<std::string>> dropOnLine;
     // Web path -> status that its next request is answered with instead of the real answer.

@@ -51,7 +51,7 @@ void SocialStore::Seed() {
     AddContact(a, b, "서연");
     AddContact(a, c, "지호");
     AddContact(a, d, "하은");
-    AddContact(a, "01099990000", "엄마");
+    AddContact(a, "+821099990000", "엄마");
     AddContact(b, a, "민준");
     AddContact(b, d, "하은 선배");
     AddContact(c, a, "민준");

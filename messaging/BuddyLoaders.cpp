@@ -231,10 +231,11 @@ bool CBuddyMngr::ParseContactList(const std::string& json, const std::wstring& o
             }
             tagBuddyInfo buddy;
             buddy.key = AnsiToWide(Text(entry.second, "pn"));
+            // Never the user, and the first entry of a key wins: what the skipped entries hold is never read.
+            if (buddy.key == ownId || out.count(buddy.key))
+                continue;
             const std::wstring name = DecodedText(Text(entry.second, "name"));
             const int relation = CSocketParsingUtil::ReadDecimal(Text(entry.second, "relation"));
-            if (buddy.key == ownId || out.count(buddy.key))
-                continue;  // never the user; the first entry of a key wins
             buddy.name = name;
             buddy.searchKey = ToInitialConsonants(CString(name)).str();
             buddy.flags = BuddyFlagsFromWire(relation, version, device);

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "core/MyInfo.h"
 #include "core/TextConversions.h"
 #include "core/TextForms.h"
 #include "core/UrlCoding.h"
@@ -153,7 +154,8 @@ void CChatRoomMngr::RegisterRoom(const tagChatRoomInfo& entry, bool addToList, c
     if (text.size() <= 2)
         return;
     const std::wstring title = CutLastTwo(text);
-    if (title == Handler().GetDisplayName())
+    // The account's current name: a rename since the login changes it there only.
+    if (title == CMyInfo::GetInstance()->GetName().GetString())
         return;
     m_chatList->AddRoomItem(m_roomGroup, title, roomId, nullptr, count);
 }

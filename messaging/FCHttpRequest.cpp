@@ -120,7 +120,8 @@ FCHttpRequest::FCHttpRequest(int taskId, HWND notifyWnd, const HttpRequestHeader
 }
 
 FCHttpRequest::~FCHttpRequest() {
-    KillTimer(m_notifyWnd, static_cast<UINT_PTR>(m_taskId));
+    if (!m_released)
+        KillTimer(m_notifyWnd, static_cast<UINT_PTR>(m_taskId));
     CloseHandleOnce(m_requestHandle);
     CloseHandleOnce(m_connection);
     CloseHandleOnce(m_session);
@@ -132,12 +133,23 @@ void FCHttpRequest::CloseHandleOnce(std::atomic<void*>& handle) {
         InternetCloseHandle(h);
 }
 
+void FCHttpRequest::Notify(int kind, bool wait) {
+    // A released transfer may end after its window (at exit, after much else) has gone.
+    if (m_released)
+        return;
+    if (wait) {
+        SendMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), kind);
+    } else {
+        SendNotifyMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), kind);
+    }
+}
+
 void FCHttpRequest::ConnectThread() {
     INTERNET_PORT port = m_scheme == INTERNET_SCHEME_HTTPS ? INTERNET_DEFAULT_HTTPS_PORT
                                                            : static_cast<INTERNET_PORT>(m_header.m_serverPort);
     m_connection =
         InternetConnectW(m_session.load(), m_host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    SendNotifyMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_CONNECTED);
+    Notify(HTTP_EVENT_CONNECTED, false);
 }
 
 void FCHttpRequest::OpenRequest() {
@@ -170,7 +182,7 @@ void FCHttpRequest::ReadThread(void* request) {
     // A failed send shows in the reads that follow.
     HttpSendRequestW(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                      body.empty() ? nullptr : const_cast<char*>(body.data()), static_cast<DWORD>(body.size()));
-    SendMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_HEADERS);
+    Notify(HTTP_EVENT_HEADERS, true);
 
     bool ended = false;
     std::vector<char> buffer(kReadChunk);
@@ -191,14 +203,14 @@ void FCHttpRequest::ReadThread(void* request) {
         int chunks = g_progressChunks.load();
         if (chunks >= 5) {
             g_progressChunks = 0;
-            SendNotifyMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_PROGRESS);
+            Notify(HTTP_EVENT_PROGRESS, false);
         } else {
             g_progressChunks = chunks + 1;
         }
         std::this_thread::yield();
     }
     m_response.m_completed = ended && !m_inflateFailed;
-    SendMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_FINISHED);
+    Notify(HTTP_EVENT_FINISHED, true);
 }
 
 void FCHttpRequest::Inflate() {
@@ -236,6 +248,26 @@ bool FCHttpRequest::StopThreads() {
         return true;
     }
     return false;
+}
+
+void FCHttpRequest::Release(FCHttpRequest* request) {
+    KillTimer(request->m_notifyWnd, static_cast<UINT_PTR>(request->m_taskId));
+    request->m_released = true;
+    request->CloseHandleOnce(request->m_requestHandle);
+    request->CloseHandleOnce(request->m_connection);
+    request->CloseHandleOnce(request->m_session);
+    if (!request->ThreadsEnded()) {
+        try {
+            std::thread([request] {
+                request->JoinThreads();
+                delete request;
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // Without a helper thread the transfer can only be waited for here.
+        }
+    }
+    delete request;
 }
 
 bool FCHttpRequest::ThreadsEnded() const {

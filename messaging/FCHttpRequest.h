@@ -60,6 +60,11 @@ public:
     bool ThreadsEnded() const;
     // Waits for both worker threads to end.
     void JoinThreads();
+    // Stops a transfer whose manager is going and lets it end on its own (UI thread, in place of delete). A worker
+    // may be held where closing its handle cannot reach it (a name lookup, which the HTTP library waits for as it
+    // lets the handle go), so nobody waits for it here: the transfer is deleted at once when its threads have
+    // ended, else on a helper thread once they have.
+    static void Release(FCHttpRequest* request);
 
     void TakeReceivedBody(std::string& out);
     void TakeGunzippedBody(std::string& out);
@@ -92,6 +97,8 @@ private:
     void ReadThread(void* request);
     void Inflate();
     void CloseHandleOnce(std::atomic<void*>& handle);
+    // A worker's notice to the manager's window, unless the transfer was released.
+    void Notify(int kind, bool wait);
 
     int m_taskId;
     HWND m_notifyWnd;
@@ -109,4 +116,7 @@ private:
     std::atomic<void*> m_requestHandle{nullptr};
     Worker m_connectThread;
     Worker m_readThread;
+    // Set by Release: the timer is killed, the manager's window has gone (the workers tell it nothing more), and the
+    // transfer may be deleted off the UI thread.
+    std::atomic<bool> m_released{false};
 };

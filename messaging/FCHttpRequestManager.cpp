@@ -21,15 +21,12 @@ FCHttpRequestManager::~FCHttpRequestManager() {
         DestroyWindow(m_eventWnd);
         m_eventWnd = nullptr;
     }
-    // Closing their handles makes every transfer's threads end promptly, so they are joined, never killed.
+    // Every transfer is stopped and let go; one whose worker is still held ends on its own, so the window that owns
+    // the manager (and the process at exit) never waits for it.
     for (FCHttpRequest* request : m_running)
-        request->StopThreads();
+        FCHttpRequest::Release(request);
     for (FCHttpRequest* request : m_retiring)
-        request->StopThreads();
-    for (FCHttpRequest* request : m_running)
-        delete request;
-    for (FCHttpRequest* request : m_retiring)
-        delete request;
+        FCHttpRequest::Release(request);
     m_running.clear();
     m_retiring.clear();
 }

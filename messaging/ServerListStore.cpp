@@ -33,7 +33,12 @@ const ServerRecord* ServerListStore::Find(const std::wstring& countryCode) const
 
 std::wstring ServerListStore::GetListVersion(const std::wstring& countryCode) const {
     const ServerRecord* record = Find(countryCode);
-    return record ? record->listVersion : std::wstring(L"0");
+    return record && !record->listVersion.empty() ? record->listVersion : std::wstring(L"0");
+}
+
+void ServerListStore::Clear() {
+    for (auto& [country, record] : m_records)
+        record = ServerRecord{country, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 }
 
 void ServerListStore::ParseReply(const std::vector<std::wstring>& fields) {
@@ -44,6 +49,8 @@ void ServerListStore::ParseReply(const std::vector<std::wstring>& fields) {
         Split(parts, fields[i], L",");
         const std::wstring country = Field(parts, 0);
         const std::wstring type = Field(parts, 1);
+        if (!m_records.count(country) && m_records.size() >= kMaxCountries)
+            continue;
         ServerRecord& record = m_records[country];
         record.listVersion = fields[3];
         if (record.countryCode.empty())
@@ -76,5 +83,8 @@ std::wstring ServerListStore::GetStoredText() const {
 }
 
 void ServerListStore::Save() {
-    GetUserConfig().SetValue(L"ServerListInfo", GetStoredText().c_str());
+    const std::wstring text = GetStoredText();
+    CConfig& config = GetUserConfig();
+    if (config.GetValue(L"ServerListInfo", L"") != text.c_str())
+        config.SetValue(L"ServerListInfo", text.c_str());
 }

@@ -23,7 +23,11 @@
 #define UWM_SESSION_CONNECTED (WM_USER + 30)    // connected, key exchange line sent
 #define UWM_SESSION_STATE (WM_USER + 33)        // wParam 1 failed or lost, 3 reassigned and reconnected, 5 acknowledged
 #define UWM_LOGIN_KEY_EXCHANGED (WM_USER + 39)  // wParam 1 key set, 0 no such user
-#define UWM_LOGIN_ANSWER (WM_USER + 40)         // wParam 1 login accepted, 0 own profile failed
+#define UWM_LOGIN_ANSWER (WM_USER + 40)         // wParam 1 login accepted, 0 own profile failed (lParam below)
+
+// lParam of UWM_LOGIN_ANSWER 0: the own-profile request did not reach the web server or got no reply (else 0: the
+// reply was no readable "ok", as with a wrong password).
+#define LOGIN_ANSWER_WEB_FAILED 7
 
 // From an HTTP transfer's worker threads to its manager's event window.
 #define UWM_HTTP_EVENT (WM_APP + 48)  // wParam: task id, lParam: kind (HTTP_EVENT_*)

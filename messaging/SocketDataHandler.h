@@ -25,6 +25,8 @@ public:
     void onErrorEvent(TCPSession* session, const SessionErrorRecord& record) override;
     // Handles received bytes.
     virtual bool parse(const std::string& bytes) = 0;
+    // Only the events of the session the handler holds now are handled; those of an ended one are dropped.
+    bool IsCurrentSession(std::uint64_t sessionId) const override { return m_session && m_session->id() == sessionId; }
 
     // A web reply body of the own-profile and friend-list requests: the body read as hexadecimal, each byte plus
     // the password digest's byte i mod 16.

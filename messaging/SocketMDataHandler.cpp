@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/MyInfo.h"
+#include "core/ServiceHosts.h"
 #include "core/TextConversions.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
@@ -94,7 +95,7 @@ bool CSocketMDataHandler::Connect() {
         return false;
     m_session = std::make_shared<TCPSession>();
     m_session->setEventDispatcher(this);
-    std::string host = m_assignedHost.empty() ? std::string(kLocationHost) : m_assignedHost;
+    std::string host = m_assignedHost.empty() ? GetServiceHosts().location : m_assignedHost;
     std::string port = m_assignedPort.empty() ? std::string(kDefaultPort) : m_assignedPort;
     ResetState(false);
     return m_session->connect(host, port);
@@ -116,6 +117,7 @@ void CSocketMDataHandler::ResetState(bool closingByRequest) {
     m_searchListener = nullptr;
     m_searchValue = 0;
     m_serverInfoRequests.clear();
+    m_sessionRequests.clear();
     m_receiveBuffer.Clear();
     m_receiveRefused = false;
     m_loginCookie.clear();
@@ -143,6 +145,13 @@ void CSocketMDataHandler::onClosedEvent(TCPSession*) {
     SendMessageW(m_notifier.frameWnd, UWM_SESSION_CLOSED, 0, 0);
     if (!m_closingByRequest)
         ReportFailure();
+}
+
+void CSocketMDataHandler::onStaleClosedEvent() {
+    // After a log-out the frame still hears of the close, never as a failure; once a new session runs, the old
+    // one's close says nothing about it.
+    if (!m_session)
+        SendMessageW(m_notifier.frameWnd, UWM_SESSION_CLOSED, 0, 0);
 }
 
 // ---- Receiving ----
@@ -270,6 +279,11 @@ void CSocketMDataHandler::OnKeyExchange(const std::vector<std::wstring>& fields)
     std::vector<int> server, client;
     HexToInts(WideToAnsi(material), server);
     StringToInts(m_authText, client);
+    if (server.empty() || client.empty()) {
+        // Without key material no line can be keyed or read: the answer is unusable, the login cannot go on.
+        ReportFailure();
+        return;
+    }
     BuildLineKey(server, client, m_lineKey);
     m_cipherEnabled = true;
     SendMessageW(m_notifier.frameWnd, UWM_LOGIN_KEY_EXCHANGED, 1, 0);
@@ -472,8 +486,9 @@ bool CSocketMDataHandler::SendInviteMembers(const std::wstring& roomId, const st
 bool CSocketMDataHandler::SendInviteBatches(const std::wstring& roomId, const std::wstring& ownId,
                                             const std::wstring& ownName, const std::vector<NameNumberPair>& members,
                                             std::size_t first) {
+    // Nothing left to invite sends nothing, which is no failure.
     if (first >= members.size())
-        return false;
+        return m_session != nullptr;
     for (std::size_t start = first; start < members.size(); start += kMembersPerLine) {
         // Every line carries a fresh server time.
         std::wstring line = L"I:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + ownName;
@@ -540,7 +555,11 @@ bool CSocketMDataHandler::SendBuddyCommand(const std::wstring& number, int flagW
 bool CSocketMDataHandler::RequestServerInfo(IServerListListener* listener, const std::wstring& tag,
                                             const std::wstring& countryCode, int value) {
     m_serverInfoRequests.push_back(ServerInfoRequest{listener, countryCode, tag, value});
-    return SendServerInfoLine(ServerListStore::GetInstance().GetListVersion(countryCode), countryCode);
+    if (SendServerInfoLine(ServerListStore::GetInstance().GetListVersion(countryCode), countryCode))
+        return true;
+    // A request the server never saw gets no answer: left in line, it would take the answer of the next one.
+    m_serverInfoRequests.pop_back();
+    return false;
 }
 
 void CSocketMDataHandler::CancelServerInfoRequests(IServerListListener* listener) {

@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
 
     void onConnectedEvent(TCPSession* session) override;
     void onClosedEvent(TCPSession* session) override;
+    // The close of a session that was disconnected while its close was on its way.
+    void onStaleClosedEvent() override;
     bool parse(const std::string& bytes) override;
     void DispatchLine(const std::wstring& line);
     bool ReadLine(std::wstring& line);
@@ -97,7 +100,7 @@ public:
     void RequestMyInfo();
     void RequestFriendInfo();
     void RequestRoomInfo();
-    // False before the server's token has arrived; a pending search is replaced.
+    // False before the server's token has arrived, or when the request cannot be sent; a pending search is replaced.
     bool SearchFriend(const std::wstring& text, ISearchFriendListener* listener);
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnMyInfoReply(const std::string& text);
@@ -129,10 +132,8 @@ public:
     virtual void OnLineF(const std::vector<std::wstring>& fields);
     virtual void OnBuddyNotice(const std::vector<std::wstring>& fields);
 
-    // The messaging server used while none is assigned. There is no public service, so the built-in host is this
-    // machine, where the local service listens on its default port.
+    // The port of the messaging server used while none is assigned; its host is the configured location host.
     static constexpr const char* kDefaultPort = "23018";
-    static constexpr const char* kLocationHost = "127.0.0.1";
 
 protected:
     // Session and server lines.
@@ -170,6 +171,7 @@ private:
     void ReportFailure();
 
     std::vector<ServerInfoRequest> m_serverInfoRequests;
+    std::set<int> m_sessionRequests;  // task ids of the web requests made for the current session
     std::wstring m_searchText;
     ISearchFriendListener* m_searchListener = nullptr;
     int m_searchValue = 0;

@@ -65,13 +65,13 @@ bool CSocketMDataHandler::StartDataRequest(const wchar_t* path) {
     header.m_serverPort = port;
     header.m_extraHeaders = std::wstring(kFormHeader) + L"Accept-Encoding: gzip,deflate\r\n";
     header.m_body = "id=" + UrlEncode(WideToAnsi(m_userId));
-    AddRequest(header);
+    m_sessionRequests.insert(AddRequest(header));
     return true;
 }
 
 void CSocketMDataHandler::RequestMyInfo() {
     if (!StartDataRequest(kMyInfoPath))
-        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+        SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, LOGIN_ANSWER_WEB_FAILED);
 }
 
 void CSocketMDataHandler::RequestFriendInfo() {
@@ -90,7 +90,11 @@ bool CSocketMDataHandler::SearchFriend(const std::wstring& text, ISearchFriendLi
     m_searchText = text;
     m_searchListener = listener;
     m_searchValue = 0;
-    RequestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), 0);
+    if (!RequestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), 0)) {
+        // The request never reached the server, so no answer would ever carry the search on.
+        ClearSearch();
+        return false;
+    }
     return true;
 }
 
@@ -141,12 +145,13 @@ void CSocketMDataHandler::SearchWebStep(const std::wstring& host, const std::wst
         header.m_extraHeaders = kFormHeader;
         header.m_body = "phoneNumber=" + KeyedHex(WideToAnsi(m_userId), m_webKey) + "&authkey=" + token;
     }
-    AddRequest(header);
+    m_sessionRequests.insert(AddRequest(header));
 }
 
 void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
-    // Replies that arrive after a log-out or a drop change nothing.
-    if (!m_session || m_session->isStopped())
+    // Replies that arrive after a log-out or a drop change nothing, and neither do those asked for by an earlier
+    // login: they were made with another account's key and for its stores.
+    if (!m_sessionRequests.erase(request.GetTaskId()) || !m_session || m_session->isStopped())
         return;
     const bool succeeded = request.IsComplete();
     std::string body;
@@ -157,7 +162,7 @@ void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
         if (succeeded) {
             OnMyInfoReply(DecodeWebReply(body));
         } else {
-            SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, 0);
+            SendMessageW(m_notifier.frameWnd, UWM_LOGIN_ANSWER, 0, LOGIN_ANSWER_WEB_FAILED);
         }
     } else if (Contains(url, kFriendInfoPath)) {
         if (succeeded) {

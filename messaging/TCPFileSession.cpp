@@ -318,14 +318,10 @@ void TCPFileSession::onRead(unsigned generation, const boost::system::error_code
         return;
     const bool awaitingReply = m_state == STATE_REQUEST_SENT || !m_request.IsDownload();
     if (error == boost::asio::error::eof) {
+        // The server closed before the end, whether or not part of a reply line had come: a read that failed.
         closeFile();
         endSession();
-        // Part of an answer and then the end: what came was no acknowledgement.
-        if (awaitingReply && m_reply.HasPartialLine()) {
-            report(2, 0, kInvalidAck);
-        } else {
-            report(4, error);
-        }
+        report(4, error);
         return;
     }
     if (error) {

@@ -51,7 +51,7 @@ void TCPFileSessionEventDispatcherWin32::onError(TCPFileSession* session, int ty
     HWND wnd = m_eventWnd;
     if (!wnd)
         return;
-    auto* record = new SessionErrorRecord{type, code, message};
+    auto* record = new SessionErrorRecord{type, code, message, 0};
     if (!PostMessageW(wnd, UWM_FILE_ERROR, reinterpret_cast<WPARAM>(session), reinterpret_cast<LPARAM>(record)))
         delete record;
 }

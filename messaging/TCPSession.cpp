@@ -1,11 +1,32 @@
 #include "messaging/TCPSession.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 
 #include "messaging/IoThread.h"
 
+namespace {
+
+std::uint64_t NextSessionId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+// Links a name lookup running on its helper thread with the session that asked for it; close clears the link, so a
+// lookup that ends later has nobody to tell.
+struct TCPSession::ResolveHandoff {
+    std::mutex lock;
+    TCPSession* session = nullptr;
+};
+
 TCPSession::TCPSession()
-    : m_peer(boost::asio::ip::address_v4::any(), 0), m_resolver(m_io), m_socket(m_io), m_readBuffer(kReadChunk, 0) {
+    : m_id(NextSessionId()),
+      m_peer(boost::asio::ip::address_v4::any(), 0),
+      m_socket(m_io),
+      m_readBuffer(kReadChunk, 0) {
     m_writeBuffer.reserve(kReadChunk);
 }
 
@@ -18,11 +39,8 @@ bool TCPSession::connect(const std::string& host, const std::string& port) {
         return false;
     if (m_thread && m_thread->get_id() != boost::thread::id())
         return false;
-    m_resolver.async_resolve(
-        host, port,
-        [this](const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results) {
-            onResolve(error, results);
-        });
+    if (!startResolve(host, port))
+        return false;
     if (!m_runLock.try_lock())
         return false;
     try {
@@ -32,6 +50,49 @@ bool TCPSession::connect(const std::string& host, const std::string& port) {
         return false;
     }
     m_runLock.unlock();
+    return true;
+}
+
+bool TCPSession::startResolve(const std::string& host, const std::string& port) {
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(host, error);
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(port.c_str(), &end, 10);
+    if (!error && !port.empty() && end && *end == '\0' && number <= 65535) {
+        // A numeric address needs no lookup.
+        const boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(number));
+        boost::asio::post(m_io, [this, endpoint] { onResolve({}, endpoint); });
+        return true;
+    }
+    // A lookup cannot be interrupted and may take long; whoever closes the session must not wait for it.
+    auto handoff = std::make_shared<ResolveHandoff>();
+    handoff->session = this;
+    m_resolveHandoff = handoff;
+    m_resolveWork.emplace(m_io.get_executor());
+    try {
+        std::thread([handoff, host, port] {
+            boost::system::error_code result;
+            boost::asio::ip::tcp::endpoint endpoint;
+            try {
+                boost::asio::io_context io;
+                boost::asio::ip::tcp::resolver resolver(io);
+                auto results = resolver.resolve(host, port, result);
+                if (!result && results.empty())
+                    result = boost::asio::error::host_not_found;
+                if (!result)
+                    endpoint = results.begin()->endpoint();
+            } catch (...) {
+                result = boost::asio::error::host_not_found;
+            }
+            std::lock_guard<std::mutex> guard(handoff->lock);
+            if (TCPSession* session = handoff->session)
+                boost::asio::post(session->m_io, [session, result, endpoint] { session->onResolve(result, endpoint); });
+        }).detach();
+    } catch (...) {
+        m_resolveHandoff.reset();
+        m_resolveWork.reset();
+        return false;
+    }
     return true;
 }
 
@@ -49,14 +110,14 @@ void TCPSession::reportError(int type, const boost::system::error_code& error) {
         m_dispatcher->onError(this, type, error.value(), error.message());
 }
 
-void TCPSession::onResolve(const boost::system::error_code& error,
-                           const boost::asio::ip::tcp::resolver::results_type& results) {
-    if (error || results.empty()) {
-        reportError(1, error ? error : boost::asio::error::host_not_found);
+void TCPSession::onResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::endpoint& endpoint) {
+    m_resolveWork.reset();
+    if (error) {
+        reportError(1, error);
         return;
     }
     // Only the first address is tried.
-    m_peer = results.begin()->endpoint();
+    m_peer = endpoint;
     m_socket.async_connect(m_peer, [this](const boost::system::error_code& e) { onConnect(e); });
 }
 
@@ -161,9 +222,15 @@ void TCPSession::onWrite(const boost::system::error_code& error, std::size_t cou
 bool TCPSession::close(int how) {
     bool ok = true;
     m_stopped = true;
+    if (m_resolveHandoff) {
+        std::lock_guard<std::mutex> guard(m_resolveHandoff->lock);
+        m_resolveHandoff->session = nullptr;
+    }
+    m_resolveHandoff.reset();
     m_io.stop();
     if (!EndIoThread(m_thread))
         ok = false;
+    m_resolveWork.reset();
     if (m_connected.exchange(false)) {
         boost::system::error_code error;
         m_socket.shutdown(static_cast<boost::asio::socket_base::shutdown_type>(how), error);

@@ -10,7 +10,9 @@
 #include <boost/thread.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,10 +40,16 @@ public:
     bool isConnected() const { return m_connected.load(); }
     // True once close has run: the session never connects again.
     bool isStopped() const { return m_stopped.load(); }
+    // A number no other session of this process has: the events a session reports carry it, so that an event
+    // still queued when its session has gone is never taken for one of a later session at the same address.
+    std::uint64_t id() const { return m_id; }
 
 private:
+    struct ResolveHandoff;
+
+    bool startResolve(const std::string& host, const std::string& port);
     void run();
-    void onResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results);
+    void onResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::endpoint& endpoint);
     void onConnect(const boost::system::error_code& error);
     void startRead();
     void onRead(const boost::system::error_code& error, std::size_t count);
@@ -49,9 +57,13 @@ private:
     void onWrite(const boost::system::error_code& error, std::size_t count);
     void reportError(int type, const boost::system::error_code& error);
 
+    const std::uint64_t m_id;
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::endpoint m_peer;
-    boost::asio::ip::tcp::resolver m_resolver;
+    // A name lookup runs on a helper thread that nothing waits for; it keeps the I/O context running until it
+    // reports, and finds the session through the hand-off, which close clears.
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_resolveWork;
+    std::shared_ptr<ResolveHandoff> m_resolveHandoff;
     boost::asio::ip::tcp::socket m_socket;
     std::shared_ptr<boost::thread> m_thread;
     std::mutex m_writeLock;

@@ -1,12 +1,21 @@
 #include "messaging/TCPSessionEventDispatcherWin32.h"
 
+#include <memory>
+
 #include "messaging/EventWindow.h"
 #include "messaging/SessionMessages.h"
+#include "messaging/TCPSession.h"
 #include "platform/windows/WinUser.h"
 
 namespace {
+
 const wchar_t kClassName[] = L"Kelmora_tcp_event_wnd";
+
+LPARAM SessionTag(TCPSession* session) {
+    return static_cast<LPARAM>(session ? session->id() : 0);
 }
+
+}  // namespace
 
 TCPSessionEventDispatcherWin32::TCPSessionEventDispatcherWin32() {
     m_eventWnd = CreateEventWindow(kClassName, EventWndProc, this);
@@ -31,30 +40,30 @@ void TCPSessionEventDispatcherWin32::DiscardQueuedEvents(HWND wnd) {
     }
 }
 
-void TCPSessionEventDispatcherWin32::onReceive(TCPSession*, const std::vector<char>& bytes) {
+void TCPSessionEventDispatcherWin32::onReceive(TCPSession* session, const std::vector<char>& bytes) {
     HWND wnd = m_eventWnd;
     if (!wnd)
         return;
     auto* copy = new std::vector<char>(bytes);
-    if (!PostMessageW(wnd, UWM_TCP_RECEIVED, reinterpret_cast<WPARAM>(copy), 0))
+    if (!PostMessageW(wnd, UWM_TCP_RECEIVED, reinterpret_cast<WPARAM>(copy), SessionTag(session)))
         delete copy;
 }
 
 void TCPSessionEventDispatcherWin32::onConnected(TCPSession* session) {
     if (HWND wnd = m_eventWnd)
-        PostMessageW(wnd, UWM_TCP_CONNECTED, reinterpret_cast<WPARAM>(session), 0);
+        PostMessageW(wnd, UWM_TCP_CONNECTED, reinterpret_cast<WPARAM>(session), SessionTag(session));
 }
 
 void TCPSessionEventDispatcherWin32::onClosed(TCPSession* session) {
     if (HWND wnd = m_eventWnd)
-        PostMessageW(wnd, UWM_TCP_CLOSED, reinterpret_cast<WPARAM>(session), 0);
+        PostMessageW(wnd, UWM_TCP_CLOSED, reinterpret_cast<WPARAM>(session), SessionTag(session));
 }
 
 void TCPSessionEventDispatcherWin32::onError(TCPSession* session, int type, int code, const std::string& message) {
     HWND wnd = m_eventWnd;
     if (!wnd)
         return;
-    auto* record = new SessionErrorRecord{type, code, message};
+    auto* record = new SessionErrorRecord{type, code, message, static_cast<std::uint64_t>(SessionTag(session))};
     if (!PostMessageW(wnd, UWM_TCP_ERROR, reinterpret_cast<WPARAM>(session), reinterpret_cast<LPARAM>(record))) {
         delete record;
     }
@@ -64,23 +73,28 @@ LRESULT CALLBACK TCPSessionEventDispatcherWin32::EventWndProc(HWND hwnd, UINT me
     auto* self = reinterpret_cast<TCPSessionEventDispatcherWin32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self)
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    // The session pointer of an event that is not current may name a session that has gone: it is never passed on.
     switch (message) {
         case UWM_TCP_RECEIVED: {
-            auto* bytes = reinterpret_cast<std::vector<char>*>(wParam);
-            self->onReceiveEvent(*bytes);
-            delete bytes;
+            std::unique_ptr<std::vector<char>> bytes(reinterpret_cast<std::vector<char>*>(wParam));
+            if (self->IsCurrentSession(static_cast<std::uint64_t>(lParam)))
+                self->onReceiveEvent(*bytes);
             return 0;
         }
         case UWM_TCP_CLOSED:
-            self->onClosedEvent(reinterpret_cast<TCPSession*>(wParam));
+            if (self->IsCurrentSession(static_cast<std::uint64_t>(lParam)))
+                self->onClosedEvent(reinterpret_cast<TCPSession*>(wParam));
+            else
+                self->onStaleClosedEvent();
             return 0;
         case UWM_TCP_CONNECTED:
-            self->onConnectedEvent(reinterpret_cast<TCPSession*>(wParam));
+            if (self->IsCurrentSession(static_cast<std::uint64_t>(lParam)))
+                self->onConnectedEvent(reinterpret_cast<TCPSession*>(wParam));
             return 0;
         case UWM_TCP_ERROR: {
-            auto* record = reinterpret_cast<SessionErrorRecord*>(lParam);
-            self->onErrorEvent(reinterpret_cast<TCPSession*>(wParam), *record);
-            delete record;
+            std::unique_ptr<SessionErrorRecord> record(reinterpret_cast<SessionErrorRecord*>(lParam));
+            if (self->IsCurrentSession(record->sessionId))
+                self->onErrorEvent(reinterpret_cast<TCPSession*>(wParam), *record);
             return 0;
         }
         default:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
     virtual void onErrorEvent(TCPSession* session, const SessionErrorRecord& record) = 0;
 
     HWND GetEventWindow() const { return m_eventWnd.load(); }
+
+    // Whether events of the session with this id (TCPSession::id; 0 for an event posted without one) still concern
+    // the derived handler. Events of any other session are dropped unhandled when they come out of the queue, a close
+    // going to onStaleClosedEvent instead; by default every session is current.
+    virtual bool IsCurrentSession(std::uint64_t) const { return true; }
+    // A close reported by a session that is no longer current.
+    virtual void onStaleClosedEvent() {}
     // Drops the events still queued for the window unhandled, freeing their payloads.
     static void DiscardQueuedEvents(HWND wnd);
 

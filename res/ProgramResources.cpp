@@ -81,16 +81,6 @@ void RegisterProgramResources() {
                     {MF_STRING, ID_EDIT_PASTE, L"붙여넣기(&P)\tCtrl+V", {}}}}};
     platform::RegisterMenuTemplate(edit);
 
-    platform::MenuTemplate tray;
-    tray.id = IDR_TRAY_MENU;
-    tray.items = {{MF_POPUP, 0, L"Tray Popup",
-                   {{MF_STRING, ID_TRAY_OPEN, L"보벨 열기", {}},
-                    {MF_STRING, ID_TRAY_SETTINGS, L"환경설정", {}},
-                    {MF_STRING, ID_TRAY_LOGOUT, L"로그아웃", {}},
-                    {MF_SEPARATOR, 0, L"", {}},
-                    {MF_STRING, ID_APP_EXIT, L"종료", {}}}}};
-    platform::RegisterMenuTemplate(tray);
-
     platform::DialogTemplate about;
     about.id = IDD_ABOUTBOX;
     about.style = DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -126,6 +116,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(infor);
 
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
+    RegisterMenusAndAccelerators();
     platform::RegisterCursor(DragItemCursor(IDC_DRAG_ITEM));
 
     // The picture placement frame: it sizes and paints itself.

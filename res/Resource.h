@@ -5,7 +5,6 @@
 #define IDR_POPUP_EDIT 119
 #define IDR_MAINFRAME 128
 #define IDS_EDIT_MENU 306
-#define IDR_TRAY_MENU 311
 #define IDD_INFOR_DLG 323
 #define IDC_DRAG_ITEM 330
 #define IDD_IMAGE_SIZE 332
@@ -14,10 +13,30 @@
 #define IDC_ABOUT_COPYRIGHT 1002
 #define IDC_ABOUT_ICON 1003
 #define IDC_GROUP_NAME_EDIT 1048
+#define IDR_TRAY_MENU 311
+#define IDR_POPUP_MENUS 314
 
+// Controls of the login view.
+#define IDC_LOGIN_ID 1002
+#define IDC_LOGIN_PASSWORD 1004
+#define IDC_LOGIN_BUTTON 1005
+#define IDC_LOGIN_LOADING 1006
+#define IDC_LOGIN_EXISTING_NUMBER 1010
+#define IDC_LOGIN_OTHER_NUMBER 1011
+
+// Commands of the program's menus and accelerators.
+#define ID_TEST_PROFILE_EDITOR 32771
 #define ID_TRAY_OPEN 32772
+#define ID_TEST_CHAT 32773
+#define ID_TEST_STICKER_SHOP 32774
+#define ID_BUDDY_CHAT 32780
 #define ID_TRAY_SETTINGS 32821
 #define ID_TRAY_LOGOUT 32823
+#define ID_TEST_CLIPBOARD 32856
+#define ID_VIEW_CUSTOMIZE 126
+#define ID_EDIT_UNDO 0xE12B
+#define ID_NEXT_PANE 0xE150
+#define ID_PREV_PANE 0xE151
 
 #define AFX_IDS_APP_TITLE 57344
 #define ID_EDIT_COPY 0xE122
@@ -29,4 +48,6 @@
 namespace res {
 // Makes the program's resources known to the platform (once; later calls do nothing).
 void RegisterProgramResources();
+// The menus 128, 311 and 314 and accelerator table 128 (part of the above).
+void RegisterMenusAndAccelerators();
 }  // namespace res

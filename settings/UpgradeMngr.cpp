@@ -2,9 +2,16 @@
 
 #include <cwchar>
 
+#include "core/ServiceHosts.h"
+
 // The download host serves the setup program and the version query.
-const CString g_strVersionQueryUrl = L"http://download.vorbel.net/pcSetupFile.do?method=getClientInfo";
-const CString g_strSetupDownloadUrl = L"http://download.vorbel.net/pcSetupFile.do?method=download";
+CString VersionQueryUrl() {
+    return GetServiceHosts().download + L"/pcSetupFile.do?method=getClientInfo";
+}
+
+CString SetupDownloadUrl() {
+    return GetServiceHosts().download + L"/pcSetupFile.do?method=download";
+}
 
 namespace {
 
@@ -30,7 +37,7 @@ CUpgradeMngr* CUpgradeMngr::GetInstance() {
 }
 
 CString CUpgradeMngr::QueryUrl() const {
-    return m_strQueryUrlOverride.IsEmpty() ? g_strVersionQueryUrl : m_strQueryUrlOverride;
+    return m_strQueryUrlOverride.IsEmpty() ? VersionQueryUrl() : m_strQueryUrlOverride;
 }
 
 void CUpgradeMngr::RequestVersionInfo() {

@@ -7,9 +7,9 @@
 #include "messaging/FCHttpRequestManager.h"
 #include "platform/base/String.h"
 
-// The built-in addresses on the download host.
-extern const CString g_strVersionQueryUrl;
-extern const CString g_strSetupDownloadUrl;
+// The built-in addresses: paths on the configured download host.
+CString VersionQueryUrl();
+CString SetupDownloadUrl();
 
 class CUpgradeMngr : public FCHttpRequestManager {
 public:

@@ -1,7 +1,10 @@
 // vorbel-assetgen: draws the default skin and synthesises the alarm sounds into an install folder.
 //   vorbel-assetgen <install root>
 // writes <root>/skin/... and <root>/Sound/...; the exit code is 0 only when every file was written.
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -112,5 +115,21 @@ CAssetGeneratorApp theGenerator;
 int main(int argc, char** argv) {
     if (argc > 1)
         g_root = argv[1];
-    return AfxWinMain(argc, argv);
+    // A build runs without a desktop session; the toolkit wants a private runtime folder, so it gets one of its own
+    // for the run instead of complaining.
+    std::string runtime;
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    if (!given || !*given) {
+        char folder[] = "/tmp/vorbel-assetgen-XXXXXX";
+        if (::mkdtemp(folder)) {
+            runtime = folder;
+            ::setenv("XDG_RUNTIME_DIR", folder, 1);
+        }
+    }
+    const int code = AfxWinMain(argc, argv);
+    if (!runtime.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime, ignored);
+    }
+    return code;
 }

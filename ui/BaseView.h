@@ -15,6 +15,8 @@ public:
     int OnCreate(LPCREATESTRUCT cs);
 
     CWndResizer m_resizer;
+    // The window the view reports to (the main frame sets itself).
+    HWND m_hNotifyWnd = nullptr;
     bool m_bRegister = true;
 
 protected:

@@ -320,8 +320,8 @@ std::vector<CGroupListCtrl::IndexMarker> CGroupListCtrl::BuildIndexMarkers() con
             letter = kUserGroupLetter;
         else if (!group->strText.IsEmpty())
             letter = group->strText[0];
-        if (letter)
-            markers.push_back(IndexMarker{group->rect.top, letter});
+        // A group without a name keeps its place among the markers (with no letter to show).
+        markers.push_back(IndexMarker{group->rect.top, letter});
     }
     return markers;
 }

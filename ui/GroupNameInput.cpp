@@ -18,7 +18,10 @@ constexpr int kWidth = 270;
 constexpr int kHeight = 120;
 }  // namespace
 
-CGroupNameInput::CGroupNameInput(CWnd* pParent) : CBaseDlg(IDD_GROUP_NAME_INPUT, pParent, TRUE) {}
+// The frame never paints the client: the prompt paints all of it, on white.
+CGroupNameInput::CGroupNameInput(CWnd* pParent) : CBaseDlg(IDD_GROUP_NAME_INPUT, pParent, FALSE) {
+    m_backgroundColor = Gdiplus::Color(0xFFFFFFFF);
+}
 
 void CGroupNameInput::DoDataExchange(CDataExchange* pDX) {
     CBaseDlg::DoDataExchange(pDX);

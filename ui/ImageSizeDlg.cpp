@@ -22,6 +22,7 @@ ON_WM_LBUTTONUP()
 ON_WM_GETMINMAXINFO()
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_MESSAGE(CImageSizeDlg::kCloseMessage, OnCloseMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -386,8 +387,6 @@ void CImageSizeDlg::Apply() {
         if (GetEncoderClsid(L"image/png", &png) && saved.Save(path, &png, nullptr) == Gdiplus::Ok)
             m_strResultPath = path;
     }
-    if (m_pPreview && m_pPreview->GetSafeHwnd())
-        m_pPreview->ShowWindow(SW_HIDE);
     Finish(IDOK);
 }
 
@@ -396,11 +395,19 @@ void CImageSizeDlg::Cancel() {
 }
 
 void CImageSizeDlg::Finish(int command) {
+    // Frame and miniature leave the screen at once. The window itself goes with a message posted after the command:
+    // the opener reads the saved path when the command arrives, before the dialog is gone (or destroys it itself).
+    if (m_pPreview && m_pPreview->GetSafeHwnd())
+        m_pPreview->ShowWindow(SW_HIDE);
     if (m_hParentWnd && ::IsWindow(m_hParentWnd))
         ::PostMessageW(m_hParentWnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
-    // Hidden, not destroyed: the window that opened the frame reads the saved path when the command arrives and
-    // destroys the frame itself.
     EndDialog(command);
+    PostMessage(kCloseMessage, 0, 0);
+}
+
+LRESULT CImageSizeDlg::OnCloseMessage(WPARAM, LPARAM) {
+    DestroyWindow();  // deletes this
+    return 0;
 }
 
 BOOL CImageSizeDlg::PreTranslateMessage(MSG* pMsg) {

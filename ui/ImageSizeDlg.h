@@ -69,6 +69,9 @@ protected:
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
+    afx_msg LRESULT OnCloseMessage(WPARAM, LPARAM);
+    // Posted to itself when the user is done: the dialog closes once the opener has had the command.
+    static constexpr UINT kCloseMessage = WM_APP + 1;
     DECLARE_MESSAGE_MAP()
 
 private:

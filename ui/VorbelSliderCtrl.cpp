@@ -102,9 +102,9 @@ int CVorbelSliderCtrl::SetLabel(LPCTSTR text, Font* font) {
     m_strLabel = text;
     m_pLabelFont = font;
     const int width = MeasuredWidth(m_strLabel, font);
-    // A width the owner fixed stays; the measured one is only reported.
+    // The measured width is kept either way; only an automatic width lays the slider out again at once.
+    m_nLabelWidth = width;
     if (m_bAutoLabelWidth) {
-        m_nLabelWidth = width;
         Layout();
         Invalidate();
     }

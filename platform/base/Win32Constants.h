@@ -951,6 +951,7 @@
 #define DS_FIXEDSYS 0x0008L
 #define DS_CONTROL 0x0400L
 #define DS_CENTER 0x0800L
+#define DS_CENTERMOUSE 0x1000L
 #define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002
@@ -978,3 +979,10 @@
 #define WAIT_FAILED ((DWORD)0xFFFFFFFF)
 
 #define USER_TIMER_MINIMUM 0x0000000A
+
+// ---- Accelerator entries ----
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10

@@ -87,6 +87,8 @@ struct SessionHandle : InetHandle {
     std::string proxy;
     std::string proxyUser;
     std::string proxyPassword;
+    DWORD connectTimeoutMs = 60000;
+    DWORD receiveTimeoutMs = 30000;
 };
 
 struct ConnectionHandle : InetHandle {
@@ -415,6 +417,16 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
     auto session = FindAs<SessionHandle>(handle, InetHandle::Kind::Session);
     if (!session)
         return Fail(ERROR_INVALID_HANDLE);
+    if (option == INTERNET_OPTION_CONNECT_TIMEOUT || option == INTERNET_OPTION_RECEIVE_TIMEOUT) {
+        if (!buffer || bufferLength < sizeof(DWORD))
+            return Fail(ERROR_INVALID_PARAMETER);
+        DWORD ms = *static_cast<const DWORD*>(buffer);
+        if (ms == 0)
+            return Fail(ERROR_INVALID_PARAMETER);  // no request goes without a time-out
+        std::lock_guard<std::mutex> guard(session->lock);
+        (option == INTERNET_OPTION_CONNECT_TIMEOUT ? session->connectTimeoutMs : session->receiveTimeoutMs) = ms;
+        return TRUE;
+    }
     if (option != INTERNET_OPTION_PROXY_USERNAME && option != INTERNET_OPTION_PROXY_PASSWORD) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -503,6 +515,10 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
         std::lock_guard<std::mutex> guard(session->lock);
         if (!session->agent.empty())
             curl_easy_setopt(e, CURLOPT_USERAGENT, session->agent.c_str());
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session->connectTimeoutMs));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max<DWORD>((session->receiveTimeoutMs + 999) / 1000, 1)));
         if (session->accessType == INTERNET_OPEN_TYPE_PROXY) {
             curl_easy_setopt(e, CURLOPT_PROXY, session->proxy.c_str());
         } else if (session->accessType == INTERNET_OPEN_TYPE_DIRECT) {

@@ -54,6 +54,10 @@ using LPURL_COMPONENTSW = URL_COMPONENTSW*;
 #define INTERNET_FLAG_SECURE 0x00800000u
 #define INTERNET_FLAG_NO_AUTO_REDIRECT 0x00200000u
 
+// A connection attempt and a silent transfer each end with an error after these many milliseconds (a DWORD; 60000
+// and 30000 unless set on the session; 0 is refused), so no request waits forever.
+#define INTERNET_OPTION_CONNECT_TIMEOUT 2
+#define INTERNET_OPTION_RECEIVE_TIMEOUT 6
 #define INTERNET_OPTION_PROXY_USERNAME 43
 #define INTERNET_OPTION_PROXY_PASSWORD 44
 

@@ -8,11 +8,15 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -38,6 +42,31 @@ bool IsMacText(const std::string& text) {
             return false;
     }
     return text != "00:00:00:00:00:00";
+}
+
+// The address the adapter's hardware was made with, asked of the driver; empty when it cannot tell.
+std::string PermanentAddress(const std::string& interfaceName) {
+    if (interfaceName.size() >= IFNAMSIZ)
+        return std::string();
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::string();
+    constexpr unsigned kRoom = 32;  // MAX_ADDR_LEN
+    alignas(ethtool_perm_addr) unsigned char buffer[sizeof(ethtool_perm_addr) + kRoom] = {};
+    auto* request = reinterpret_cast<ethtool_perm_addr*>(buffer);
+    request->cmd = ETHTOOL_GPERMADDR;
+    request->size = kRoom;
+    ifreq ifr{};
+    std::memcpy(ifr.ifr_name, interfaceName.c_str(), interfaceName.size());
+    ifr.ifr_data = reinterpret_cast<char*>(buffer);
+    const bool ok = ::ioctl(fd, SIOCETHTOOL, &ifr) == 0 && request->size == 6;
+    ::close(fd);
+    if (!ok)
+        return std::string();
+    const unsigned char* b = buffer + sizeof(ethtool_perm_addr);
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+    return text;
 }
 
 std::wstring DottedAddress(const in_addr& address) {
@@ -118,6 +147,11 @@ std::wstring FindAdapterMacAddress(const std::string& sysClassNet) {
         if (ReadFirstLine(base + "/type") != "1")
             continue;  // ARPHRD_ETHER
         std::string mac = ReadFirstLine(base + "/address");
+        // A random, stolen or user-set address (assign type 1, 2 or 3) is not the adapter's: the driver's permanent
+        // one counts, and without it the adapter does not, so a changed address never changes the answer.
+        const std::string assignType = ReadFirstLine(base + "/addr_assign_type");
+        if (!assignType.empty() && assignType != "0")
+            mac = sysClassNet == "/sys/class/net" ? PermanentAddress(name) : std::string();
         if (!IsMacText(mac))
             continue;
         bool usb = false;

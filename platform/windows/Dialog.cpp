@@ -471,7 +471,18 @@ INT_PTR CDialog::DoModal() {
     return m_nModalResult;
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+    CRect before;
+    GetWindowRect(&before);
+    const BOOL result = OnInitDialog();
+    // A dialog that its initialisation did not place is centred over its owner, as the framework does.
+    if (m_hWnd && ::IsWindow(m_hWnd) && !(GetStyle() & (WS_CHILD | DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN))) {
+        CRect after;
+        GetWindowRect(&after);
+        if (after == before) CenterWindow();
+    }
+    return result;
+}
 
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);

@@ -105,7 +105,14 @@ void CFrameWnd::OnClose() {
     DestroyWindow();
 }
 
-void CFrameWnd::OnDestroy() { CWnd::OnDestroy(); }
+void CFrameWnd::OnDestroy() {
+    // The resource menu loaded for the frame goes with it.
+    if (m_hMenuDefault) {
+        ::DestroyMenu(m_hMenuDefault);
+        m_hMenuDefault = nullptr;
+    }
+    CWnd::OnDestroy();
+}
 
 // Frame windows are created with new and go with their window.
 void CFrameWnd::PostNcDestroy() { delete this; }

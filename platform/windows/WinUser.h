@@ -237,3 +237,18 @@ inline int MessageBox(HWND o, LPCWSTR t, LPCWSTR c, UINT type) { return MessageB
 // ---- Message beep and flashing ----
 BOOL MessageBeep(UINT type);
 BOOL FlashWindow(HWND hwnd, BOOL invert);
+
+// ---- Accelerators ----
+// The table registered under the id; null when none is. Tables are shared and never need destroying.
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
+// When msg is a key press that matches an entry (modifiers exactly as the entry asks), sends the window
+// WM_COMMAND with the entry's command in the low word and 1 in the high word and returns TRUE.
+int TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg);
+BOOL DestroyAcceleratorTable(HACCEL table);
+
+// ---- Clipboard viewer chain ----
+// Puts the window at the head of the chain; returns the window that was there (the caller's next viewer). The head
+// receives WM_DRAWCLIPBOARD whenever the clipboard changes and passes it on.
+HWND SetClipboardViewer(HWND hwnd);
+// Takes the window out of the chain: the head receives WM_CHANGECBCHAIN (removed window, its next viewer).
+BOOL ChangeClipboardChain(HWND remove, HWND next);

@@ -108,7 +108,7 @@ void LowerWidget(QWidget* widget) {
     if (widget && StackingSupported(widget)) widget->lower();
 }
 
-void ResizeSurface(WindowRecord* rec) {
+void ResizeSurface(WindowRecord* rec, const RECT* oldClient) {
     if (!rec || rec->messageOnly) return;
     int w = std::max(1, int(rec->window.right - rec->window.left));
     int h = std::max(1, int(rec->window.bottom - rec->window.top));
@@ -118,9 +118,22 @@ void ResizeSurface(WindowRecord* rec) {
     bool layered = (rec->exStyle & WS_EX_LAYERED) != 0;
     fresh.fill(layered ? Qt::transparent : Qt::white);
     if (!rec->surface.isNull()) {
+        // Only the client's old pixels move along, to the new client origin: the old frame (its right and bottom
+        // borders above all) would otherwise stay inside a larger client that its window does not paint whole.
+        QRect source = rec->surface.rect();
+        QPoint target(0, 0);
+        QRect clip(0, 0, w, h);
+        if (oldClient) {
+            source = QRect(oldClient->left, oldClient->top, oldClient->right - oldClient->left,
+                           oldClient->bottom - oldClient->top);
+            target = QPoint(rec->client.left, rec->client.top);
+            clip = QRect(rec->client.left, rec->client.top, rec->client.right - rec->client.left,
+                         rec->client.bottom - rec->client.top);
+        }
         QPainter p(&fresh);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, rec->surface);
+        p.setClipRect(clip);
+        p.drawImage(target, rec->surface, source);
     }
     rec->surface = std::move(fresh);
 }
@@ -280,7 +293,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                            c.bottom - newWindow.top};
         if (rec->client.right < rec->client.left) rec->client.right = rec->client.left;
         if (rec->client.bottom < rec->client.top) rec->client.bottom = rec->client.top;
-        ResizeSurface(rec);
+        ResizeSurface(rec, &oldClient);
         ApplyWidgetGeometry(rec);
         bool clientChanged = rec->client.left != oldClient.left || rec->client.top != oldClient.top ||
                              rec->client.right != oldClient.right || rec->client.bottom != oldClient.bottom;
@@ -512,7 +525,8 @@ BOOL IsZoomed(HWND hwnd) {
 }
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
-    WindowRecord* rec = FindLive(hwnd);
+    // A window being destroyed still has its placement: frames save it from their WM_DESTROY.
+    WindowRecord* rec = Find(hwnd);
     if (!rec || !placement) return FALSE;
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = (rec->minimized && rec->maximized) ? WPF_RESTORETOMAXIMIZED : 0;

@@ -170,7 +170,9 @@ QPoint ClientOriginOnScreen(const WindowRecord* rec);
 QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
 void SyncWidgetVisibility(WindowRecord* rec);
-void ResizeSurface(WindowRecord* rec);
+// Makes the surface as large as the window. With the client rectangle before the change, only the old client's
+// pixels are kept (moved to the new client origin); the frame is painted anew.
+void ResizeSurface(WindowRecord* rec, const RECT* oldClient = nullptr);
 // Raises or lowers a window's widget (a no-op for top-level windows where the desktop has no stacking).
 void RaiseWidget(QWidget* widget);
 void LowerWidget(QWidget* widget);

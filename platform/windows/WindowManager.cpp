@@ -280,6 +280,9 @@ void CreateWidgets(WindowRecord* rec) {
     }
     ApplyWidgetGeometry(rec);
     rec->clientWidget->show();
+    // A child made without WS_VISIBLE stays hidden until it is shown, also when its parent appears later (Qt shows
+    // the children of a widget that is shown unless they were hidden explicitly).
+    if (rec->style & WS_CHILD) rec->frame->hide();
 }
 
 void InsertAsTopLevel(HWND h) {
@@ -355,8 +358,26 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      exStyle};
     if (g_creationHook) g_creationHook(hwnd, &cs);
 
-    // A new top-level window is asked for its sizes before anything else, as on the platform.
-    if (!(style & WS_CHILD) && !messageOnly) QueryMinMaxInfo(hwnd, rec->window);
+    // A new top-level window is asked for its sizes before anything else, as on the platform, and is made within
+    // its tracking sizes when it can be sized or is overlapped, or when it names sizes of its own (a fixed-size
+    // dialog answers one size as minimum and maximum), so it has its size from the start, not from a later move.
+    if (!(style & WS_CHILD) && !messageOnly) {
+        const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, rec->window);
+        rec = Find(hwnd);
+        if (!rec) return nullptr;
+        const bool ownSizes = mmi.ptMinTrackSize.x != GetSystemMetrics(SM_CXMINTRACK) ||
+                              mmi.ptMinTrackSize.y != GetSystemMetrics(SM_CYMINTRACK) ||
+                              mmi.ptMaxTrackSize.x != GetSystemMetrics(SM_CXMAXTRACK) ||
+                              mmi.ptMaxTrackSize.y != GetSystemMetrics(SM_CYMAXTRACK);
+        if (ownSizes || (style & WS_THICKFRAME) || !(style & WS_POPUP)) {
+            const LONG w = std::clamp<LONG>(rec->window.right - rec->window.left, mmi.ptMinTrackSize.x,
+                                            std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+            const LONG h = std::clamp<LONG>(rec->window.bottom - rec->window.top, mmi.ptMinTrackSize.y,
+                                            std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+            rec->window.right = rec->window.left + w;
+            rec->window.bottom = rec->window.top + h;
+        }
+    }
     if (!Find(hwnd) || !SendDirect(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         if (Find(hwnd)) DestroyWindow(hwnd);
         return nullptr;

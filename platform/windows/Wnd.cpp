@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gdi/Font.h"
 #include "platform/windows/WinThread.h"
 #include "platform/windows/WindowInternal.h"
 
@@ -913,4 +914,9 @@ void CWnd::OnParentNotify(UINT message, LPARAM lParam) {
         return;
     }
     Default();
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw) {
+    if (m_hWnd && font)
+        ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), redraw);
 }

@@ -163,13 +163,14 @@ TEST_F(ConfigTest, EmptiedDocumentLeavesItsFileAlone) {
     EXPECT_EQ(noPath.GetValue(L"x", L""), L"1");
 }
 
-TEST_F(ConfigTest, SixInstancesAreDistinctAndLive) {
-    CConfig* all[] = {&GetAppConfig(),     &GetUserConfig(),  &GetLangConfig(), &GetBuddyGroupStateConfig(),
-                      &GetTooltipConfig(), &GetFriendConfig()};
-    for (int i = 0; i < 6; ++i)
-        for (int j = i + 1; j < 6; ++j)
-            EXPECT_NE(all[i], all[j]);
-    EXPECT_EQ(&GetAppConfig(), all[0]);
+TEST_F(ConfigTest, SixDocumentsKeepTheirValuesApartForTheWholeRun) {
+    // A value set in one document is read back from it on every later call, and from no other.
+    CConfig& (*const documents[])() = {GetAppConfig,     GetUserConfig,  GetLangConfig, GetBuddyGroupStateConfig,
+                                       GetTooltipConfig, GetFriendConfig};
+    for (std::size_t i = 0; i < std::size(documents); ++i)
+        documents[i]().SetValue(L"Test.Which", std::to_wstring(i).c_str());
+    for (std::size_t i = 0; i < std::size(documents); ++i)
+        EXPECT_EQ(documents[i]().GetValue(L"Test.Which", L""), std::to_wstring(i).c_str()) << "document " << i;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ TEST(HangulInitials, InitialConsonantOfEachKindOfCharacter) {
     EXPECT_EQ(ToInitialConsonants(L"김철수"), L"ㄱㅊㅅ");
     EXPECT_EQ(ToInitialConsonants(L"Kim 7"), L"KIM*7");
     EXPECT_EQ(ToInitialConsonants(L""), L"");
+    // Outside the Basic Multilingual Plane a character is two UTF-16 units, so it leaves two marks.
+    EXPECT_EQ(ToInitialConsonants(L"김\U0001F600수"), L"ㄱ**ㅅ");
 }
 
 TEST(HangulInitials, MatchInitialConsonants) {
@@ -36,6 +38,8 @@ TEST(HangulInitials, MatchInitialConsonants) {
         {L"김", L"", false},        {L"", L"", false},           {L"ㄱ나", L"ㄱ", true},   // jamo matches jamo
         {L"가나", L"나", true},     {L"가나", L"ㄴ", true},      {L"가나", L"ㄷ", false},
         {L"a1", L"A1", true},       {L"a1", L"a2", false},
+        // A character outside the Basic Multilingual Plane (two UTF-16 units) matches itself.
+        {L"\U0001F600김", L"\U0001F600ㄱ", true}, {L"\U0001F600", L"ab", false}, {L"김\U0001F600", L"ㄱ\U0001F600", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchInitialConsonants(c.text, c.search), c.match)

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
-#include "core/Digests.h"
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -18,9 +17,8 @@ TEST(MyInfo, UserFolderIsNamedByTheIdsDigest) {
 
     me->SetUserId(L"user01");
     const CString folder = me->GetUserFolder();
-    EXPECT_EQ(folder, CString(TempHome::Folder(home.Data()).c_str()) + L"Quillfen/" +
-                          CString(Md5HexWide(L"user01").c_str()) + L"/");
-    EXPECT_EQ(folder.Right(33).Left(32), CString(Md5Hex("user01").c_str()));
+    // The folder's name is the MD5 of "user01" in upper-case hexadecimal, worked out apart from the code.
+    EXPECT_EQ(folder, CString(TempHome::Folder(home.Data()).c_str()) + L"Quillfen/B75705D7E35E7014521A46B532236EC3/");
     EXPECT_FALSE(std::filesystem::exists(folder.GetString()));  // SetUserId creates nothing
 
     me->SetUserId(L"User01");
@@ -55,6 +53,11 @@ TEST(MyInfo, OpenUserAndResetKeepThePerUserSettings) {
     EXPECT_TRUE(me->GetStatusMessage().IsEmpty());
     EXPECT_EQ(me->GetCountryCode(), L"KR");
     EXPECT_TRUE(GetUserConfig().Tree().empty());
+    // Logged out: no sub-folder, and none made in the current directory.
+    const std::filesystem::path stray = std::filesystem::current_path() / "strayTempTest";
+    EXPECT_TRUE(me->GetUserFolder(L"strayTempTest").IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    std::filesystem::remove(stray);
 
     // The next login of the same id finds what was set.
     me->OpenUser(L"user01");

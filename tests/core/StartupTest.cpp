@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "core/Config.h"
+#include "core/ServiceHosts.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/FrameMessages.h"
 #include "mainwnd/MainFrame.h"
@@ -240,6 +241,40 @@ TEST(Startup, VersionQueryGoesToTheOverrideAddressInTheBackground) {
     EXPECT_EQ(exchanges[0].requestLine, "GET /pcSetupFile.do?method=getClientInfo HTTP/1.1");
     EXPECT_EQ(manager->LastVersionAnswer(), "<version>1,0,1,245</version>");
     manager->m_strQueryUrlOverride.Empty();
+}
+
+TEST(Startup, HostsAreTheLocalServiceUnlessTheOverrideFileNamesOthers) {
+    vorbel_test::ScriptedHttpServer server([](const vorbel_test::HttpExchange&) {
+        return vorbel_test::HttpReply{vorbel_test::ScriptedHttpServer::Response(200, "<root/>")};
+    });
+    TempHome home;
+    const std::filesystem::path stage = home.Data() / "Quillfen" / "stage.ini";
+    WriteFile(stage, "[VER]\n");
+    theApp.ReadStageOverrides();
+    const ServiceHosts& hosts = GetServiceHosts();
+    EXPECT_EQ(hosts.location, "127.0.0.1");
+    for (const CString* host : {&hosts.download, &hosts.bridge, &hosts.stickerWeb, &hosts.map})
+        EXPECT_EQ(*host, L"http://127.0.0.1:23080");
+    EXPECT_EQ(VersionQueryUrl(), L"http://127.0.0.1:23080/pcSetupFile.do?method=getClientInfo");
+    EXPECT_EQ(SetupDownloadUrl(), L"http://127.0.0.1:23080/pcSetupFile.do?method=download");
+
+    // A trailing '/' is the same host; keys are matched without case like the rest of the file.
+    WriteFile(stage, "[HOST]\nLocation=10.0.0.5\ndownload=" + server.BaseUrl() + "/\nbridge=https://b.example\n"
+                     "stickerweb=http://s.example:81\nmap=http://m.example\n");
+    theApp.ReadStageOverrides();
+    EXPECT_FALSE(theApp.m_bStage) << "only [M] marks a staging server";
+    EXPECT_EQ(hosts.location, "10.0.0.5");
+    EXPECT_EQ(hosts.bridge, L"https://b.example");
+    EXPECT_EQ(hosts.stickerWeb, L"http://s.example:81");
+    EXPECT_EQ(hosts.map, L"http://m.example");
+    CUpgradeMngr* manager = CUpgradeMngr::GetInstance();
+    manager->RequestVersionInfo();
+    ASSERT_TRUE(WaitFor([&] { return !server.Exchanges().empty(); }, 10000));
+    EXPECT_EQ(server.Exchanges()[0].requestLine, "GET /pcSetupFile.do?method=getClientInfo HTTP/1.1");
+
+    std::filesystem::remove(stage);
+    LoadServiceHosts(CString(stage.wstring().c_str()));
+    EXPECT_EQ(hosts.download, L"http://127.0.0.1:23080");
 }
 
 }  // namespace

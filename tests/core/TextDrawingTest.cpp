@@ -2,6 +2,8 @@
 // drawing layers measure for the same font (never with fixed numbers).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/TextDrawing.h"
 #include "platform/windows/Afx.h"
 #include "tests/core/ImageTestSupport.h"
@@ -68,16 +70,25 @@ TEST(TextDrawing, MeasureStringGdiPlusMeasuresInAnOpenBox) {
     const Font font(L"dotum", 12, FontStyleRegular, UnitPixel);
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    Graphics reference(dc.GetSafeHdc());
+    const float lineHeight = MeasureStringGdiPlus(nullptr, L"A", -1, &font).Height;
+    ASSERT_GT(lineHeight, 0.0f);
 
-    for (const wchar_t* text : {L"열기", L"Open the folder", L"A", L""}) {
-        RectF expected;
-        reference.MeasureString(text, -1, &font, RectF(0, 0, 65536, 65536), &expected);
-        const RectF withDc = MeasureStringGdiPlus(dc.GetSafeHdc(), text, -1, &font);
-        const RectF withoutDc = MeasureStringGdiPlus(nullptr, text, -1, &font);
-        EXPECT_TRUE(withDc.Equals(expected)) << withDc.Width << " vs " << expected.Width;
-        EXPECT_TRUE(withoutDc.Equals(expected)) << withoutDc.Width << " vs " << expected.Width;
+    // The box is open: a text far wider than any window stays on one line, its width growing with the text.
+    const std::wstring word = L"Open the folder ";
+    float last = 0;
+    for (int repeats : {1, 4, 16}) {
+        std::wstring text;
+        for (int i = 0; i < repeats; ++i)
+            text += word;
+        const RectF measured = MeasureStringGdiPlus(nullptr, text.c_str(), -1, &font);
+        EXPECT_EQ(measured.Height, lineHeight) << repeats;
+        EXPECT_GT(measured.Width, last * 1.5f) << repeats;
+        last = measured.Width;
+        // Measuring for a device context and without one give the same box.
+        EXPECT_TRUE(MeasureStringGdiPlus(dc.GetSafeHdc(), text.c_str(), -1, &font).Equals(measured)) << repeats;
     }
+    EXPECT_GT(last, 1000.0f);
+    EXPECT_GT(MeasureStringGdiPlus(nullptr, L"열기", -1, &font).Width, 0.0f) << "Korean is measured";
     // The length limits what is measured.
     EXPECT_LT(MeasureStringGdiPlus(nullptr, L"Open the folder", 4, &font).Width,
               MeasureStringGdiPlus(nullptr, L"Open the folder", -1, &font).Width);

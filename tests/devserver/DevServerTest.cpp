@@ -50,8 +50,8 @@ TEST(DevServer, KeyExchangeServerListLoginAndSessionAnswer) {
     EXPECT_EQ(server.Control("USERS"), "OK " + kUser + "+");
     EXPECT_EQ(server.Control("SEND " + kUser + " s:p:a:exit"), "OK 1");
     EXPECT_EQ(client.ReadLine(), "s:p:a:exit");
-    client.SendKeyed("M:01023456789:123:R:안녕\nhi");
-    EXPECT_EQ(server.Control("WAITLINE " + kUser + " 5000 M:"), "OK M:01023456789:123:R:안녕\\nhi");
+    client.SendKeyed("M:+821023456789:123:R:안녕\nhi");
+    EXPECT_EQ(server.Control("WAITLINE " + kUser + " 5000 M:"), "OK M:+821023456789:123:R:안녕\\nhi");
     EXPECT_EQ(server.Control("WAITLINE " + kUser + " 200 M:"), "ERR timeout");
 }
 
@@ -65,9 +65,9 @@ TEST(DevServer, KeyExchangeRefusalsAndAssignment) {
     };
     const std::string assignment = "2:100:127.0.0.1," + std::to_string(server.MessagingPort()) + ",100";
     const Step steps[] = {
-        {"", "01099999999", "6:01099999999:N"},
-        {"REFUSE 01012345678", kUser, "6:" + kUser + ":N"},
-        {"ACCEPT 01012345678", kUser, "KEY"},
+        {"", "+821099999999", "6:+821099999999:N"},
+        {"REFUSE +821012345678", kUser, "6:" + kUser + ":N"},
+        {"ACCEPT +821012345678", kUser, "KEY"},
         {"", "", "6::N"},
     };
     for (const Step& step : steps) {
@@ -87,6 +87,33 @@ TEST(DevServer, KeyExchangeRefusalsAndAssignment) {
     EXPECT_EQ(first.ExchangeKey(), assignment);
     WireClient second(server.MessagingPort());
     EXPECT_GT((second.ExchangeKey(), second.KeyLength()), 0u) << "an assignment answers one key exchange only";
+}
+
+TEST(DevServer, ControlHangsUpAfterARedirectAndCutsAnAnswerHalfway) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    const std::string assignment = "2:100:127.0.0.1," + std::to_string(server.MessagingPort()) + ",100";
+    EXPECT_EQ(server.Control("ASSIGNCLOSE " + assignment), "OK");
+    {
+        WireClient client(server.MessagingPort());
+        EXPECT_EQ(client.ExchangeKey(), assignment);
+        EXPECT_EQ(client.ReadLine(), "<closed>") << "the service hangs up after redirecting";
+    }
+    {
+        WireClient client(server.MessagingPort());
+        client.ExchangeKey();
+        client.SendKeyed("!:D:0:KR");
+        EXPECT_EQ(client.ReadLine().rfind("A:!:D:", 0), 0u) << "the next connection is served as usual";
+    }
+    EXPECT_EQ(server.Control("CUTON ! *"), "OK");
+    {
+        WireClient client(server.MessagingPort());
+        client.ExchangeKey();
+        client.SendKeyed("!:D:0:KR");
+        EXPECT_EQ(client.ReadLine(), "<closed>");
+        EXPECT_GT(client.PendingBytes(), 0u) << "part of the answer came before the close";
+    }
+    EXPECT_EQ(server.Control("CUTON x"), "ERR usage: CUTON <letter> <user|*>");
 }
 
 TEST(DevServer, ControlDropsConnections) {
@@ -125,12 +152,12 @@ TEST(DevServer, OwnProfileNeedsAKeyedSessionAndIsEnciphered) {
     DevServerProcess server;
     ASSERT_TRUE(server.Started());
     const std::wstring form = L"Content-Type: application/x-www-form-urlencoded\r\n";
-    std::string before = Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=" + kUser, form);
+    std::string before = Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=%2B" + kUser.substr(1), form);
     EXPECT_EQ(before.substr(0, 4), "403|");
 
     WireClient client(server.MessagingPort());
     client.ExchangeKey();
-    std::string reply = Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=" + kUser, form);
+    std::string reply = Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=%2B" + kUser.substr(1), form);
     ASSERT_EQ(reply.substr(0, 5), "200||") << reply;
     // The body is the hexadecimal text of the XML minus the password digest, byte by byte.
     std::string data = U::HexToBytesStrict(reply.substr(5));
@@ -141,14 +168,14 @@ TEST(DevServer, OwnProfileNeedsAKeyedSessionAndIsEnciphered) {
         xml.push_back(static_cast<char>(data[i] + digest[i % 16]));
     EXPECT_NE(xml.find("<root><myInfo><name>%ea%b9%80%eb%af%bc%ec%a4%80</name>"), std::string::npos) << xml;
 
-    std::string zipped = Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=" + kUser,
+    std::string zipped = Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=%2B" + kUser.substr(1),
                              form + L"Accept-Encoding: gzip,deflate\r\n");
     EXPECT_EQ(zipped.substr(0, 9), "200|gzip|");
     EXPECT_EQ(zipped.substr(9, 2), "\x1f\x8b");
 
     EXPECT_EQ(server.Control("WEBSTATUS /pc/getMyinfo.php 500"), "OK");
-    EXPECT_EQ(Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=" + kUser, form).substr(0, 4), "500|");
-    EXPECT_EQ(Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=01099999999", form).substr(0, 4), "404|");
+    EXPECT_EQ(Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=%2B" + kUser.substr(1), form).substr(0, 4), "500|");
+    EXPECT_EQ(Web(server.WebPort(), L"POST", L"/pc/getMyinfo.php", "id=+821099999999", form).substr(0, 4), "404|");
     std::string version = Web(server.WebPort(), L"GET", L"/pcSetupFile.do?method=getClientInfo", "", L"");
     EXPECT_EQ(version.substr(0, 5), "200||");
     EXPECT_NE(version.find("<version>1,0,1,245</version>"), std::string::npos);

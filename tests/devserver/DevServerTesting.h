@@ -19,7 +19,7 @@ namespace vorbel_test {
 
 using U = CSocketParsingUtil;
 
-inline const std::string kUser = "01012345678";
+inline const std::string kUser = "+821012345678";
 inline const std::string kAuth = "619F90AD09A3E0AA54D3DC6A77103FDA";  // MD5 of the demo password "vorbel1234"
 
 class WireClient {
@@ -76,6 +76,8 @@ public:
         return answer;
     }
     std::size_t KeyLength() const { return m_key.size(); }
+    // Bytes received that do not make a whole line yet.
+    std::size_t PendingBytes() const { return m_reader.Pending(); }
     const std::vector<int>& Key() const { return m_key; }
     // Key exchange, login and session answer; returns the session answer line ("s:p:7:token:webkey").
     std::string LogIn(const std::string& user, const std::string& name) {

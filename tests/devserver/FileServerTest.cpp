@@ -75,10 +75,10 @@ TEST(FileServer, StoresUploadsAndServesThemBack) {
     {
         // The bytes of an upload may come in the same write as its request line.
         FileWire up(server.FilePort());
-        up.Send("I:01012345678:3\r\nabc");
+        up.Send("I:+821012345678:3\r\nabc");
         EXPECT_EQ(up.ReadToEnd(), "A:s\r\nA:C\r\n<closed>");
         FileWire down(server.FilePort());
-        down.Send("P:01012345678:0\r\n");
+        down.Send("P:+821012345678:0\r\n");
         EXPECT_EQ(down.ReadToEnd(), "A:f:3\r\nabc<closed>") << "an upload replaces the stored file";
     }
     {

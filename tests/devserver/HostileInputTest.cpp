@@ -14,7 +14,7 @@ namespace {
 
 using namespace vorbel_test;
 
-const std::string kKim = "01012345678", kLee = "01023456789", kPark = "01034567890", kChoi = "01045678900";
+const std::string kKim = "+821012345678", kLee = "+821023456789", kPark = "+821034567890", kChoi = "+821045678900";
 
 // One good line of every kind a logged-in client sends (as Kim, with Lee logged in too).
 const std::vector<std::string> kSeeds = {

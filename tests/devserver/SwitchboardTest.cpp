@@ -9,7 +9,7 @@ namespace {
 
 using namespace vorbel_test;
 
-const std::string kKim = "01012345678", kLee = "01023456789", kPark = "01034567890", kChoi = "01045678900";
+const std::string kKim = "+821012345678", kLee = "+821023456789", kPark = "+821034567890", kChoi = "+821045678900";
 
 // The web reply or contact-list body in clear: each byte plus the password digest's byte (web) or the digest
 // text's character (contact list).
@@ -21,8 +21,9 @@ std::string Decipher(const std::string& data, const std::string& key) {
 }
 
 std::string WebList(DevServerProcess& server, const wchar_t* path, const std::string& user) {
-    std::string reply =
-        Web(server.WebPort(), L"POST", path, "id=" + user, L"Content-Type: application/x-www-form-urlencoded\r\n");
+    // The id's '+' travels percent-encoded, as the client sends it.
+    std::string reply = Web(server.WebPort(), L"POST", path, "id=%2B" + user.substr(1),
+                            L"Content-Type: application/x-www-form-urlencoded\r\n");
     if (reply.rfind("200||", 0) != 0)
         return reply.substr(0, 3);
     return Decipher(U::HexToBytesStrict(reply.substr(5)), U::HexToBytesStrict(kAuth));
@@ -42,7 +43,7 @@ TEST(DevServerSwitchboard, MessagesAreRelayedWithTheRewritesEachReceiverExpects)
 
     // A group message names its sender as the service knows it; rooms the sender is not in relay nothing.
     lee.SendKeyed("G:room-demo-9:1_" + kLee + ":이서연:T:nowhere");
-    lee.SendKeyed("G:room-demo-1:55_01099999999:Fake:T:x:y");
+    lee.SendKeyed("G:room-demo-1:55_+821099999999:Fake:T:x:y");
     EXPECT_EQ(kim.ReadLine(), "G:room-demo-1:55_" + kLee + ":이서연:T:x:y");
     EXPECT_EQ(kimElsewhere.ReadLine(), "G:room-demo-1:55_" + kLee + ":이서연:T:x:y");
 
@@ -69,7 +70,7 @@ TEST(DevServerSwitchboard, RoomsAreCreatedTitledJoinedAndLeft) {
     lee.LogIn(kLee, "이서연");
     park.LogIn(kPark, "박지호");
 
-    kim.SendKeyed("B:r1:1_" + kKim + ":김민준," + kLee + ":서연이," + "01099999999:nobody");
+    kim.SendKeyed("B:r1:1_" + kKim + ":김민준," + kLee + ":서연이," + "+821099999999:nobody");
     EXPECT_EQ(lee.ReadLine(), "B:r1:1_" + kKim + ":김민준," + kLee + ":이서연") << "names are the service's";
     kim.SendKeyed("L:r1:2_" + kKim + ":제목:with colon");
     EXPECT_EQ(lee.ReadLine(), "L:r1:2_" + kKim + ":제목:with colon");
@@ -175,7 +176,7 @@ TEST(DevServerSwitchboard, TheContactListIsServedOnTheFilePort) {
     EXPECT_NE(json.find("{\"pn\":\"" + kLee + "\",\"name\":\"%ec%84%9c%ec%97%b0\",\"relation\":\"771\"}"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("{\"pn\":\"01099990000\",\"name\":\"%ec%97%84%eb%a7%88\",\"relation\":\"2\"}"),
+    EXPECT_NE(json.find("{\"pn\":\"+821099990000\",\"name\":\"%ec%97%84%eb%a7%88\",\"relation\":\"2\"}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("],\"deviceInfo\":\"P\",\"stateVersion\":\"2\"}"), std::string::npos) << json;

@@ -145,6 +145,27 @@ TEST(ContactListLoader, AListWithoutWhatItNeedsLoadsNothing) {
     EXPECT_EQ(Flags(objects, L"010"), "0x101") << "the list may be an object, and the state version may be missing";
 }
 
+TEST(ContactListLoader, EntriesSkippedAsTheUsersOwnOrARepeatedNumberAreNotRead) {
+    struct Case {
+        const char* name;
+        std::string skipped;  // an entry without a name or relation, which would fail the list if it were read
+    };
+    const Case cases[] = {
+        {"the user's own entry", "{\"pn\":\"01012345678\"}"},
+        {"a number listed again", "{\"pn\":\"011\",\"relation\":\"1\"}"},
+    };
+    TempHome home;
+    OpenAccount(L"01012345678");
+    for (const Case& c : cases) {
+        Engine e;
+        e.buddies.StartContactListLoader(ContactList({Contact("011", "Ann", 0x101), c.skipped}));
+        ASSERT_TRUE(Loaded(e, "CONTACTS_LOADED")) << c.name;
+        EXPECT_EQ(e.frame.Take(), (std::vector<std::string>{"CONTACTS_LOADED 1 8"})) << c.name;
+        ASSERT_NE(e.buddies.FindBuddy(L"011"), nullptr) << c.name;
+        EXPECT_EQ(U8(e.buddies.FindBuddy(L"011")->name), "Ann") << c.name;
+    }
+}
+
 TEST(FriendListLoader, StampsStatesAndNamesDecideWhatChanges) {
     TempHome home;
     OpenAccount(L"01012345678");
@@ -199,7 +220,8 @@ TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
     std::vector<std::string> many;
     std::string friends = "<root><friends>";
     for (int i = 0; i < 20000; ++i) {
-        many.push_back(Contact("0" + std::to_string(100000 + i), "n", 0x101));
+        const std::string number = std::to_string(100000 + i).insert(0, 1, '0');
+        many.push_back(Contact(number, "n", 0x101));
         friends += "<f><number>0" + std::to_string(100000 + i) +
                    "</number><status>s</status><state>65</state>"
                    "<lut>1</lut><name>n</name></f>";

@@ -6,6 +6,7 @@
 #include "messaging/ServerListStore.h"
 #include "messaging/SocketCDataHandler.h"
 #include "tests/messaging/EngineTesting.h"
+#include "tests/messaging/SlowLookup.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using vorbel_test::Engine;
 using vorbel_test::LoopbackPeer;
 using vorbel_test::PumpUntil;
+using vorbel_test::SlowLookup;
 
 const std::string kJson =
     "{\"contactList\":[{\"pn\":\"01023456789\",\"name\":\"%ec%84%9c%ec%97%b0\",\"relation\":\"257\"}],"
@@ -102,6 +104,20 @@ TEST(ContactList, AFetchThatEndsEarlyLetsTheNextLoginFetchAgain) {
         EXPECT_TRUE(f.connection.Connect()) << c.name << ": the next fetch can start";
         ASSERT_TRUE(f.peer.Accept()) << c.name;
     }
+}
+
+TEST(ContactList, StoppingAFetchDoesNotWaitForItsNameLookup) {
+    SlowLookup lookup;
+    Engine e;
+    const std::string host = SlowLookup::kHost;
+    std::vector<std::wstring> fields;
+    CSocketParsingUtil::Split(fields, L"A:!:D:1:KR,PRF_F," + std::wstring(host.begin(), host.end()) + L",23020", L":");
+    ServerListStore::GetInstance().ParseReply(fields);
+    ASSERT_TRUE(e.buddies.GetContactConnection().Connect());
+    ASSERT_TRUE(lookup.WaitStarted());
+    e.buddies.StopLoading(0);  // the log-out
+    EXPECT_TRUE(lookup.Held()) << "the log-out waited for the lookup";
+    EXPECT_FALSE(e.buddies.GetContactConnection().IsFetching());
 }
 
 }  // namespace

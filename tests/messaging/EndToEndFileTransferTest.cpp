@@ -114,7 +114,7 @@ std::string JsonText(const std::string& line, const std::string& name) {
 TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     DevServerProcess server;
     ASSERT_TRUE(server.Started());
-    Client a(L"01012345678"), b(L"01023456789");
+    Client a(L"+821012345678"), b(L"+821023456789");
     ASSERT_TRUE(a.LogIn(server.MessagingPort()));
     ASSERT_TRUE(b.LogIn(server.MessagingPort()));
     ASSERT_TRUE(a.AskForFileServers());
@@ -138,8 +138,8 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     ASSERT_EQ(a.files.Outcomes(), (std::vector<std::string>{"completed"}));
     EXPECT_EQ(a.files.Progress(), (std::vector<int>{1400, 2800, 4200, 5000}));
     ASSERT_TRUE(
-        a.handler.SendFileMessage(L"01023456789", 5000, L"보고서.pdf", AnsiToWide(upload.fileKey), L'F', L"", L""));
-    std::string line = server.Control("WAITLINE 01012345678 5000 M:01023456789:");
+        a.handler.SendFileMessage(L"+821023456789", 5000, L"보고서.pdf", AnsiToWide(upload.fileKey), L'F', L"", L""));
+    std::string line = server.Control("WAITLINE +821012345678 5000 M:+821023456789:");
     ASSERT_EQ(line.rfind("OK M:", 0), 0u) << line;
     const std::string sfn = JsonText(line, "sfn");
     EXPECT_EQ(sfn, upload.fileKey);
@@ -162,7 +162,7 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     // B takes its own profile photo from the profile-file server into memory and sends it to A as a picture.
     TCPFileRequest photo;
     photo.mode = TCPFileRequest::kDownloadMemory;
-    photo.fileKey = "01023456789";
+    photo.fileKey = "+821023456789";
     photo.downloadPrefix = "p";
     photo.host = WideToAnsi(b.server.prfHost);
     photo.port = WideToAnsi(b.server.prfPort);
@@ -178,9 +178,9 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     picture.port = WideToAnsi(b.server.msgPort);
     b.Run(picture);
     ASSERT_EQ(b.files.Outcomes(), (std::vector<std::string>{"completed"}));
-    ASSERT_TRUE(b.handler.SendImageMessage(L"01012345678", static_cast<unsigned>(picture.size),
+    ASSERT_TRUE(b.handler.SendImageMessage(L"+821012345678", static_cast<unsigned>(picture.size),
                                            AnsiToWide(picture.fileKey), L"사진.png", L"", L""));
-    line = server.Control("WAITLINE 01023456789 5000 M:01012345678:");
+    line = server.Control("WAITLINE +821023456789 5000 M:+821012345678:");
     ASSERT_EQ(line.rfind("OK M:", 0), 0u) << line;
 
     TCPFileRequest view;

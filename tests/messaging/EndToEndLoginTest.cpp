@@ -16,7 +16,7 @@ using vorbel_test::DevServerProcess;
 using vorbel_test::MessageRecorder;
 using vorbel_test::PumpUntil;
 
-const wchar_t kUser[] = L"01012345678";
+const wchar_t kUser[] = L"+821012345678";
 const char kAuth[] = "619F90AD09A3E0AA54D3DC6A77103FDA";  // the demo password's digest
 
 // Plays the main frame's part of the login road against the handler: it holds the messages it receives and
@@ -78,8 +78,8 @@ TEST(EndToEndLogin, KeyExchangeServerListLoginAndSessionAnswer) {
     EXPECT_EQ(s.frame.window.Take(), (std::vector<std::string>{"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
     EXPECT_EQ(s.frame.serverInfo, (std::vector<std::wstring>{L"127.0.0.1:" + std::to_wstring(s.server.WebPort())}));
     EXPECT_EQ(s.handler.GetWebKey().size(), 16u);
-    EXPECT_EQ(s.server.Control("WAITLINE 01012345678 5000 u:"), "OK u:01012345678:김민준:P:0:101245");
-    EXPECT_EQ(s.server.Control("USERS"), "OK 01012345678+");
+    EXPECT_EQ(s.server.Control("WAITLINE +821012345678 5000 u:"), "OK u:+821012345678:김민준:P:0:101245");
+    EXPECT_EQ(s.server.Control("USERS"), "OK +821012345678+");
     EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"김민준") << "the own profile came over HTTP";
     EXPECT_EQ(CMyInfo::GetInstance()->GetStatusMessage(), L"오늘도 좋은 하루");
     // The server clock: within a minute of the service's own.
@@ -91,9 +91,9 @@ TEST(EndToEndLogin, KeyExchangeServerListLoginAndSessionAnswer) {
     EXPECT_LT(std::llabs(clock - now), 6000);
 
     // Lines the server sends later arrive keyed and are reported.
-    EXPECT_EQ(s.server.Control("SEND 01012345678 A:6"), "OK 1");
+    EXPECT_EQ(s.server.Control("SEND +821012345678 A:6"), "OK 1");
     EXPECT_TRUE(s.Saw("STATE 5"));
-    EXPECT_EQ(s.server.Control("SEND 01012345678 s:p:a:anotherPC"), "OK 1");
+    EXPECT_EQ(s.server.Control("SEND +821012345678 s:p:a:anotherPC"), "OK 1");
     EXPECT_TRUE(s.Saw("FORCED_LOGOUT 4"));
     EXPECT_EQ(s.handler.GetSession(), nullptr);
 }
@@ -101,7 +101,7 @@ TEST(EndToEndLogin, KeyExchangeServerListLoginAndSessionAnswer) {
 TEST(EndToEndLogin, RefusedUserEndsWithNoSuchUser) {
     Session s;
     ASSERT_TRUE(s.server.Started());
-    EXPECT_EQ(s.server.Control("REFUSE 01012345678"), "OK");
+    EXPECT_EQ(s.server.Control("REFUSE +821012345678"), "OK");
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.Saw("KEY_EXCHANGED 0"));
     EXPECT_EQ(s.frame.window.Take(), (std::vector<std::string>{"CONNECTED 0", "KEY_EXCHANGED 0"}));
@@ -119,6 +119,17 @@ TEST(EndToEndLogin, ServerAssignmentReconnectsAndTheLoginGoesOn) {
               (std::vector<std::string>{"CONNECTED 0", "STATE 3", "CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
 }
 
+TEST(EndToEndLogin, AServerThatHangsUpAfterRedirectingDoesNotFailTheNewSession) {
+    Session s;
+    ASSERT_TRUE(s.server.Started());
+    std::string assignment = "2:100:127.0.0.1," + std::to_string(s.server.MessagingPort()) + ",100";
+    EXPECT_EQ(s.server.Control("ASSIGNCLOSE " + assignment), "OK");
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.Saw("LOGIN_ANSWER 1"));
+    EXPECT_EQ(s.frame.window.Take(),
+              (std::vector<std::string>{"CONNECTED 0", "STATE 3", "CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
+}
+
 TEST(EndToEndLogin, AFailedOwnProfileEndsWithLoginAnswerZero) {
     Session s;
     ASSERT_TRUE(s.server.Started());
@@ -126,28 +137,32 @@ TEST(EndToEndLogin, AFailedOwnProfileEndsWithLoginAnswerZero) {
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.Saw("LOGIN_ANSWER 0"));
     EXPECT_EQ(s.frame.window.Take(), (std::vector<std::string>{"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 0"}));
-    EXPECT_EQ(s.server.Control("WAITLINE 01012345678 300 u:"), "ERR timeout") << "no login line follows";
+    EXPECT_EQ(s.server.Control("WAITLINE +821012345678 300 u:"), "ERR timeout") << "no login line follows";
 }
 
 TEST(EndToEndLogin, ADroppedConnectionAtEachStepEndsInTheReports) {
     struct Case {
-        const char* dropOn;  // the client line whose arrival makes the server drop the connection
+        const char* control;  // makes the server drop the connection when a client line arrives, or cut its answer
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"6", {"CONNECTED 0", "CLOSED 0", "STATE 1"}},
-        {"!", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
-        {"u", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
-        {"s", {"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1", "CLOSED 0", "STATE 1"}},
+        {"DROPON 6 *", {"CONNECTED 0", "CLOSED 0", "STATE 1"}},
+        {"DROPON ! *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
+        {"DROPON u *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
+        {"DROPON s *", {"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1", "CLOSED 0", "STATE 1"}},
+        // Half an answer, then the close: the half line is never taken for a line.
+        {"CUTON 6 *", {"CONNECTED 0", "CLOSED 0", "STATE 1"}},
+        {"CUTON ! *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
+        {"CUTON u *", {"CONNECTED 0", "KEY_EXCHANGED 1", "CLOSED 0", "STATE 1"}},
     };
     for (const Case& c : cases) {
         Session s;
         ASSERT_TRUE(s.server.Started());
-        EXPECT_EQ(s.server.Control(std::string("DROPON ") + c.dropOn + " *"), "OK");
+        EXPECT_EQ(s.server.Control(c.control), "OK");
         ASSERT_TRUE(s.Start());
-        ASSERT_TRUE(s.Saw("STATE 1")) << c.dropOn;
-        EXPECT_EQ(s.frame.window.Take(), c.messages) << c.dropOn;
-        EXPECT_EQ(s.handler.GetSession(), nullptr) << c.dropOn;
+        ASSERT_TRUE(s.Saw("STATE 1")) << c.control;
+        EXPECT_EQ(s.frame.window.Take(), c.messages) << c.control;
+        EXPECT_EQ(s.handler.GetSession(), nullptr) << c.control;
     }
 }
 

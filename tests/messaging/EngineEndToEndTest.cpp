@@ -21,9 +21,9 @@ using vorbel_test::EngineWindow;
 using vorbel_test::PumpUntil;
 using vorbel_test::U8;
 
-const wchar_t kKim[] = L"01012345678";   // 김민준
-const wchar_t kLee[] = L"01023456789";   // 이서연
-const wchar_t kPark[] = L"01034567890";  // 박지호
+const wchar_t kKim[] = L"+821012345678";   // 김민준
+const wchar_t kLee[] = L"+821023456789";   // 이서연
+const wchar_t kPark[] = L"+821034567890";  // 박지호
 
 // One client: an engine whose frame window drives the login road step by step, and whose main view opens a chat
 // window for a room that gets a message, as the real windows do.
@@ -204,8 +204,8 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
     EXPECT_EQ(minjun->flags & 0x0FF, 0x033);
     EXPECT_EQ(U8(seoyeon->name), "서연");
     EXPECT_EQ(U8(seoyeon->statusMessage), "회의 중");
-    EXPECT_NE(kim.e.buddies.FindBuddy(L"01045678900"), nullptr) << "a user of the phone book";
-    EXPECT_NE(kim.e.buddies.FindBuddy(L"01099990000"), nullptr) << "a phone contact who is no user";
+    EXPECT_NE(kim.e.buddies.FindBuddy(L"+821045678900"), nullptr) << "a user of the phone book";
+    EXPECT_NE(kim.e.buddies.FindBuddy(L"+821099990000"), nullptr) << "a phone contact who is no user";
     EXPECT_EQ(Members(kim.e, L"room-demo-1"), (std::vector<std::wstring>{kKim, kLee, kPark}));
     EXPECT_EQ(Members(lee.e, L"room-demo-1"), (std::vector<std::wstring>{kKim, kLee, kPark}));
     EXPECT_NE(lee.e.rooms.FindRoom(L"room-demo-2"), nullptr);
@@ -215,35 +215,35 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
     SearchListener search;
     ASSERT_TRUE(kim.e.handler.SearchFriend(kPark, &search));
     ASSERT_TRUE(PumpUntil([&] { return search.calls.size() == 1; }, 10000));
-    ASSERT_TRUE(kim.e.handler.SearchFriend(L"01099999999", &search));
+    ASSERT_TRUE(kim.e.handler.SearchFriend(L"+821099999999", &search));
     ASSERT_TRUE(PumpUntil([&] { return search.calls.size() == 2; }, 10000));
-    EXPECT_EQ(search.calls, (std::vector<std::string>{"1 1 01034567890 박지호 ", "1 0   "}));
+    EXPECT_EQ(search.calls, (std::vector<std::string>{"1 1 +821034567890 박지호 ", "1 0   "}));
 
     // One-to-one: typed text travels as a sticker-code text; images and stickers as their records.
     ASSERT_TRUE(kim.e.handler.SendTextMessage(kLee, L"안녕 서연:)", L"", L""));
-    EXPECT_EQ(Stampless(lee.Await(kKim, "RSTICKER")), "RSTICKER 01012345678||01012345678|김민준|R 안녕 서연:)");
-    EXPECT_EQ(Stampless(lee.e.mainView.Find("OPEN")), "OPEN 01012345678||01012345678|김민준|R")
+    EXPECT_EQ(Stampless(lee.Await(kKim, "RSTICKER")), "RSTICKER +821012345678||+821012345678|김민준|R 안녕 서연:)");
+    EXPECT_EQ(Stampless(lee.e.mainView.Find("OPEN")), "OPEN +821012345678||+821012345678|김민준|R")
         << "the main view was asked to open the room";
     ASSERT_TRUE(kim.e.handler.SendImageMessage(kLee, 1234, L"srv.jpg", L"my photo.png", L"", L""));
-    EXPECT_EQ(Stampless(lee.Await(kKim, "IMAGE")), "IMAGE 01012345678||01012345678|김민준|I 1234,srv.jpg,my photo,png");
+    EXPECT_EQ(Stampless(lee.Await(kKim, "IMAGE")), "IMAGE +821012345678||+821012345678|김민준|I 1234,srv.jpg,my photo,png");
     ASSERT_TRUE(kim.e.handler.SendStickerMessage(kLee, L"st01:st01_3.png", L"", L""));
-    EXPECT_EQ(Stampless(lee.Await(kKim, "STICKER")), "STICKER 01012345678||01012345678|김민준|S st01,st01_3.png,,");
+    EXPECT_EQ(Stampless(lee.Await(kKim, "STICKER")), "STICKER +821012345678||+821012345678|김민준|S st01,st01_3.png,,");
     ASSERT_TRUE(lee.e.handler.SendTextMessage(kKim, L"반가워", L"", L""));
-    EXPECT_EQ(Stampless(kim.Await(kLee, "RSTICKER")), "RSTICKER 01023456789||01023456789|이서연|R 반가워");
+    EXPECT_EQ(Stampless(kim.Await(kLee, "RSTICKER")), "RSTICKER +821023456789||+821023456789|이서연|R 반가워");
 
     // Read and typing notices reach the open window.
     ASSERT_TRUE(lee.e.handler.SendReadNotice(kKim));
-    EXPECT_EQ(kim.Await(kLee, "N ").substr(0, 14), "N 01023456789 ");
-    EXPECT_EQ(server.Control("TYPING 01023456789 01012345678"), "OK");
-    EXPECT_EQ(kim.Await(kLee, "J "), "J 01023456789 T 01023456789");
+    EXPECT_EQ(kim.Await(kLee, "N ").substr(0, 16), "N +821023456789 ");
+    EXPECT_EQ(server.Control("TYPING +821023456789 +821012345678"), "OK");
+    EXPECT_EQ(kim.Await(kLee, "J "), "J +821023456789 T +821023456789");
 
     // A group room: a text and a file to all members.
     ASSERT_TRUE(lee.e.handler.SendTextMessage(L"room-demo-1", L"모두 안녕", kLee, L"이서연"));
-    EXPECT_EQ(Stampless(kim.Await(L"room-demo-1", "RSTICKER")), "RSTICKER room-demo-1||01023456789|이서연|R 모두 안녕");
+    EXPECT_EQ(Stampless(kim.Await(L"room-demo-1", "RSTICKER")), "RSTICKER room-demo-1||+821023456789|이서연|R 모두 안녕");
     ASSERT_TRUE(lee.e.handler.SendFileMessage(L"room-demo-1", 2048, L"보고서.pdf", L"f-77", L'1', kLee, L"이서연"));
     EXPECT_EQ(Stampless(kim.Await(L"room-demo-1", "FILE")),
-              "FILE room-demo-1||01023456789|이서연|F 2048,f-77,1,보고서,pdf");
-    EXPECT_EQ(server.Control("TYPING 01023456789 room-demo-1"), "OK");
+              "FILE room-demo-1||+821023456789|이서연|F 2048,f-77,1,보고서,pdf");
+    EXPECT_EQ(server.Control("TYPING +821023456789 room-demo-1"), "OK");
     EXPECT_EQ(kim.Await(L"room-demo-1", "K ").substr(0, 14), "K room-demo-1 ");
 
     // A new room: created, titled, another member invited; then one leaves.
@@ -259,16 +259,16 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
     EXPECT_EQ(Members(lee.e, L"room-new"), (std::vector<std::wstring>{kKim, kLee, kPark}));
     ASSERT_TRUE(lee.e.handler.SendLeaveRoom(L"room-new", kLee));
     EXPECT_NE(kim.AwaitMainView("EXITED room-new"), "");
-    EXPECT_EQ(server.Control("ACT 01034567890 G:room-new:1_01034567890:박지호:T:hello"), "OK");
-    EXPECT_EQ(Stampless(kim.Await(L"room-new", "TEXT")), "TEXT room-new||01034567890|박지호|T hello")
+    EXPECT_EQ(server.Control("ACT +821034567890 G:room-new:1_+821034567890:박지호:T:hello"), "OK");
+    EXPECT_EQ(Stampless(kim.Await(L"room-new", "TEXT")), "TEXT room-new||+821034567890|박지호|T hello")
         << "the service makes any account act";
 
     // A profile change reaches the buddies; a block drops the buddy's messages until it ends.
     ASSERT_TRUE(lee.e.handler.SendProfileUpdate(kLee, 1, L"바쁨"));
-    EXPECT_EQ(kim.AwaitMainView("S 01023456789").substr(0, 14), "S 01023456789 ");
-    EXPECT_NE(kim.AwaitMainView("S 01023456789").find(" 1 바쁨"), std::string::npos);
+    EXPECT_EQ(kim.AwaitMainView("S +821023456789").substr(0, 16), "S +821023456789 ");
+    EXPECT_NE(kim.AwaitMainView("S +821023456789").find(" 1 바쁨"), std::string::npos);
     kim.e.buddies.UpdateBuddyFlags(kim.e.buddies.FindBuddy(kLee)->flags | BUDDY_FLAG_BLOCKED, true, kLee);
-    EXPECT_NE(kim.AwaitMainView("CHANGED 01023456789"), "") << "the service confirms the relation";
+    EXPECT_NE(kim.AwaitMainView("CHANGED +821023456789"), "") << "the service confirms the relation";
     EXPECT_EQ(kim.e.buddies.FindBuddy(kLee)->flags & BUDDY_FLAG_BLOCKED, BUDDY_FLAG_BLOCKED);
     kim.Chat(kLee)->Take();
     ASSERT_TRUE(lee.e.handler.SendTextMessage(kKim, L"blocked", L"", L""));
@@ -279,7 +279,7 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
     EXPECT_EQ(whileBlocked[0].substr(0, 2), "N ");
     kim.e.buddies.UpdateBuddyFlags(kim.e.buddies.FindBuddy(kLee)->flags & ~BUDDY_FLAG_BLOCKED, true, kLee);
     ASSERT_TRUE(lee.e.handler.SendTextMessage(kKim, L"after", L"", L""));
-    EXPECT_EQ(Stampless(kim.Await(kLee, "RSTICKER")), "RSTICKER 01023456789||01023456789|이서연|R after");
+    EXPECT_EQ(Stampless(kim.Await(kLee, "RSTICKER")), "RSTICKER +821023456789||+821023456789|이서연|R after");
     EXPECT_EQ(kim.Chat(kLee)->Take().size(), 2u) << "the block's end and the later message";
 }
 
@@ -290,10 +290,10 @@ TEST(EngineEndToEnd, AServerThatFailsAStepOfTheLoginEndsItCleanly) {
         const char* heard;  // by the frame or the login view, before the log-out
     };
     const Case cases[] = {
-        {"contact list cut", "CONTACTCUT 01012345678", "CLOSED"},
+        {"contact list cut", "CONTACTCUT +821012345678", "CLOSED"},
         {"friend list fails", "WEBSTATUS /pc/getFinfo2.php 500", "BUDDY_LIST_LOADED 0 7"},
         {"room list fails", "WEBSTATUS /pc/getRinfo2.php 500", "ROOM_LIST_LOADED none"},
-        {"dropped at the session answer", "DROPON s 01012345678", "STATE 1"},
+        {"dropped at the session answer", "DROPON s +821012345678", "STATE 1"},
     };
     for (const Case& c : cases) {
         TempHome home;

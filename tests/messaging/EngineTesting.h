@@ -44,8 +44,13 @@ inline std::string DescribeHeader(const tagMessageHeader* h) {
 
 inline std::string DescribeMembers(const std::vector<NameNumberPair>& members) {
     std::string text;
-    for (const NameNumberPair& m : members)
-        text += " " + U8(m.name) + "/" + U8(m.number);
+    for (const NameNumberPair& m : members) {
+        // Appended piece by piece: "literal" + temporary string trips a false -Wrestrict of the optimiser.
+        text += ' ';
+        text += U8(m.name);
+        text += '/';
+        text += U8(m.number);
+    }
     return text;
 }
 

@@ -148,26 +148,26 @@ TEST(FileTransfer, PhotoPrefixesReachTheirOwnStoresAndTheDemoPhotosAreThere) {
     FileServerFixture f;
     ASSERT_TRUE(f.server.Started());
     const std::string small = Pattern(900, 1), large = Pattern(9000, 2);
-    f.Upload("01099998888", small, true, "i");
+    f.Upload("+821099998888", small, true, "i");
     ASSERT_EQ(f.events.Outcomes(), (std::vector<std::string>{"completed"}));
-    f.Upload("01099998888", large, false, "I");
+    f.Upload("+821099998888", large, false, "I");
     ASSERT_EQ(f.events.Outcomes(), (std::vector<std::string>{"completed"}));
-    EXPECT_EQ(f.Download("01099998888", false, "p"), small);
-    EXPECT_EQ(f.Download("01099998888", true, "P"), large);
-    EXPECT_EQ(f.Download("01099998888", false), "<failed>") << "message files are a store of their own";
+    EXPECT_EQ(f.Download("+821099998888", false, "p"), small);
+    EXPECT_EQ(f.Download("+821099998888", true, "P"), large);
+    EXPECT_EQ(f.Download("+821099998888", false), "<failed>") << "message files are a store of their own";
 
     struct Demo {
         const char* prefix;
         int size;
     };
     for (const Demo& demo : {Demo{"p", 160}, Demo{"P", 480}}) {
-        for (const char* user : {"01012345678", "01023456789", "01034567890", "01045678900"}) {
+        for (const char* user : {"+821012345678", "+821023456789", "+821034567890", "+821045678900"}) {
             std::string png = f.Download(user, false, demo.prefix);
             QImage image =
                 QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
             EXPECT_EQ(image.size(), QSize(demo.size, demo.size)) << demo.prefix << " " << user;
-            if (std::string(user) == "01012345678" && demo.size == 480)
-                image.save(QString(VORBEL_TEST_OUTPUT_DIR) + "/demo-photo-01012345678.png");
+            if (std::string(user) == "+821012345678" && demo.size == 480)
+                image.save(QString(VORBEL_TEST_OUTPUT_DIR) + "/demo-photo-+821012345678.png");
         }
     }
 }

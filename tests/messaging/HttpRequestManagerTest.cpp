@@ -7,6 +7,7 @@
 
 #include "messaging/FCHttpRequestManager.h"
 #include "tests/messaging/MessageRecorder.h"
+#include "tests/messaging/SlowLookup.h"
 #include "tests/support/ScriptedHttpServer.h"
 
 namespace {
@@ -15,6 +16,7 @@ using vorbel_test::HttpExchange;
 using vorbel_test::HttpReply;
 using vorbel_test::PumpUntil;
 using vorbel_test::ScriptedHttpServer;
+using vorbel_test::SlowLookup;
 
 // Records every callback as text, and the body of each finished transfer when it passed the completeness test.
 class RecordingManager : public FCHttpRequestManager {
@@ -108,6 +110,17 @@ TEST(HttpRequestManager, GoingWhileATransferIsBlockedEndsPromptly) {
     auto start = std::chrono::steady_clock::now();
     manager.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST(HttpRequestManager, GoingWhileANameLookupIsHeldDoesNotWaitForIt) {
+    SlowLookup lookup;
+    auto manager = std::make_unique<RecordingManager>();
+    manager->AddRequest(Get(std::string("http://") + SlowLookup::kHost + ":80/held"));
+    ASSERT_TRUE(PumpUntil([&] { return lookup.WaitStarted(0); }));
+    manager.reset();
+    EXPECT_TRUE(lookup.Held()) << "the manager waited for the lookup";
+    lookup.Release();
+    ASSERT_TRUE(lookup.WaitEnded());
 }
 
 }  // namespace

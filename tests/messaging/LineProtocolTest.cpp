@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "messaging/KeyedLineReader.h"
+#include "messaging/SocketDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
 
 namespace {
@@ -56,6 +57,30 @@ TEST(KeyStream, WebKeyFieldsDecodeWhatKeyedHexProduced) {
     std::string decoded = U::DecodeKeyedBytes(U::HexToBytesStrict(U::KeyedHex(name, webKey)), webKey, position);
     EXPECT_EQ(decoded, name);
     EXPECT_EQ(position, name.size() % webKey.size());
+}
+
+TEST(KeyStream, FixedVectorsDecodeAsWorkedOutByHand) {
+    // Received line bytes: each byte plus the key element of its position in the line (from 0 at every line).
+    CKeyedLineReader reader;
+    const std::string stream = Bytes({0x3E, 0x55, 0xEF, 0x00, 0x37, 0xF9, 0xEC});  // "Hi" and "A", key 10 20 30
+    reader.Append(stream.data(), stream.size());
+    const std::vector<int> key = {10, 20, 30};
+    std::string first, second;
+    ASSERT_EQ(reader.ReadLine(&key, first), CKeyedLineReader::Result::Line);
+    ASSERT_EQ(reader.ReadLine(&key, second), CKeyedLineReader::Result::Line);
+    EXPECT_EQ(first, "Hi");
+    EXPECT_EQ(second, "A");
+
+    // Search reply fields: each byte plus the web key, wrapping, the final position handed back.
+    std::size_t position = 0;
+    EXPECT_EQ(U::DecodeKeyedBytes(Bytes({0xFF, 0x01, 0x10}), {1, 2}, position), Bytes({0x00, 0x03, 0x11}));
+    EXPECT_EQ(position, 1u);
+
+    // Web reply bodies: the hexadecimal data plus the password digest's byte i mod 16.
+    const std::string auth = "0102030405060708090A0B0C0D0E0F10";
+    EXPECT_EQ(CSocketDataHandler::DecodeWebReply("47671E", auth), "Hi!");
+    EXPECT_EQ(CSocketDataHandler::DecodeWebReply(std::string(32, '0') + "FF", auth),
+              Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0}));
 }
 
 // Feeds chunks into a reader and collects the lines it hands out, decoding with the key.

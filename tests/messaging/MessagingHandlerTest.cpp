@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Config.h"
@@ -10,12 +12,14 @@
 #include "messaging/SocketMDataHandler.h"
 #include "tests/messaging/LoopbackPeer.h"
 #include "tests/messaging/MessageRecorder.h"
+#include "tests/messaging/SlowLookup.h"
 
 namespace {
 
 using vorbel_test::LoopbackPeer;
 using vorbel_test::MessageRecorder;
 using vorbel_test::PumpUntil;
+using vorbel_test::SlowLookup;
 
 const char kAuth[] = "619F90AD09A3E0AA54D3DC6A77103FDA";
 
@@ -108,6 +112,19 @@ TEST(MessagingHandlerDispatch, KeyExchangeSetsTheKeyOrReportsNoSuchUser) {
     // '6' is 54 and '1' is 49: the first two characters of the auth text.
     EXPECT_EQ(accepted.GetLineKey(), (std::vector<int>{10 + '6', 11 + '1', (255 + '9') % 256}));
     EXPECT_TRUE(accepted.IsCipherEnabled());
+
+    // Material that yields no key byte cannot key a line: the answer is a failure, and nothing is keyed.
+    for (const wchar_t* line : {L"6:010:", L"6:010", L"6:010:A"}) {
+        RecordingHandler empty;
+        empty.DispatchLine(line);
+        const std::string text(line, line + wcslen(line));
+        EXPECT_EQ(empty.frame.Take(), (std::vector<std::string>{"STATE 1"})) << text;
+        EXPECT_FALSE(empty.IsCipherEnabled()) << text;
+        EXPECT_TRUE(empty.GetLineKey().empty()) << text;
+        // A request that could not be sent is not left in line to take the answer of a later one.
+        EXPECT_FALSE(empty.RequestServerInfo(nullptr, L"", L"KR", 0)) << text;
+        EXPECT_EQ(empty.GetPendingServerInfoCount(), 0u) << text;
+    }
 }
 
 TEST(MessagingHandlerDispatch, ServerTimeFollowsTheTLine) {
@@ -181,37 +198,6 @@ private:
     std::string m_name;
 };
 
-TEST(MessagingHandlerServerInfo, AnswersGoToRequestsInOrderAndCancelledOnesToNobody) {
-    RecordingHandler handler;
-    std::vector<std::string> log;
-    RecordingListener first(log, "first"), second(log, "second");
-    handler.RequestServerInfo(&first, L"t1", L"KR", 1);
-    handler.RequestServerInfo(&second, L"t2", L"ZZ", 2);
-    handler.DispatchLine(L"A:!:C");
-    EXPECT_TRUE(log.empty()) << "a C acknowledgement answers nobody";
-    handler.DispatchLine(L"A:!:D:7:KR,WEB,web-kr,80");
-    handler.DispatchLine(L"A:!:D:7:KR,WEB,web-kr2,80");
-    EXPECT_EQ(log, (std::vector<std::string>{"first web-kr t1 1", "second null t2 2"}));
-    handler.DispatchLine(L"A:!:D:8:KR,WEB,web-kr3,80");
-    EXPECT_EQ(log.size(), 2u) << "a reply with nothing pending only updates the store";
-    EXPECT_EQ(ServerListStore::GetInstance().Find(L"KR")->webHost, L"web-kr3");
-    EXPECT_EQ(GetUserConfig().GetValue(L"ServerListInfo", L""), ServerListStore::GetInstance().GetStoredText().c_str())
-        << "every reply is written into the per-user settings";
-
-    // A window with two requests closes between them: its oldest goes, the later one is kept in line for the
-    // order-based matching but answers nobody.
-    log.clear();
-    handler.RequestServerInfo(&first, L"a1", L"KR", 0);
-    handler.RequestServerInfo(&second, L"b", L"KR", 0);
-    handler.RequestServerInfo(&first, L"a2", L"KR", 0);
-    handler.CancelServerInfoRequests(&first);
-    EXPECT_EQ(handler.GetPendingServerInfoCount(), 2u);
-    for (int i = 0; i < 2; ++i)
-        handler.DispatchLine(L"A:!:D:9:KR,WEB,w,80");
-    EXPECT_EQ(log, (std::vector<std::string>{"second w b 0"}));
-    EXPECT_EQ(handler.GetPendingServerInfoCount(), 0u);
-}
-
 // A handler connected to a loopback peer with its key set, so that sent lines can be read back and decoded.
 struct Connected {
     LoopbackPeer peer;
@@ -240,6 +226,40 @@ struct Connected {
         return lines;
     }
 };
+
+TEST(MessagingHandlerServerInfo, AnswersGoToRequestsInOrderAndCancelledOnesToNobody) {
+    // Requests are queued only when their line went out.
+    Connected c;
+    ASSERT_NO_FATAL_FAILURE(c.Open());
+    RecordingHandler& handler = c.handler;
+    std::vector<std::string> log;
+    RecordingListener first(log, "first"), second(log, "second");
+    handler.RequestServerInfo(&first, L"t1", L"KR", 1);
+    handler.RequestServerInfo(&second, L"t2", L"ZZ", 2);
+    handler.DispatchLine(L"A:!:C");
+    EXPECT_TRUE(log.empty()) << "a C acknowledgement answers nobody";
+    handler.DispatchLine(L"A:!:D:7:KR,WEB,web-kr,80");
+    handler.DispatchLine(L"A:!:D:7:KR,WEB,web-kr2,80");
+    EXPECT_EQ(log, (std::vector<std::string>{"first web-kr t1 1", "second null t2 2"}));
+    handler.DispatchLine(L"A:!:D:8:KR,WEB,web-kr3,80");
+    EXPECT_EQ(log.size(), 2u) << "a reply with nothing pending only updates the store";
+    EXPECT_EQ(ServerListStore::GetInstance().Find(L"KR")->webHost, L"web-kr3");
+    EXPECT_EQ(GetUserConfig().GetValue(L"ServerListInfo", L""), ServerListStore::GetInstance().GetStoredText().c_str())
+        << "every reply is written into the per-user settings";
+
+    // A window with two requests closes between them: its oldest goes, the later one is kept in line for the
+    // order-based matching but answers nobody.
+    log.clear();
+    handler.RequestServerInfo(&first, L"a1", L"KR", 0);
+    handler.RequestServerInfo(&second, L"b", L"KR", 0);
+    handler.RequestServerInfo(&first, L"a2", L"KR", 0);
+    handler.CancelServerInfoRequests(&first);
+    EXPECT_EQ(handler.GetPendingServerInfoCount(), 2u);
+    for (int i = 0; i < 2; ++i)
+        handler.DispatchLine(L"A:!:D:9:KR,WEB,w,80");
+    EXPECT_EQ(log, (std::vector<std::string>{"second w b 0"}));
+    EXPECT_EQ(handler.GetPendingServerInfoCount(), 0u);
+}
 
 // Replaces every number within [from, to] (the server times of the lines) by "T", so lines can be compared.
 std::string Timeless(const std::string& line, long long from, long long to) {
@@ -320,6 +340,7 @@ TEST(MessagingHandlerOutgoing, Grammar) {
         {[&] { return h.SendInviteMembers(L"r", me, name, Members(11)); },
          {"I:r:T_01012345678:김민준,00:n0,01:n1,02:n2,03:n3,04:n4,05:n5,06:n6,07:n7,08:n8,09:n9",
           "I:r:T_01012345678:김민준,010:n10"}},
+        {[&] { return h.SendInviteMembers(L"r", me, name, Members(0)); }, {}},  // nothing to send is no failure
         {[&] { return h.SendCreateGroup(L"r", me, name, Members(25)); },
          {"B:r:T_01012345678:김민준,00:n0,01:n1,02:n2,03:n3,04:n4,05:n5,06:n6,07:n7,08:n8,09:n9",
           "I:r:T_01012345678:김민준,010:n10,011:n11,012:n12,013:n13,014:n14,015:n15,016:n16,017:n17,018:n18,019:n19",
@@ -427,6 +448,91 @@ TEST(MessagingHandlerConnection, ClosesAndErrorsAreReported) {
         ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("STATE 1"); })) << "a refused connection";
         handler.Disconnect();
     }
+}
+
+// Waits, handling nothing, until the window's queue holds a message of that kind.
+bool WaitQueued(HWND window, UINT message, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    MSG queued;
+    while (!PeekMessageW(&queued, window, message, message, PM_NOREMOVE)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(MessagingHandlerConnection, EventsOfAnEndedSessionNeverReachTheNextOne) {
+    {
+        // A server that redirects and hangs up at once: its close is queued behind the "2" line, and is not the new
+        // session's failure.
+        LoopbackPeer first, second;
+        RecordingHandler handler;
+        CMyInfo::GetInstance()->SetUserId(L"01012345678");
+        handler.SetUserId(L"01012345678");
+        handler.SetAssignedServer("127.0.0.1", first.Port());
+        ASSERT_TRUE(handler.Connect());
+        ASSERT_TRUE(first.Accept());
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("CONNECTED 0"); }));
+        handler.frame.Take();
+        first.Write("2:100:127.0.0.1," + second.Port() + ",100\r\n");
+        first.Close();
+        ASSERT_TRUE(WaitQueued(handler.GetEventWindow(), UWM_TCP_CLOSED));
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("STATE 3"); }));
+        ASSERT_TRUE(second.Accept());
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("CONNECTED 0"); }));
+        EXPECT_EQ(handler.frame.Take(), (std::vector<std::string>{"STATE 3", "CONNECTED 0"}));
+        handler.Disconnect();
+    }
+    {
+        // Logging out and straight back in: bytes the old connection had delivered are not the new one's lines.
+        LoopbackPeer peer;
+        RecordingHandler handler;
+        handler.SetUserId(L"01012345678");
+        handler.SetAssignedServer("127.0.0.1", peer.Port());
+        ASSERT_TRUE(handler.Connect());
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("CONNECTED 0"); }));
+        handler.frame.Take();
+        peer.Write("A:6\r\n");
+        ASSERT_TRUE(WaitQueued(handler.GetEventWindow(), UWM_TCP_RECEIVED));
+        handler.Disconnect();
+        ASSERT_TRUE(handler.Connect());
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("CONNECTED 0"); }));
+        EXPECT_EQ(handler.frame.Take(), (std::vector<std::string>{"CONNECTED 0"}));
+        handler.Disconnect();
+    }
+    {
+        // After a log-out, a close still on its way is reported as a close only.
+        LoopbackPeer peer;
+        RecordingHandler handler;
+        handler.SetAssignedServer("127.0.0.1", peer.Port());
+        ASSERT_TRUE(handler.Connect());
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("CONNECTED 0"); }));
+        handler.frame.Take();
+        peer.Close();
+        ASSERT_TRUE(WaitQueued(handler.GetEventWindow(), UWM_TCP_CLOSED));
+        handler.Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return handler.frame.Has("CLOSED 0"); }));
+        testing_support::Pump();
+        EXPECT_EQ(handler.frame.Take(), (std::vector<std::string>{"CLOSED 0"}));
+    }
+}
+
+TEST(MessagingHandlerConnection, DisconnectReturnsWhileTheNameLookupIsStillHeld) {
+    SlowLookup lookup;
+    RecordingHandler handler;
+    handler.SetAssignedServer(SlowLookup::kHost, "23018");
+    ASSERT_TRUE(handler.Connect());
+    ASSERT_TRUE(lookup.WaitStarted());
+    handler.Disconnect();
+    EXPECT_TRUE(lookup.Held()) << "the GUI thread waited for the lookup";
+    lookup.Release();
+    ASSERT_TRUE(lookup.WaitEnded());
+    testing_support::Pump();
+    EXPECT_TRUE(handler.frame.Messages().empty()) << "the lookup's end reaches nobody";
 }
 
 TEST(MessagingHandlerConnection, ReceivedLinesAreDecodedAndDispatchedInOrder) {

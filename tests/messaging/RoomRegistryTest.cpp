@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MyInfo.h"
 #include "tests/messaging/EngineTesting.h"
 
 namespace {
@@ -46,10 +47,14 @@ TEST(RoomRegistry, ListTitlesComeFromTheOtherMembers) {
         {{{L"Ann", L"011"}, {L"Bob", L"012"}}, "Ann, Bob(2)"},
         {{{L"김민준", L"013"}}, "-"},  // the user's own name alone
         {{{L"Cy, ", L"014"}}, "Cy, (1)"},
+        {{{L"옛 이름", L"015"}}, "옛 이름(1)"},  // the name the user had before a rename is anyone's
     };
+    // The account was renamed since the login: the handler still has the name the login began with.
+    CMyInfo::GetInstance()->SetName(L"김민준");
     int n = 0;
     for (const Case& c : cases) {
         Registry r;
+        r.handler.SetDisplayName(L"옛 이름");
         const std::wstring id = L"room" + std::to_wstring(n++);
         r.rooms.AddRoom(c.members, true, id, L"server title");
         ASSERT_NE(r.rooms.FindRoom(id), nullptr);

@@ -54,4 +54,23 @@ TEST(ServerListStore, RepliesFillRecordsAndTheStoredText) {
     EXPECT_EQ(store.Find(L"JP"), nullptr);
 }
 
+TEST(ServerListStore, AServerCannotGrowTheStoreWithoutBound) {
+    ServerListStore store;
+    std::wstring reply = L"A:!:D:1:KR,WEB,h,80";
+    for (int i = 0; i < 1000; ++i)
+        reply += L":C" + std::to_wstring(i) + L",WEB,h,80";
+    store.ParseReply(Fields(reply));
+    EXPECT_EQ(store.GetCount(), ServerListStore::kMaxCountries);
+    EXPECT_NE(store.Find(L"KR"), nullptr) << "countries come in the order of the reply";
+    EXPECT_EQ(store.Find(L"C999"), nullptr);
+    const std::size_t stored = store.GetStoredText().size();
+
+    // The countries already known are still updated; new ones are still not taken in.
+    store.ParseReply(Fields(L"A:!:D:2:KR,WEB,w2,81:NEW,WEB,h,80"));
+    EXPECT_EQ(Describe(store.Find(L"KR")), L"KR v2 SSW=, WEB=w2,81 PRF_F=, MSG_F=, SC_F=,");
+    EXPECT_EQ(store.Find(L"NEW"), nullptr);
+    EXPECT_EQ(store.GetCount(), ServerListStore::kMaxCountries);
+    EXPECT_LE(store.GetStoredText().size(), stored + 8);
+}
+
 }  // namespace

@@ -184,7 +184,9 @@ TEST(TCPFileSession, AnswersThatRefuseOrAcknowledgeNothingEndInTheirErrors) {
         {upload, "HTTP/1.0 400 Bad Request\r\n", false, "error 2 HTTP/1.0 400 Bad Request received from server",
          TCPFileSession::STATE_REQUEST_SENT},
         {download, "\r\n", false, "error 2 Invaild Ack received from server", TCPFileSession::STATE_REQUEST_SENT},
-        {download, "A:f:1", true, "error 2 Invaild Ack received from server", TCPFileSession::STATE_ENDED},
+        // A close while the answer line is only partly in: the server closed before the end, a read error.
+        {download, "A:f:1", true, "error 4 End of file", TCPFileSession::STATE_ENDED},
+        {upload, "A:", true, "error 4 End of file", TCPFileSession::STATE_ENDED},
         {download, std::string(2000, 'A'), false, "error 2 Invaild Ack received from server",
          TCPFileSession::STATE_REQUEST_SENT},
         {download, "", true, "error 4 End of file", TCPFileSession::STATE_ENDED},

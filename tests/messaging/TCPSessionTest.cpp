@@ -8,10 +8,12 @@
 
 #include "messaging/TCPSession.h"
 #include "tests/messaging/LoopbackPeer.h"
+#include "tests/messaging/SlowLookup.h"
 
 namespace {
 
 using vorbel_test::LoopbackPeer;
+using vorbel_test::SlowLookup;
 
 // Records what a session reports, in order, as readable text.
 class Recorder : public ITCPSessionEventDispatcher {
@@ -172,14 +174,44 @@ TEST(TCPSession, AfterTheConnectionBreaksSendsAreRefused) {
 }
 
 TEST(TCPSession, CloseWhileConnectingEndsTheThread) {
-    // A listening socket that never accepts still completes the TCP handshake; close must not wait on the peer.
-    LoopbackPeer peer;
+    {
+        // A listening socket that never accepts still completes the TCP handshake; close must not wait on the peer.
+        LoopbackPeer peer;
+        Recorder recorder;
+        auto session = std::make_unique<TCPSession>();
+        session->setEventDispatcher(&recorder);
+        ASSERT_TRUE(session->connect("127.0.0.1", peer.Port()));
+        EXPECT_TRUE(session->close(2));
+        session.reset();
+    }
+    {
+        // Nor on a name lookup, which nothing can interrupt: close and destruction return while it is still held,
+        // and its end reaches nobody.
+        SlowLookup lookup;
+        Recorder recorder;
+        auto session = std::make_unique<TCPSession>();
+        session->setEventDispatcher(&recorder);
+        ASSERT_TRUE(session->connect(SlowLookup::kHost, "80"));
+        ASSERT_TRUE(lookup.WaitStarted());
+        EXPECT_TRUE(session->close(2));
+        session.reset();
+        EXPECT_TRUE(lookup.Held()) << "closing waited for the lookup";
+        lookup.Release();
+        ASSERT_TRUE(lookup.WaitEnded());
+        EXPECT_TRUE(recorder.Events().empty());
+    }
+}
+
+TEST(TCPSession, ANameThatDoesNotResolveIsAResolveError) {
+    SlowLookup lookup;
+    lookup.Release();  // the reserved name then fails at once
     Recorder recorder;
-    auto session = std::make_unique<TCPSession>();
-    session->setEventDispatcher(&recorder);
-    ASSERT_TRUE(session->connect("127.0.0.1", peer.Port()));
-    EXPECT_TRUE(session->close(2));
-    session.reset();
+    TCPSession session;
+    session.setEventDispatcher(&recorder);
+    ASSERT_TRUE(session.connect(SlowLookup::kHost, "80"));
+    ASSERT_TRUE(recorder.WaitFor("error 1"));
+    session.close(2);
+    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"error 1"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,55 @@ TEST(WebRequests, FriendAndRoomListsReachTheStoresOrReportTheFailure) {
     ASSERT_TRUE(w.Settled());
     testing_support::Pump();
     EXPECT_TRUE(w.frame.Take().empty());
+}
+
+// Holds a scripted server's reply until the test lets it go (at most a few seconds, so nothing hangs).
+class ReplyGate {
+public:
+    void Hold() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_arrived = true;
+        m_changed.notify_all();
+        m_changed.wait_for(guard, std::chrono::seconds(5), [&] { return m_released; });
+    }
+    bool Arrived() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_arrived;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_arrived = false;
+    bool m_released = false;
+};
+
+TEST(WebRequests, AReplyAskedForByTheLastLoginChangesNothingInTheNext) {
+    TempHome home;
+    ReplyGate gate;
+    ScriptedHttpServer server([&](const HttpExchange&) {
+        gate.Hold();
+        return HttpReply{ScriptedHttpServer::Response(
+            200, Encipher("<root><myInfo><name>%EA%B9%80</name><status></status></myInfo></root>"))};
+    });
+    Web w(server);
+    ASSERT_TRUE(w.Open());
+    w.handler.RequestMyInfo();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Arrived(); }));
+    w.handler.Disconnect();
+    // Another account logs in; the reply was enciphered for the first one.
+    w.handler.SetAuthText("00112233445566778899AABBCCDDEEFF");
+    ASSERT_TRUE(w.Open());
+    w.frame.Take();
+    gate.Release();
+    ASSERT_TRUE(w.Settled());
+    EXPECT_TRUE(w.frame.Take().empty()) << "the old reply failed the new login";
+    EXPECT_TRUE(w.Sent().empty()) << "the old reply sent a login line";
 }
 
 class Listener : public ISearchFriendListener {

@@ -16,11 +16,14 @@ public:
         std::filesystem::create_directories(m_root / "devices/pci0000:00/0000:03:00.0");
         std::filesystem::create_directories(m_root / "devices/pci0000:00/usb1/1-2/1-2:1.0");
     }
-    void Add(const std::string& name, const std::string& type, const std::string& mac, const char* device) {
+    void Add(const std::string& name, const std::string& type, const std::string& mac, const char* device,
+             const char* assignType = nullptr) {
         auto folder = m_root / "net" / name;
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "type") << type << "\n";
         std::ofstream(folder / "address") << mac << "\n";
+        if (assignType)
+            std::ofstream(folder / "addr_assign_type") << assignType << "\n";
         if (device)
             std::filesystem::create_directory_symlink(m_root / "devices" / device, folder / "device");
     }
@@ -56,6 +59,15 @@ TEST(MachineInfo, MacComesFromTheLastBuiltInEthernetAdapter) {
     sys.Add("enxaabbccddeeff", "1", "aa:bb:cc:dd:ee:01", "pci0000:00/usb1/1-2/1-2:1.0");
     EXPECT_EQ(platform::FindAdapterMacAddress(sys.Net()), L"3C:7C:3F:0A:0B:0C");
     EXPECT_EQ(platform::FindAdapterMacAddress((home.Root() / "missing").string()), L"");
+
+    // An address that is not the adapter's own (random, stolen, set) never decides: the permanent one stays chosen.
+    sys.Add("enp9s0", "1", "3c:7c:3f:09:09:09", "pci0000:00/0000:03:00.0", "0");
+    EXPECT_EQ(platform::FindAdapterMacAddress(sys.Net()), L"3C:7C:3F:09:09:09");
+    for (const char* type : {"1", "2", "3"}) {
+        sys.Add("enp9s9", "1", "02:11:22:33:44:55", "pci0000:00/0000:03:00.0", type);
+        EXPECT_EQ(platform::FindAdapterMacAddress(sys.Net()), L"3C:7C:3F:09:09:09") << type;
+        sys.Remove("enp9s9");
+    }
 }
 
 TEST(MachineInfo, HostNameAndAddresses) {

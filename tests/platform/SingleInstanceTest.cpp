@@ -37,8 +37,9 @@ std::wstring UniqueName() {
     return L"{vorbel-test-" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(++counter) + L"}";
 }
 
-// This test program started again as a later instance; the scenario comes through the environment.
-TEST(SingleInstanceChild, Act) {
+// This test program started again as a later instance; the scenario comes through the environment. Suites named
+// "...Helper" are left out of the discovered tests.
+TEST(SingleInstanceHelper, Act) {
     const QByteArray scenario = qgetenv("VORBEL_SINGLE_INSTANCE_CHILD");
     if (scenario.isEmpty())
         GTEST_SKIP() << "runs only as the second process of the single-instance tests";
@@ -67,7 +68,7 @@ int RunChild(const std::wstring& name, const char* scenario, const SingleInstanc
     env.insert(QStringLiteral("VORBEL_SINGLE_INSTANCE_ROOM"), QString::fromStdWString(notice.roomId));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SingleInstanceChild.Act")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SingleInstanceHelper.Act")});
     if (!child.waitForStarted(10000))
         return -1;
     if (!WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 60000)) {

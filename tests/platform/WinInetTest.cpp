@@ -229,6 +229,30 @@ TEST(WinInetRequest, ClosingTheHandleEndsABlockedReadPromptly) {
     }
 }
 
+TEST(WinInetRequest, SilentServerFailsTheRequestAfterTheReceiveTimeOut) {
+    // No answer at all, and an answer whose body stops: both end in an error, not in a wait without end.
+    const HttpReply replies[] = {{"", true}, {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart", true}};
+    for (const HttpReply& reply : replies) {
+        ScriptedHttpServer server([&](const HttpExchange&) { return reply; });
+        Transfer t;
+        t.Open(server.Port(), L"GET", L"/silent");
+        DWORD ms = 1000;
+        ASSERT_TRUE(InternetSetOptionW(t.session, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
+        auto transfer = std::async(std::launch::async, [&] {
+            std::string body;
+            return t.Send(L"") && t.ReadAll(body);
+        });
+        ASSERT_EQ(transfer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << reply.bytes;
+        EXPECT_FALSE(transfer.get()) << reply.bytes;
+    }
+    HINTERNET session = InternetOpenW(L"Vorbel/PC", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    WORD tooShort = 5;
+    EXPECT_FALSE(InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &tooShort, sizeof tooShort));
+    DWORD none = 0;  // no time-out at all is not an option
+    EXPECT_FALSE(InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &none, sizeof none));
+    InternetCloseHandle(session);
+}
+
 TEST(WinInetRequest, ProxyComesFromTheEnvironment) {
     ScriptedHttpServer proxy([](const HttpExchange&) { return HttpReply{ScriptedHttpServer::Response(200, "via")}; });
     std::string saved = std::getenv("http_proxy") ? std::getenv("http_proxy") : "";

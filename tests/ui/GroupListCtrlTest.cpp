@@ -343,12 +343,15 @@ TEST(GroupListCtrl, IndexMarkersTakeEachGroupsLetter) {
     f.Group(L"즐겨찾기", 2);
     f.Group(L"회사", 2, GroupListEntry::kOpen, 1);
     f.Group(L"친구", 2);
+    f.Group(L"", 2);
     const auto markers = f.list.BuildIndexMarkers();
-    ASSERT_EQ(markers.size(), 3u);
+    ASSERT_EQ(markers.size(), 4u);
     EXPECT_EQ(markers[0].chLetter, L'★');
     EXPECT_EQ(markers[1].chLetter, wchar_t(0x24E4));
     EXPECT_EQ(markers[2].chLetter, L'친');
     EXPECT_EQ(markers[2].nPosition, f.list.GetGroupAt(2)->rect.top);
+    EXPECT_EQ(markers[3].chLetter, L'\0');  // no name, still a marker where the group starts
+    EXPECT_EQ(markers[3].nPosition, f.list.GetGroupAt(3)->rect.top);
     GetLangConfig().Clear();
 }
 

@@ -76,3 +76,32 @@ TEST(GroupNameInput, ABlankNameIsRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(kept, L"   ");
     EXPECT_EQ(dlg.GetGroupName(), L"");
 }
+
+TEST(GroupNameInput, IsLaidOutAtCreation) {
+    TempHome home;
+    PromptFixture f(home);
+    CGroupNameInput dlg(&f.mainWnd);
+    EXPECT_FALSE(dlg.m_skinFrame.m_bPaintClient);
+    CRect window, client, parent;
+    QImage grab;
+    QTimer::singleShot(0, [&] {
+        dlg.GetWindowRect(&window);
+        dlg.GetClientRect(&client);
+        dlg.ClientToScreen(&client);
+        f.mainWnd.GetWindowRect(&parent);
+        grab = Grab(dlg.m_hWnd);
+        SaveGrab(grab, QStringLiteral("group-name-prompt"));
+        dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    // One size, centred over the owner, the client right under the 29-pixel caption.
+    EXPECT_EQ(window.Size(), CSize(270, 120));
+    EXPECT_EQ(window.CenterPoint().x, parent.CenterPoint().x);
+    EXPECT_LE(std::abs(window.CenterPoint().y - parent.CenterPoint().y), 1);
+    EXPECT_EQ(client.top - window.top, 29);
+    ASSERT_EQ(grab.size(), QSize(270, 120));
+    // With the skin colour off the client is white, under the main caption.
+    EXPECT_EQ(RgbAt(grab, 135, 10), ui_testing::kCaptionColor & 0xFFFFFF);
+    EXPECT_EQ(RgbAt(grab, 200, client.top - window.top + 2), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(grab, 3, 100), 0xFFFFFFu);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 
 #include "core/MyInfo.h"
 #include "platform/windows/WindowInternal.h"
@@ -31,6 +32,21 @@ QImage Halves(int w, int h) {
     return image;
 }
 
+// The opener of the dialog: like the capture overlay, it reads the saved path when the command arrives.
+class OpenerWnd : public RecorderWnd {
+public:
+    CImageSizeDlg* dialog = nullptr;
+    HWND dialogHandle = nullptr;
+    CString path = L"<none>";
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND && ::IsWindow(dialogHandle))
+            path = dialog->GetSavedPath();
+        return RecorderWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 struct Placement {
     Placement(const TempHome& home, const QImage& picture) : skin(home) {
         res::RegisterProgramResources();
@@ -40,16 +56,27 @@ struct Placement {
         owner.CreateTopLevel(CRect(0, 0, 10, 10));
         dialog = new CImageSizeDlg(path.wstring().c_str(), kAvailW, kAvailH, &owner);
         EXPECT_TRUE(dialog->Create(IDD_IMAGE_SIZE, nullptr));
+        hwnd = dialog->GetSafeHwnd();
+        preview = dialog->m_pPreview->GetSafeHwnd();
+        owner.dialog = dialog;
+        owner.dialogHandle = hwnd;
         dialog->ShowWindow(SW_SHOWNOACTIVATE);
         Pump();
     }
     ~Placement() {
-        if (::IsWindow(handle()))
+        if (::IsWindow(hwnd))
             dialog->DestroyWindow();  // deletes the dialog
         owner.DestroyWindow();
         CMyInfo::GetInstance()->Reset();
     }
-    HWND handle() const { return dialog->GetSafeHwnd(); }
+    HWND handle() const { return hwnd; }
+    // True once the command reached the opener and the dialog and its miniature are gone.
+    bool Closed(int command) {
+        return WaitFor([&] {
+            const MSG* last = owner.Last(WM_COMMAND);
+            return last && last->wParam == static_cast<WPARAM>(command) && !::IsWindow(hwnd) && !::IsWindow(preview);
+        });
+    }
     CRect Rect(CWnd* w) const {
         CRect r;
         w->GetWindowRect(&r);
@@ -57,8 +84,10 @@ struct Placement {
     }
     ui_testing::TestSkin skin;
     std::filesystem::path path;
-    RecorderWnd owner;
+    OpenerWnd owner;
     CImageSizeDlg* dialog = nullptr;
+    HWND hwnd = nullptr;
+    HWND preview = nullptr;
 };
 
 }  // namespace
@@ -153,11 +182,12 @@ TEST(ImageSizeDlg, ApplySavesThePictureUnderTheMiniatureAndReportsIt) {
     TempHome home;
     Placement p(home, Halves(400, 300));
     ClickClient(p.handle(), POINT{25, 95});  // "적용"
-    EXPECT_FALSE(p.dialog->IsWindowVisible());
-    ASSERT_TRUE(WaitFor([&] { return p.owner.Count(WM_COMMAND) == 1; }));
-    EXPECT_EQ(p.owner.Last(WM_COMMAND)->wParam, static_cast<WPARAM>(IDOK));
+    EXPECT_FALSE(::IsWindowVisible(p.handle()));
+    EXPECT_FALSE(::IsWindowVisible(p.preview));
+    ASSERT_TRUE(p.Closed(IDOK));
+    EXPECT_EQ(p.owner.Count(WM_COMMAND), 1);
 
-    const CString saved = p.dialog->GetSavedPath();
+    const CString saved = p.owner.path;
     ASSERT_FALSE(saved.IsEmpty());
     EXPECT_EQ(saved.Left(CMyInfo::GetInstance()->GetUserFolder(L"temp").GetLength()),
               CMyInfo::GetInstance()->GetUserFolder(L"temp"));
@@ -175,22 +205,39 @@ TEST(ImageSizeDlg, ApplySavesThePictureUnderTheMiniatureAndReportsIt) {
 TEST(ImageSizeDlg, SavedPicturesHaveTheirLimits) {
     TempHome home;
     // A small picture: at least 200 x 200 once, tiled at most 800 high.
+    {
+        Placement p(home, Halves(120, 90));
+        p.dialog->m_bTile = 0;
+        ClickClient(p.handle(), POINT{25, 95});
+        ASSERT_TRUE(p.Closed(IDOK));
+        QImage once(QString::fromStdWString(p.owner.path.GetString()));
+        EXPECT_EQ(once.size(), QSize(200, 200));
+    }
     Placement p(home, Halves(120, 90));
-    p.dialog->m_bTile = 0;
-    ClickClient(p.handle(), POINT{25, 95});
-    QImage once(QString::fromStdWString(p.dialog->GetSavedPath().GetString()));
-    EXPECT_EQ(once.size(), QSize(200, 200));
-
-    p.dialog->ShowWindow(SW_SHOWNOACTIVATE);
-    p.dialog->m_pPreview->ShowWindow(SW_SHOWNOACTIVATE);
     ClickClient(p.handle(), POINT{25, 20});  // "타일"
     EXPECT_EQ(p.dialog->m_bTile, 1);
-    ::Sleep(1100);  // the file name has a one-second resolution
     ClickClient(p.handle(), POINT{25, 95});
-    QImage tiled(QString::fromStdWString(p.dialog->GetSavedPath().GetString()));
+    ASSERT_TRUE(p.Closed(IDOK));
+    QImage tiled(QString::fromStdWString(p.owner.path.GetString()));
     EXPECT_EQ(tiled.size(), QSize(1360, 800));
     // Tiles repeat every 120 x 90 pixels from the picture area's corner.
     EXPECT_EQ(RgbAt(tiled, 10, 10), 0xFF0000u);
     EXPECT_EQ(RgbAt(tiled, 70, 10), 0x0000FFu);
     EXPECT_EQ(RgbAt(tiled, 130, 100), 0xFF0000u);
+}
+
+TEST(ImageSizeDlg, CancelAndEscapeCloseTheDialogAndItsMiniature) {
+    TempHome home;
+    const std::function<void(Placement&)> ways[] = {
+        [](Placement& p) { ClickClient(p.handle(), POINT{25, 130}); },  // "취소"
+        [](Placement& p) { Key(p.handle(), Qt::Key_Escape, QStringLiteral("\x1b")); },
+    };
+    for (const auto& cancel : ways) {
+        Placement p(home, Halves(400, 300));
+        ASSERT_TRUE(::IsWindowVisible(p.preview));
+        cancel(p);
+        ASSERT_TRUE(p.Closed(IDCANCEL));
+        EXPECT_EQ(p.owner.Count(WM_COMMAND), 1);
+        EXPECT_TRUE(p.owner.path.IsEmpty());
+    }
 }

@@ -2,6 +2,9 @@
 // drop list and the caret-less edit field.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <QLineEdit>
 #include <QStyle>
 
@@ -177,9 +180,22 @@ TEST(EditCtrlEx, HidesItsCaretWhenFocusedOrChanged) {
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, CRect(5, 5, 195, 30), &parent, 10));
     auto* line = qobject_cast<QLineEdit*>(platform::detail::FindLive(edit.m_hWnd)->control);
     ASSERT_NE(line, nullptr);
-    QStyle* before = line->style();
-    edit.SetWindowText(L"1.0.1.245");
-    EXPECT_NE(line->style(), before);
+    // The field's caret is as wide as its style says; a hidden caret is zero wide.
+    auto caretWidth = [&] { return line->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, line); };
+    ASSERT_GT(caretWidth(), 0) << "a new field shows its caret like any other";
+    const std::pair<const char*, std::function<void()>> moments[] = {
+        {"focus", [&] { edit.SetFocus(); }},
+        {"text change", [&] { edit.SetWindowText(L"1.0.1.245"); }},
+    };
+    for (const auto& [name, moment] : moments) {
+        parent.SetFocus();
+        ::ShowCaret(edit.m_hWnd);
+        ASSERT_GT(caretWidth(), 0) << name;
+        moment();
+        testing_support::Pump();
+        EXPECT_EQ(caretWidth(), 0) << name;
+    }
+    EXPECT_EQ(::GetFocus(), parent.m_hWnd) << "the text change happened without the focus";
     edit.DestroyWindow();
     parent.DestroyWindow();
 }

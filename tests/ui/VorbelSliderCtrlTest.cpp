@@ -24,6 +24,7 @@ public:
     using CVorbelSliderCtrl::FormatValue;
     using CVorbelSliderCtrl::m_bFloat;
     using CVorbelSliderCtrl::m_nMax;
+    using CVorbelSliderCtrl::m_nLabelWidth;
     using CVorbelSliderCtrl::m_nMin;
     using CVorbelSliderCtrl::m_rcThumb;
     using CVorbelSliderCtrl::m_rcTrack;
@@ -105,8 +106,14 @@ TEST_F(SliderTest, IntegerAndTwoDecimalRanges) {
     m_slider.SetLabelWidth(60);
     EXPECT_EQ(m_slider.m_rcTrack.X, 80);
     EXPECT_EQ(m_slider.m_rcTrack.Width, 300 - 60 - 80);
+    // With a fixed width a new label is measured and kept, but the track does not move until the next layout.
+    screen = ::GetDC(nullptr);
+    const int second = static_cast<int>(MeasureStringGdiPlus(screen, L"밝기", 2, font).Width);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_NE(second, 60);
     m_slider.SetLabel(L"밝기", font);
     EXPECT_EQ(m_slider.m_rcTrack.X, 80);
+    EXPECT_EQ(m_slider.m_nLabelWidth, second);
 }
 
 TEST_F(SliderTest, ClicksAndDragsSetThePositionAndNotifyTheOwner) {

@@ -153,7 +153,7 @@ TEST(WindowUtils, BridgePageOpensTheHostsPageOfTheId) {
     OpenBridgePage(34);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toString().toStdWString(), std::wstring(kBridgeHost) + L"/?id=34");
+    EXPECT_EQ(catcher.urls[0].toString().toStdWString(), L"http://127.0.0.1:23080/?id=34");
 }
 
 }  // namespace

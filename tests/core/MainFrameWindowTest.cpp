@@ -1,0 +1,135 @@
+// The main frame as a user handles it: dragged larger and maximised it shows one frame and nothing of the old one,
+// and it opens again where the user left it.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include "core/VorbelApp.h"
+#include "mainwnd/MainFrame.h"
+#include "platform/system/Profile.h"
+#include "res/Resource.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowTesting.h"
+
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+using namespace testing_support;
+
+// The main frame as the start-up makes it, from the stored placement.
+CMainFrame* OpenFrame() {
+    res::RegisterProgramResources();
+    auto* frame = new CMainFrame();  // deletes itself with its window
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr))
+        return nullptr;
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    return frame;
+}
+
+// What the screen shows of the window.
+QImage ScreenPixels(HWND hwnd) {
+    Pump(50);
+    RECT wr;
+    ::GetWindowRect(hwnd, &wr);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+void Drag(HWND hwnd, POINT from, POINT to) {
+    Mouse(hwnd, QEvent::MouseButtonPress, from);
+    Mouse(hwnd, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Mouse(hwnd, QEvent::MouseButtonRelease, to);
+}
+
+// Every client pixel on the screen is the one the window paints now: no border line of an earlier size stayed
+// inside it.
+int StalePixels(HWND hwnd, const QImage& shot) {
+    RECT wr, client;
+    ::GetWindowRect(hwnd, &wr);
+    ::GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd, &origin);
+    const int left = origin.x - wr.left, top = origin.y - wr.top;
+    const QImage painted = Grab(hwnd);
+    int stale = 0;
+    for (int y = top; y < top + client.bottom; ++y) {
+        for (int x = left; x < left + client.right; ++x)
+            stale += RgbAt(shot, x, y) != RgbAt(painted, x, y);
+    }
+    return stale;
+}
+
+TEST(MainFrameWindow, DraggedLargerAndMaximisedItShowsOnlyItsNewFrame) {
+    TempHome home;
+    platform::StoreWindowPlacement(RECT{100, 100, 400, 600}, 0, SW_SHOWNORMAL);
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const HWND hwnd = frame->GetSafeHwnd();
+    CRect wr;
+    frame->GetWindowRect(&wr);
+    ASSERT_EQ(wr, CRect(100, 100, 400, 600));
+    EXPECT_EQ(StalePixels(hwnd, ScreenPixels(hwnd)), 0);
+
+    // Inside the rounded corner of the skinned frame's region.
+    const POINT corner{wr.right - 4, wr.bottom - 4};
+    ASSERT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+    Drag(hwnd, corner, POINT{corner.x + 73, corner.y + 67});
+    frame->GetWindowRect(&wr);
+    ASSERT_EQ(wr.Size(), CSize(373, 567));
+    QImage shot = ScreenPixels(hwnd);
+    SaveGrab(shot, QStringLiteral("main-frame-dragged"));
+    EXPECT_EQ(StalePixels(hwnd, shot), 0);
+
+    frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(frame->IsZoomed());
+    shot = ScreenPixels(hwnd);
+    SaveGrab(shot, QStringLiteral("main-frame-maximised"));
+    EXPECT_EQ(StalePixels(hwnd, shot), 0);
+    frame->DestroyWindow();
+}
+
+TEST(MainFrameWindow, OpensWhereTheUserLeftIt) {
+    TempHome home;
+    platform::StoreWindowPlacement(RECT{100, 100, 400, 600}, 0, SW_SHOWNORMAL);
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const HWND hwnd = frame->GetSafeHwnd();
+    // Moved by its caption, then closed.
+    const POINT caption{250, 108};
+    ASSERT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+    Drag(hwnd, caption, POINT{caption.x + 40, caption.y + 30});
+    CRect wr;
+    frame->GetWindowRect(&wr);
+    ASSERT_EQ(wr, CRect(140, 130, 440, 630));
+    // As the program's main window: its going (the exit command; closing only hides it) saves the placement (and
+    // ends the message loop, which the test's own loop takes back).
+    theApp.m_pMainWnd = frame;
+    frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    WaitFor([&] { return !::IsWindow(hwnd); });
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    ASSERT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    RECT stored{};
+    int flags = -1, show = -1;
+    ASSERT_TRUE(platform::LoadWindowPlacement(stored, flags, show));
+    EXPECT_EQ(CRect(stored), CRect(140, 130, 440, 630));
+
+    frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->GetWindowRect(&wr);
+    EXPECT_EQ(wr, CRect(140, 130, 440, 630));
+    frame->DestroyWindow();
+}
+
+}  // namespace

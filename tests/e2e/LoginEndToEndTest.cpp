@@ -1,0 +1,172 @@
+// The main window logging in through its login view against a real vorbel-devserver on free ports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "messaging/BuddyMngr.h"
+#include "messaging/SocketMDataHandler.h"
+#include "tests/mainwnd/MainWndTesting.h"
+#include "tests/support/DevServerProcess.h"
+
+namespace {
+
+using mainwnd_testing::FrameFixture;
+using testing_support::WaitFor;
+using vorbel_test::DevServerProcess;
+
+const char kKim[] = "+821012345678";
+
+struct Session {
+    FrameFixture f;
+    DevServerProcess server;
+
+    Session() {
+        EXPECT_TRUE(server.Started());
+        CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
+    }
+    ~Session() { CSocketMDataHandler::GetInstance().Disconnect(); }
+
+    // What a person types into the login view, then the login button.
+    void LogIn(const wchar_t* number, const wchar_t* password) {
+        f.Login().m_editId.SetWindowText(number);
+        f.Login().m_editPassword.SetWindowText(password);
+        f.Login().OnLogin();
+    }
+    bool Reaches(int state, int timeoutMs = 10000) {
+        return WaitFor([&] { return f.frame->GetLoginState() == state; }, timeoutMs);
+    }
+    bool Noticed(int timeoutMs = 10000) {
+        return WaitFor([&] { return !f.notices.empty(); }, timeoutMs);
+    }
+    // The lines the client sent, oldest first, as far as they have arrived.
+    std::vector<std::string> Lines(const std::string& user) {
+        std::vector<std::string> lines;
+        for (;;) {
+            std::string answer = server.Control("WAITLINE " + user + " 300 ");
+            if (answer.rfind("OK ", 0) != 0) return lines;
+            lines.push_back(answer.substr(3));
+        }
+    }
+};
+
+TEST(LoginEndToEnd, ADemoAccountAsTypedReachesTheMainViewStepByStep) {
+    Session s;
+    s.LogIn(L"01012345678", L"vorbel1234");
+    ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE)) << (s.f.notices.empty() ? "" : "notice shown");
+    EXPECT_TRUE(s.f.notices.empty());
+    EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Main());
+    testing_support::SaveGrab(testing_support::Grab(s.f.frameHandle), "main-frame-logged-in");
+    EXPECT_TRUE(s.f.Login().m_btnLogin.IsWindowEnabled());
+    EXPECT_FALSE(s.f.Login().m_bLoadingRunning);
+    EXPECT_EQ(s.f.Main().m_nOpenUserDataCalls, 1);
+    EXPECT_EQ(s.f.frame->GetTrayTooltip(), L"보벨(접속 중)");
+    ASSERT_TRUE(WaitFor([&] { return s.f.shell.progress.size() >= 2; }));
+    EXPECT_EQ(s.f.shell.progress, (std::vector<int>{TASKBAR_PROGRESS_NORMAL, TASKBAR_PROGRESS_NONE}));
+    EXPECT_EQ(s.f.frame->GetLoginTimerStarts(), 1) << "set once; no step restarts it";
+    EXPECT_FALSE(s.f.frame->IsLoginTimerRunning()) << "stopped when the friend list came";
+    EXPECT_EQ(s.server.Control("USERS"), std::string("OK ") + kKim + "+");
+    EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"김민준");
+    EXPECT_TRUE(CSocketMDataHandler::GetInstance().Buddies().GetBuddies().count(L"+821023456789"))
+        << "the friend list was merged";
+
+    // The lines of the road, in order: key exchange, server list, login, session state.
+    std::vector<std::string> lines = s.Lines(kKim);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::string("6:") + kKim);
+    EXPECT_EQ(lines[1].substr(0, 4), "!:D:");
+    EXPECT_EQ(lines[2], std::string("u:") + kKim + ":김민준:P:0:101245");
+    EXPECT_EQ(lines[3], "s:p:7");
+
+    // The person logs out from the tray menu: back to the login view offering the same number.
+    s.f.frame->SendMessage(WM_COMMAND, ID_TRAY_LOGOUT, 0);
+    ASSERT_TRUE(s.Reaches(LOGIN_STATE_IDLE));
+    EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Login());
+    EXPECT_EQ(s.f.Login().m_nMode, CVorbelLoginView::MODE_EXISTING_NUMBER);
+    testing_support::SaveGrab(testing_support::Grab(s.f.frameHandle), "main-frame-logged-out");
+    EXPECT_EQ(s.f.frame->GetTrayTooltip(), L"보벨");
+    EXPECT_EQ(s.f.shell.progress.back(), TASKBAR_PROGRESS_NONE);
+    EXPECT_TRUE(WaitFor([&] { return s.server.Control("USERS") == "OK "; })) << s.server.Control("USERS");
+    EXPECT_TRUE(CMyInfo::GetInstance()->GetUserId().IsEmpty());
+}
+
+TEST(LoginEndToEnd, EveryRefusalDropAndSilenceEndsInItsNoticeAndStateZero) {
+    struct Case {
+        const char* name;
+        std::string control;  // what the service is told first, or empty
+        const wchar_t* number;
+        const wchar_t* password;
+        int code;
+    };
+    const Case cases[] = {
+        {"unknown user", "", L"01099999999", L"vorbel1234", 4},
+        {"refused user", std::string("REFUSE ") + kKim, L"01012345678", L"vorbel1234", 4},
+        {"wrong password", "", L"01012345678", L"wrong-password", 5},
+        {"dropped before the key exchange", "DROPON 6 *", L"01012345678", L"vorbel1234", 1},
+        {"dropped at the server list", "DROPON ! *", L"01012345678", L"vorbel1234", 5},
+        {"dropped at the login line", "DROPON u *", L"01012345678", L"vorbel1234", 5},
+        {"dropped after the login", "DROPON s *", L"01012345678", L"vorbel1234", 1},
+        {"own profile failed", "WEBSTATUS /pc/getMyinfo.php 500", L"01012345678", L"vorbel1234", 7},
+        {"friend list failed", "WEBSTATUS /pc/getFinfo2.php 500", L"01012345678", L"vorbel1234", 7},
+        {"no answer", "ASSIGN Z:nothing", L"01012345678", L"vorbel1234", 6},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        CMainFrame::s_nLoginTimeoutMs = 1500;
+        if (!c.control.empty()) {
+            ASSERT_EQ(s.server.Control(c.control), "OK") << c.name;
+        }
+        s.LogIn(c.number, c.password);
+        ASSERT_TRUE(s.Noticed()) << c.name;
+        EXPECT_EQ(s.f.notices, std::vector<std::wstring>{CVorbelLoginView::NoticeText(c.code, L"").str()}) << c.name;
+        EXPECT_EQ(s.f.frame->GetLoginState(), LOGIN_STATE_IDLE) << c.name;
+        EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Login()) << c.name;
+        EXPECT_TRUE(s.f.Login().m_btnLogin.IsWindowEnabled()) << c.name;
+        EXPECT_EQ(s.f.frame->GetLoginTimerStarts(), 1) << c.name;
+        EXPECT_TRUE(WaitFor([&] { return s.f.frame->GetTaskbarProgress() == TASKBAR_PROGRESS_ERROR; })) << c.name;
+        EXPECT_EQ(CSocketMDataHandler::GetInstance().GetSession(), nullptr) << c.name;
+        EXPECT_FALSE(s.f.frame->IsLoginTimerRunning()) << c.name;
+    }
+}
+
+TEST(LoginEndToEnd, AServerReassignmentGivesTheRoadAFreshTimer) {
+    Session s;
+    ASSERT_EQ(s.server.Control("ASSIGN 2:100:127.0.0.1," + std::to_string(s.server.MessagingPort()) + ",100"), "OK");
+    s.LogIn(L"1012345678", L"vorbel1234");
+    ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
+    EXPECT_EQ(s.f.frame->GetLoginTimerStarts(), 2);
+    EXPECT_TRUE(s.f.notices.empty());
+}
+
+TEST(LoginEndToEnd, AfterTheLoginADropAForcedLogOutAndAMissingRoomListAreToldAsWhatTheyAre) {
+    {
+        Session s;
+        s.LogIn(L"01012345678", L"vorbel1234");
+        ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
+        EXPECT_EQ(s.server.Control(std::string("DROP ") + kKim), "OK 1");
+        ASSERT_TRUE(s.Noticed());
+        EXPECT_EQ(s.f.notices[0], CVorbelLoginView::NoticeText(1, L"").str());
+        EXPECT_EQ(s.f.frame->GetLoginState(), LOGIN_STATE_IDLE);
+        EXPECT_EQ(s.f.Login().m_nMode, CVorbelLoginView::MODE_EXISTING_NUMBER);
+    }
+    {
+        Session s;
+        s.LogIn(L"01012345678", L"vorbel1234");
+        ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
+        EXPECT_EQ(s.server.Control(std::string("SEND ") + kKim + " s:p:a:anotherPC"), "OK 1");
+        ASSERT_TRUE(s.Noticed());
+        EXPECT_EQ(s.f.notices[0], L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다");
+        EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Login());
+    }
+    {
+        Session s;
+        ASSERT_EQ(s.server.Control("WEBSTATUS /pc/getRinfo2.php 500"), "OK");
+        s.LogIn(L"01012345678", L"vorbel1234");
+        ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
+        EXPECT_TRUE(WaitFor([&] { return s.f.frame->GetTaskbarProgress() == TASKBAR_PROGRESS_ERROR; }));
+        EXPECT_TRUE(s.f.notices.empty()) << "a missing room list is no login failure";
+        EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Main());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "chat/ClipboardHistory.h"
+#include "messaging/EngineMessages.h"
+#include "messaging/SessionMessages.h"
+#include "messaging/SocketMDataHandler.h"
+#include "platform/system/Profile.h"
+#include "tests/mainwnd/MainWndTesting.h"
+#include "ui/InforDlg.h"
+
+namespace {
+
+using mainwnd_testing::BoxAnswerer;
+using mainwnd_testing::FrameFixture;
+using testing_support::Key;
+using testing_support::Pump;
+using testing_support::WaitFor;
+
+CString Notice(int code) { return CVorbelLoginView::NoticeText(code, L""); }
+
+// The frame as after a friend list arrived: the main view shown and, the room list having no server to come from,
+// logged in with an empty room list.
+void LogInOffline(FrameFixture& f) {
+    CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", "1");
+    f.frame->SendMessage(UWM_BUDDY_LIST_LOADED, 1, 8);
+    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE; }));
+}
+
+TEST(MainFrame, LoadedFromItsResourceItShowsTheLoginViewAndNeverGetsSmallerThan300By500) {
+    FrameFixture f(false);
+    auto* frame = new CMainFrame();
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    f.frame = frame;
+    f.frameHandle = frame->m_hWnd;
+    theApp.m_pMainWnd = frame;
+    frame->SetWindowPos(nullptr, 100, 100, 300, 500, SWP_NOZORDER);
+    frame->ShowWindow(SW_SHOW);
+    Pump(50);
+    EXPECT_EQ(frame->GetVisibleView(), &f.Login());
+    CRect client, view;
+    frame->GetClientRect(&client);
+    f.Login().GetClientRect(&view);
+    EXPECT_EQ(view.Size(), client.Size()) << "the pane fills the client area";
+    EXPECT_EQ(f.Login().GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
+    QImage grab = testing_support::Grab(frame->m_hWnd);
+    testing_support::SaveGrab(grab, "main-frame-login");
+    // The login button's blue fills a good part of the form's row.
+    int blue = 0;
+    for (int y = 200; y < 320; ++y)
+        for (int x = 0; x < grab.width(); ++x) {
+            const QColor c = grab.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100;
+        }
+    EXPECT_GT(blue, 1500) << "the login form shows in the frame";
+
+    MINMAXINFO info{};
+    frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 300);
+    EXPECT_EQ(info.ptMinTrackSize.y, 500);
+    EXPECT_EQ(f.frame->GetTrayTooltip(), L"보벨");
+}
+
+TEST(MainFrame, MovingSnapsToTheScreenEdgeAndSizingDoesNot) {
+    FrameFixture f;
+    f.frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    RECT work{};
+    CDocking::GetWorkArea(&work, f.frameHandle);
+    auto proposed = [&](bool sizing) {
+        if (sizing) {
+            RECT r{work.left + 6, 100, work.left + 306, 600};
+            f.frame->SendMessage(WM_SIZING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&r));
+        }
+        WINDOWPOS pos{f.frameHandle, nullptr, work.left + 6, 100, 300, 500, 0};
+        f.frame->SendMessage(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        return pos.x;
+    };
+    EXPECT_EQ(proposed(false), work.left) << "moved within reach of the edge";
+    EXPECT_EQ(proposed(true), work.left + 6) << "a border being dragged never snaps";
+    EXPECT_EQ(proposed(false), work.left) << "the next move snaps again";
+}
+
+TEST(MainFrame, ClosingHidesToTheTrayAndOpenBringsItBack) {
+    FrameFixture f;
+    LogInOffline(f);
+    f.frame->SendMessage(WM_CLOSE, 0, 0);
+    Pump(20);
+    ASSERT_TRUE(::IsWindow(f.frameHandle)) << "closing never destroys the frame";
+    EXPECT_FALSE(f.frame->IsWindowVisible());
+    EXPECT_EQ(f.shell.hides, 1);
+    EXPECT_EQ(f.frame->GetVisibleView(), nullptr) << "no view counts as visible while the frame is hidden";
+    EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_COMPLETE) << "the session stays";
+    // A second instance without argument brings it back.
+    f.frame->SendMessage(g_uVorbelCreatedMessage, UWM_FRAME_ACTIVATE, 0);
+    ASSERT_TRUE(WaitFor([&] { return f.frame->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(f.shell.restores, 1);
+    EXPECT_EQ(f.frame->GetVisibleView(), &f.Main());
+}
+
+TEST(MainFrame, KeysAndCommandsReachTheVisibleViewFirst) {
+    FrameFixture f;
+    // Ctrl+G while the login view shows: no view handles it, nothing happens.
+    f.Login().m_editId.SetFocus();
+    Key(f.Login().m_editId.m_hWnd, Qt::Key_G, QString(), Qt::ControlModifier);
+    EXPECT_EQ(f.Main().m_nChatCommands, 0);
+    LogInOffline(f);
+    EXPECT_EQ(f.frame->GetVisibleView(), &f.Main());
+    EXPECT_EQ(f.Main().GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(f.Login().GetDlgCtrlID(), 0);
+    f.Main().SetFocus();
+    Key(f.Main().m_hWnd, Qt::Key_G, QString(), Qt::ControlModifier);
+    EXPECT_EQ(f.Main().m_nChatCommands, 1) << "Ctrl+G reaches the main view";
+    Key(f.Main().m_hWnd, Qt::Key_G);
+    EXPECT_EQ(f.Main().m_nChatCommands, 1) << "G alone is no accelerator";
+}
+
+TEST(MainFrame, EveryFailureOfTheRoadEndsInItsNoticeAndStateZero) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        CString notice;
+    };
+    const Case cases[] = {
+        {"no such user", UWM_LOGIN_KEY_EXCHANGED, 0, 0, Notice(4)},
+        {"profile reply unreadable", UWM_LOGIN_ANSWER, 0, 0, Notice(5)},
+        {"profile request failed", UWM_LOGIN_ANSWER, 0, LOGIN_ANSWER_WEB_FAILED, Notice(7)},
+        {"contact list unreadable", UWM_CONTACTS_LOADED, 0, 8, Notice(5)},
+        {"friend list failed", UWM_BUDDY_LIST_LOADED, 0, 8, Notice(8)},
+        {"connection lost while logged out", UWM_SESSION_STATE, 1, 0, Notice(1)},
+        {"A line 6", UWM_SESSION_STATE, 5, 0, Notice(5)},
+        {"unknown session state", UWM_SESSION_STATE, 9, 0, L"로그인하지 못했습니다.\r\n잠시 후 다시 시도해주세요."},
+    };
+    for (const Case& c : cases) {
+        FrameFixture f;
+        f.frame->SendMessage(c.message, c.wParam, c.lParam);
+        Pump(20);
+        ASSERT_EQ(f.notices.size(), 1u) << c.name;
+        EXPECT_EQ(f.notices[0], c.notice.str()) << c.name;
+        EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE) << c.name;
+        EXPECT_EQ(f.frame->GetVisibleView(), &f.Login()) << c.name;
+        EXPECT_EQ(f.frame->GetTaskbarProgress(), TASKBAR_PROGRESS_ERROR) << c.name;
+    }
+}
+
+TEST(MainFrame, ASecondFailureWhileTheNoticeShowsOnlyLogsOut) {
+    FrameFixture f;
+    LogInOffline(f);
+    f.onNotice = [&] {
+        f.onNotice = nullptr;
+        f.frame->SendMessage(UWM_SESSION_STATE, 5, 0);
+    };
+    f.frame->SendMessage(UWM_SESSION_STATE, 1, 0);
+    EXPECT_EQ(f.notices, std::vector<std::wstring>{Notice(1).str()}) << "a drop after the login is a connection failure";
+    EXPECT_FALSE(CVorbelLoginView::IsNoticeShowing());
+    EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE);
+    EXPECT_EQ(f.Login().m_nMode, CVorbelLoginView::MODE_EXISTING_NUMBER) << "after a completed login";
+    EXPECT_EQ(f.Main().m_nResetCalls, 2);
+}
+
+TEST(MainFrame, ForcedLogoutShowsTheTextOfItsCode) {
+    const wchar_t* texts[] = {
+        L"",
+        L"보벨(모바일)에서 PC앱 끄기를 설정해서 강제로그아웃 되었습니다",
+        L"보벨(모바일)에서 PC버전 사용을 해제해서 강제로그아웃 되었습니다. PC버전 사용 설정 후 이용해주시기 바랍니다",
+        L"보벨(모바일)에서 비밀번호를 변경하여 강제로그아웃 되었습니다. 비밀번호를 다시 확인해주시기 바랍니다",
+        L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다",
+        L"모바일에서 언인스톨을 수행하여 로그아웃 되었습니다",
+        L"업데이트가 필요합니다",
+    };
+    for (int code = 1; code <= 6; ++code) {
+        FrameFixture f;
+        LogInOffline(f);
+        f.frame->SendMessage(UWM_FORCED_LOGOUT, reinterpret_cast<WPARAM>(&code), 0);
+        EXPECT_EQ(f.notices, std::vector<std::wstring>{texts[code]}) << code;
+        EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE) << code;
+        EXPECT_EQ(f.frame->GetVisibleView(), &f.Login()) << code;
+    }
+}
+
+TEST(MainFrame, LogoutAsksOnlyAPersonAndOnlyWithADialogShowing) {
+    const std::wstring question =
+        L"보벨이 로그아웃 됩니다. 열려있는 모든 대화방이 닫힙니다.\r\n(로그아웃 시 1:1 대화방은 목록에서 사라집니다.)";
+    {
+        FrameFixture f;
+        LogInOffline(f);
+        BoxAnswerer answerer(IDCANCEL, "logout-confirmation");
+        f.frame->SendMessage(WM_COMMAND, ID_TRAY_LOGOUT, 0);
+        ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_IDLE; }));
+        EXPECT_TRUE(answerer.texts.empty()) << "no skinned dialog visible: nothing to ask";
+        EXPECT_EQ(f.shell.progress.back(), TASKBAR_PROGRESS_NONE);
+        EXPECT_EQ(f.frame->GetTrayTooltip(), L"보벨");
+    }
+    for (int answer : {IDCANCEL, IDOK}) {
+        FrameFixture f;
+        LogInOffline(f);
+        // Any open skinned dialog that shows (a chat window, say) makes the log-out ask.
+        CWnd dialog;
+        ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                    nullptr));
+        OpenDialogList().push_back(dialog.m_hWnd);
+        BoxAnswerer answerer(answer, "logout-confirmation");
+        LRESULT cancelled = f.frame->OnLogout(LOGOUT_BY_USER, 0);
+        EXPECT_EQ(answerer.texts, std::vector<std::wstring>{question}) << answer;
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(cancelled, 1);
+            EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_COMPLETE);
+            EXPECT_EQ(f.frame->GetVisibleView(), &f.Main());
+            EXPECT_EQ(f.Main().m_nResetCalls, 0);
+        } else {
+            EXPECT_EQ(cancelled, 0);
+            EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE);
+            EXPECT_EQ(f.frame->GetVisibleView(), &f.Login());
+        }
+        // A log-out that a failure causes never asks.
+        if (answer == IDCANCEL) {
+            f.frame->OnLogout(0, 0);
+            EXPECT_EQ(answerer.texts.size(), 1u);
+            EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE);
+        }
+        OpenDialogList().clear();
+        dialog.DestroyWindow();
+    }
+}
+
+TEST(MainFrame, SecondInstanceRequests) {
+    FrameFixture f;
+    LogInOffline(f);
+    platform::WriteProfileString(L"Setting", L"ROOM", L"room-demo-1");
+    f.frame->SendMessage(g_uVorbelCreatedMessage, UWM_FRAME_OPEN_ROOM, 2);
+    EXPECT_EQ(f.Main().m_strLastRoomOpened, L"room-demo-1");
+    EXPECT_EQ(platform::GetProfileString(L"Setting", L"ROOM", L""), L"room-demo-1") << "the value stays";
+    f.frame->SendMessage(g_uVorbelCreatedMessage, 4711, 0);
+    EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_COMPLETE) << "an unknown code does nothing";
+    f.frame->SendMessage(g_uVorbelCreatedMessage, UWM_FRAME_LOGOUT, 2);
+    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_IDLE; }));
+    f.frame->SendMessage(g_uVorbelCreatedMessage, UWM_FRAME_QUIT, 1);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(f.frameHandle); }));
+    f.frame = nullptr;
+    platform::WriteProfileString(L"Setting", L"ROOM", nullptr);
+}
+
+TEST(MainFrame, TheClipboardViewerChainSeesEveryChangeAndPassesItOn) {
+    FrameFixture f;
+    // A later viewer joins in front of the frame and leaves again.
+    struct Viewer : CWnd {
+        int draws = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_DRAWCLIPBOARD) {
+                ++draws;
+                ::SendMessageW(next, WM_DRAWCLIPBOARD, 0, 0);
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        HWND next = nullptr;
+    } viewer;
+    ASSERT_TRUE(viewer.CreateEx(0, AfxRegisterWndClass(0), L"viewer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    viewer.next = ::SetClipboardViewer(viewer.m_hWnd);
+    EXPECT_EQ(viewer.next, f.frameHandle);
+    QGuiApplication::clipboard()->setText(QStringLiteral("첫째"));
+    ASSERT_TRUE(WaitFor([&] { return viewer.draws == 1; }));
+    ASSERT_FALSE(CClipboardHistory::GetInstance()->m_items.empty());
+    EXPECT_EQ(CClipboardHistory::GetInstance()->m_items.front(), L"첫째");
+    ::ChangeClipboardChain(viewer.m_hWnd, viewer.next);
+    QGuiApplication::clipboard()->setText(QStringLiteral("둘째"));
+    ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->m_items.front() == L"둘째"; }));
+    EXPECT_EQ(viewer.draws, 1) << "the viewer left the chain";
+    viewer.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# scripts/run with this build's programs, in folders of its own: it starts the service (on free ports when the
+# default ones are taken) or reuses the one running for its folder, points the client at it, stops loudly when the
+# service cannot start, and Ctrl+C or a TERM ends the client and the service it started.
+#   RunScriptTest.sh <source root> <folder of the built programs>
+set -uo pipefail
+root=$1
+bin=$2
+work=$(mktemp -d)
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+export VORBEL_RUN_BIN=$bin XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+demo=$work/demo
+export VORBEL_DEMO_DIR=$demo
+ports=$demo/devserver/ports
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# Waits up to the given seconds for the command to succeed.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+child_named() { pgrep -P "$1" -f "/$2( |\$)" | head -n 1; }
+port_of() { sed -n "s/^$1=//p" "$2" | head -n 1; }
+
+# Starts scripts/run in a process group of its own, with Ctrl+C not ignored (as a terminal runs it: job control
+# is on for that), and waits for its client.
+script_pid=""
+client_pid=""
+server_pid=""
+start_run() {
+  set -m
+  "$root/scripts/run" >"$work/out" 2>&1 &
+  script_pid=$!
+  set +m
+  started+=("$script_pid")
+  client_pid=""
+  wait_for 30 eval 'client_pid=$(child_named $script_pid vorbel); [ -n "$client_pid" ]' || { fail "no client started"; cat "$work/out" >&2; return 1; }
+  server_pid=$(child_named "$script_pid" vorbel-devserver)
+  wait_for 10 test -s "$ports" || fail "no ports file"
+}
+# The script and everything it started end within seconds.
+expect_all_ended() {
+  wait_for 15 gone "$script_pid" || fail "$1: the script is still running"
+  wait_for 15 gone "$client_pid" || fail "$1: the client is still running"
+  [ -z "$server_pid" ] || wait_for 15 gone "$server_pid" || fail "$1: the service is still running"
+}
+
+# 1. The default ports are taken (by another service here): the service takes free ones and the client is told.
+"$bin/vorbel-devserver" --data "$work/blocker" >/dev/null 2>&1 &
+started+=("$!")
+wait_for 10 test -s "$work/blocker/ports" || true  # when the ports are someone else's already, so much the better
+if start_run; then
+  messaging=$(port_of messaging "$ports")
+  web=$(port_of web "$ports")
+  [ "$messaging" != 23018 ] || fail "the service kept the taken port"
+  grep -q "trying free ports" "$work/out" || fail "no word about the taken ports"
+  stage=$demo/data/Quillfen/stage.ini
+  grep -qx "port=$messaging" "$stage" || fail "stage.ini does not name the service's messaging port"
+  grep -qx "url=http://127.0.0.1:$web/pcSetupFile.do?method=getClientInfo" "$stage" || fail "stage.ini lacks the version query"
+  grep -qx "download=http://127.0.0.1:$web" "$stage" || fail "stage.ini lacks the download host"
+  [ -n "$server_pid" ] || fail "the script did not start the service"
+  kill -TERM "$script_pid"
+  expect_all_ended "TERM"
+fi
+
+# 2. Ctrl+C in the terminal: the whole process group gets SIGINT.
+if start_run; then
+  kill -INT -- "-$script_pid"
+  expect_all_ended "Ctrl+C"
+fi
+
+# 3. A service already running for the folder is reused, and left running with its files.
+rm -f "$ports"  # left by the service of the last run
+"$bin/vorbel-devserver" --data "$demo/devserver" --free-ports >/dev/null 2>&1 &
+own=$!
+started+=("$own")
+wait_for 10 test -s "$ports" || fail "the folder's own service did not start"
+before=$(cat "$ports")
+if start_run; then
+  grep -q "reusing" "$work/out" || { fail "the running service was not reused"; cat "$work/out" >&2; }
+  [ -z "$server_pid" ] || fail "a second service was started"
+  kill -TERM "$script_pid"
+  expect_all_ended "reuse"
+  alive "$own" || fail "the reused service was stopped"
+  [ "$(cat "$ports" 2>/dev/null)" = "$before" ] || fail "the running service's ports file was touched"
+fi
+kill -TERM "$own"
+wait "$own" 2>/dev/null
+
+# 4. A service that cannot start ends the script with its own message.
+rm -rf "$demo/devserver"
+mkdir -p "$demo/devserver/devserver.db"  # a folder where its database would be
+"$root/scripts/run" >"$work/out" 2>&1
+status=$?
+[ "$status" -ne 0 ] || fail "the script went on without a service"
+grep -q "^vorbel-devserver: " "$work/out" || fail "the service's own message is missing"
+grep -q "could not start" "$work/out" || fail "the script did not say so"
+
+[ "$failures" -eq 0 ] && echo "all scripts/run checks passed"
+exit "$((failures > 0))"
