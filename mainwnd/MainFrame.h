@@ -112,6 +112,9 @@ protected:
     afx_msg void OnTestClipboard();
     DECLARE_MESSAGE_MAP()
 
+    // Login state 0 to 7; the tray menu and the jump list read it.
+    int m_nLoginState = 0;
+
 private:
     // The notification area and the taskbar, through the shell when there is one.
     bool CreateTrayIcon();
@@ -134,7 +137,6 @@ private:
     CString m_strLoginId;
     int m_bExiting = 0;
     int m_bSizing = 0;
-    int m_nLoginState = 0;
     CString m_strTrayTooltip;
     int m_nTaskbarProgress = 0;
     int m_nLoginTimerStarts = 0;

@@ -9,6 +9,7 @@
 #include "mainwnd/MainFrame.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
+#include "messaging/EngineMessages.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
 #include "messaging/SocketCDataHandler.h"
@@ -144,6 +145,8 @@ LRESULT CMainFrame::OnRoomListLoaded(WPARAM wParam, LPARAM) {
         PostMessage(UWM_TASKBAR_PROGRESS, 0, TASKBAR_PROGRESS_NONE);
     } else {
         PostMessage(UWM_TASKBAR_PROGRESS, 0, TASKBAR_PROGRESS_ERROR);
+        // No room list to report a change: the jump list still learns of the finished login (its log-out task).
+        PostMessage(UWM_JUMPLIST_REFRESH, 0, 0);
     }
     return 0;
 }

@@ -31,6 +31,7 @@ public:
 
     // The main view's chat-room list, and the main frame, which receives the room-list messages.
     void SetChatList(IChatRoomList* list) { m_chatList = list; }
+    IChatRoomList* GetChatList() const { return m_chatList; }
     void SetNotifyWindow(HWND window) { m_notifyWnd = window; }
     HWND GetNotifyWindow() const { return m_notifyWnd; }
     GroupListEntry* GetRoomGroup() const { return m_roomGroup; }

@@ -577,7 +577,14 @@
 #define SM_CXPADDEDBORDER 92
 
 // ---- System parameters ----
+#define SPI_SETWORKAREA 0x002F
 #define SPI_GETWORKAREA 0x0030
+#define SPI_GETANIMATION 0x0048
+#define SPI_SETANIMATION 0x0049
+
+// ---- Window animations ----
+#define IDANI_OPEN 1
+#define IDANI_CAPTION 3
 
 // ---- Monitors ----
 #define MONITOR_DEFAULTTONULL 0x00000000

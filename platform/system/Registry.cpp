@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <string>
 
+#include "platform/shell/DesktopEntry.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Profile.h"
 #include "platform/base/Win32Constants.h"
@@ -151,53 +152,6 @@ QStringList SplitCommandLine(const QString& command) {
     return args;
 }
 
-// The Exec key's own quoting: an argument with a reserved character goes in double quotes, inside which '"', '`',
-// '$' and '\' are escaped; '%' starts a field code, so a literal one is doubled.
-QString ExecArgument(QString arg) {
-    arg.replace(u'%', QStringLiteral("%%"));
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = arg.isEmpty();
-    for (QChar c : arg)
-        if (reserved.contains(c))
-            needsQuotes = true;
-    if (!needsQuotes)
-        return arg;
-    QString out = QStringLiteral("\"");
-    for (QChar c : arg) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out + u'"';
-}
-
-// A desktop entry string value escapes the backslash itself.
-QString EscapeValue(QString value) {
-    return value.replace(u'\\', QStringLiteral("\\\\"));
-}
-
-QString UnescapeValue(const QString& value) {
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size()) {
-            QChar next = value[++i];
-            if (next == u's')
-                out += u' ';
-            else if (next == u'n')
-                out += u'\n';
-            else if (next == u't')
-                out += u'\t';
-            else if (next == u'r')
-                out += u'\r';
-            else
-                out += next;
-        } else {
-            out += value[i];
-        }
-    }
-    return out;
-}
-
 bool ReadAutostart(const std::wstring& name, QString& command) {
     QFile file(AutostartFile(name));
     if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
@@ -218,9 +172,9 @@ bool ReadAutostart(const std::wstring& name, QString& command) {
         QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
         if (key == QStringLiteral("Exec"))
-            exec = UnescapeValue(value);
+            exec = platform::detail::DesktopUnescapeValue(value);
         else if (key == QStringLiteral("X-Vorbel-Command"))
-            own = UnescapeValue(value);
+            own = platform::detail::DesktopUnescapeValue(value);
         else if (key == QStringLiteral("Hidden"))
             hidden = value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
     }
@@ -239,10 +193,10 @@ LSTATUS WriteAutostart(const std::wstring& name, const QString& command) {
         return ERROR_INVALID_PARAMETER;
     QStringList exec;
     for (const QString& arg : args)
-        exec << ExecArgument(arg);
+        exec << platform::detail::DesktopExecArgument(arg);
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + QString::fromStdWString(name) +
-                   QStringLiteral("\nExec=") + EscapeValue(exec.join(u' ')) + QStringLiteral("\nX-Vorbel-Command=") +
-                   EscapeValue(command) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nHidden=false\n");
+                   QStringLiteral("\nExec=") + platform::detail::DesktopEscapeValue(exec.join(u' ')) + QStringLiteral("\nX-Vorbel-Command=") +
+                   platform::detail::DesktopEscapeValue(command) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nHidden=false\n");
     QDir().mkpath(QString::fromStdWString(platform::GetConfigHome()) + QStringLiteral("autostart"));
     QSaveFile file(AutostartFile(name));
     if (!file.open(QIODevice::WriteOnly))

@@ -104,6 +104,16 @@ const ImageResource* FindIconResource(UINT id) {
     return it == TheStore().icons.end() ? nullptr : &it->second;
 }
 
+HICON LoadProgramFileIcon() {
+    UINT first = 0;
+    {
+        std::lock_guard<std::mutex> lock(TheStore().mutex);
+        if (TheStore().icons.empty()) return nullptr;
+        first = TheStore().icons.begin()->first;
+    }
+    return LoadResourceIcon(first);
+}
+
 HCURSOR LoadResourceCursor(UINT id) {
     std::lock_guard<std::mutex> lock(TheStore().mutex);
     auto& handles = TheStore().cursorHandles;

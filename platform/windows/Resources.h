@@ -72,5 +72,7 @@ const ImageResource* FindIconResource(UINT id);
 // Shared handles (never destroyed); null when the id is unknown.
 HCURSOR LoadResourceCursor(UINT id);
 HICON LoadResourceIcon(UINT id);
+// The program file's own icon (index 0): the icon of the lowest id; null when there is none.
+HICON LoadProgramFileIcon();
 
 }  // namespace platform

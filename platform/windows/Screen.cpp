@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/WinUser.h"
@@ -164,11 +165,25 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT, PVOID value, UINT) {
+    static std::atomic<bool> minimiseAnimation{false};
     if (action == SPI_GETWORKAREA && value) {
         *static_cast<RECT*>(value) = PrimaryWorkArea();
         return TRUE;
     }
+    if ((action == SPI_GETANIMATION || action == SPI_SETANIMATION) && value) {
+        auto* info = static_cast<ANIMATIONINFO*>(value);
+        if (info->cbSize != sizeof(ANIMATIONINFO)) return FALSE;
+        if (action == SPI_GETANIMATION)
+            info->iMinAnimate = minimiseAnimation ? 1 : 0;
+        else
+            minimiseAnimation = info->iMinAnimate != 0;
+        return TRUE;
+    }
     return FALSE;
+}
+
+BOOL DrawAnimatedRects(HWND, int animation, const RECT* from, const RECT* to) {
+    return from && to && (animation == IDANI_OPEN || animation == IDANI_CAPTION) ? TRUE : FALSE;
 }
 
 HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags) {

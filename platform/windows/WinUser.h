@@ -199,6 +199,15 @@ BOOL DragDetect(HWND hwnd, POINT point);
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);
 inline BOOL SystemParametersInfo(UINT a, UINT p, void* v, UINT w) { return SystemParametersInfoW(a, p, v, w); }
+// SPI_GETANIMATION / SPI_SETANIMATION: whether the program animates minimising and hiding itself. Off unless the
+// program switches it on: the window manager animates where it does, the program draws nothing of its own.
+struct ANIMATIONINFO {
+    UINT cbSize;
+    int iMinAnimate;
+};
+// Animates a caption from one rectangle to another. Window managers draw their own animations, so this draws
+// nothing and reports success for valid rectangles.
+BOOL DrawAnimatedRects(HWND hwnd, int animation, const RECT* from, const RECT* to);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);

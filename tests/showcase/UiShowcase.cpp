@@ -1,7 +1,8 @@
 // A small program that shows the skinned windows with the default skin, for screenshots people look at:
-//   ui_showcase <plain|colour> <msgbox|menu>
+//   ui_showcase <plain|colour> <msgbox|menu|tray>
 // "colour" turns the skin-colour mode on; "msgbox" puts the message box over a skinned dialog, "menu" opens a
-// skinned menu over it.
+// skinned menu over it, "tray" opens the notification-area icon's menu as a right click on the icon does (with the
+// dialog as the main window, logged out), standing in for the desktop's tray host.
 #include <QApplication>
 #include <QTimer>
 
@@ -9,6 +10,8 @@
 
 #include "core/Config.h"
 #include "core/VorbelApp.h"
+#include "mainwnd/FrameMessages.h"
+#include "mainwnd/SystemTray.h"
 #include "platform/windows/Afx.h"
 #include "platform/windows/Application.h"
 #include "platform/system/Folders.h"
@@ -75,6 +78,7 @@ void RegisterShowcaseDialog() {
 int main(int argc, char** argv) {
     bool colour = argc > 1 && std::strcmp(argv[1], "colour") == 0;
     bool menu = argc > 2 && std::strcmp(argv[2], "menu") == 0;
+    bool tray = argc > 2 && std::strcmp(argv[2], "tray") == 0;
     QApplication qt(argc, argv);
     platform::InitializeGuiThread();
     platform::InstallFontSubstitutions();
@@ -94,8 +98,16 @@ int main(int argc, char** argv) {
     auto* dialog = new ShowcaseDlg();
     dialog->Create(kShowcaseDialog, nullptr);
     dialog->ShowWindow(SW_SHOW);
+    CSystemTray trayIcon;
     QTimer::singleShot(300, [&] {
-        if (menu) {
+        if (tray) {
+            platform::SetTrayHostForTesting(true);
+            theApp.m_pMainWnd = dialog;
+            trayIcon.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME)));
+            trayIcon.SetMenuDefaultItem();
+            ::SetCursorPos(300, 200);
+            trayIcon.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_RBUTTONUP);
+        } else if (menu) {
             CSkinMenu skinMenu;
             skinMenu.CreatePopupMenu();
             skinMenu.AppendMenu(MF_STRING, 1, L"대화 하기(&G)\tCtrl+G");

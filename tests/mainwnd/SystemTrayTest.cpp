@@ -1,0 +1,268 @@
+// The notification-area icon: adding it with its tooltip, the tooltip while shown and hidden, coming back after the
+// tray host restarts, the tray menu's entries by window visibility and login state (plain and skinned), the double
+// click, and hiding to and restoring from the tray.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "core/VorbelApp.h"
+#include "mainwnd/FrameMessages.h"
+#include "mainwnd/MainFrame.h"
+#include "mainwnd/SystemTray.h"
+#include "platform/shell/NotifyIcon.h"
+#include "platform/windows/Resources.h"
+#include "res/Resource.h"
+#include "tests/mainwnd/TrayTesting.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowTesting.h"
+#include "ui/ResManager.h"
+#include "ui/SkinMngr.h"
+
+namespace {
+
+using testing_support::Grab;
+using testing_support::Pump;
+using testing_support::SaveGrab;
+using testing_support::WaitFor;
+using tray_testing::TrayTestFrame;
+
+class SystemTrayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        res::RegisterProgramResources();
+        platform::SetTrayHostForTesting(true);
+        m_savedMain = theApp.m_pMainWnd;
+    }
+    void TearDown() override {
+        theApp.m_pMainWnd = m_savedMain;
+        if (m_frame.GetSafeHwnd())
+            m_frame.DestroyWindow();
+        Pump();
+    }
+
+    // The tray as the frame creates it, with the frame as the main window.
+    bool MakeTray(CSystemTray& tray, bool frameVisible = true) {
+        if (!m_frame.Make(frameVisible))
+            return false;
+        theApp.m_pMainWnd = &m_frame;
+        return tray.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))) != FALSE;
+    }
+
+    static platform::NotifyIconRecord Icon(const CSystemTray& tray) {
+        platform::NotifyIconRecord record;
+        EXPECT_TRUE(platform::GetNotifyIcon(tray.GetSafeHwnd(), CSystemTray::kIconId, &record)) << "no icon";
+        return record;
+    }
+
+    TempHome m_home;
+    TrayTestFrame m_frame;
+    CWnd* m_savedMain = nullptr;
+};
+
+TEST_F(SystemTrayTest, CreateAddsTheIconWithItsTooltipAndCallback) {
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray));
+    EXPECT_FALSE(tray.IsHidden());
+    EXPECT_FALSE(tray.IsRemoved());
+    platform::NotifyIconRecord icon = Icon(tray);
+    EXPECT_EQ(icon.tip, L"보벨");
+    EXPECT_EQ(icon.callbackMessage, 0x800Au);
+    EXPECT_NE(icon.icon, nullptr);
+    EXPECT_TRUE(icon.balloonText.empty()) << "the empty balloon shows nothing";
+    EXPECT_FALSE(tray.IsWindowVisible()) << "the tray's own window is never shown";
+
+    EXPECT_TRUE(tray.RemoveIcon());
+    EXPECT_FALSE(platform::GetNotifyIcon(tray.GetSafeHwnd(), CSystemTray::kIconId, nullptr));
+    EXPECT_TRUE(tray.IsRemoved());
+}
+
+TEST_F(SystemTrayTest, WithoutATrayHostCreateFailsAndTheIconCountsAsHiddenAndRemoved) {
+    platform::SetTrayHostForTesting(false);
+    CSystemTray tray;
+    EXPECT_FALSE(MakeTray(tray));
+    EXPECT_TRUE(tray.IsHidden());
+    EXPECT_TRUE(tray.IsRemoved());
+    EXPECT_TRUE(tray.SetTooltipText(L"보벨(접속 중)")) << "kept for later, nothing to send";
+    EXPECT_FALSE(platform::GetNotifyIcon(tray.GetSafeHwnd(), CSystemTray::kIconId, nullptr));
+}
+
+TEST_F(SystemTrayTest, TooltipIsCutTo127CharactersAndNotSentWhileHidden) {
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray));
+    ASSERT_TRUE(tray.SetTooltipText(L"보벨(접속 중)"));
+    EXPECT_EQ(Icon(tray).tip, L"보벨(접속 중)");
+
+    const std::wstring longTip(200, L'가');
+    ASSERT_TRUE(tray.SetTooltipText(longTip.c_str()));
+    EXPECT_EQ(Icon(tray).tip, std::wstring(127, L'가'));
+
+    ASSERT_TRUE(tray.HideIcon());
+    EXPECT_TRUE(tray.IsHidden());
+    EXPECT_TRUE(Icon(tray).hidden);
+    EXPECT_TRUE(tray.SetTooltipText(L"보벨"));
+    EXPECT_EQ(Icon(tray).tip, std::wstring(127, L'가')) << "a hidden icon is not sent the new text";
+}
+
+TEST_F(SystemTrayTest, TrayHostRestartAddsAShownIconAgainButNotAHiddenOne) {
+    CSystemTray shown, hidden;
+    ASSERT_TRUE(MakeTray(shown));
+    ASSERT_TRUE(hidden.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))));
+    ASSERT_TRUE(shown.SetTooltipText(L"보벨(접속 중)"));
+    ASSERT_TRUE(hidden.HideIcon());
+
+    platform::SetTrayHostForTesting(false);
+    EXPECT_FALSE(platform::GetNotifyIcon(shown.GetSafeHwnd(), CSystemTray::kIconId, nullptr)) << "the host took it";
+    platform::SetTrayHostForTesting(true);  // broadcasts "TaskbarCreated"
+    ASSERT_TRUE(WaitFor([&] { return platform::GetNotifyIcon(shown.GetSafeHwnd(), CSystemTray::kIconId, nullptr); }));
+    EXPECT_EQ(Icon(shown).tip, L"보벨(접속 중)");
+    EXPECT_EQ(Icon(shown).callbackMessage, 0x800Au);
+    EXPECT_FALSE(shown.IsHidden());
+    Pump(50);
+    EXPECT_FALSE(platform::GetNotifyIcon(hidden.GetSafeHwnd(), CSystemTray::kIconId, nullptr));
+    EXPECT_TRUE(hidden.IsHidden());
+}
+
+TEST_F(SystemTrayTest, WorkAreaChangeKeepsASurvivingIconShown) {
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray));
+    tray.SendMessage(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_FALSE(tray.IsHidden());
+    ASSERT_TRUE(tray.SetTooltipText(L"보벨(접속 중)"));
+    EXPECT_EQ(Icon(tray).tip, L"보벨(접속 중)");
+}
+
+// Opens the tray menu as a right click on the icon does, records its entries' states and closes it again.
+void RightClickAndClose(CSystemTray& tray, TrayTestFrame& frame, const QString& grabName) {
+    QTimer script;
+    script.setInterval(5);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (!frame.openedMenu)
+            return;
+        RECT item{};
+        if (!::GetMenuItemRect(nullptr, frame.openedMenu, 0, &item))
+            return;
+        script.stop();
+        if (!grabName.isEmpty())
+            SaveGrab(Grab(::FindWindowW(L"#32768", nullptr)), grabName);
+        ::EndMenu();
+    });
+    script.start();
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+    safety.start(10000);
+    tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_RBUTTONUP);
+}
+
+TEST_F(SystemTrayTest, TrayMenuEntriesFollowVisibilityAndLoginState) {
+    theApp.m_strSkinFolder = VORBEL_INSTALL_ROOT L"skin/";
+    CResManager::GetInstance()->Load();
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray));
+    ASSERT_TRUE(tray.SetMenuDefaultItem());
+    const bool savedSkin = CSkinMngr::GetInstance()->m_bUseSkinColor;
+
+    struct Case {
+        const char* name;
+        bool visible;
+        int loginState;
+        bool skinned;
+        bool openEnabled, settingsEnabled, logoutEnabled;
+    };
+    const Case cases[] = {
+        {"logged-out", true, 0, false, true, false, false},
+        {"logging-in", true, 5, false, true, false, false},
+        {"state-6", true, 6, false, true, true, true},
+        {"logged-in-hidden", false, 7, false, false, true, true},
+        {"skinned-logged-out", true, 0, true, true, false, false},
+        {"skinned-logged-in", true, 7, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame.ShowWindow(c.visible ? SW_SHOW : SW_HIDE);
+        m_frame.SetLoginState(c.loginState);
+        CSkinMngr::GetInstance()->m_bUseSkinColor = c.skinned;
+        m_frame.openedMenu = nullptr;
+        m_frame.openedStates.clear();
+        m_frame.nulls.clear();
+        RightClickAndClose(tray, m_frame, QStringLiteral("tray-menu-") + QString::fromLatin1(c.name));
+        ASSERT_EQ(m_frame.openedStates.size(), 4u);
+        auto enabled = [&](std::size_t i) { return (m_frame.openedStates[i].second & MF_GRAYED) == 0; };
+        EXPECT_EQ(enabled(0), c.openEnabled);
+        EXPECT_EQ(enabled(1), c.settingsEnabled);
+        EXPECT_EQ(enabled(2), c.logoutEnabled);
+        EXPECT_TRUE(enabled(3)) << "exit is always offered";
+        if (!c.skinned) {
+            EXPECT_TRUE(m_frame.openedStates[0].second & MF_DEFAULT) << "the open entry is the default (bold)";
+        }
+        EXPECT_TRUE(WaitFor([&] { return !m_frame.nulls.empty(); })) << "WM_NULL follows the menu";
+    }
+    CSkinMngr::GetInstance()->m_bUseSkinColor = savedSkin;
+    CResManager::GetInstance()->Release();
+}
+
+TEST_F(SystemTrayTest, ChosenTrayEntryGoesToTheMainWindow) {
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray));
+    m_frame.SetLoginState(7);
+    QTimer script;
+    script.setInterval(5);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        RECT item{};
+        if (!m_frame.openedMenu || !::GetMenuItemRect(nullptr, m_frame.openedMenu, 1, &item))
+            return;
+        script.stop();
+        const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        testing_support::Mouse(m_frame.GetSafeHwnd(), QEvent::MouseMove, middle, Qt::NoButton);
+        testing_support::Mouse(m_frame.GetSafeHwnd(), QEvent::MouseButtonPress, middle, Qt::RightButton);
+        testing_support::Mouse(m_frame.GetSafeHwnd(), QEvent::MouseButtonRelease, middle, Qt::RightButton);
+    });
+    script.start();
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+    safety.start(10000);
+    tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_RBUTTONUP);
+    ASSERT_TRUE(WaitFor([&] { return !m_frame.commands.empty(); }));
+    EXPECT_EQ(m_frame.commands.front(), UINT(ID_TRAY_SETTINGS)) << "chosen with the right button";
+}
+
+TEST_F(SystemTrayTest, DoubleClickPostsTheOpenCommandAndOtherMessagesDoNothing) {
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray, false));
+    ASSERT_TRUE(tray.SetMenuDefaultItem());
+    tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_LBUTTONUP);
+    tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId + 1, WM_LBUTTONDBLCLK);
+    tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId + 1, WM_RBUTTONUP);
+    Pump(20);
+    EXPECT_TRUE(m_frame.commands.empty()) << "a single click and other icons' messages are ignored";
+    EXPECT_EQ(m_frame.openedMenu, nullptr);
+    tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(WaitFor([&] { return !m_frame.commands.empty(); }));
+    EXPECT_EQ(m_frame.commands, std::vector<UINT>{UINT(ID_TRAY_OPEN)});
+}
+
+TEST_F(SystemTrayTest, HideToTrayAndRestoreWithAndWithoutAnimation) {
+    ASSERT_TRUE(m_frame.Make(true));
+    for (int animate : {0, 1}) {
+        SCOPED_TRACE(animate);
+        ANIMATIONINFO info{sizeof(ANIMATIONINFO), animate};
+        ASSERT_TRUE(::SystemParametersInfoW(SPI_SETANIMATION, sizeof(info), &info, 0));
+        CSystemTray::HideToTray(&m_frame);
+        EXPECT_FALSE(m_frame.IsWindowVisible());
+        CSystemTray::RestoreFromTray(&m_frame);
+        EXPECT_TRUE(m_frame.IsWindowVisible());
+        EXPECT_EQ(m_frame.GetParent(), nullptr);
+    }
+    ANIMATIONINFO off{sizeof(ANIMATIONINFO), 0};
+    ::SystemParametersInfoW(SPI_SETANIMATION, sizeof(off), &off, 0);
+    // Without a taskbar the animation ends at the work area's bottom-right corner.
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(CSystemTray::GetTrayWndRect(), CRect(work.right - 150, work.bottom - 30, work.right, work.bottom));
+}
+
+}  // namespace
