@@ -126,8 +126,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         // The menu bar stays hidden and the caption carries the title.
         m_skinFrame.m_bPaintClient = FALSE;
         UpdateTitle();
-        m_hAccel = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME));
     }
+    // Many Linux desktops run no tray host, so a missing icon is common here; the keyboard commands must not go
+    // with it.
+    m_hAccel = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME));
     SetTrayTooltip(L"보벨");
     // The frame may have been sized before its panes existed.
     CRect client;

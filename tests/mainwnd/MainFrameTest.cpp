@@ -119,6 +119,16 @@ TEST(MainFrame, KeysAndCommandsReachTheVisibleViewFirst) {
     EXPECT_EQ(f.Main().m_nChatCommands, 1) << "G alone is no accelerator";
 }
 
+TEST(MainFrame, WithoutATrayHostTheKeyboardCommandsStillWork) {
+    FrameFixture f(false);
+    f.shell.trayAvailable = false;
+    f.CreateFrame();
+    LogInOffline(f);
+    f.Main().SetFocus();
+    Key(f.Main().m_hWnd, Qt::Key_G, QString(), Qt::ControlModifier);
+    EXPECT_EQ(f.Main().m_nChatCommands, 1);
+}
+
 TEST(MainFrame, EveryFailureOfTheRoadEndsInItsNoticeAndStateZero) {
     struct Case {
         const char* name;

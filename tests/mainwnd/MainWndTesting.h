@@ -55,12 +55,14 @@ struct ShellLog {
     int jumpListRefreshes = 0;
     int hides = 0;
     int restores = 0;
+    // False stands for a desktop without a tray host: the icon cannot be added.
+    bool trayAvailable = true;
 };
 
 class RecordingShell : public IFrameShell {
 public:
     RecordingShell(CMainFrame& frame, ShellLog& log) : m_frame(frame), m_log(log) {}
-    bool CreateTrayIcon(CMainFrame&, HICON) override { return true; }
+    bool CreateTrayIcon(CMainFrame&, HICON) override { return m_log.trayAvailable; }
     void SetTrayTooltip(LPCWSTR text) override { m_log.tooltips.push_back(text); }
     void HideToTray() override {
         ++m_log.hides;
