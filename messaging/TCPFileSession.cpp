@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "core/SafeFileName.h"
 #include "core/TextConversions.h"
 #include "messaging/IoThread.h"
+#include "messaging/NameLookup.h"
 
 namespace {
 
@@ -153,28 +153,16 @@ bool TCPFileSession::startResolve() {
     m_resolveHandoff = handoff;
     m_resolveWork.emplace(m_io.get_executor());
     try {
-        std::thread([handoff, host = m_request.host, service = m_request.port] {
-            boost::system::error_code result;
-            boost::asio::ip::tcp::endpoint endpoint;
-            try {
-                boost::asio::io_context io;
-                boost::asio::ip::tcp::resolver resolver(io);
-                auto results = resolver.resolve(host, service, result);
-                if (!result && results.empty())
-                    result = boost::asio::error::host_not_found;
-                if (!result)
-                    endpoint = results.begin()->endpoint();
-            } catch (...) {
-                result = boost::asio::error::host_not_found;
-            }
-            std::lock_guard<std::mutex> guard(handoff->lock);
-            if (TCPFileSession* session = handoff->session) {
-                const unsigned generation = handoff->generation;
-                boost::asio::post(session->m_io, [session, generation, result, endpoint] {
-                    session->onResolve(generation, result, endpoint);
-                });
-            }
-        }).detach();
+        StartDetachedLookup(m_request.host, m_request.port,
+                            [handoff](boost::system::error_code result, boost::asio::ip::tcp::endpoint endpoint) {
+                                std::lock_guard<std::mutex> guard(handoff->lock);
+                                if (TCPFileSession* session = handoff->session) {
+                                    const unsigned generation = handoff->generation;
+                                    boost::asio::post(session->m_io, [session, generation, result, endpoint] {
+                                        session->onResolve(generation, result, endpoint);
+                                    });
+                                }
+                            });
     } catch (...) {
         return false;
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "messaging/IoThread.h"
+#include "messaging/NameLookup.h"
 
 namespace {
 
@@ -70,24 +70,13 @@ bool TCPSession::startResolve(const std::string& host, const std::string& port) 
     m_resolveHandoff = handoff;
     m_resolveWork.emplace(m_io.get_executor());
     try {
-        std::thread([handoff, host, port] {
-            boost::system::error_code result;
-            boost::asio::ip::tcp::endpoint endpoint;
-            try {
-                boost::asio::io_context io;
-                boost::asio::ip::tcp::resolver resolver(io);
-                auto results = resolver.resolve(host, port, result);
-                if (!result && results.empty())
-                    result = boost::asio::error::host_not_found;
-                if (!result)
-                    endpoint = results.begin()->endpoint();
-            } catch (...) {
-                result = boost::asio::error::host_not_found;
-            }
-            std::lock_guard<std::mutex> guard(handoff->lock);
-            if (TCPSession* session = handoff->session)
-                boost::asio::post(session->m_io, [session, result, endpoint] { session->onResolve(result, endpoint); });
-        }).detach();
+        StartDetachedLookup(
+            host, port, [handoff](boost::system::error_code result, boost::asio::ip::tcp::endpoint endpoint) {
+                std::lock_guard<std::mutex> guard(handoff->lock);
+                if (TCPSession* session = handoff->session)
+                    boost::asio::post(session->m_io,
+                                      [session, result, endpoint] { session->onResolve(result, endpoint); });
+            });
     } catch (...) {
         m_resolveHandoff.reset();
         m_resolveWork.reset();
