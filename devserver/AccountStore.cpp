@@ -71,14 +71,7 @@ void AccountStore::Put(const std::string& userId, const std::string& password, c
 }
 
 void AccountStore::Transaction(const std::function<void()>& body) {
-    ExecSql(m_db, "BEGIN");
-    try {
-        body();
-    } catch (...) {
-        ExecSql(m_db, "ROLLBACK");
-        throw;
-    }
-    ExecSql(m_db, "COMMIT");
+    RunInTransaction(m_db, body);
 }
 
 void AccountStore::SetProfile(const std::string& userId, const std::string& name, const std::string& status) {

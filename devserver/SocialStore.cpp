@@ -90,14 +90,7 @@ std::vector<std::pair<std::string, std::string>> SocialStore::TakePendingActs(co
 }
 
 void SocialStore::Transaction(const std::function<void()>& body) {
-    ExecSql(m_db, "BEGIN");
-    try {
-        body();
-    } catch (...) {
-        ExecSql(m_db, "ROLLBACK");
-        throw;
-    }
-    ExecSql(m_db, "COMMIT");
+    RunInTransaction(m_db, body);
 }
 
 std::optional<Relation> SocialStore::RelationOf(const std::string& owner, const std::string& buddy) const {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -68,6 +69,18 @@ inline void ExecSql(sqlite3* db, const char* sql) {
         sqlite3_free(error);
         throw std::runtime_error("SQL error: " + text);
     }
+}
+
+// Runs body inside one transaction: committed when it returns, rolled back when it throws (the error goes on).
+inline void RunInTransaction(sqlite3* db, const std::function<void()>& body) {
+    ExecSql(db, "BEGIN");
+    try {
+        body();
+    } catch (...) {
+        ExecSql(db, "ROLLBACK");
+        throw;
+    }
+    ExecSql(db, "COMMIT");
 }
 
 }  // namespace devserver
