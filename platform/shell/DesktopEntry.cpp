@@ -79,4 +79,27 @@ bool IsDesktopValueText(const QString& value) {
     return true;
 }
 
+QStringList SplitCommandLine(const QString& text) {
+    QStringList args;
+    QString current;
+    bool quoted = false, any = false;
+    for (QChar c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == u' ' || c == u'\t')) {
+            if (any)
+                args << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        args << current;
+    return args;
+}
+
 }  // namespace platform::detail

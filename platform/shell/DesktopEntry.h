@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::detail {
 
@@ -16,5 +17,7 @@ QString DesktopEscapeValue(QString value);
 QString DesktopUnescapeValue(const QString& value);
 // A value may not span lines: true when it holds no control character.
 bool IsDesktopValueText(const QString& value);
+// Splits a command line the way the program reads its own: blanks separate, double quotes group.
+QStringList SplitCommandLine(const QString& text);
 
 }  // namespace platform::detail

@@ -16,6 +16,7 @@
 using platform::detail::DesktopEscapeValue;
 using platform::detail::DesktopExecArgument;
 using platform::detail::IsDesktopValueText;
+using platform::detail::SplitCommandLine;
 
 namespace {
 
@@ -35,33 +36,9 @@ QString Q(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
 
-// Splits arguments the way the program's command line reads them: blanks separate, double quotes group.
-QStringList SplitArguments(const QString& text) {
-    QStringList args;
-    QString current;
-    bool quoted = false, any = false;
-    for (QChar c : text) {
-        if (c == u'"') {
-            quoted = !quoted;
-            any = true;
-        } else if (!quoted && (c == u' ' || c == u'\t')) {
-            if (any)
-                args << current;
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-            any = true;
-        }
-    }
-    if (any)
-        args << current;
-    return args;
-}
-
 QString ExecLine(const std::wstring& path, const std::wstring& arguments) {
     QStringList parts{DesktopExecArgument(Q(path))};
-    for (const QString& arg : SplitArguments(Q(arguments)))
+    for (const QString& arg : SplitCommandLine(Q(arguments)))
         parts << DesktopExecArgument(arg);
     return DesktopEscapeValue(parts.join(u' '));
 }

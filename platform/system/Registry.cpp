@@ -128,30 +128,6 @@ QString AutostartFile(const std::wstring& name) {
            QString::fromStdWString(Lower(name)) + QStringLiteral(".desktop");
 }
 
-// Splits a command line the desktop way: blanks separate, double quotes group.
-QStringList SplitCommandLine(const QString& command) {
-    QStringList args;
-    QString current;
-    bool quoted = false, any = false;
-    for (QChar c : command) {
-        if (c == u'"') {
-            quoted = !quoted;
-            any = true;
-        } else if (!quoted && (c == u' ' || c == u'\t')) {
-            if (any)
-                args << current;
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-            any = true;
-        }
-    }
-    if (any)
-        args << current;
-    return args;
-}
-
 bool ReadAutostart(const std::wstring& name, QString& command) {
     QFile file(AutostartFile(name));
     if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
@@ -188,7 +164,7 @@ LSTATUS WriteAutostart(const std::wstring& name, const QString& command) {
     for (QChar c : command)
         if (c.unicode() < 0x20)
             return ERROR_INVALID_PARAMETER;  // no line breaks or controls in an entry
-    QStringList args = SplitCommandLine(command);
+    QStringList args = platform::detail::SplitCommandLine(command);
     if (args.isEmpty())
         return ERROR_INVALID_PARAMETER;
     QStringList exec;
