@@ -116,16 +116,6 @@ std::vector<GroupListEntry*> CBuddyListCtrl::SelectedByKey() const {
     return out;
 }
 
-Gdiplus::RectF CBuddyListCtrl::MeasureText(const CString& text, const Gdiplus::Font* font) const {
-    Gdiplus::RectF box(0, 0, 0, 0);
-    if (!font || text.IsEmpty())
-        return box;
-    Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppARGB);
-    Gdiplus::Graphics g(&scratch);
-    g.MeasureString(text, text.GetLength(), font, Gdiplus::RectF(0, 0, 65536, 65536), &box);
-    return box;
-}
-
 // ---- Drawing ----
 
 void CBuddyListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, int) {
@@ -313,13 +303,7 @@ void CBuddyListCtrl::OnMouseMove(UINT flags, CPoint point) {
         ::SetCursor(ChatWindowAt(screen) ? ::LoadCursorW(nullptr, IDC_ARROW) : m_hDragCursor);
     }
 
-    GroupListEntry* hovered = HitTest(point.x, point.y);
-    if (hovered != m_pHoverEntry) {
-        m_pHoverEntry = hovered;
-        if (!m_bWheelGliding)
-            Invalidate(FALSE);
-    }
-    Default();
+    CGroupListCtrl::OnMouseMove(flags, point);
 }
 
 void CBuddyListCtrl::OnMouseLeave() {

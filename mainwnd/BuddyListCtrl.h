@@ -63,5 +63,4 @@ private:
     void DropOnChatWindow(CPoint client);
     // The chat window at the screen point (the window there or its nearest chat-window ancestor), or null.
     CWnd* ChatWindowAt(POINT screen) const;
-    Gdiplus::RectF MeasureText(const CString& text, const Gdiplus::Font* font) const;
 };

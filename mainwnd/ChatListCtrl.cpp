@@ -235,16 +235,6 @@ void CChatListCtrl::Repaint() {
 
 // ---- Drawing ----
 
-Gdiplus::RectF CChatListCtrl::Measure(const CString& text, const Gdiplus::Font* font) const {
-    Gdiplus::RectF box(0, 0, 0, 0);
-    if (!font || text.IsEmpty())
-        return box;
-    Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppARGB);
-    Gdiplus::Graphics g(&scratch);
-    g.MeasureString(text, text.GetLength(), font, Gdiplus::RectF(0, 0, 65536, 65536), &box);
-    return box;
-}
-
 void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, int) {
     if (m_pNewChatButton && m_pNewChatButton->GetSafeHwnd() && m_pNewChatButton->IsWindowVisible())
         m_pNewChatButton->ShowWindow(SW_HIDE);
@@ -277,8 +267,8 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
                           Gdiplus::RectF(x, T + 12, R - (x + kTimeWidth), em + 2), &format, m_pStyleBrush5);
         } else {
             const CString countText = CountText(count + 1);
-            const REAL cw = Measure(countText, titleFont).Width;
-            const REAL th = std::max(Measure(pEntry->strText, titleFont).Height, em + 2);
+            const REAL cw = MeasureText(countText, titleFont).Width;
+            const REAL th = std::max(MeasureText(pEntry->strText, titleFont).Height, em + 2);
             g->DrawString(pEntry->strText, pEntry->strText.GetLength(), titleFont,
                           Gdiplus::RectF(x, T + 12, std::max(R - kTimeWidth - cw - x, 0.0f), th), &format,
                           m_pStyleBrush5);
@@ -306,7 +296,7 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
     if (state->nUnread != 0 && m_pBadgeFont) {
         CString number;
         number.Format(L"%d", state->nUnread);
-        const Gdiplus::RectF size = Measure(number, m_pBadgeFont);
+        const Gdiplus::RectF size = MeasureText(number, m_pBadgeFont);
         const REAL w = size.Width, h = size.Height;
         const REAL l = static_cast<REAL>(static_cast<int>(R - w - 20));
         if (Gdiplus::Image* badge = CResManager::GetGlobalImage(L"ChatList.countmsg")) {
@@ -360,7 +350,7 @@ void CChatListCtrl::SelectOnly(GroupListEntry* entry) {
     Invalidate(FALSE);
 }
 
-void CChatListCtrl::OnMouseMove(UINT, CPoint point) {
+void CChatListCtrl::OnMouseMove(UINT flags, CPoint point) {
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         CRect r = m_groups[i]->rect;
         r.OffsetRect(0, -m_nScrollPos);
@@ -381,24 +371,18 @@ void CChatListCtrl::OnMouseMove(UINT, CPoint point) {
                           top + kItemHeight * row + 12 + titleEm);
         if (title.PtInRect(point)) {
             const CString count = CountText(item->nSpare2 > 1 ? item->nSpare2 + 1 : item->nSpare2);
-            if (Measure(item->strText, m_pItemFonts[0]).Width + Measure(count, m_pItemFonts[0]).Width >
+            if (MeasureText(item->strText, m_pItemFonts[0]).Width + MeasureText(count, m_pItemFonts[0]).Width >
                 static_cast<float>(title.Width()))
                 m_roomTip.ShowTip(item->strText + count, title);
             break;
         }
         const int messageTop = top + kItemHeight * row + titleEm + 12 + 7;
         const CRect message(left, messageTop, right, messageTop + static_cast<int>(m_pItemFonts[1]->GetSize()));
-        if (message.PtInRect(point) && Measure(item->strSubText, m_pItemFonts[1]).Width > float(message.Width()))
+        if (message.PtInRect(point) && MeasureText(item->strSubText, m_pItemFonts[1]).Width > float(message.Width()))
             m_roomTip.ShowTip(item->strSubText, message);
         break;
     }
-    GroupListEntry* hovered = HitTest(point.x, point.y);
-    if (hovered != m_pHoverEntry) {
-        m_pHoverEntry = hovered;
-        if (!m_bWheelGliding)
-            Invalidate(FALSE);
-    }
-    Default();
+    CGroupListCtrl::OnMouseMove(flags, point);
 }
 
 void CChatListCtrl::StopPopup() {

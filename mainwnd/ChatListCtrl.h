@@ -82,7 +82,6 @@ protected:
 
 private:
     void StopPopup();
-    Gdiplus::RectF Measure(const CString& text, const Gdiplus::Font* font) const;
     void SelectOnly(GroupListEntry* entry);
 
     CDialogTip m_roomTip;

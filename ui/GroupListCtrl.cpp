@@ -456,6 +456,16 @@ void CGroupListCtrl::OnMouseMove(UINT flags, CPoint point) {
 
 void CGroupListCtrl::OnShowWindow(BOOL, UINT) {}
 
+Gdiplus::RectF CGroupListCtrl::MeasureText(const CString& text, const Gdiplus::Font* font) {
+    Gdiplus::RectF box(0, 0, 0, 0);
+    if (!font || text.IsEmpty())
+        return box;
+    Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&scratch);
+    g.MeasureString(text, text.GetLength(), font, Gdiplus::RectF(0, 0, 65536, 65536), &box);
+    return box;
+}
+
 void CGroupListCtrl::OnDestroy() {
     CWnd::OnDestroy();
     DeleteAll();

@@ -163,6 +163,9 @@ protected:
     afx_msg void OnShowWindow(BOOL show, UINT status);
     DECLARE_MESSAGE_MAP()
 
+    // The box text takes in font, without bounds; an empty box without a font or text.
+    static Gdiplus::RectF MeasureText(const CString& text, const Gdiplus::Font* font);
+
 private:
     int HeaderHeight() const {
         return m_nHeaderHeight;
