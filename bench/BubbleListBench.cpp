@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bubbles/BubbleItem.h"
 #include "bubbles/VorbelListCtrl.h"
 #include "platform/gdi/Gdi.h"
@@ -108,13 +109,8 @@ BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TimeKeepingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto ratio = [&](const std::string& large, const std::string& small) {
@@ -127,9 +123,6 @@ public:
                           << "One message parsed and laid out against a QTextLayout of it: ratio "
                           << ratio("ParseAndLayout", "QTextLayoutBaseline") << "\n";
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 }  // namespace

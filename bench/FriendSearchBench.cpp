@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "core/HangulInitials.h"
 #include "mainwnd/FriendSearchFilter.h"
 #include "messaging/BuddyFlags.h"
@@ -74,13 +75,8 @@ BENCHMARK(InitialsSearch)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainSubstringSearch)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // Prints the usual table, then each initials search as a ratio of the plain search of the same length.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TimeKeepingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
     void Finalize() override {
         for (int i = 0; i <= 2; ++i) {
             std::string initialsName = "InitialsSearch/", plainName = "PlainSubstringSearch/";
@@ -93,9 +89,6 @@ public:
         }
         ConsoleReporter::Finalize();
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "platform/windows/Afx.h"
 #include "platform/windows/Application.h"
 #include "platform/gdi/Gdi.h"
@@ -78,13 +79,8 @@ BENCHMARK(Layout)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Paint)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then each 5,000-item figure as a ratio of the 100-item one.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TimeKeepingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         GetOutputStream() << "\nTime with 5,000 items against 100 items:\n";
@@ -96,9 +92,6 @@ public:
             GetOutputStream() << "  " << name << ": ratio " << large->second / small->second << "\n";
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 }  // namespace
