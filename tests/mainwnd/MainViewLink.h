@@ -72,21 +72,7 @@ public:
     // Clock values are hundredths of a second: one within a minute of the given one becomes "T".
     static std::string Timeless(const std::string& line, const std::string& clock) {
         const long long now = std::stoll(clock);
-        std::string out;
-        for (std::size_t i = 0; i < line.size();) {
-            if (line[i] < '0' || line[i] > '9') {
-                out.push_back(line[i++]);
-                continue;
-            }
-            std::size_t end = line.find_first_not_of("0123456789", i);
-            if (end == std::string::npos)
-                end = line.size();
-            const std::string digits = line.substr(i, end - i);
-            const long long value = digits.size() < 19 ? std::stoll(digits) : -1;
-            out += (value <= now && value > now - 6000) ? std::string("T") : digits;
-            i = end;
-        }
-        return out;
+        return vorbel_test::Timeless(line, now - 5999, now);
     }
 
 private:
