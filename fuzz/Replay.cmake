@@ -1,5 +1,5 @@
 # Replays a fuzz target over its seeds and kept crash reproducers, then fuzzes a copy of the seeds for SECONDS
-# seconds (none when 0). Any crash, leak, sanitizer report or time-out fails the test.
+# seconds (none when 0). Any crash, sanitizer report or time-out fails the test, and so does a leak in the replay.
 # cmake -DFUZZER=... -DSEEDS=dir -DREGRESSIONS=dir -DWORK=dir -DSECONDS=n -P Replay.cmake
 set(inputs)
 foreach(folder "${SEEDS}" "${REGRESSIONS}")
@@ -23,7 +23,10 @@ if(SECONDS GREATER 0)
     if(IS_DIRECTORY "${SEEDS}")
         file(COPY "${SEEDS}/" DESTINATION "${WORK}/corpus")
     endif()
-    execute_process(COMMAND "${FUZZER}" -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=4096 -max_len=8192
+    # LeakSanitizer's stop-the-world tracer can crash at exit while a fuzzing run's worker threads wind down, which
+    # would fail the build for no fault of the program; leaks are checked by the replay above and the test suites.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:detect_leaks=0"
+                            "${FUZZER}" -detect_leaks=0 -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=4096 -max_len=8192
                             -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
