@@ -3,7 +3,6 @@
 // one typical message against a plain QTextLayout of the same text in the same face, also as a ratio.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFont>
 #include <QTextLayout>
 
@@ -11,12 +10,11 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/SkinnedBenchMain.h"
 #include "bubbles/BubbleItem.h"
 #include "bubbles/VorbelListCtrl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Afx.h"
-#include "platform/windows/Application.h"
-#include "ui/ResManager.h"
 
 namespace {
 
@@ -128,18 +126,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::InitializeGuiThread();
-    platform::InstallFontSubstitutions();
-    CResManager::GetInstance()->Load();
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    CVorbelListCtrl::ReleaseSharedCaches();
-    CResManager::GetInstance()->Release();
-    platform::ShutdownGuiThread();
-    return 0;
+    return RunSkinnedBenchmarks(argc, argv, reporter, &CVorbelListCtrl::ReleaseSharedCaches);
 }

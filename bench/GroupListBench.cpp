@@ -2,15 +2,14 @@
 // the same run and printed as a ratio: both work on the groups and the visible rows only, so the ratios stay near 1.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/SkinnedBenchMain.h"
 #include "platform/windows/Afx.h"
-#include "platform/windows/Application.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/GroupListCtrl.h"
 #include "ui/ResManager.h"
@@ -97,17 +96,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::InitializeGuiThread();
-    platform::InstallFontSubstitutions();
-    CResManager::GetInstance()->Load();
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    CResManager::GetInstance()->Release();
-    platform::ShutdownGuiThread();
-    return 0;
+    return RunSkinnedBenchmarks(argc, argv, reporter);
 }
