@@ -36,6 +36,8 @@ Gdiplus::RectF ToRectF(const CRect& r, int dx = 0, int dy = 0) {
 
 IMPLEMENT_DYNAMIC(CAccountWnd, CWnd)
 
+CWnd* CAccountWnd::s_pSkinSetDlg = nullptr;
+
 BEGIN_MESSAGE_MAP(CAccountWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
@@ -55,6 +57,7 @@ ON_COMMAND(kCmdPcInfo, OnPcInfo)
 ON_COMMAND(kCmdLogout, OnLogout)
 ON_COMMAND(ID_APP_EXIT, OnExit)
 ON_MESSAGE(UWM_SKIN_CHANGED, OnSkinChanged)
+ON_MESSAGE(UWM_SKINSET_CLOSED, OnSkinSetClosed)
 END_MESSAGE_MAP()
 
 CAccountWnd::CAccountWnd() = default;
@@ -262,7 +265,10 @@ void CAccountWnd::OnMemoChat() {
 }
 
 void CAccountWnd::OnSkinSettings() {
-    // The skin settings dialog joins here when it exists.
+    if (s_pSkinSetDlg)
+        return;
+    if (auto* view = dynamic_cast<CVorbelMainView*>(GetParent()))
+        s_pSkinSetDlg = view->Dialogs().OpenSkinSettings(view, m_hWnd);
 }
 
 void CAccountWnd::OnSettings() {
@@ -288,7 +294,8 @@ void CAccountWnd::OnFaq() {
 }
 
 void CAccountWnd::OnPcInfo() {
-    // The program information dialog joins here when it exists.
+    if (auto* view = dynamic_cast<CVorbelMainView*>(GetParent()))
+        view->Dialogs().ShowProgramInfo(this);
 }
 
 void CAccountWnd::OnLogout() {
@@ -303,5 +310,10 @@ void CAccountWnd::OnExit() {
 
 LRESULT CAccountWnd::OnSkinChanged(WPARAM, LPARAM) {
     Invalidate(TRUE);
+    return 0;
+}
+
+LRESULT CAccountWnd::OnSkinSetClosed(WPARAM, LPARAM) {
+    s_pSkinSetDlg = nullptr;
     return 0;
 }

@@ -6,6 +6,9 @@
 #include "platform/windows/Afx.h"
 #include "ui/ImageButton.h"
 
+// From the skin settings dialog to the strip that opened it: the dialog has closed.
+#define UWM_SKINSET_CLOSED (WM_USER + 88)
+
 class CAccountWnd : public CWnd {
     DECLARE_DYNAMIC(CAccountWnd)
 public:
@@ -27,6 +30,8 @@ public:
     CImageButton m_btnAccount;
     int m_bHover = 0;
     int m_bTracking = 0;
+    // The open skin settings dialog; one at a time, whichever strip opened it.
+    static CWnd* s_pSkinSetDlg;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -47,6 +52,7 @@ protected:
     afx_msg void OnLogout();
     afx_msg void OnExit();
     afx_msg LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinSetClosed(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

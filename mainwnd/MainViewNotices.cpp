@@ -67,8 +67,9 @@ LRESULT CVorbelMainView::OnMemberExited(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CVorbelMainView::OnBuddyChanged(WPARAM wParam, LPARAM) {
+LRESULT CVorbelMainView::OnBuddyChanged(WPARAM wParam, LPARAM lParam) {
     ReloadBuddyList();
+    Dialogs().ForwardToBuddyFind(UWM_BUDDY_CHANGED, wParam, lParam);
     const auto* change = reinterpret_cast<const tagBuddyChange*>(wParam);
     if (!change || change->changeKind != BUDDY_CHANGE_FRIEND)
         return 0;
@@ -79,8 +80,9 @@ LRESULT CVorbelMainView::OnBuddyChanged(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CVorbelMainView::OnBuddyListReceived(WPARAM wParam, LPARAM) {
+LRESULT CVorbelMainView::OnBuddyListReceived(WPARAM wParam, LPARAM lParam) {
     ReloadBuddyList();
+    Dialogs().ForwardToBuddyFind(UWM_BUDDY_LIST_RECEIVED, wParam, lParam);
     const auto* changes = reinterpret_cast<const std::vector<tagBuddyChange>*>(wParam);
     if (!changes)
         return 0;
@@ -175,6 +177,6 @@ void CVorbelMainView::OnViewProfile() {
 }
 
 void CVorbelMainView::ShowBuddyProfile(const CString& key) {
-    // The friend profile dialog joins here when it exists; until then the command shows nothing.
-    (void)key;
+    DimScope dim;
+    Dialogs().ShowBuddyProfile(this, key, CString());
 }

@@ -1,5 +1,6 @@
-// The main view's fallback pictures: the default picture of a friend whose photo was removed, and the own photo
-// from the skin when none can be had.
+// The main view's pictures: the default picture of a friend whose photo was removed, the own photo from the skin
+// when none can be had, and the own profile edited in its dialog, with the chosen photo shown at once and taken
+// back when its upload fails.
 #include <memory>
 
 #include "core/MyInfo.h"
@@ -9,6 +10,8 @@
 #include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelMainView.h"
 #include "messaging/BuddyMngr.h"
+#include "messaging/ChatRoomMngr.h"
+#include "messaging/SocketMDataHandler.h"
 
 void CVorbelMainView::SetDefaultBuddyPhoto(const CString& key) {
     CBuddyMngr& store = CBuddyMngr::GetInstance();
@@ -33,12 +36,85 @@ void CVorbelMainView::LoadOwnPhotoFallback() {
     CMyInfo::GetInstance()->SetPhoto(photo.release());
 }
 
+namespace {
+
+constexpr int kStatusChange = 1;
+constexpr int kNameChange = 2;
+
+std::unique_ptr<Gdiplus::Bitmap> CopyOf(Gdiplus::Bitmap* photo) {
+    if (!photo)
+        return nullptr;
+    return std::unique_ptr<Gdiplus::Bitmap>(photo->Clone(0, 0, static_cast<INT>(photo->GetWidth()),
+                                                         static_cast<INT>(photo->GetHeight()),
+                                                         PixelFormat32bppARGB));
+}
+
+}  // namespace
+
 void CVorbelMainView::EditOwnProfile(Gdiplus::Bitmap* photo) {
     if (!photo)
         return;
-    // The own-profile dialog joins here when it exists; the strip then paints what it changed.
+    DimScope dim;
+    OwnProfileEntry entered;
+    if (!Dialogs().EditOwnProfile(this, photo, entered))
+        return;
+    CMyInfo* me = CMyInfo::GetInstance();
+    CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+    const std::wstring ownId = me->GetUserId().str();
+    // A name of blanks only is no name; any other is kept as entered, blanks and all.
+    if (!CString(entered.name).Trim(L' ').IsEmpty()) {
+        me->SetName(entered.name);
+        handler.SendProfileUpdate(ownId, kNameChange, entered.name.str());
+        GetRoomRegistry().NotifyBuddyChanged(ownId, entered.name.str());
+    }
+    // The status message goes out on every OK, also when empty or unchanged.
+    me->SetStatusMessage(entered.status);
+    handler.SendProfileUpdate(ownId, kStatusChange, entered.status.str());
+    if (!entered.photoPath.IsEmpty() && ReplaceOwnPhoto(entered.photoPath))
+        GetRoomRegistry().NotifyBuddyChanged(ownId, entered.name.str());
     if (m_wndAccount.GetSafeHwnd())
         m_wndAccount.Invalidate(TRUE);
+}
+
+bool CVorbelMainView::ReplaceOwnPhoto(const CString& path) {
+    auto loaded = std::make_unique<Gdiplus::Bitmap>(path.GetString());
+    std::unique_ptr<Gdiplus::Bitmap> shown;
+    if (loaded->GetLastStatus() == Gdiplus::Ok && loaded->GetWidth() > 0)
+        shown.reset(MakeProfilePhoto145(loaded.get()));
+    if (!shown) {
+        AskUser(this, L"사진 파일을 열 수 없습니다.\r\n다른 사진을 선택해 주세요.", INFOR_BTN_OK);
+        return false;
+    }
+    CMyInfo* me = CMyInfo::GetInstance();
+    // The photo the server holds is kept until the chosen one has arrived there, so a failure can bring it back.
+    if (m_pendingPhotos.empty())
+        m_pPhotoBeforeEdit = CopyOf(me->GetPhoto());
+    m_pendingPhotos.push_back(CopyOf(shown.get()));
+    me->SetPhoto(shown.release());
+    if (!CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), path.str(), me->GetCountryCode().str(), 1))
+        OnOwnPhotoUploadEnded(false);
+    return true;
+}
+
+void CVorbelMainView::OnOwnPhotoUploadEnded(bool succeeded) {
+    if (!m_pendingPhotos.empty()) {
+        std::unique_ptr<Gdiplus::Bitmap> ended = std::move(m_pendingPhotos.front());
+        m_pendingPhotos.erase(m_pendingPhotos.begin());
+        if (succeeded)
+            m_pPhotoBeforeEdit = std::move(ended);
+        if (m_pendingPhotos.empty()) {
+            if (!succeeded && m_pPhotoBeforeEdit) {
+                CMyInfo* me = CMyInfo::GetInstance();
+                me->SetPhoto(m_pPhotoBeforeEdit.release());
+                GetRoomRegistry().NotifyBuddyChanged(me->GetUserId().str(), me->GetName().str());
+                if (m_wndAccount.GetSafeHwnd())
+                    m_wndAccount.Invalidate(TRUE);
+            }
+            m_pPhotoBeforeEdit.reset();
+        }
+    }
+    if (!succeeded)
+        AskUser(this, L"프로필 사진을 올리지 못했습니다.\r\n잠시 후 다시 시도해 주세요.", INFOR_BTN_OK);
 }
 
 CProfilePhotoCache& CVorbelMainView::Photos() {
@@ -47,6 +123,10 @@ CProfilePhotoCache& CVorbelMainView::Photos() {
     return *m_pPhotoCache;
 }
 
-void CVorbelMainView::OnPhotoUploadFailed() {
-    AskUser(this, L"프로필 사진을 올리지 못했습니다.\r\n잠시 후 다시 시도해 주세요.", INFOR_BTN_OK);
+IMainViewDialogs& CVorbelMainView::Dialogs() {
+    if (!m_pDialogs)
+        m_pDialogs = s_dialogsFactory ? s_dialogsFactory() : nullptr;
+    if (!m_pDialogs)
+        m_pDialogs = std::make_unique<CNoMainViewDialogs>();
+    return *m_pDialogs;
 }

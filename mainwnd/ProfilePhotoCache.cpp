@@ -39,6 +39,8 @@ std::unique_ptr<Gdiplus::Bitmap> Decode(const std::shared_ptr<std::vector<char>>
 
 // Written beside the target and renamed over it, so a crash never leaves half a cache file.
 void WriteCacheFile(const CString& path, Gdiplus::Image* photo) {
+    if (path.IsEmpty())
+        return;
     const CString partial = path + L".part";
     std::error_code ignored;
     if (SavePngThumbnail(partial, photo))
@@ -56,12 +58,19 @@ CProfilePhotoCache::~CProfilePhotoCache() {
 }
 
 CString CProfilePhotoCache::CacheFileOf(const std::wstring& key) {
+    // Without the program's temporary folder there is no cache: a bare name would land in the working directory.
+    if (theApp.m_strTempFolder.IsEmpty())
+        return CString();
     return theApp.m_strTempFolder + Md5HexWide(key).c_str() + L".cache";
 }
 
 void CProfilePhotoCache::OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) {
-    if (!record)
+    if (!record) {
+        // No profile-file server for the country: a chosen photo cannot go anywhere.
+        if (value != 0)
+            m_view.OnOwnPhotoUploadEnded(false);
         return;
+    }
     if (value != 0)
         UploadOwnPhoto(tag, record->prfHost, record->prfPort);
     else if (tag.empty())
@@ -133,17 +142,26 @@ void CProfilePhotoCache::Stop() {
 
 void CProfilePhotoCache::UploadOwnPhoto(const std::wstring& photoPath, const std::wstring& host,
                                         const std::wstring& port) {
-    const CString thumbnail = CMyInfo::GetInstance()->GetUserFolder() + L"MyProfile";
+    const CString folder = CMyInfo::GetInstance()->GetUserFolder();
+    if (folder.IsEmpty()) {
+        // Nobody is logged in: there is no account to upload for, nor a folder for the thumbnail.
+        m_view.OnOwnPhotoUploadEnded(false);
+        return;
+    }
+    const CString thumbnail = folder + L"MyProfile";
     // Made beside the target and renamed over it, so a failure leaves the last uploaded thumbnail whole.
     const CString partial = thumbnail + L".part";
     std::error_code ignored;
     if (!MakePngThumbnailFile(photoPath.c_str(), partial)) {
         std::filesystem::remove(WideToUtf8(partial.str()), ignored);
+        m_view.OnOwnPhotoUploadEnded(false);
         return;
     }
     std::filesystem::rename(WideToUtf8(partial.str()), WideToUtf8(thumbnail.str()), ignored);
-    if (ignored)
+    if (ignored) {
+        m_view.OnOwnPhotoUploadEnded(false);
         return;
+    }
     const std::wstring owner = CMyInfo::GetInstance()->GetUserId().str();
     m_photoUploadQueue.push_back({owner, thumbnail.str(), 1});
     m_photoUploadQueue.push_back({owner, photoPath, 0});
@@ -175,8 +193,10 @@ void CProfilePhotoCache::UploadCompleted() {
     const tagPhotoUpload done = m_photoUploadQueue.front();
     m_photoUploadQueue.erase(m_photoUploadQueue.begin());
     // The photo is announced once the whole photo has arrived.
-    if (!done.thumbnail)
+    if (!done.thumbnail) {
         CSocketMDataHandler::GetInstance().SendProfileUpdate(done.ownerKey, 0, done.ownerKey);
+        m_view.OnOwnPhotoUploadEnded(true);
+    }
     if (!m_photoUploadQueue.empty())
         StartPhotoUpload(m_photoUploadQueue.front());
 }
@@ -187,7 +207,7 @@ void CProfilePhotoCache::UploadFailed() {
     m_photoUploadQueue.erase(m_photoUploadQueue.begin());
     if (failed.thumbnail && !m_photoUploadQueue.empty() && !m_photoUploadQueue.front().thumbnail)
         m_photoUploadQueue.erase(m_photoUploadQueue.begin());
-    m_view.OnPhotoUploadFailed();
+    m_view.OnOwnPhotoUploadEnded(false);
     if (!m_photoUploadQueue.empty())
         StartPhotoUpload(m_photoUploadQueue.front());
 }
@@ -245,7 +265,8 @@ void CProfilePhotoCache::onErrorEvent(TCPFileSession* session, const SessionErro
     } else if (record.type == kRefusedByServer) {
         // The server holds no photo for the key: the stale cache goes and the list shows the default picture.
         std::error_code ignored;
-        std::filesystem::remove(WideToUtf8(CacheFileOf(key).str()), ignored);
+        if (const CString cache = CacheFileOf(key); !cache.IsEmpty())
+            std::filesystem::remove(WideToUtf8(cache.str()), ignored);
         auto picture =
             std::make_unique<Gdiplus::Bitmap>((theApp.m_strSkinFolder + L"room_list_photo_no_213.png").GetString());
         if (picture->GetLastStatus() == Gdiplus::Ok) {

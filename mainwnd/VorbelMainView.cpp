@@ -13,6 +13,7 @@
 #include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/VorbelLoginView.h"
 #include "mainwnd/MainViewMessages.h"
+#include "mainwnd/MainViewPrompts.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
@@ -26,6 +27,7 @@
 #include "ui/UiMessages.h"
 
 CVorbelMainView* g_pMainView = nullptr;
+MainViewDialogsFactory CVorbelMainView::s_dialogsFactory;
 
 namespace {
 
@@ -109,6 +111,7 @@ ON_MESSAGE(UWM_MEMO_CHAT, OnMemoChat)
 ON_MESSAGE(UWM_SKIN_CHANGED, OnSkinChanged)
 ON_MESSAGE(UWM_BUDDY_ITEM_CLICKED, OnBuddyPhotoClicked)
 ON_COMMAND(kCmdViewProfile, OnViewProfile)
+ON_MESSAGE(UWM_OPEN_BUDDY_FIND, OnOpenBuddyFind)
 END_MESSAGE_MAP()
 
 CVorbelMainView::CVorbelMainView() {
@@ -199,6 +202,8 @@ void CVorbelMainView::OnDestroy() {
         handler.GetNotifier().mainViewWnd = nullptr;
     if (m_infoTip.GetSafeHwnd())
         m_infoTip.DestroyWindow();
+    if (m_pDialogs)
+        m_pDialogs->CloseBuddyFind();
     m_pBuddyListScroll = nullptr;
     m_pChatListScroll = nullptr;
     if (m_wndBuddyList.GetSafeHwnd())
@@ -372,9 +377,12 @@ void CVorbelMainView::PaintTabs(CDC* pDC, int width) {
 void CVorbelMainView::OpenUserData() {
     ++m_nOpenUserDataCalls;
     CMyInfo* me = CMyInfo::GetInstance();
+    // Without an account folder there are no per-user files: a bare file name would land in the working directory.
+    const CString folder = me->GetUserFolder();
+    const auto inFolder = [&folder](const wchar_t* name) { return folder.IsEmpty() ? CString() : folder + name; };
     try {
-        const CString path = me->GetUserFolder() + L"groupuser.db";
-        m_dbGroup.Open(WideToUtf8(path.str()), me->GetUserId());
+        if (!folder.IsEmpty())
+            m_dbGroup.Open(WideToUtf8(inFolder(L"groupuser.db").str()), me->GetUserId());
     } catch (...) {
         // The login goes on without the user's groups.
     }
@@ -385,8 +393,8 @@ void CVorbelMainView::OpenUserData() {
         settings->LoadChatDlgPos();
     m_rcChatWnd = settings->m_chatDlgRect;
     m_ptCascade = CPoint(m_rcChatWnd.left, m_rcChatWnd.top);
-    GetBuddyGroupStateConfig().Load(me->GetUserFolder() + L"BuddyGroup_State.xml", true, true);
-    GetTooltipConfig().Load(me->GetUserFolder() + L"tooltip.xml", true, false);
+    GetBuddyGroupStateConfig().Load(inFolder(L"BuddyGroup_State.xml"), true, true);
+    GetTooltipConfig().Load(inFolder(L"tooltip.xml"), true, false);
     ReloadBuddyList();
     m_nScreenWidth = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
     m_nScreenHeight = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
@@ -446,10 +454,24 @@ void CVorbelMainView::ShowNewBuddyGroup(int show) {
         ReloadBuddyList();
 }
 
+int CVorbelMainView::OpenSettings() {
+    if (CMyInfo::GetInstance()->GetUserId().IsEmpty())
+        return 0;
+    if (Dialogs().BringSettingsToFront())
+        return 0;
+    DimScope dim;
+    Dialogs().RunSettings(this);
+    return 0;
+}
 
-void CVorbelMainView::OpenSettings() {}
+void CVorbelMainView::HideFindDialog() {
+    Dialogs().HideBuddyFind();
+}
 
-void CVorbelMainView::HideFindDialog() {}
+LRESULT CVorbelMainView::OnOpenBuddyFind(WPARAM, LPARAM) {
+    Dialogs().OpenBuddyFind(this);
+    return 0;
+}
 
 void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     ++m_nResetCalls;
@@ -466,6 +488,7 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     GetRoomRegistry().StopLoading();
     GetRoomRegistry().CloseAllChatWindows();
     CloseOpenDialogs();
+    Dialogs().CloseBuddyFind();
     HideChatListTip();
     SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
     for (CConfig* document : {&GetBuddyGroupStateConfig(), &GetTooltipConfig()}) {
@@ -484,6 +507,8 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     m_wndChatList.ClearRoomStates();
     m_pPopupGroup = nullptr;
     m_hLastChatWnd = nullptr;
+    m_pendingPhotos.clear();
+    m_pPhotoBeforeEdit.reset();
     // The next account starts from the default look.
     CSkinMngr* skin = CSkinMngr::GetInstance();
     skin->m_bUseSkinColor = false;

@@ -15,6 +15,7 @@
 #include "mainwnd/BuddySearchWnd.h"
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/GroupDatabase.h"
+#include "mainwnd/MainViewDialogs.h"
 #include "ui/BaseView.h"
 #include "ui/VorbelInfoTip.h"
 #include "messaging/NameNumberPair.h"
@@ -58,8 +59,9 @@ public:
     // existing number.
     void ResetAtLogout(BOOL wasLoggedIn);
     void RefreshSkin();
-    // The settings dialog (tray menu); comes with the settings dialogs.
-    void OpenSettings();
+    // The settings dialog (tray menu): 0 at once while nobody is logged in; an open one comes to the front, else it
+    // runs modally over the dim overlay.
+    int OpenSettings();
     // Hides the find-friend dialog when it is open (the frame went to the notification area).
     void HideFindDialog();
 
@@ -85,9 +87,14 @@ public:
     void EditOwnProfile(Gdiplus::Bitmap* photo);
     // The photo fetches of the account (made on first use, on the GUI thread).
     CProfilePhotoCache& Photos();
-    // An own-photo upload failed: the user is told.
-    void OnPhotoUploadFailed();
+    // An own-photo upload ended (the whole photo arrived, or the thumbnail or photo failed): a failure is told to
+    // the user, and once no chosen photo is on its way any more the photo shown before the first of them comes back.
+    void OnOwnPhotoUploadEnded(bool succeeded);
     void LoadOwnPhotoFallback();
+
+    // The dialogs of other windows the view opens (made on first use by s_dialogsFactory, else none).
+    IMainViewDialogs& Dialogs();
+    static MainViewDialogsFactory s_dialogsFactory;
 
     bool IsFriendsTab() const;
     // Shows the friends tab (true) or the chats tab.
@@ -109,6 +116,11 @@ public:
     GroupListEntry* m_pPopupGroup = nullptr;
     std::map<UINT, CString> m_mapGroupMenu;
     std::unique_ptr<CProfilePhotoCache> m_pPhotoCache;
+    std::unique_ptr<IMainViewDialogs> m_pDialogs;
+    // The own photo the server holds as far as the view knows, kept while chosen photos are on their way, and a
+    // copy of each of those in the order they upload (the uploads end in that order).
+    std::unique_ptr<Gdiplus::Bitmap> m_pPhotoBeforeEdit;
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_pendingPhotos;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
 
@@ -163,6 +175,7 @@ protected:
     afx_msg LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnBuddyPhotoClicked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnViewProfile();
+    afx_msg LRESULT OnOpenBuddyFind(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -177,6 +190,9 @@ private:
     void RequestPhotoOf(const std::wstring& key);
     // The friend profile dialog of the first selected friend, over the dim overlay.
     void ShowBuddyProfile(const CString& key);
+    // Puts the chosen photo file in place of the own photo and asks for the server it is uploaded to; false when
+    // the file is no picture (nothing changes).
+    bool ReplaceOwnPhoto(const CString& path);
     // Whether a chat window's rectangle was stored once since the view was made.
     int m_bChatRectStored = 0;
     CString m_strLastRoomClock;

@@ -30,7 +30,12 @@ public:
     CChatRoomMngr& operator=(const CChatRoomMngr&) = delete;
 
     // The main view's chat-room list, and the main frame, which receives the room-list messages.
-    void SetChatList(IChatRoomList* list) { m_chatList = list; }
+    // The room group belongs to the list it was added to: another list (or none) starts without one.
+    void SetChatList(IChatRoomList* list) {
+        if (list != m_chatList)
+            m_roomGroup = nullptr;
+        m_chatList = list;
+    }
     IChatRoomList* GetChatList() const { return m_chatList; }
     void SetNotifyWindow(HWND window) { m_notifyWnd = window; }
     HWND GetNotifyWindow() const { return m_notifyWnd; }

@@ -43,8 +43,10 @@ std::string Texts(CBuddyListCtrl& list, const std::wstring& key) {
 
 // The account, skin and main view of the test, torn down whatever the test's end.
 struct Session {
-    Session() : savedSkin(theApp.m_strSkinFolder) {
+    Session() : savedSkin(theApp.m_strSkinFolder), savedTemp(theApp.m_strTempFolder) {
         res::RegisterProgramResources();
+        std::filesystem::create_directories(home.Root() / "Temp");
+        theApp.m_strTempFolder = TempHome::Folder(home.Root() / "Temp").c_str();
         theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
         CResManager::GetInstance()->Load();
         CMyInfo::GetInstance()->OpenUser(kKim);
@@ -58,10 +60,12 @@ struct Session {
         host.DestroyWindow();
         CMyInfo::GetInstance()->Reset();
         theApp.m_strSkinFolder = savedSkin;
+        theApp.m_strTempFolder = savedTemp;
         CResManager::GetInstance()->Release();
     }
     TempHome home;
     CString savedSkin;
+    CString savedTemp;
     ui_testing::RecorderWnd host;
     CVorbelMainView view;
     bool created = false;

@@ -3,6 +3,8 @@
 // brought to the front, and the ids and selections that open nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
@@ -168,6 +170,20 @@ TEST(VorbelMainView, OpenUserDataBindsTheAccountsGroupsAndBuildsTheList) {
     f.view.ResetAtLogout(FALSE);
     EXPECT_FALSE(f.view.m_dbGroup.IsOpen());
     CBuddyMngr::GetInstance().RemoveBuddy(L"mv-k1");
+}
+
+TEST(VorbelMainView, WithNobodyLoggedInNoPerUserFileLandsInTheWorkingDirectory) {
+    ViewFixture f;
+    CMyInfo::GetInstance()->Reset();
+    const std::filesystem::path work = f.home.Root() / "work";
+    std::filesystem::create_directories(work);
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    f.view.OpenUserData();
+    f.view.ResetAtLogout(FALSE);
+    std::filesystem::current_path(saved);
+    EXPECT_FALSE(f.view.m_dbGroup.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
 TEST(VorbelMainView, MessagesOpenMinimisedWindowsInTheCascadeThatRestartsAtTheScreenEdge) {

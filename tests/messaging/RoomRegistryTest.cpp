@@ -120,6 +120,18 @@ TEST(RoomRegistry, OneToOneRoomsAndTheRoomList) {
     EXPECT_EQ(r.frame.Take(), (std::vector<std::string>{"ROOM_LIST_LOADED none"}));
 }
 
+TEST(RoomRegistry, AListThatReplacesTheOldOneGetsItsOwnRoomGroup) {
+    Registry r;
+    FakeChatList next;
+    r.rooms.SetChatList(nullptr);  // the old list's window went
+    r.rooms.SetChatList(&next);
+    r.rooms.OpenRoom(L"010", L"Ann");
+    EXPECT_EQ(next.groups, 1) << "the old list's group is not used in the new list";
+    ASSERT_EQ(next.items.size(), 1u);
+    EXPECT_EQ(next.items[0].group, 1);
+    EXPECT_TRUE(r.list.log.empty());
+}
+
 TEST(RoomRegistry, RoomListDocuments) {
     struct Case {
         const char* xml;

@@ -1,0 +1,119 @@
+// The own profile edited in its dialog: on OK the name (unless blank) and the status reach the account and the
+// server; a chosen photo is shown at once and asks for the upload server; Cancel, a missing own photo and an
+// unreadable photo file change nothing; a photo that cannot be uploaded gives way to the old one.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/MyInfo.h"
+#include "mainwnd/ProfilePhotoCache.h"
+#include "tests/mainwnd/MainViewFixture.h"
+#include "tests/mainwnd/MainViewLink.h"
+#include "tests/mainwnd/RecordingDialogs.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/InforDlg.h"
+
+using namespace mainwnd_testing;
+
+namespace {
+
+constexpr Gdiplus::ARGB kOldColour = 0xFFC03020;
+
+struct ProfileFixture : ViewFixture {
+    ProfileFixture() : dialogs(RecordDialogsOf(view)) {
+        CMyInfo::GetInstance()->SetPhoto(PlainPhoto(kOldColour));
+    }
+    void Edit() { view.EditOwnProfile(CMyInfo::GetInstance()->GetPhoto()); }
+
+    std::shared_ptr<RecordingDialogs::State> dialogs;
+};
+
+}  // namespace
+
+TEST(OwnProfile, OkStoresAndSendsTheStatusAlwaysAndTheNameUnlessItIsBlank) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* status;
+        std::vector<std::string> lines;
+        const wchar_t* nameAfter;
+    };
+    const Case cases[] = {
+        {L" 민준 ", L"안녕", {"S:01012345678:T:N: 민준 ", "S:01012345678:T:S:안녕"}, L" 민준 "},
+        {L"   ", L"", {"S:01012345678:T:S:"}, L"김민준"},
+        {L"김민준", L"안녕", {"S:01012345678:T:N:김민준", "S:01012345678:T:S:안녕"}, L"김민준"},
+    };
+    for (const Case& c : cases) {
+        ProfileFixture f;
+        HandlerLink link;
+        ASSERT_TRUE(link.IsOpen());
+        f.dialogs->profile = {c.name, c.status, L""};
+        f.Edit();
+        EXPECT_EQ(f.dialogs->calls, std::vector<std::string>{"own profile (dim)"});
+        EXPECT_EQ(CDimWnd::Current(), nullptr) << "the overlay goes with the dialog";
+        EXPECT_EQ(link.Sent(), c.lines) << "no photo: no server-list request either";
+        EXPECT_EQ(CMyInfo::GetInstance()->GetName(), c.nameAfter);
+        EXPECT_EQ(CMyInfo::GetInstance()->GetStatusMessage(), c.status);
+        EXPECT_EQ(MiddleOfOwnPhoto(), kOldColour);
+    }
+}
+
+TEST(OwnProfile, CancelAndAMissingOwnPhotoChangeNothing) {
+    ProfileFixture f;
+    HandlerLink link;
+    ASSERT_TRUE(link.IsOpen());
+    f.dialogs->profile = {L"새 이름", L"새 상태", L""};
+    f.dialogs->profileOk = false;
+    f.Edit();
+    EXPECT_EQ(f.dialogs->calls.size(), 1u);
+    EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"김민준");
+
+    f.dialogs->profileOk = true;
+    f.view.EditOwnProfile(nullptr);
+    EXPECT_EQ(f.dialogs->calls.size(), 1u) << "without a photo the dialog does not open";
+    EXPECT_TRUE(link.Sent().empty());
+}
+
+TEST(OwnProfile, AChosenPhotoShowsAtOnceAndTheOldOneComesBackWhenItCannotBeUploaded) {
+    ProfileFixture f;
+    HandlerLink link;
+    ASSERT_TRUE(link.IsOpen());
+    CString told;
+    // Each box the view shows is answered and its text kept.
+    auto answerNextBox = [&told] {
+        told.Empty();
+        return WhenShown<CInforDlg>([&told](CInforDlg* box) {
+            told = box->m_strText;
+            box->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    };
+
+    // A file that is no picture: told, nothing changes, nothing is asked of the server.
+    const std::filesystem::path text = f.home.Root() / "notes.png";
+    std::ofstream(text) << "not a picture";
+    f.dialogs->profile = {L"", L"", text.c_str()};
+    auto answer = answerNextBox();
+    f.Edit();
+    EXPECT_FALSE(told.IsEmpty());
+    EXPECT_EQ(MiddleOfOwnPhoto(), kOldColour);
+    EXPECT_EQ(link.Sent(), std::vector<std::string>{"S:01012345678:T:S:"});
+
+    // A picture: shown at once (before any upload), and the upload server is asked for.
+    answer = answerNextBox();
+    const std::filesystem::path chosen = f.home.Root() / "chosen.png";
+    ui_testing::WritePng(chosen, ui_testing::Filled(300, 200, 0xFF3080C0));
+    f.dialogs->profile = {L"", L"", chosen.c_str()};
+    f.Edit();
+    EXPECT_TRUE(told.IsEmpty());
+    ASSERT_NE(CMyInfo::GetInstance()->GetPhoto(), nullptr);
+    EXPECT_EQ(CMyInfo::GetInstance()->GetPhoto()->GetWidth(), 145u);
+    EXPECT_NE(MiddleOfOwnPhoto(), kOldColour);
+    const std::vector<std::string> sent = link.Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].rfind("!:D:", 0), 0u) << sent[1];
+
+    // The server names no profile-file server: the photo cannot go anywhere, the user is told, the old one is back.
+    f.view.Photos().OnServerInfo(nullptr, chosen.wstring(), 1);
+    EXPECT_FALSE(told.IsEmpty());
+    EXPECT_EQ(MiddleOfOwnPhoto(), kOldColour);
+    EXPECT_TRUE(link.Sent().empty()) << "no photo line";
+}
