@@ -112,6 +112,10 @@ void CAccountWnd::OnPaint() {
     Paint(&mem, client.Width(), client.Height());
     dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
     mem.SelectObject(old);
+    // The button shows the strip through its picture: it copies the strip again now that the strip has painted,
+    // whatever changed under it (the skin, an animation frame, the button's place after a resize).
+    if (m_btnAccount.GetSafeHwnd())
+        m_btnAccount.RefreshBackground();
 }
 
 void CAccountWnd::Paint(CDC* pDC, int width, int height) {

@@ -1,6 +1,8 @@
 #include "mainwnd/BuddySearchWnd.h"
 
+#include "core/Config.h"
 #include "core/MyInfo.h"
+#include "core/VorbelApp.h"
 #include "mainwnd/MainViewCommands.h"
 #include "messaging/EngineMessages.h"
 #include "ui/ResManager.h"
@@ -51,6 +53,7 @@ ON_WM_ERASEBKGND()
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
+ON_BN_CLICKED(CBuddySearchWnd::kSearchButtonId, OnSearchButton)
 ON_MESSAGE(UWM_SEARCHEDIT_CHANGED, OnSearchEditChanged)
 ON_MESSAGE(UWM_SEARCHEDIT_KEY, OnIgnored)
 ON_MESSAGE(UWM_BUDDY_CHANGED, OnIgnored)
@@ -61,6 +64,7 @@ END_MESSAGE_MAP()
 CBuddySearchWnd::CBuddySearchWnd() = default;
 
 CBuddySearchWnd::~CBuddySearchWnd() {
+    m_pSearchButton.reset();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -76,6 +80,20 @@ int CBuddySearchWnd::OnCreate(LPCREATESTRUCT cs) {
     m_edit.m_bImeCapture = 1;
     m_edit.ResetText();
     m_edit.m_textColor = 0xa3a3a1;
+
+    // Made hidden; the layout shows it for the strips that search on request.
+    const CString skin = theApp.m_strSkinFolder;
+    m_pSearchButton =
+        std::make_unique<CImageTextButton>(GetLangConfig().GetValue(L"lang.buddyAddList.search", L""),
+                                           skin + L"btn_03_n.png", skin + L"btn_03_r.png", skin + L"btn_03_o.png");
+    m_pSearchButton->SetFontName(L"굴림");
+    m_pSearchButton->SetFontSize(12);
+    m_pSearchButton->SetFontBold(0);
+    m_pSearchButton->SetCaptionColor(0xffa1a3a3);
+    if (!m_pSearchButton->Create(m_pSearchButton->m_strCaption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                                 CRect(0, 0, 34, 28), this, kSearchButtonId))
+        return -1;
+    m_pSearchButton->ShowWindow(SW_HIDE);
     return 0;
 }
 
@@ -110,6 +128,14 @@ void CBuddySearchWnd::LayoutControls(int width) {
     }
     if (m_edit.GetSafeHwnd())
         m_edit.MoveWindow(&edit);
+    if (m_pSearchButton && m_pSearchButton->GetSafeHwnd()) {
+        if (m_bHideSearchButton) {
+            m_pSearchButton->ShowWindow(SW_HIDE);
+        } else {
+            m_pSearchButton->SetWindowPos(nullptr, W - 42, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            m_pSearchButton->ShowWindow(SW_SHOW);
+        }
+    }
 }
 
 BOOL CBuddySearchWnd::OnEraseBkgnd(CDC*) {
@@ -164,6 +190,9 @@ void CBuddySearchWnd::OnPaint() {
     }
     dc.BitBlt(0, 0, W, H, &mem, 0, 0, SRCCOPY);
     mem.SelectObject(old);
+    // The button's see-through corners show the strip as just painted, not as it was under another skin or width.
+    if (m_pSearchButton && m_pSearchButton->GetSafeHwnd() && m_pSearchButton->IsWindowVisible())
+        m_pSearchButton->RefreshBackground();
 }
 
 void CBuddySearchWnd::StartTimer() {
@@ -298,6 +327,17 @@ void CBuddySearchWnd::OnMouseMove(UINT flags, CPoint point) {
     CWnd::OnMouseMove(flags, point);
 }
 
+void CBuddySearchWnd::OnSearchButton() {
+    SendCurrentText();
+}
+
+void CBuddySearchWnd::SendCurrentText() {
+    CString text;
+    m_edit.GetWindowText(text);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(UWM_BUDDY_SEARCH, 0, reinterpret_cast<LPARAM>(text.GetString()));
+}
+
 LRESULT CBuddySearchWnd::OnIgnored(WPARAM, LPARAM) {
     return 0;
 }
@@ -309,10 +349,7 @@ LRESULT CBuddySearchWnd::OnSkinChanged(WPARAM, LPARAM) {
 
 BOOL CBuddySearchWnd::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !m_bLiveSearch) {
-        CString text;
-        m_edit.GetWindowText(text);
-        if (CWnd* parent = GetParent())
-            parent->SendMessage(UWM_BUDDY_SEARCH, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        SendCurrentText();
         return TRUE;
     }
     return CWnd::PreTranslateMessage(pMsg);

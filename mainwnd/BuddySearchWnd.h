@@ -1,16 +1,20 @@
 // CBuddySearchWnd: the search strip above the friend list: a hint-showing edit in a skinned search box, a reset
-// button, an optional group-add button. Typing is reported to the parent as UWM_BUDDY_SEARCH 200 ms after the
-// text last changed (live search), with the input method's composition counted in; the dialogs that embed a strip
-// search on Enter instead.
+// button, an optional group-add button and an optional search button. Typing is reported to the parent as
+// UWM_BUDDY_SEARCH 200 ms after the text last changed (live search), with the input method's composition counted
+// in; the dialogs that embed a strip search on Enter or the search button instead.
 #pragma once
 
+#include <memory>
+
 #include "platform/windows/Afx.h"
+#include "ui/ImageTextButton.h"
 #include "ui/SearchEdit.h"
 
 class CBuddySearchWnd : public CWnd {
     DECLARE_DYNAMIC(CBuddySearchWnd)
 public:
     static constexpr UINT kSearchEditId = 1003;
+    static constexpr UINT kSearchButtonId = 1007;
     static constexpr UINT_PTR kSearchTimerId = 100;
     static constexpr UINT kSearchDelayMs = 200;
 
@@ -35,6 +39,8 @@ public:
     int m_bResetShown = 0;
     int m_bGroupAddPressed = 0;
     CString m_strLastSearch;
+    // Shown only while m_bHideSearchButton is 0.
+    std::unique_ptr<CImageTextButton> m_pSearchButton;
     int m_bLiveSearch = 1;
     // What is searched for, and the text last seen while composing.
     CString m_strTyped;
@@ -50,6 +56,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnSearchButton();
     afx_msg LRESULT OnSearchEditChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIgnored(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
@@ -59,4 +66,6 @@ private:
     void StartTimer();
     void StopTimer();
     void ShowReset(int shown);
+    // Tells the parent the edit's text as it stands, whether or not it was searched before.
+    void SendCurrentText();
 };

@@ -165,6 +165,17 @@ void CMainFrame::UpdateTitle() {
     if (m_hWnd) m_skinFrame.PaintFrame();
 }
 
+void CMainFrame::RefreshSkinFrame() {
+    UpdateTitle();
+    if (!m_hWnd) return;
+    m_skinFrame.ApplyWindowRegion();
+    m_skinFrame.PaintFrame();
+}
+
+void CMainFrame::PaintSkinFrame() {
+    if (m_hWnd) m_skinFrame.PaintFrame();
+}
+
 CWnd* CMainFrame::GetVisibleView() {
     if (m_wndMainView.GetSafeHwnd() && m_wndMainView.IsWindowVisible()) return &m_wndMainView;
     if (m_wndLoginView.GetSafeHwnd() && m_wndLoginView.IsWindowVisible()) return &m_wndLoginView;

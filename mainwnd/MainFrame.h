@@ -23,6 +23,11 @@ public:
 
     // Renders the caption title: the product word and the override suffix.
     void UpdateTitle();
+    // Takes the skin as it is now: the title rendered again, then the window region (its corners follow the skin
+    // mode) and the caption and borders.
+    void RefreshSkinFrame();
+    // Repaints the caption and borders from the skin as it is now (each frame of an animated skin).
+    void PaintSkinFrame();
     // The main view when it is visible, else the login view when it is visible, else null (also while the frame
     // itself is hidden).
     CWnd* GetVisibleView();

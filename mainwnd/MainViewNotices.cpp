@@ -147,13 +147,17 @@ LRESULT CVorbelMainView::OnMemoChat(WPARAM, LPARAM) {
 }
 
 LRESULT CVorbelMainView::OnSkinChanged(WPARAM, LPARAM) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        frame->PaintSkinFrame();
     Invalidate(TRUE);
     return 0;
 }
 
 void CVorbelMainView::RefreshSkin() {
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
-        frame->UpdateTitle();
+        frame->RefreshSkinFrame();
+    if (m_wndAccount.m_btnAccount.GetSafeHwnd())
+        m_wndAccount.m_btnAccount.RefreshBackground();
     // Every strip and list, with the skinned scroll frames around the lists.
     for (CWnd* wnd : {static_cast<CWnd*>(&m_wndAccount), static_cast<CWnd*>(&m_wndBuddySearch),
                       static_cast<CWnd*>(&m_wndBuddyList), static_cast<CWnd*>(&m_wndChatList),

@@ -514,11 +514,11 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     skin->m_bUseSkinColor = false;
     skin->m_bUseGIFImage = false;
     skin->Reset();
-    CMyInfo::GetInstance()->Reset();
-    if (!wasLoggedIn)
-        return;
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
-    if (!frame)
+    if (frame)
+        frame->RefreshSkinFrame();
+    CMyInfo::GetInstance()->Reset();
+    if (!wasLoggedIn || !frame)
         return;
     CVorbelLoginView& login = frame->GetLoginView();
     login.m_nMode = CVorbelLoginView::MODE_EXISTING_NUMBER;

@@ -147,6 +147,12 @@ void CImageButton::SetBackColor(ARGB color) {
         Invalidate();
 }
 
+void CImageButton::RefreshBackground() {
+    DropBackgroundCache();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 bool CImageButton::InImageArea(CPoint point) const {
     // Points left of or above the button (reported while the mouse is captured) are outside too.
     return point.x >= 0 && point.y >= 0 && point.x <= m_nImageWidth && point.y <= m_nImageHeight;

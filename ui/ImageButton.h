@@ -22,6 +22,9 @@ public:
     void FreeImages();
     // Paints this colour behind the images from now on instead of the parent's pixels.
     void SetBackColor(Gdiplus::ARGB color);
+    // Forgets the copy of the parent's pixels and repaints, taking them afresh: for a parent that has painted
+    // something else under the button (another skin, another width).
+    void RefreshBackground();
     void SetFontName(LPCTSTR face) { m_strFontName = face ? face : L""; }
     void SetFontSize(int pixels) { m_nFontSize = pixels; }
     void SetFontBold(int bold) { m_bBold = bold; }

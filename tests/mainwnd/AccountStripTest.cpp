@@ -1,13 +1,20 @@
 // The account strip: the text colour on a skin colour, the photo in its place and the hover over it, the account menu
-// with "always on top" following the frame, its commands (memo room, topmost, log-out, exit, settings).
+// with "always on top" following the frame, its commands (memo room, topmost, log-out, exit, settings), and the
+// account button showing the strip behind it as the strip is now.
 #include <gtest/gtest.h>
 
 #include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "mainwnd/AccountWnd.h"
 #include "mainwnd/FrameMessages.h"
 #include "mainwnd/MainViewCommands.h"
 #include "tests/mainwnd/MainViewFixture.h"
+#include "ui/SkinMngr.h"
+#include "ui/UiMessages.h"
 
 using namespace mainwnd_testing;
 
@@ -109,4 +116,72 @@ TEST(AccountStrip, TheAccountButtonOpensTheMenu) {
     safety.start(5000);
     f.view.m_wndAccount.SendMessage(WM_COMMAND, CAccountWnd::kAccountButtonId, 0);
     EXPECT_TRUE(shown);
+}
+
+TEST(AccountStrip, TheAccountButtonShowsTheStripAsItIsAfterASkinChangeOrAResize) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    CAccountWnd& strip = f.view.m_wndAccount;
+    // A button picture that is see-through but for its middle.
+    QImage picture(30, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            picture.setPixel(x, y, 0xFF000000);
+    const std::filesystem::path button = f.home.Root() / "button.png";
+    ui_testing::WritePng(button, picture);
+    ASSERT_TRUE(strip.m_btnAccount.LoadImages(button.wstring().c_str(), button.wstring().c_str(),
+                                              button.wstring().c_str(), button.wstring().c_str()));
+    // A skin picture whose columns from 150 on are another colour.
+    QImage halves(400, 200, QImage::Format_ARGB32);
+    halves.fill(0xFF20A040);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 150; x < 400; ++x)
+            halves.setPixel(x, y, 0xFF8040C0);
+    const std::filesystem::path skinPicture = f.home.Root() / "halves.png";
+    ui_testing::WritePng(skinPicture, halves);
+
+    // The button's see-through corner beside the strip's own pixel just left of the button, on the same row.
+    auto seen = [&] {
+        CRect client;
+        strip.GetClientRect(&client);
+        const QImage grab = Grab(strip.m_hWnd);
+        const int left = client.Width() - 36;
+        return std::pair{grab.pixel(left + 1, 24), grab.pixel(left - 2, 24)};
+    };
+    CSkinMngr* skin = CSkinMngr::GetInstance();
+    skin->m_bUseSkinColor = true;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"skin colour switched on",
+         [&] {
+             skin->m_skinColor = 0xFF3060C0;
+             f.view.RefreshSkin();
+         }},
+        {"another skin colour",
+         [&] {
+             skin->m_skinColor = 0xFFC08020;
+             strip.SendMessage(UWM_SKIN_CHANGED, 0, 0);
+         }},
+        {"a skin picture",
+         [&] {
+             CMyInfo::GetInstance()->SetSkinImage(skinPicture.wstring().c_str());
+             skin->m_bUseSkinImage = true;
+             strip.SendMessage(UWM_SKIN_CHANGED, 0, 0);
+         }},
+        {"the strip narrowed over the picture's other half", [&] { strip.MoveWindow(0, 0, 160, 75); }},
+    };
+    unsigned previous = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const auto [corner, beside] = seen();
+        EXPECT_EQ(corner, beside) << std::hex << corner << " " << beside;
+        EXPECT_NE(corner, previous) << "the step changed what lies under the button";
+        previous = corner;
+    }
+    SaveGrab(Grab(strip.m_hWnd), "mainview-account-strip-skin-picture");
 }

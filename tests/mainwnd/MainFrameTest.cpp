@@ -13,6 +13,8 @@
 #include "platform/system/Profile.h"
 #include "tests/mainwnd/MainWndTesting.h"
 #include "ui/InforDlg.h"
+#include "ui/SkinMngr.h"
+#include "ui/UiMessages.h"
 
 namespace {
 
@@ -64,6 +66,44 @@ TEST(MainFrame, LoadedFromItsResourceItShowsTheLoginViewAndNeverGetsSmallerThan3
     EXPECT_EQ(info.ptMinTrackSize.x, 300);
     EXPECT_EQ(info.ptMinTrackSize.y, 500);
     EXPECT_EQ(f.frame->GetTrayTooltip(), L"보벨");
+}
+
+TEST(MainFrame, TheCaptionAndCornersFollowTheSkinAndReturnToTheDefaultAtLogout) {
+    FrameFixture f;
+    LogInOffline(f);
+    CSkinMngr* skin = CSkinMngr::GetInstance();
+    // A caption point clear of the title, the opacity slider and the buttons, below the border lines.
+    const QPoint caption(165, 4);
+    // The skin-colour look rounds the corners less: this point is cut off only by the default look's corner.
+    auto cornerKept = [&] {
+        CRgn region;
+        region.CreateRectRgn(0, 0, 0, 0);
+        return f.frame->GetWindowRgn(region) != ERROR && region.PtInRegion(1, 1);
+    };
+    auto titleOf = [](const QImage& grab) { return grab.copy(9, 9, 120, 16); };
+    const QImage before = testing_support::Grab(f.frameHandle);
+    EXPECT_FALSE(cornerKept());
+
+    skin->m_skinColor = 0xFF2050A0;
+    skin->m_bUseSkinColor = true;
+    f.Main().RefreshSkin();
+    QImage grab = testing_support::Grab(f.frameHandle);
+    testing_support::SaveGrab(grab, "main-frame-skin-colour");
+    EXPECT_EQ(grab.pixel(caption), 0xFF2050A0u);
+    EXPECT_TRUE(cornerKept()) << "the region follows the skin mode";
+    EXPECT_TRUE(titleOf(grab) != titleOf(before)) << "the title is drawn for the skin colour";
+
+    // A frame of an animated skin: the caption shows the skin as it is now.
+    skin->m_skinColor = 0xFFA05020;
+    f.Main().SendMessage(UWM_SKIN_CHANGED, 0, 0);
+    EXPECT_EQ(testing_support::Grab(f.frameHandle).pixel(caption), 0xFFA05020u);
+
+    f.frame->SendMessage(UWM_FRAME_LOGOUT, 0, 0);
+    grab = testing_support::Grab(f.frameHandle);
+    testing_support::SaveGrab(grab, "main-frame-after-logout");
+    EXPECT_EQ(grab.pixel(caption), before.pixel(caption)) << "the default caption again";
+    EXPECT_FALSE(cornerKept());
+    EXPECT_TRUE(titleOf(grab) == titleOf(before)) << "the default title again";
 }
 
 TEST(MainFrame, MovingSnapsToTheScreenEdgeAndSizingDoesNot) {

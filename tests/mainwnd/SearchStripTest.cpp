@@ -1,11 +1,17 @@
 // The search strip: one search 200 ms after the last change (driven here by the strip's own timer message), nothing
 // for a text already searched, the end of a search at once when the text is emptied, the input method's result and
-// composition searched together, the reset button, and Enter-only search for the dialogs' strips.
+// composition searched together, the reset button, and Enter-only search for the dialogs' strips with their search
+// button.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/Config.h"
+#include "core/VorbelApp.h"
 #include "mainwnd/BuddySearchWnd.h"
 #include "mainwnd/MainViewCommands.h"
 #include "tests/mainwnd/MainViewFixture.h"
+#include "ui/ResManager.h"
 
 using namespace mainwnd_testing;
 
@@ -30,8 +36,16 @@ protected:
     }
 };
 
+// Flat pictures for the search button and the magnifier, so their pixels tell which one is drawn.
+constexpr QRgb kButtonPicture = 0xFF30A050;
+constexpr QRgb kMagnifierPicture = 0xFFC02080;
+
 struct StripFixture {
     StripFixture() : skin(home) {
+        for (const char* file : {"btn_03_n.png", "btn_03_o.png", "btn_03_r.png"})
+            ui_testing::WritePng(skin.Folder() / file, ui_testing::Filled(20, 20, kButtonPicture));
+        ui_testing::WritePng(skin.Folder() / "icn_search.png", ui_testing::Filled(15, 14, kMagnifierPicture));
+        CResManager::GetInstance()->Load();
         parent.CreateEx(0, AfxRegisterWndClass(0), L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 60, nullptr, nullptr);
         strip.m_bOnMainView = 1;
         strip.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 38), &parent, 1101);
@@ -147,6 +161,68 @@ TEST(SearchStrip, WithoutLiveSearchOnlyEnterSearchesEveryTime) {
     EXPECT_TRUE(f.strip.PreTranslateMessage(&enter));
     EXPECT_TRUE(f.strip.PreTranslateMessage(&enter));
     EXPECT_EQ(f.Take(), (Lines{"0:민수", "0:민수"}));
+}
+
+TEST(SearchStrip, TheSearchButtonTakesTheMagnifiersPlaceAndSearchesOnEveryClick) {
+    StripFixture f;
+    CImageTextButton& button = *f.strip.m_pSearchButton;
+    EXPECT_FALSE(button.IsWindowVisible()) << "made hidden";
+    auto magnifierDrawn = [&] {
+        // The rows above the edit, inside the magnifier's place.
+        const QImage grab = Grab(f.strip.m_hWnd);
+        return grab.pixel(20, 12) == kMagnifierPicture && grab.pixel(20, 13) == kMagnifierPicture;
+    };
+    EXPECT_TRUE(magnifierDrawn());
+
+    // What the find-friend dialog asks of its strip: no group-add button, the search button, Enter-or-button search.
+    f.strip.m_bShowGroupAddButton = 0;
+    f.strip.m_bHideSearchButton = 0;
+    f.strip.m_bLiveSearch = 0;
+    f.strip.LayoutControls(300);
+    f.strip.Invalidate(FALSE);
+    EXPECT_TRUE(button.IsWindowVisible());
+    CRect placed;
+    button.GetWindowRect(&placed);
+    f.strip.ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(300 - 42, 6, 300 - 8, 34));
+    CRect edit;
+    f.strip.m_edit.GetWindowRect(&edit);
+    f.strip.ScreenToClient(&edit);
+    EXPECT_EQ(edit, CRect(12, 14, 12 + 300 - 92, 25));
+    EXPECT_EQ(f.strip.m_rcReset, CRect(300 - 66, 13, 300 - 52, 27));
+    const QImage shown = Grab(f.strip.m_hWnd);
+    SaveGrab(shown, "search-strip-search-button");
+    EXPECT_FALSE(magnifierDrawn());
+    EXPECT_EQ(shown.pixel(300 - 42 + 2, 6 + 2), kButtonPicture) << "the button's own picture";
+
+    f.Type(L"민수");
+    EXPECT_TRUE(f.Take().empty()) << "typing alone searches nothing";
+    ClickClient(button.m_hWnd, POINT{17, 14});
+    ClickClient(button.m_hWnd, POINT{17, 14});
+    EXPECT_TRUE(WaitFor([&] { return f.parent.searches.size() == 2; }));
+    EXPECT_EQ(f.Take(), (Lines{"0:민수", "0:민수"})) << "each click, the text as it stands";
+    MSG enter{f.strip.m_edit.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_TRUE(f.strip.PreTranslateMessage(&enter));
+    EXPECT_EQ(f.Take(), Lines{"0:민수"}) << "Enter still searches beside the button";
+
+    f.strip.m_bHideSearchButton = 1;
+    f.strip.LayoutControls(300);
+    f.strip.Invalidate(FALSE);
+    EXPECT_FALSE(button.IsWindowVisible());
+    EXPECT_TRUE(magnifierDrawn());
+
+    // Such a strip in the program's own skin and texts, for people to look at.
+    const std::filesystem::path install(VORBEL_INSTALL_ROOT);
+    theApp.m_strSkinFolder = TempHome::Folder(install / "skin").c_str();
+    CResManager::GetInstance()->Load();
+    GetLangConfig().Load(TempHome::Folder(install / "Bin").c_str() + CString(L"lang.xml"), false, false);
+    CBuddySearchWnd look;
+    look.m_bShowGroupAddButton = 0;
+    look.m_bHideSearchButton = 0;
+    look.m_bLiveSearch = 0;
+    ASSERT_TRUE(look.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 38), &f.parent, 1102));
+    EXPECT_EQ(look.m_pSearchButton->m_strCaption, L"검색");
+    SaveGrab(Grab(look.m_hWnd), "search-strip-search-button-installed-skin");
 }
 
 TEST(SearchStrip, TheMainViewFiltersItsFriendsWhileTheUserTypes) {
