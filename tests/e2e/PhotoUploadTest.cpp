@@ -19,61 +19,60 @@ using namespace mainwnd_testing;
 using vorbel_test::DevServerProcess;
 using vorbel_test::PumpUntil;
 
-TEST(ProfilePhotoUpload, ThumbnailThenPhotoThenOneLineAndFailuresAnnounceNothing) {
+namespace {
+
+// A main view with the local service to upload to and the messaging link whose lines the test reads.
+struct UploadFixture : ViewFixture {
+    bool Ready() const { return server.Started() && link.IsOpen(); }
+
     DevServerProcess server;
-    ASSERT_TRUE(server.Started());
-    ViewFixture f;
     HandlerLink link;
-    ASSERT_TRUE(link.IsOpen());
+};
+
+}  // namespace
+
+TEST(ProfilePhotoUpload, ThumbnailThenPhotoThenOneLineAndFailuresAnnounceNothing) {
+    UploadFixture f;
+    ASSERT_TRUE(f.Ready());
     const std::string picture = (f.home.Root() / "chosen.png").string();
     ui_testing::WritePng(f.home.Root() / "chosen.png", ui_testing::Filled(300, 200, 0xFF3080C0));
     CProfilePhotoCache& photos = f.view.Photos();
-    const std::wstring port = std::to_wstring(server.FilePort());
+    const std::wstring port = std::to_wstring(f.server.FilePort());
 
     photos.UploadOwnPhoto(Utf8ToWide(picture), L"127.0.0.1", port);
     ASSERT_EQ(photos.m_photoUploadQueue.size(), 2u);
     EXPECT_EQ(photos.m_photoUploadQueue[0].thumbnail, 1);
     EXPECT_EQ(photos.m_photoUploadQueue[1].thumbnail, 0);
     ASSERT_TRUE(PumpUntil([&] { return photos.m_photoUploadQueue.empty(); }, 10000));
-    EXPECT_EQ(server.Control("FILESTAT photo 01012345678").rfind("OK ", 0), 0u) << "the thumbnail, with i";
-    EXPECT_EQ(server.Control("FILESTAT photo-large 01012345678").rfind("OK ", 0), 0u) << "the photo, with I";
-    EXPECT_EQ(link.Sent(), std::vector<std::string>{"S:01012345678:T:I:01012345678"});
+    EXPECT_EQ(f.server.Control("FILESTAT photo 01012345678").rfind("OK ", 0), 0u) << "the thumbnail, with i";
+    EXPECT_EQ(f.server.Control("FILESTAT photo-large 01012345678").rfind("OK ", 0), 0u) << "the photo, with I";
+    EXPECT_EQ(f.link.Sent(), std::vector<std::string>{"S:01012345678:T:I:01012345678"});
 
     // Not a picture: nothing is queued, nothing sent, the user is told.
     CString told;
-    auto answerNextBox = [&told] {
-        told.Empty();
-        return WhenShown<CInforDlg>([&told](CInforDlg* box) {
-            told = box->m_strText;
-            box->SendMessage(WM_COMMAND, IDOK, 0);
-        });
-    };
     const std::string text = (f.home.Root() / "notes.png").string();
     std::ofstream(text) << "not a picture";
-    auto answer = answerNextBox();
+    auto answer = AnswerNextBox(told);
     photos.UploadOwnPhoto(Utf8ToWide(text), L"127.0.0.1", port);
     EXPECT_TRUE(photos.m_photoUploadQueue.empty());
     EXPECT_FALSE(told.IsEmpty());
 
     // The server refuses the photo: the user hears of it and no line announces it.
-    EXPECT_EQ(server.Control("FILEREPLY 01012345678 A:N"), "OK");
-    answer = answerNextBox();
+    EXPECT_EQ(f.server.Control("FILEREPLY 01012345678 A:N"), "OK");
+    answer = AnswerNextBox(told);
     photos.UploadOwnPhoto(Utf8ToWide(picture), L"127.0.0.1", port);
     ASSERT_TRUE(PumpUntil([&] { return photos.m_photoUploadQueue.empty() && !told.IsEmpty(); }, 10000));
-    EXPECT_TRUE(link.Sent().empty());
+    EXPECT_TRUE(f.link.Sent().empty());
 }
 
 TEST(ProfilePhotoUpload, AChosenPhotoStaysOnceItArrivesAndTheLastArrivedComesBackWhenOneIsRefused) {
-    DevServerProcess server;
-    ASSERT_TRUE(server.Started());
-    ViewFixture f;
-    HandlerLink link;
-    ASSERT_TRUE(link.IsOpen());
+    UploadFixture f;
+    ASSERT_TRUE(f.Ready());
     auto dialogs = RecordDialogsOf(f.view);
     CMyInfo::GetInstance()->SetPhoto(PlainPhoto(0xFFC03020));
     ServerRecord record;  // the server list's answer: the local file server
     record.prfHost = L"127.0.0.1";
-    record.prfPort = std::to_wstring(server.FilePort());
+    record.prfPort = std::to_wstring(f.server.FilePort());
     // The own photo is replaced by the picture in the file, which then goes to the server.
     auto choose = [&](const char* name, QRgb colour) {
         const std::filesystem::path chosen = f.home.Root() / name;
@@ -87,20 +86,17 @@ TEST(ProfilePhotoUpload, AChosenPhotoStaysOnceItArrivesAndTheLastArrivedComesBac
     const Gdiplus::ARGB arrived = MiddleOfOwnPhoto();
     ASSERT_TRUE(PumpUntil([&] { return f.view.Photos().m_photoUploadQueue.empty(); }, 10000));
     EXPECT_EQ(MiddleOfOwnPhoto(), arrived);
-    std::vector<std::string> sent = link.Sent();
+    std::vector<std::string> sent = f.link.Sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "S:01012345678:T:I:01012345678");
 
-    EXPECT_EQ(server.Control("FILEREPLY 01012345678 A:N"), "OK");
+    EXPECT_EQ(f.server.Control("FILEREPLY 01012345678 A:N"), "OK");
     CString told;
-    auto answer = WhenShown<CInforDlg>([&](CInforDlg* box) {
-        told = box->m_strText;
-        box->SendMessage(WM_COMMAND, IDOK, 0);
-    });
+    auto answer = AnswerNextBox(told);
     choose("green.png", 0xFF30C060);
     EXPECT_NE(MiddleOfOwnPhoto(), arrived) << "shown at once";
     ASSERT_TRUE(PumpUntil([&] { return !told.IsEmpty(); }, 10000));
     EXPECT_EQ(MiddleOfOwnPhoto(), arrived) << "the photo the server holds is back";
-    for (const std::string& line : link.Sent())
+    for (const std::string& line : f.link.Sent())
         EXPECT_EQ(line.find(":I:"), std::string::npos) << line;
 }

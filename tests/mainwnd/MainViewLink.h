@@ -15,6 +15,7 @@
 #include "tests/messaging/EngineTesting.h"
 #include "tests/messaging/LoopbackPeer.h"
 #include "tests/messaging/MessageRecorder.h"
+#include "ui/InforDlg.h"
 
 namespace mainwnd_testing {
 
@@ -107,6 +108,15 @@ template <class T>
     });
     raw->start(10);
     return timer;
+}
+
+// Answers the next message box with OK, keeping its text in told (emptied now).
+[[nodiscard]] inline std::unique_ptr<QTimer> AnswerNextBox(CString& told) {
+    told.Empty();
+    return WhenShown<CInforDlg>([&told](CInforDlg* box) {
+        told = box->m_strText;
+        box->SendMessage(WM_COMMAND, IDOK, 0);
+    });
 }
 
 }  // namespace mainwnd_testing

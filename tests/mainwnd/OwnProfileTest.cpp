@@ -78,27 +78,19 @@ TEST(OwnProfile, AChosenPhotoShowsAtOnceAndTheOldOneComesBackWhenItCannotBeUploa
     HandlerLink link;
     ASSERT_TRUE(link.IsOpen());
     CString told;
-    // Each box the view shows is answered and its text kept.
-    auto answerNextBox = [&told] {
-        told.Empty();
-        return WhenShown<CInforDlg>([&told](CInforDlg* box) {
-            told = box->m_strText;
-            box->SendMessage(WM_COMMAND, IDOK, 0);
-        });
-    };
 
     // A file that is no picture: told, nothing changes, nothing is asked of the server.
     const std::filesystem::path text = f.home.Root() / "notes.png";
     std::ofstream(text) << "not a picture";
     f.dialogs->profile = {L"", L"", text.c_str()};
-    auto answer = answerNextBox();
+    auto answer = AnswerNextBox(told);
     f.Edit();
     EXPECT_FALSE(told.IsEmpty());
     EXPECT_EQ(MiddleOfOwnPhoto(), kOldColour);
     EXPECT_EQ(link.Sent(), std::vector<std::string>{"S:01012345678:T:S:"});
 
     // A picture: shown at once (before any upload), and the upload server is asked for.
-    answer = answerNextBox();
+    answer = AnswerNextBox(told);
     const std::filesystem::path chosen = f.home.Root() / "chosen.png";
     ui_testing::WritePng(chosen, ui_testing::Filled(300, 200, 0xFF3080C0));
     f.dialogs->profile = {L"", L"", chosen.c_str()};
