@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t kReadChunk = 5120;
 
     TCPSession();
-    ~TCPSession();
+    virtual ~TCPSession();
 
     // Starts resolving and the I/O thread; the outcome arrives as an event. False when the session already has a
     // thread, was closed before, or the thread could not be started.

@@ -1035,8 +1035,10 @@ Status DrawPicture(const GraphicsData& g, Image* image, const QPointF dest[3], Q
     }
 
     const bool smooth = state.interpolation != InterpolationModeNearestNeighbor;
-    const qreal shift = HalfPixel(state.pixelOffset) ? 0.0 : 0.5;
-    QTransform placed = toDest * s.worldToDevice() * QTransform::fromTranslate(shift, shift) * s.base();
+    // A picture covers the pixels of its destination whatever the pixel-offset mode. Placed half a pixel on, as
+    // shapes are, a stretched picture would leave its first row and column uncovered: the pixels under it would
+    // show through as a line along its top and left edges.
+    QTransform placed = toDest * s.worldToDevice() * s.base();
     const bool axisAligned = placed.type() <= QTransform::TxScale;
     // Big reductions are averaged first: the painter's bilinear filter alone would skip pixels.
     if (smooth && axisAligned && integralSource && (std::fabs(placed.m11()) < 1 || std::fabs(placed.m22()) < 1)) {

@@ -13,6 +13,7 @@
 #include "mainwnd/FrameMessages.h"
 #include "mainwnd/MainViewCommands.h"
 #include "tests/mainwnd/MainViewFixture.h"
+#include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
 #include "ui/UiMessages.h"
 
@@ -82,6 +83,10 @@ TEST(AccountStrip, ThePhotoIsDrawnInItsPlaceAndHoverFollowsThePointer) {
         g.FillRectangle(&red, 0, 0, 50, 50);
     }
     CMyInfo::GetInstance()->SetPhoto(photo);
+    // The strip's background picture, drawn in three slices with the middle stretched.
+    constexpr QRgb kBackground = 0xFFF0F4F8;
+    ui_testing::WritePng(f.skin.Folder() / "bg_me.png", ui_testing::Filled(12, 75, kBackground));
+    CResManager::GetInstance()->Load();
     f.view.OpenUserData();
     CAccountWnd& strip = f.view.m_wndAccount;
     Pump(30);
@@ -89,6 +94,8 @@ TEST(AccountStrip, ThePhotoIsDrawnInItsPlaceAndHoverFollowsThePointer) {
     SaveGrab(normal, "mainview-account-strip");
     EXPECT_EQ(qRed(normal.pixel(8, 30)), 0xD0);
     EXPECT_NE(qRed(normal.pixel(7, 30)), 0xD0) << "50 x 50 from (8, 12)";
+    for (const QPoint at : {QPoint(0, 0), QPoint(2, 0), QPoint(150, 0), QPoint(2, 40), QPoint(150, 74)})
+        EXPECT_EQ(normal.pixel(at) | 0xFF000000, kBackground) << "no dark edge at " << at.x() << "," << at.y();
     strip.m_bTracking = 1;  // offscreen a leave request would be answered at once
     strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 30));
     EXPECT_TRUE(strip.m_bHover);

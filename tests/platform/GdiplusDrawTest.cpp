@@ -12,7 +12,7 @@
 using namespace Gdiplus;
 using namespace gdiplus_test;
 
-TEST(GdiplusDraw, ThreeSliceStretchIsExactWithNearestNeighbourAndBlendsOtherwise) {
+TEST(GdiplusDraw, ThreeSliceStretchIsExactWithNearestNeighbourBlendsOtherwiseAndLeavesNoGap) {
     // 4 + 5 + 4 columns, each a different colour.
     Bitmap slices(13, 4, PixelFormat32bppARGB);
     std::vector<ARGB> columns;
@@ -23,20 +23,26 @@ TEST(GdiplusDraw, ThreeSliceStretchIsExactWithNearestNeighbourAndBlendsOtherwise
     }
     struct Case {
         InterpolationMode mode;
+        PixelOffsetMode offset;
         bool exact;
     };
-    for (const Case c :
-         {Case{InterpolationModeNearestNeighbor, true}, Case{InterpolationModeHighQualityBicubic, false}}) {
-        SCOPED_TRACE(int(c.mode));
+    for (const Case c : {Case{InterpolationModeNearestNeighbor, PixelOffsetModeHalf, true},
+                         Case{InterpolationModeHighQualityBicubic, PixelOffsetModeHalf, false},
+                         Case{InterpolationModeHighQualityBicubic, PixelOffsetModeDefault, false}}) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + " " + std::to_string(int(c.offset)));
         Bitmap canvas(58, 4, PixelFormat32bppARGB);
         Graphics g(&canvas);
         g.SetSmoothingMode(SmoothingModeAntiAlias);
         g.SetInterpolationMode(c.mode);
-        g.SetPixelOffsetMode(PixelOffsetModeHalf);
+        g.SetPixelOffsetMode(c.offset);
         g.DrawImage(&slices, Rect(0, 0, 4, 4), 0, 0, 4, 4, UnitPixel);
         g.DrawImage(&slices, Rect(4, 0, 50, 4), 4, 0, 5, 4, UnitPixel);
         g.DrawImage(&slices, Rect(54, 0, 4, 4), 9, 0, 4, 4, UnitPixel);
-        SaveGrab(canvas, c.exact ? "three-slice-nearest.png" : "three-slice-smooth.png");
+        if (c.offset == PixelOffsetModeHalf)
+            SaveGrab(canvas, c.exact ? "three-slice-nearest.png" : "three-slice-smooth.png");
+        // The stretched middle covers its first and last rows and columns, whatever the pixel-offset mode.
+        for (const auto [x, y] : {std::pair{4, 0}, std::pair{4, 3}, std::pair{53, 0}, std::pair{53, 3}, std::pair{30, 0}})
+            EXPECT_EQ(Pixel(canvas, x, y) >> 24, 255u) << x << "," << y;
 
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(Pixel(canvas, x, 2), columns[x]) << x;
