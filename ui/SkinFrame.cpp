@@ -174,9 +174,11 @@ void CSkinFrame::SetTitleLogoText(Image* logo, LPCWSTR text, Font* font, Color& 
             g.DrawImage(logo, 0, 0, logoSize.cx, logoSize.cy);
         FontFamily family;
         font->GetFamily(&family);
+        // The text sits on the bottom of its rectangle, which ends within the title: a logo as tall as the title
+        // would otherwise put the text's lower part below the title's edge, where it is cut off.
+        const REAL textHeight = std::min(static_cast<REAL>(logoSize.cy), static_cast<REAL>(height - 2));
         DrawOutlinedText(&g, &family, FontStyleBold, font->GetSize(), text ? text : L"",
-                         RectF(static_cast<REAL>(logoSize.cx + 5), 2, static_cast<REAL>(logoSize.cx),
-                               static_cast<REAL>(logoSize.cy)),
+                         RectF(static_cast<REAL>(logoSize.cx + 5), 2, static_cast<REAL>(logoSize.cx), textHeight),
                          &format, 3, color, HaloFor(color));
     }
     m_pTitleBitmap = title;

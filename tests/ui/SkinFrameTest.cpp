@@ -2,6 +2,8 @@
 // moved away from and released, the maximised look, the opacity slider, the rounded region and the painting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/SkinFrame.h"
@@ -401,6 +403,38 @@ TEST(SkinFrame, TitleTextTakesTheColourTheSkinAsksFor) {
         ASSERT_NE(host.m_frame.m_pTitleBitmap, nullptr);
         EXPECT_GT(host.m_frame.m_pTitleBitmap->GetWidth(), 30u);
     }
+}
+
+TEST(SkinFrame, ALogoTitlesTextEndsWithinTheTitle) {
+    TempHome home;
+    TestSkin skin(home);
+    FrameHost host;
+    ASSERT_TRUE(host.Open());
+    // A logo as tall as the title (the main window's is 69 x 15).
+    Gdiplus::Bitmap logo(69, 15, PixelFormat32bppARGB);
+    Gdiplus::Graphics(&logo).Clear(Gdiplus::Color(0xFF2C8BBF));
+    Gdiplus::Font nine(L"굴림", 9, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::Color colour(0xFF2C8BBF);
+    host.m_frame.m_titleRect.Width = 120;
+    host.m_frame.SetTitleLogoText(&logo, L"STAGE", &nine, colour);
+    Gdiplus::Bitmap* title = host.m_frame.m_pTitleBitmap;
+    ASSERT_NE(title, nullptr);
+    const int height = int(title->GetHeight());
+    // Rows that hold some of the text (right of the logo).
+    int first = height, last = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 69 + 5; x < int(title->GetWidth()); ++x) {
+            Gdiplus::Color pixel;
+            title->GetPixel(x, y, &pixel);
+            if (pixel.GetAlpha() > 128) {
+                first = std::min(first, y);
+                last = y;
+            }
+        }
+    }
+    ASSERT_GE(last, 0) << "the text is drawn";
+    EXPECT_LT(last, height - 1) << "the text's foot is not cut off at the title's edge";
+    EXPECT_GT(last - first, 5) << "the whole height of the capitals is there";
 }
 
 }  // namespace
