@@ -92,10 +92,10 @@ void RegisterProgramResources() {
     about.fontFace = L"MS Shell Dlg";
     about.fontSize = 8;
     about.items = {
-        {L"Static", L"", IDC_ABOUT_ICON, SS_ICON, 0, 14, 14, 21, 20},
-        {L"Static", L"Vorbel, Version 1.0", IDC_ABOUT_VERSION, SS_NOPREFIX, 0, 42, 14, 114, 8},
-        {L"Static", L"Copyright (C) 2026", IDC_ABOUT_COPYRIGHT, 0, 0, 42, 26, 114, 8},
-        {L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, 113, 41, 50, 14},
+        {L"Static", L"", IDC_ABOUT_ICON, SS_ICON | WS_VISIBLE, 0, 14, 14, 21, 20},
+        {L"Static", L"Vorbel, Version 1.0", IDC_ABOUT_VERSION, SS_NOPREFIX | WS_VISIBLE, 0, 42, 14, 114, 8},
+        {L"Static", L"Copyright (C) 2026", IDC_ABOUT_COPYRIGHT, WS_VISIBLE, 0, 42, 26, 114, 8},
+        {L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 113, 41, 50, 14},
     };
     platform::RegisterDialogTemplate(about);
 
@@ -139,9 +139,9 @@ void RegisterProgramResources() {
     groupName.fontFace = L"MS Shell Dlg";
     groupName.fontSize = 9;
     groupName.items = {
-        {L"Edit", L"", IDC_GROUP_NAME_EDIT, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 7, 137, 14},
-        {L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 21, 25, 50, 14},
-        {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 78, 25, 50, 14},
+        {L"Edit", L"", IDC_GROUP_NAME_EDIT, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 137, 14},
+        {L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 21, 25, 50, 14},
+        {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 78, 25, 50, 14},
     };
     platform::RegisterDialogTemplate(groupName);
 

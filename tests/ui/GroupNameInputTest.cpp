@@ -2,6 +2,8 @@
 // refused with the message while the dialog stays open with what was typed.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QTimer>
 
 #include "res/Resource.h"
@@ -84,7 +86,12 @@ TEST(GroupNameInput, IsLaidOutAtCreation) {
     EXPECT_FALSE(dlg.m_skinFrame.m_bPaintClient);
     CRect window, client, parent;
     QImage grab;
+    std::vector<bool> controlsShown;
     QTimer::singleShot(0, [&] {
+        for (int id : {IDC_GROUP_NAME_EDIT, IDOK, IDCANCEL}) {
+            CWnd* control = dlg.GetDlgItem(id);
+            controlsShown.push_back(control && control->IsWindowVisible());
+        }
         dlg.GetWindowRect(&window);
         dlg.GetClientRect(&client);
         dlg.ClientToScreen(&client);
@@ -94,6 +101,7 @@ TEST(GroupNameInput, IsLaidOutAtCreation) {
         dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(controlsShown, std::vector<bool>(3, true)) << "the name field, OK and Cancel";
     // One size, centred over the owner, the client right under the 29-pixel caption.
     EXPECT_EQ(window.Size(), CSize(270, 120));
     EXPECT_EQ(window.CenterPoint().x, parent.CenterPoint().x);
