@@ -29,7 +29,10 @@ bool IsTabStop(HWND h) {
 // The dialog's controls in creation order (the tab order).
 std::vector<HWND> Controls(HWND dialog) {
     std::vector<HWND> out;
-    for (HWND c = ::GetWindow(dialog, GW_HWNDLAST); c; c = ::GetWindow(c, GW_HWNDPREV)) out.push_back(c);
+    // The newest child is the first; the oldest, the first created, is the last of the first child's siblings.
+    HWND newest = ::GetWindow(dialog, GW_CHILD);
+    for (HWND c = newest ? ::GetWindow(newest, GW_HWNDLAST) : nullptr; c; c = ::GetWindow(c, GW_HWNDPREV))
+        out.push_back(c);
     return out;
 }
 

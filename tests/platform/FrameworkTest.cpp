@@ -2,6 +2,8 @@
 // dialogs from templates run modally, and the dialog keys.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QLineEdit>
 #include <QTimer>
 
@@ -224,6 +226,45 @@ TEST(Framework, EscapeCancelsAndInvalidDataKeepsTheDialogOpen) {
     QTimer::singleShot(30, &guard, step);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(attempts, 2);
+}
+
+TEST(Framework, ADialogStartsOnItsFirstTabStopAndTabFollowsTheTemplateOrder) {
+    constexpr UINT kFocusDialogId = 9002;
+    platform::DialogTemplate t;
+    t.id = kFocusDialogId;
+    t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = 200;
+    t.cy = 80;
+    t.caption = L"순서";
+    t.fontFace = L"굴림";
+    t.fontSize = 9;
+    t.items = {
+        {L"Static", L"이름", 1000, WS_VISIBLE, 0, 10, 2, 60, 8},
+        {L"Edit", L"", kNameEdit, WS_TABSTOP | WS_BORDER | WS_VISIBLE, 0, 10, 10, 120, 14},
+        {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON | WS_VISIBLE, 0, 10, 40, 50, 14},
+        {L"Button", L"숨김", 1002, WS_TABSTOP, 0, 70, 40, 50, 14},  // hidden: no stop
+        {L"Button", L"취소", IDCANCEL, WS_TABSTOP | WS_VISIBLE, 0, 130, 40, 50, 14},
+    };
+    platform::RegisterDialogTemplate(t);
+    Host owner;
+    ASSERT_TRUE(owner.CreateHost());
+    CDialog dialog(kFocusDialogId, &owner);
+    QObject guard;
+    std::vector<int> focused;  // the control ids the focus visits
+    QTimer::singleShot(50, &guard, [&] {
+        const auto focusId = [] { return ::GetDlgCtrlID(::GetFocus()); };
+        focused.push_back(focusId());
+        for (int i = 0; i < 3; ++i) {
+            ::SendMessageW(dialog.m_hWnd, WM_NEXTDLGCTL, 0, FALSE);
+            focused.push_back(focusId());
+        }
+        ::SendMessageW(dialog.m_hWnd, WM_NEXTDLGCTL, 1, FALSE);  // backwards
+        focused.push_back(focusId());
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(focused, (std::vector<int>{int(kNameEdit), IDOK, IDCANCEL, int(kNameEdit), IDCANCEL}));
+    owner.DestroyWindow();
 }
 
 TEST(Framework, StaticWithoutNotifyLetsTheMouseThroughToItsParent) {
