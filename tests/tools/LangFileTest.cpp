@@ -1,5 +1,5 @@
 // The language texts in the build's install folder: the document parses the way the program reads it and holds
-// the Korean text of every key the windows ask for so far.
+// the Korean text of every key the windows ask for so far, also of those whose windows have no text of their own.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -35,5 +35,15 @@ TEST(LangFile, ParsesAndHoldsEveryKeyInUse) {
         SCOPED_TRACE(std::string(c.key, c.key + std::wcslen(c.key)));
         EXPECT_EQ(std::wstring(lang.GetValue(c.key, L"<missing>")), c.text);
     }
-    EXPECT_FALSE(std::wstring(lang.GetValue(L"lang.gdi_error", L"")).empty());
+    // Texts whose windows have no text of their own: without them a button, a hint or a notice shows nothing.
+    for (const wchar_t* key :
+         {L"lang.gdi_error", L"lang.buddyAddList.search", L"lang.buddyView.addText", L"lang.buddyView.addText1",
+          L"lang.buddyView.no_find_msg", L"lang.buddyView.no_find_remind_msg", L"lang.chatlist.newText",
+          L"lang.chatlist.new_chat_text", L"lang.mainview.chatlistTooltip.msg1", L"lang.mainview.chatlistTooltip.msg2",
+          L"lang.mainview.chatlistTooltip.msg3", L"lang.loginview.id_sample", L"lang.loginview.password_input",
+          L"lang.loginview.auto_login", L"lang.loginview.save_pass", L"lang.loginview.pc_login_method",
+          L"lang.loginview.install_vorbel"}) {
+        SCOPED_TRACE(std::string(key, key + std::wcslen(key)));
+        EXPECT_FALSE(std::wstring(lang.GetValue(key, L"")).empty());
+    }
 }
