@@ -1,6 +1,7 @@
 #include "ui/VorbelInfoTip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "bubbles/MemDC.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -92,6 +93,17 @@ void CVorbelInfoTip::LayoutAndShow() {
     }
     if (oldFont)
         dc.SelectObject(oldFont);
+    // The lines are drawn with the GDI+ font, which can lay a line out wider than the GDI font measures it by more
+    // than the right margin: the box is as wide as the wider of the two, so no line loses its end at the border.
+    if (Gdiplus::Font* drawn = CResManager::GetGlobalGdipFont(L"dotum.11")) {
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        Gdiplus::StringFormat format;
+        for (INT_PTR i = 0; i < m_lines.GetSize(); ++i) {
+            Gdiplus::RectF bounds;
+            graphics.MeasureString(m_lines[i], m_lines[i].GetLength(), drawn, Gdiplus::PointF(0, 0), &format, &bounds);
+            widest = std::max(widest, static_cast<int>(std::ceil(bounds.Width)));
+        }
+    }
 
     const int lines = static_cast<int>(m_lines.GetSize());
     m_nLineHeight = std::max(tallest, kMinLineHeight);

@@ -2,6 +2,9 @@
 // and kept inside the owner, the painted box and border, and the close reports to the owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/windows/WindowInternal.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
@@ -13,14 +16,20 @@ using ui_testing::RecorderWnd;
 
 namespace {
 
-// The size of a text in the GDI font the balloon measures with.
+// The size of a text as the balloon takes it: the height in the GDI font, the width the wider of the GDI font's
+// and the GDI+ font's it is drawn with.
 CSize Measure(const wchar_t* text) {
     CClientDC dc(nullptr);
     CFont* old = dc.SelectObject(CResManager::GetGlobalFont(L"dotum.11"));
     CRect r(0, 0, 0, 0);
     dc.DrawText(text, -1, &r, DT_CALCRECT | DT_EXTERNALLEADING);
     dc.SelectObject(old);
-    return r.Size();
+    Gdiplus::Graphics graphics(dc.GetSafeHdc());
+    Gdiplus::RectF bounds;
+    Gdiplus::StringFormat format;
+    graphics.MeasureString(text, -1, CResManager::GetGlobalGdipFont(L"dotum.11"), Gdiplus::PointF(0, 0), &format,
+                           &bounds);
+    return CSize(std::max(r.Width(), static_cast<int>(std::ceil(bounds.Width))), r.Height());
 }
 
 // An owner at (100, 100), 600 x 400, and its balloon with the colours every owner sets.
