@@ -10,6 +10,7 @@
 
 #include "platform/windows/Application.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/windows/WinUser.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ private:
     std::filesystem::path m_root;
 };
 
+// A quit request a test leaves behind (a window that ends the program posts one) would end the next test's modal
+// loops at once when a whole test program runs in one process: each test starts without one.
+class QuitRequestSweeper : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +76,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         platform::InitializeGuiThread();
         platform::InstallFontSubstitutions();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new QuitRequestSweeper);
         result = RUN_ALL_TESTS();
         platform::ShutdownGuiThread();
     }
