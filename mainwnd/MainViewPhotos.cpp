@@ -54,13 +54,16 @@ std::unique_ptr<Gdiplus::Bitmap> CopyOf(Gdiplus::Bitmap* photo) {
 void CVorbelMainView::EditOwnProfile(Gdiplus::Bitmap* photo) {
     if (!photo)
         return;
+    CMyInfo* me = CMyInfo::GetInstance();
+    const std::wstring ownId = me->GetUserId().str();
     DimScope dim;
     OwnProfileEntry entered;
     if (!Dialogs().EditOwnProfile(this, photo, entered))
         return;
-    CMyInfo* me = CMyInfo::GetInstance();
+    // A log-out while the dialog was open ended the account it was opened for: what was entered goes nowhere.
+    if (me->GetUserId().str() != ownId)
+        return;
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
-    const std::wstring ownId = me->GetUserId().str();
     // A name of blanks only is no name; any other is kept as entered, blanks and all.
     if (!CString(entered.name).Trim(L' ').IsEmpty()) {
         me->SetName(entered.name);

@@ -57,7 +57,7 @@ TEST(OwnProfile, OkStoresAndSendsTheStatusAlwaysAndTheNameUnlessItIsBlank) {
     }
 }
 
-TEST(OwnProfile, CancelAndAMissingOwnPhotoChangeNothing) {
+TEST(OwnProfile, CancelALogOutMeanwhileAndAMissingOwnPhotoChangeNothing) {
     ProfileFixture f;
     HandlerLink link;
     ASSERT_TRUE(link.IsOpen());
@@ -70,6 +70,14 @@ TEST(OwnProfile, CancelAndAMissingOwnPhotoChangeNothing) {
     f.dialogs->profileOk = true;
     f.view.EditOwnProfile(nullptr);
     EXPECT_EQ(f.dialogs->calls.size(), 1u) << "without a photo the dialog does not open";
+    EXPECT_TRUE(link.Sent().empty());
+
+    // The account logs out while the dialog is open: what was entered reaches neither the next account nor the server.
+    f.dialogs->whileProfileOpen = [] { CMyInfo::GetInstance()->Reset(); };
+    f.Edit();
+    EXPECT_EQ(f.dialogs->calls.size(), 2u);
+    EXPECT_TRUE(CMyInfo::GetInstance()->GetName().IsEmpty());
+    EXPECT_TRUE(CMyInfo::GetInstance()->GetStatusMessage().IsEmpty());
     EXPECT_TRUE(link.Sent().empty());
 }
 

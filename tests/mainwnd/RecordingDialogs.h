@@ -3,6 +3,7 @@
 // photos to tell apart.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ public:
         std::vector<std::string> calls;
         bool profileOk = true;
         OwnProfileEntry profile;
+        std::function<void()> whileProfileOpen;  // what happens while the own-profile dialog is open
         bool settingsOpen = false;
         CWnd* skinDialog = nullptr;
     };
@@ -30,6 +32,8 @@ public:
 
     bool EditOwnProfile(CWnd*, Gdiplus::Bitmap*, OwnProfileEntry& entered) override {
         Record("own profile");
+        if (m_state->whileProfileOpen)
+            m_state->whileProfileOpen();
         entered = m_state->profile;
         return m_state->profileOk;
     }
