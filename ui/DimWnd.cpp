@@ -1,6 +1,7 @@
 #include "ui/DimWnd.h"
 
 #include "core/WindowUtils.h"
+#include "platform/windows/Dwm.h"
 #include "ui/SkinMngr.h"
 
 CDimWnd* CDimWnd::s_pCurrent = nullptr;
@@ -21,6 +22,11 @@ CDimWnd* CDimWnd::ShowDim() {
     if (!main || !::IsWindow(main->m_hWnd))
         return nullptr;
     ForceForegroundWindow(main->m_hWnd);
+    // Without composition the overlay's alpha has no effect: it would black the main window out instead of
+    // dimming it, so the main window is left as it is.
+    BOOL composed = TRUE;
+    if (::DwmIsCompositionEnabled(&composed) == S_OK && !composed)
+        return nullptr;
 
     CRect rect;
     main->GetWindowRect(&rect);

@@ -10,8 +10,9 @@ public:
     CDimWnd() = default;
     ~CDimWnd() override;
 
-    // Brings the main window to the front and lays the overlay over it; null when an overlay already exists or
-    // there is no main window. The caller destroys the overlay after its dialog, when it still exists.
+    // Brings the main window to the front and lays the overlay over it; null when an overlay already exists, there
+    // is no main window or the desktop does not compose windows (the overlay could not be translucent). The caller
+    // destroys the overlay after its dialog, when it still exists.
     static CDimWnd* ShowDim();
     // The overlay shown now, if any.
     static CDimWnd* Current() { return s_pCurrent; }

@@ -347,6 +347,13 @@ void CSkinFrame::LayoutButtons() {
     m_pOwner->GetWindowRect(&window);
     const int width = window.Width();
     const CSize cell = ButtonCell();
+    // The boxes the style asks for, also when no client calculation has told them yet: the window system may size
+    // a window before it asks for one, and the buttons would appear only at a later resize.
+    const DWORD style = m_pOwner->GetStyle();
+    if (style & WS_MINIMIZEBOX)
+        m_bMinBox = true;
+    if (style & WS_MAXIMIZEBOX)
+        m_bMaxBox = true;
     CRect r(width - cell.cx - kButtonRightMargin, kButtonTop, width - kButtonRightMargin, cell.cy + kButtonTop);
     m_closeRect = r;
     if (m_bMaxBox) {

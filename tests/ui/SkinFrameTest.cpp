@@ -405,6 +405,20 @@ TEST(SkinFrame, TitleTextTakesTheColourTheSkinAsksFor) {
     }
 }
 
+TEST(SkinFrame, TheStylesBoxesGetTheirButtonsAtTheFirstLayout) {
+    TempHome home;
+    TestSkin skin(home);
+    FrameHost host;
+    // Laid out before any client calculation: the window system may size a window first.
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", kSizable, 100, 100,
+                              320, 200, nullptr, nullptr));
+    host.m_frame.LayoutButtons();
+    EXPECT_FALSE(host.m_frame.m_maxRect.IsRectEmpty());
+    EXPECT_FALSE(host.m_frame.m_minRect.IsRectEmpty());
+    EXPECT_LT(host.m_frame.m_minRect.right, host.m_frame.m_maxRect.left);
+    EXPECT_LT(host.m_frame.m_maxRect.right, host.m_frame.m_closeRect.left);
+}
+
 TEST(SkinFrame, ALogoTitlesTextEndsWithinTheTitle) {
     TempHome home;
     TestSkin skin(home);
