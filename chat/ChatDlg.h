@@ -40,7 +40,7 @@ private:
     // Shows the text and gives the room list its text for the room.
     void Receive(const std::wstring& text, const std::wstring& listText);
 
-    CWnd* m_pMainView;
+    [[maybe_unused]] CWnd* m_pMainView;  // the window that opened it; its notices go there
     CString m_strRoomId;
     std::vector<std::wstring> m_received;
     std::vector<std::wstring> m_invited;

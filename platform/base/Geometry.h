@@ -26,6 +26,9 @@ public:
     }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
+    // Two points compare without converting either to the base, so neither argument order is preferred.
+    bool operator==(const CPoint& p) const { return x == p.x && y == p.y; }
+    bool operator!=(const CPoint& p) const { return !(*this == p); }
     CPoint& operator+=(POINT p) {
         x += p.x;
         y += p.y;
@@ -50,6 +53,8 @@ public:
     CSize(SIZE s) : SIZE(s) {}  // NOLINT
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
+    bool operator==(const CSize& s) const { return cx == s.cx && cy == s.cy; }
+    bool operator!=(const CSize& s) const { return !(*this == s); }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-(SIZE s) const { return CSize(cx - s.cx, cy - s.cy); }
     void SetSize(int w, int h) {
@@ -172,6 +177,10 @@ public:
         return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
     }
     bool operator!=(const RECT& r) const { return !(*this == r); }
+    bool operator==(const CRect& r) const {
+        return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    }
+    bool operator!=(const CRect& r) const { return !(*this == r); }
     CRect& operator+=(POINT p) {
         OffsetRect(p);
         return *this;

@@ -41,7 +41,7 @@ TEST(GdiplusDraw, ThreeSliceStretchIsExactWithNearestNeighbourBlendsOtherwiseAnd
         if (c.offset == PixelOffsetModeHalf)
             SaveGrab(canvas, c.exact ? "three-slice-nearest.png" : "three-slice-smooth.png");
         // The stretched middle covers its first and last rows and columns, whatever the pixel-offset mode.
-        for (const auto [x, y] : {std::pair{4, 0}, std::pair{4, 3}, std::pair{53, 0}, std::pair{53, 3}, std::pair{30, 0}})
+        for (const auto& [x, y] : {std::pair{4, 0}, std::pair{4, 3}, std::pair{53, 0}, std::pair{53, 3}, std::pair{30, 0}})
             EXPECT_EQ(Pixel(canvas, x, y) >> 24, 255u) << x << "," << y;
 
         for (int x = 0; x < 4; ++x)
