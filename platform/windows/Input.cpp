@@ -275,8 +275,15 @@ DWORD CurrentKeyStateFlags() {
     return flags;
 }
 
+// Off screen the only pointer is the one the input events carry. On a display the pointer can be anywhere, also
+// outside the program's windows (over the notification area, say), so the display is asked.
+bool DisplayHasPointer() {
+    const QString name = QGuiApplication::platformName();
+    return !name.isEmpty() && name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+}
+
 POINT LastCursorPos() {
-    if (g_cursorKnown) return g_cursor;
+    if (g_cursorKnown && !DisplayHasPointer()) return g_cursor;
     QPoint p = QCursor::pos();
     return POINT{p.x(), p.y()};
 }
