@@ -161,21 +161,27 @@ protected:
     }
 };
 
-void RegisterTestDialog() {
+// A modal dialog template of the tests' size and font with the controls given.
+void RegisterTemplate(UINT id, const wchar_t* caption, std::vector<platform::DialogItemTemplate> items) {
     platform::DialogTemplate t;
-    t.id = kTestDialogId;
+    t.id = id;
     t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.cx = 200;
     t.cy = 80;
-    t.caption = L"이름";
+    t.caption = caption;
     t.fontFace = L"굴림";
     t.fontSize = 9;
-    t.items = {
-        {L"Edit", L"", kNameEdit, WS_TABSTOP | WS_BORDER, 0, 10, 10, 120, 14},
-        {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 40, 50, 14},
-        {L"Button", L"취소", IDCANCEL, WS_TABSTOP, 0, 70, 40, 50, 14},
-    };
+    t.items = std::move(items);
     platform::RegisterDialogTemplate(t);
+}
+
+void RegisterTestDialog() {
+    RegisterTemplate(kTestDialogId, L"이름",
+                     {
+                         {L"Edit", L"", kNameEdit, WS_TABSTOP | WS_BORDER, 0, 10, 10, 120, 14},
+                         {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 40, 50, 14},
+                         {L"Button", L"취소", IDCANCEL, WS_TABSTOP, 0, 70, 40, 50, 14},
+                     });
 }
 
 TEST(Framework, ModalDialogFromTemplateExchangesDataAndEndsWithEnter) {
@@ -230,22 +236,14 @@ TEST(Framework, EscapeCancelsAndInvalidDataKeepsTheDialogOpen) {
 
 TEST(Framework, ADialogStartsOnItsFirstTabStopAndTabFollowsTheTemplateOrder) {
     constexpr UINT kFocusDialogId = 9002;
-    platform::DialogTemplate t;
-    t.id = kFocusDialogId;
-    t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = 200;
-    t.cy = 80;
-    t.caption = L"순서";
-    t.fontFace = L"굴림";
-    t.fontSize = 9;
-    t.items = {
-        {L"Static", L"이름", 1000, WS_VISIBLE, 0, 10, 2, 60, 8},
-        {L"Edit", L"", kNameEdit, WS_TABSTOP | WS_BORDER | WS_VISIBLE, 0, 10, 10, 120, 14},
-        {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON | WS_VISIBLE, 0, 10, 40, 50, 14},
-        {L"Button", L"숨김", 1002, WS_TABSTOP, 0, 70, 40, 50, 14},  // hidden: no stop
-        {L"Button", L"취소", IDCANCEL, WS_TABSTOP | WS_VISIBLE, 0, 130, 40, 50, 14},
-    };
-    platform::RegisterDialogTemplate(t);
+    RegisterTemplate(kFocusDialogId, L"순서",
+                     {
+                         {L"Static", L"이름", 1000, WS_VISIBLE, 0, 10, 2, 60, 8},
+                         {L"Edit", L"", kNameEdit, WS_TABSTOP | WS_BORDER | WS_VISIBLE, 0, 10, 10, 120, 14},
+                         {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON | WS_VISIBLE, 0, 10, 40, 50, 14},
+                         {L"Button", L"숨김", 1002, WS_TABSTOP, 0, 70, 40, 50, 14},  // hidden: no stop
+                         {L"Button", L"취소", IDCANCEL, WS_TABSTOP | WS_VISIBLE, 0, 130, 40, 50, 14},
+                     });
     Host owner;
     ASSERT_TRUE(owner.CreateHost());
     CDialog dialog(kFocusDialogId, &owner);
