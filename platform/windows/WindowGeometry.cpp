@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/WinUser.h"
@@ -299,8 +300,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                              rec->client.right != oldClient.right || rec->client.bottom != oldClient.bottom;
         if (sized || clientChanged || (wp.flags & SWP_FRAMECHANGED)) {
             if (!(wp.flags & SWP_NOREDRAW)) {
-                // The classes of this program repaint wholly on a size change.
+                // The classes of this program repaint wholly on a size change, and so do the windows inside: a
+                // child that its parent resizes without a redraw of its own (a wrapped list, say) would otherwise
+                // keep the picture of its old layout.
                 InvalidateWindowRegion(rec, QRegion(0, 0, wp.cx, wp.cy), true);
+                for (HWND child : std::vector<HWND>(rec->children))
+                    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+                if (!(rec = FindLive(hwnd))) return TRUE;
             }
             InvalidateNonClient(rec);
         }

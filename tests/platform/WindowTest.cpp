@@ -97,6 +97,43 @@ BEGIN_MESSAGE_MAP(SkinnedWindow, CWnd)
     ON_WM_NCLBUTTONUP()
 END_MESSAGE_MAP()
 
+// A child that counts its paints, and a parent that resizes it to its own client without a redraw, as a wrapper
+// around a list does.
+class PaintCounter : public CWnd {
+public:
+    int paints = 0;
+
+protected:
+    afx_msg void OnPaint() {
+        ++paints;
+        PAINTSTRUCT ps;
+        ::BeginPaint(m_hWnd, &ps);
+        ::EndPaint(m_hWnd, &ps);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintCounter, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class ResizingParent : public CWnd {
+public:
+    PaintCounter child;
+
+protected:
+    afx_msg void OnSize(UINT type, int cx, int cy) {
+        CWnd::OnSize(type, cx, cy);
+        if (child.m_hWnd)
+            ::SetWindowPos(child.m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ResizingParent, CWnd)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -252,6 +289,22 @@ TEST_F(WindowTest, ShowStatesAndActivation) {
     window.ShowWindow(SW_HIDE);
     EXPECT_FALSE(window.IsWindowVisible());
     EXPECT_NE(::GetActiveWindow(), window.m_hWnd);
+}
+
+TEST(WindowResize, AChildResizedWithoutARedrawRepaintsWithItsResizedParent) {
+    ResizingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr));
+    ASSERT_TRUE(parent.child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &parent, 1));
+    ASSERT_TRUE(WaitFor([&] { return parent.child.paints > 0; }));
+    testing_support::Pump();
+    parent.child.paints = 0;
+    parent.MoveWindow(0, 0, 400, 300);
+    EXPECT_TRUE(WaitFor([&] { return parent.child.paints > 0; })) << "the child shows its new size";
+    CRect child;
+    parent.child.GetClientRect(&child);
+    EXPECT_EQ(child.Size(), CSize(400, 300));
+    parent.DestroyWindow();
 }
 
 }  // namespace
