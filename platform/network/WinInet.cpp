@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -696,5 +698,14 @@ BOOL InternetCloseHandle(HINTERNET handle) {
     found->closed = true;
     found->Wake();
     Handles().WakeDescendants(found.get());
+    // This may be the transfer's last reference. Tearing a transfer down waits for a name lookup still running
+    // (the resolver's thread is joined), which must not hold the caller, often the GUI thread: a helper lets it go.
+    if (found->kind == InetHandle::Kind::Request) {
+        try {
+            std::thread([released = std::move(found)]() mutable { released.reset(); }).detach();
+        } catch (const std::system_error&) {
+            // Without a helper it goes here.
+        }
+    }
     return TRUE;
 }
