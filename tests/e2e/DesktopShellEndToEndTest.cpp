@@ -28,14 +28,29 @@ std::vector<std::string> ActionNames() {
     return names;
 }
 
-TEST(DesktopShellEndToEnd, TrayTaskbarAndJumpListFollowTheLogin) {
-    platform::SetTrayHostForTesting(true);
-    FrameFixture f(false);
+// A frame with the program's desktop shell (a notification area present) against the local service.
+struct ShellSession {
+    ShellSession() {
+        platform::SetTrayHostForTesting(true);
+        CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
+        CMainFrame::s_shellFactory = [](CMainFrame& frame) { return std::make_unique<CDesktopShell>(frame); };
+        f.CreateFrame();
+    }
+    // The demo number and the password typed into the login view, then the login button.
+    void LogIn(const wchar_t* password) {
+        f.Login().m_editId.SetWindowText(L"01012345678");
+        f.Login().m_editPassword.SetWindowText(password);
+        f.Login().OnLogin();
+    }
+
+    FrameFixture f{false};
     DevServerProcess server;
-    ASSERT_TRUE(server.Started());
-    CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
-    CMainFrame::s_shellFactory = [](CMainFrame& frame) { return std::make_unique<CDesktopShell>(frame); };
-    f.CreateFrame();
+};
+
+TEST(DesktopShellEndToEnd, TrayTaskbarAndJumpListFollowTheLogin) {
+    ShellSession s;
+    ASSERT_TRUE(s.server.Started());
+    FrameFixture& f = s.f;
     auto* shell = dynamic_cast<CDesktopShell*>(f.frame->GetShell());
     ASSERT_NE(shell, nullptr);
     const HWND trayWnd = shell->GetTray().GetSafeHwnd();
@@ -46,9 +61,7 @@ TEST(DesktopShellEndToEnd, TrayTaskbarAndJumpListFollowTheLogin) {
     auto progress = [&] { return platform::GetTaskbarProgress(f.frameHandle).state; };
     EXPECT_EQ(tooltip(), L"보벨");
 
-    f.Login().m_editId.SetWindowText(L"01012345678");
-    f.Login().m_editPassword.SetWindowText(L"vorbel1234");
-    f.Login().OnLogin();
+    s.LogIn(L"vorbel1234");
     ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE; }, 10000));
     EXPECT_EQ(tooltip(), L"보벨(접속 중)");
     EXPECT_TRUE(WaitFor([&] { return progress() == TBPF_NOPROGRESS && f.frame->GetTaskbarProgress() == 0; }));
@@ -64,16 +77,10 @@ TEST(DesktopShellEndToEnd, TrayTaskbarAndJumpListFollowTheLogin) {
 }
 
 TEST(DesktopShellEndToEnd, AFailedLoginLeavesTheErrorBar) {
-    platform::SetTrayHostForTesting(true);
-    FrameFixture f(false);
-    DevServerProcess server;
-    ASSERT_TRUE(server.Started());
-    CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
-    CMainFrame::s_shellFactory = [](CMainFrame& frame) { return std::make_unique<CDesktopShell>(frame); };
-    f.CreateFrame();
-    f.Login().m_editId.SetWindowText(L"01012345678");
-    f.Login().m_editPassword.SetWindowText(L"wrong-password");
-    f.Login().OnLogin();
+    ShellSession s;
+    ASSERT_TRUE(s.server.Started());
+    FrameFixture& f = s.f;
+    s.LogIn(L"wrong-password");
     ASSERT_TRUE(WaitFor([&] { return !f.notices.empty(); }, 10000));
     ASSERT_TRUE(WaitFor([&] { return platform::GetTaskbarProgress(f.frameHandle).state == TBPF_ERROR; }));
     const platform::TaskbarProgress p = platform::GetTaskbarProgress(f.frameHandle);
