@@ -419,27 +419,14 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
 }
 
 void CVorbelListCtrl::RelayoutAll() {
-    m_topsDirty = true;
-    m_count = 0;
-    m_totalHeight = 0;
-    m_indexMap.clear();
-    if (!m_items.empty())
-        m_totalHeight = static_cast<unsigned>(s_margins.top);
-    for (CBubbleItem* item : m_items) {
-        item->index = m_count;
-        if (IsMessageKind(item->kind))
-            m_totalHeight += kGap;
-        const CSize size = MeasureItem(item);
-        item->width = size.cx;
-        item->height = size.cy;
-        ++m_count;
-        m_totalHeight += static_cast<unsigned>(std::max(0, item->height));
-        m_indexMap[item->index] = item;
-    }
-    m_totalHeight += kGap;
+    Relayout(kMeasureEvery);
 }
 
 void CVorbelListCtrl::RelayoutItem(int index) {
+    Relayout(index);
+}
+
+void CVorbelListCtrl::Relayout(int measured) {
     m_topsDirty = true;
     m_count = 0;
     m_totalHeight = m_items.empty() ? 0 : static_cast<unsigned>(s_margins.top);
@@ -448,7 +435,7 @@ void CVorbelListCtrl::RelayoutItem(int index) {
         item->index = m_count;
         if (IsMessageKind(item->kind))
             m_totalHeight += kGap;
-        if (item->index == index) {
+        if (measured == kMeasureEvery || item->index == measured) {
             const CSize size = MeasureItem(item);
             item->width = size.cx;
             item->height = size.cy;

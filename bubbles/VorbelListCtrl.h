@@ -175,6 +175,10 @@ protected:
 private:
     void RelayoutAll();
     void RelayoutItem(int index);
+    // Numbers the items, places them one under another and measures the one at the index again (every one for
+    // kMeasureEvery); the others keep their sizes.
+    static constexpr int kMeasureEvery = -1;
+    void Relayout(int measured);
     void InsertItemAt(CBubbleItem* item, int position);
     void Renumber();
     void ClearSelectionMarks();
