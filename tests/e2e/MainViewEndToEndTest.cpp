@@ -17,6 +17,7 @@
 #include "messaging/SocketMDataHandler.h"
 #include "res/Resource.h"
 #include "tests/e2e/MainViewLogin.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/messaging/EngineTesting.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/TempHome.h"
@@ -30,22 +31,13 @@ using vorbel_test::DevServerProcess;
 using vorbel_test::EngineWindow;
 using vorbel_test::PumpUntil;
 using e2e_testing::LoginDriver;
+using mainview_testing::ChatOf;
+using mainview_testing::TopLeft;
 
 namespace {
 
 const wchar_t kKim[] = L"+821012345678";
 const wchar_t kPark[] = L"+821034567890";
-
-CChatDlg* ChatOf(const std::wstring& roomId) {
-    return dynamic_cast<CChatDlg*>(CWnd::FromHandlePermanent(GetRoomRegistry().GetChatWindow(roomId)));
-}
-
-CPoint TopLeft(HWND window) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ::GetWindowPlacement(window, &placement);
-    return CPoint(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
-}
 
 std::vector<std::string> GroupNames(const CGroupListCtrl& list) {
     std::vector<std::string> names;

@@ -41,15 +41,6 @@ struct ViewFixture {
         host.DestroyWindow();
         CMyInfo::GetInstance()->Reset();
     }
-    CChatDlg* Chat(const wchar_t* roomId) {
-        return dynamic_cast<CChatDlg*>(CWnd::FromHandlePermanent(GetRoomRegistry().GetChatWindow(roomId)));
-    }
-    CPoint TopLeft(HWND window) {
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        ::GetWindowPlacement(window, &placement);
-        return CPoint(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
-    }
 
     TempHome home;
     ui_testing::TestSkin skin;
@@ -202,23 +193,23 @@ TEST(VorbelMainView, MessagesOpenMinimisedWindowsInTheCascadeThatRestartsAtTheSc
     }
     int n = 0;
     for (const wchar_t* room : rooms) {
-        CChatDlg* chat = f.Chat(room);
+        CChatDlg* chat = ChatOf(room);
         ASSERT_NE(chat, nullptr) << WideToUtf8(room);
         EXPECT_TRUE(::IsIconic(chat->m_hWnd));
-        EXPECT_EQ(f.TopLeft(chat->m_hWnd), CPoint(100 + 30 * n, 100 + 30 * n));
+        EXPECT_EQ(TopLeft(chat->m_hWnd), CPoint(100 + 30 * n, 100 + 30 * n));
         ASSERT_NE(GetRoomRegistry().FindRoom(room), nullptr);
         EXPECT_EQ(GetRoomRegistry().FindRoom(room)->title, std::wstring(L"name-") + room);
         EXPECT_NE(f.view.m_wndChatList.FindRoomItem(room), nullptr);
         ++n;
     }
-    EXPECT_EQ(f.view.m_hLastChatWnd, f.Chat(L"c3")->m_hWnd);
+    EXPECT_EQ(f.view.m_hLastChatWnd, ChatOf(L"c3")->m_hWnd);
 
     // 600 + 430 > 1024: the next window goes to the origin, the one after to (30, 30).
     f.view.m_ptCascade = CPoint(100, 430);
     f.view.OpenRoom(L"c4", L"four", 1);
     f.view.OpenRoom(L"c5", L"five", 1);
-    EXPECT_EQ(f.TopLeft(f.Chat(L"c4")->m_hWnd), CPoint(0, 0));
-    EXPECT_EQ(f.TopLeft(f.Chat(L"c5")->m_hWnd), CPoint(30, 30));
+    EXPECT_EQ(TopLeft(ChatOf(L"c4")->m_hWnd), CPoint(0, 0));
+    EXPECT_EQ(TopLeft(ChatOf(L"c5")->m_hWnd), CPoint(30, 30));
 }
 
 TEST(VorbelMainView, AnOpenWindowIsOnlyBroughtBackAndUnknownRoomsOpenNothing) {
@@ -228,20 +219,20 @@ TEST(VorbelMainView, AnOpenWindowIsOnlyBroughtBackAndUnknownRoomsOpenNothing) {
     f.view.m_nScreenWidth = 1280;
     f.view.m_nScreenHeight = 1024;
     f.view.OpenRoom(L"friend-1", L"친구", 0);
-    CChatDlg* chat = f.Chat(L"friend-1");
+    CChatDlg* chat = ChatOf(L"friend-1");
     ASSERT_NE(chat, nullptr);
     EXPECT_TRUE(chat->IsWindowVisible());
     const CPoint cascade = f.view.m_ptCascade;
     f.view.OpenRoom(L"friend-1", L"친구", 0);  // a second double click
-    EXPECT_EQ(f.Chat(L"friend-1"), chat);
+    EXPECT_EQ(ChatOf(L"friend-1"), chat);
     EXPECT_EQ(f.view.m_ptCascade, cascade);
 
     // A closed (hidden) window is placed again at the next cascade position.
     chat->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(chat->IsWindowVisible());
     f.view.OpenRoomWindow(1, L"friend-1");
-    EXPECT_EQ(f.Chat(L"friend-1"), chat);
-    EXPECT_EQ(f.TopLeft(chat->m_hWnd), cascade);
+    EXPECT_EQ(ChatOf(L"friend-1"), chat);
+    EXPECT_EQ(TopLeft(chat->m_hWnd), cascade);
 
     // Ids from a second instance or the jump list are checked against the registry.
     f.view.OpenRoomWindow(0, L"no-such-room");

@@ -1,12 +1,15 @@
 // Shared pieces of the main-window tests: buddies for a store, a list's groups and items as readable text, and the
-// skin pictures the lists draw, each in a colour of its own so a grab tells them apart.
+// skin pictures the lists draw, each in a colour of its own so a grab tells them apart; a room's chat window and
+// where it stands.
 #pragma once
 
 #include <string>
 
+#include "chat/ChatDlg.h"
 #include "core/TextConversions.h"
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyMngr.h"
+#include "messaging/ChatRoomMngr.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/GroupListCtrl.h"
 
@@ -64,6 +67,19 @@ inline void WriteListPictures(const ui_testing::TestSkin& skin) {
     WritePng(skin.Folder() / "room_list_group_photo.png", Filled(42, 42, kRoomThumbColor));
     CResManager::GetInstance()->Release();
     CResManager::GetInstance()->Load();
+}
+
+// The chat window of a room, or null.
+inline CChatDlg* ChatOf(const std::wstring& roomId) {
+    return dynamic_cast<CChatDlg*>(CWnd::FromHandlePermanent(GetRoomRegistry().GetChatWindow(roomId)));
+}
+
+// Where a window stands when not minimised.
+inline CPoint TopLeft(HWND window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(window, &placement);
+    return CPoint(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
 }
 
 }  // namespace mainview_testing
