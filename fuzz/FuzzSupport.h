@@ -1,5 +1,5 @@
 // What the fuzz targets share: a private folder for the files a target writes (removed when the run ends), so a
-// target never reads or changes the user's settings and data, and whole-file writes into it.
+// target never reads or changes the user's settings and data, whole-file writes into it, and GDI+ started once.
 #pragma once
 
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "platform/gdiplus/Gdiplus.h"
 
 namespace vorbel_fuzz {
 
@@ -45,6 +47,17 @@ inline const std::filesystem::path& Folder() {
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// GDI+ for the targets that decode or draw pictures, started on the first call.
+inline void StartGdiplus() {
+    static const ULONG_PTR token = [] {
+        ULONG_PTR t = 0;
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&t, &input, nullptr);
+        return t;
+    }();
+    (void)token;
 }
 
 }  // namespace vorbel_fuzz

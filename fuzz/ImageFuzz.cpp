@@ -13,13 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::wstring path = (vorbel_fuzz::Folder() / "picture").wstring();
-    static ULONG_PTR token = [] {
-        ULONG_PTR t = 0;
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&t, &input, nullptr);
-        return t;
-    }();
-    (void)token;
+    vorbel_fuzz::StartGdiplus();
     vorbel_fuzz::WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
     const int type = DetectImageFileType(path.c_str());
     if (type < -1 || type > 3)
