@@ -327,6 +327,10 @@ void CSkinFrame::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
     r.left += 1 - frameX;
     r.right += frameX - 1;
     r.bottom += frameY - (m_bMainStyle ? kMainBottomBorder : 1);
+    RecordBoxes();
+}
+
+void CSkinFrame::RecordBoxes() {
     const DWORD style = m_pOwner->GetStyle();
     if (style & WS_MINIMIZEBOX)
         m_bMinBox = true;
@@ -349,11 +353,7 @@ void CSkinFrame::LayoutButtons() {
     const CSize cell = ButtonCell();
     // The boxes the style asks for, also when no client calculation has told them yet: the window system may size
     // a window before it asks for one, and the buttons would appear only at a later resize.
-    const DWORD style = m_pOwner->GetStyle();
-    if (style & WS_MINIMIZEBOX)
-        m_bMinBox = true;
-    if (style & WS_MAXIMIZEBOX)
-        m_bMaxBox = true;
+    RecordBoxes();
     CRect r(width - cell.cx - kButtonRightMargin, kButtonTop, width - kButtonRightMargin, cell.cy + kButtonTop);
     m_closeRect = r;
     if (m_bMaxBox) {

@@ -81,4 +81,6 @@ private:
     void ResetStates();
     BOOL MoveSlider(CPoint windowPoint);
     void PlaceThumb(int centre);
+    // Notes the minimise and maximise boxes the owner's style asks for.
+    void RecordBoxes();
 };
