@@ -58,6 +58,9 @@ inline sqlite3* OpenSqlDatabase(const std::string& path) {
         throw std::runtime_error("cannot open " + path + ": " + error);
     }
     sqlite3_busy_timeout(db, 2000);
+    // A stand-in service needs its data to outlive the process, not a power cut: without a flush to the disk at every
+    // commit, the demo is seeded in a moment instead of seconds.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     return db;
 }
 

@@ -13,7 +13,9 @@ namespace {
 // Pictures from outside are capped before their pixels are allocated.
 constexpr qint64 kMaxDecodedSide = 16384;
 constexpr qint64 kMaxDecodedPixels = qint64(64) * 1024 * 1024;
-constexpr qint64 kMaxDecodedBytes = qint64(512) * 1024 * 1024;  // all frames together
+// All frames together. The reader copies the whole canvas for every frame, so a few hundred bytes naming a wide
+// canvas and many frames would otherwise cost seconds of decoding.
+constexpr qint64 kMaxDecodedBytes = qint64(128) * 1024 * 1024;
 constexpr int kMaxFrames = 10000;
 
 const BYTE kBmpSig[] = {'B', 'M'};
@@ -171,7 +173,10 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data) {
     std::vector<LONG> delays;
     qint64 bytesSoFar = 0;
     bool anyAlpha = false;
+    const qint64 canvasBytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
     for (;;) {
+        if (!frames.empty() && bytesSoFar + canvasBytes > kMaxDecodedBytes)
+            return OutOfMemory;
         QImage frame;
         if (!reader.read(&frame))
             break;

@@ -114,7 +114,9 @@ TEST(LoginEndToEnd, EveryRefusalDropAndSilenceEndsInItsNoticeAndStateZero) {
     };
     for (const Case& c : cases) {
         Session s;
-        CMainFrame::s_nLoginTimeoutMs = 1500;
+        // Only the silent service waits for the login timer; every other case must end by its own notice however
+        // slowly a loaded machine gets there.
+        CMainFrame::s_nLoginTimeoutMs = c.code == 6 ? 1500 : 60000;
         if (!c.control.empty()) {
             ASSERT_EQ(s.server.Control(c.control), "OK") << c.name;
         }

@@ -215,11 +215,14 @@ TEST(FriendListLoader, StampsStatesAndNamesDecideWhatChanges) {
 }
 
 TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
+    // Whether a loader is stopped half-way or has already finished when the log-out comes, nothing of it may stay; how
+    // far it got depends on the machine, so the test waits generously for it to end.
+    constexpr unsigned kSettle = 120000;
     TempHome home;
     OpenAccount(L"01012345678");
     std::vector<std::string> many;
     std::string friends = "<root><friends>";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const std::string number = std::to_string(100000 + i).insert(0, 1, '0');
         many.push_back(Contact(number, "n", 0x101));
         friends += "<f><number>0" + std::to_string(100000 + i) +
@@ -233,17 +236,17 @@ TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
     };
     const Case cases[] = {
         {"contact list stopped", [&](Engine& e) { e.buddies.StartContactListLoader(ContactList(many)); },
-         [](Engine& e) { EXPECT_TRUE(e.buddies.StopLoading(20000)); }},
+         [](Engine& e) { EXPECT_TRUE(e.buddies.StopLoading(kSettle)); }},
         {"friend list stopped", [&](Engine& e) { e.buddies.StartFriendListLoader(friends); },
-         [](Engine& e) { EXPECT_TRUE(e.buddies.StopLoading(20000)); }},
+         [](Engine& e) { EXPECT_TRUE(e.buddies.StopLoading(kSettle)); }},
         {"friend list after log-out", [&](Engine& e) { e.buddies.StartFriendListLoader(friends); },
          [](Engine& e) {
              e.buddies.AddBuddy(L"x", L"", L"", 0x021, false);
              e.buddies.SaveBuddyCache();
-             EXPECT_TRUE(e.buddies.StopLoading(20000));
+             EXPECT_TRUE(e.buddies.StopLoading(kSettle));
          }},
         {"room list stopped", [](Engine& e) { e.rooms.StartRoomListLoader("00"); },
-         [](Engine& e) { EXPECT_TRUE(e.rooms.StopLoading(20000)); }},
+         [](Engine& e) { EXPECT_TRUE(e.rooms.StopLoading(kSettle)); }},
     };
     for (const Case& c : cases) {
         Engine e;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
@@ -222,6 +224,25 @@ TEST(GdiplusImage, AnimatedGifHasItsFramesAndDelays) {
     g.DrawImage(&gif, 0, 0);
     EXPECT_EQ(Pixel(canvas, 1, 1), 0xFF0000FFu);
     EXPECT_EQ(gif.SelectActiveFrame(&dimension, 2), InvalidParameter);
+}
+
+TEST(GdiplusImage, AGifOfFewBytesNamingAWideCanvasAndManyFramesIsRefused) {
+    // Every frame is decoded onto the whole canvas: three tiny frames on a 4096x4096 canvas are 192 MB of pixels.
+    const auto withCanvas = [](int frames, char side) {
+        QByteArray gif = vorbel_test::AnimatedGif(std::vector<int>(std::size_t(frames), 10));
+        gif[6] = 0;
+        gif[7] = side;
+        gif[8] = 0;
+        gif[9] = side;
+        return gif;
+    };
+    for (const auto& [frames, side, expected] :
+         {std::tuple{2, char(0x10), Ok}, std::tuple{3, char(0x10), OutOfMemory}}) {
+        IStream* stream = StreamOver(withCanvas(frames, side));
+        Image gif(stream);
+        stream->Release();
+        EXPECT_EQ(gif.GetLastStatus(), expected) << frames << " frames";
+    }
 }
 
 TEST(GdiplusImage, ThumbnailHasExactlyTheSizeAskedFor) {

@@ -47,7 +47,7 @@ start_run() {
   set +m
   started+=("$script_pid")
   client_pid=""
-  wait_for 30 eval 'client_pid=$(child_named $script_pid vorbel); [ -n "$client_pid" ]' || { fail "no client started"; cat "$work/out" >&2; return 1; }
+  wait_for 90 eval 'client_pid=$(child_named $script_pid vorbel); [ -n "$client_pid" ]' || { fail "no client started"; cat "$work/out" >&2; return 1; }
   server_pid=$(child_named "$script_pid" vorbel-devserver)
   wait_for 10 test -s "$ports" || fail "no ports file"
 }

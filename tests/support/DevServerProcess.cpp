@@ -40,7 +40,9 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& options) : m_
     if (!m_process->waitForStarted(10000))
         return;
     const std::string portsFile = m_dataFolder + "/ports";
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // The demo draws every friend's photo before it opens its ports: seconds in the sanitizer build, and many more on
+    // a loaded machine. The wait ends as soon as the ports are there.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(portsFile);
         std::string line;
