@@ -1,8 +1,9 @@
-// Messages posted to the main view and the room windows that something overtakes before they are handled: member
-// notices a room window handles or still has queued when it goes. Run under the sanitizers, a notice left behind
-// fails the test.
+// Messages posted to the main view and the room windows that something overtakes before they are handled: a friend
+// list's double click after the list was rebuilt, member notices a room window handles or still has queued when it
+// goes. Run under the sanitizers, a freed entry read or a notice left behind fails the test.
 #include <gtest/gtest.h>
 
+#include "mainwnd/MainViewMessages.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/LineRecords.h"
 #include "tests/mainwnd/MainViewFixture.h"
@@ -20,6 +21,26 @@ struct FriendsFixture : ViewFixture {
         view.OpenUserData();
         view.m_rcChatWnd = CRect(0, 0, 300, 400);
     }
+    // Double-clicks the friend's first entry in the friend list; the list posts the notice.
+    void DoubleClick(const wchar_t* key) {
+        CBuddyListCtrl& list = view.m_wndBuddyList;
+        list.UpdateLayout();
+        for (int y = 0; y < 600; y += 3) {
+            const GroupListEntry* hit = list.HitTest(40, y);
+            if (hit && !hit->IsGroup() && hit->strKey == key) {
+                list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, y));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry for " << WideToUtf8(key);
+    }
+    // Waits until the view has handled every list notice posted so far.
+    bool ListNoticesHandled() {
+        return WaitFor([&] {
+            MSG queued;
+            return !::PeekMessageW(&queued, view.m_hWnd, UWM_LIST_MOUSE_EVENT, UWM_LIST_MOUSE_EVENT, PM_NOREMOVE);
+        });
+    }
     void Rename(const wchar_t* key, const wchar_t* name) {
         tagLineS line{key, L"", kNameChange, name};
         view.SendMessage(UWM_LINE_S_RECEIVED, reinterpret_cast<WPARAM>(&line), 0);
@@ -33,6 +54,26 @@ struct FriendsFixture : ViewFixture {
 };
 
 }  // namespace
+
+TEST(QueuedNotices, ADoubleClickHandledAfterARebuildOpensTheFriendsRoomByKey) {
+    FriendsFixture f;
+    f.DoubleClick(L"k1");
+    f.view.ReloadBuddyList();  // every entry of the list goes before the notice is handled
+    ASSERT_TRUE(f.ListNoticesHandled());
+    ASSERT_NE(GetRoomRegistry().FindRoom(L"k1"), nullptr);
+    EXPECT_EQ(GetRoomRegistry().FindRoom(L"k1")->title, L"민지");
+    EXPECT_NE(ChatOf(L"k1"), nullptr);
+
+    // A friend who has gone meanwhile opens nothing.
+    f.DoubleClick(L"k2");
+    CBuddyMngr::GetInstance().RemoveBuddy(L"k2");
+    f.view.ReloadBuddyList();
+    ASSERT_TRUE(f.ListNoticesHandled());
+    EXPECT_EQ(GetRoomRegistry().FindRoom(L"k2"), nullptr);
+
+    // A view that goes with a double click still queued frees what it carried.
+    f.DoubleClick(L"k1");
+}
 
 TEST(QueuedNotices, RoomWindowsFollowRenamedMembersAndFreeTheNoticesTheyStillHoldWhenTheyGo) {
     FriendsFixture f;
