@@ -442,7 +442,7 @@ void CVorbelMainView::ReloadBuddyList() {
     SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
     BuildBuddyList(m_wndBuddyList, CBuddyMngr::GetInstance(), m_dbGroup, GetBuddyGroupStateConfig(),
                    *CUserSetting::GetInstance());
-    m_pPopupGroup = nullptr;
+    m_strPopupGroup.Empty();
 }
 
 void CVorbelMainView::ShowFavoriteGroup(int show) {
@@ -511,7 +511,7 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     m_wndBuddyList.DeleteAll();
     m_wndBuddyList.UpdateLayout();
     m_wndChatList.ClearRoomStates();
-    m_pPopupGroup = nullptr;
+    m_strPopupGroup.Empty();
     m_hLastChatWnd = nullptr;
     m_pendingPhotos.clear();
     m_pPhotoBeforeEdit.reset();
