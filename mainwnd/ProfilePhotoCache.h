@@ -54,6 +54,9 @@ public:
     void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
     void onCompletedEvent(TCPFileSession* session) override;
     void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
+    // Only the running fetch and upload are current: an event of a replaced or stopped transfer belongs to work that
+    // is over, even when a new session was made at the old one's address.
+    bool IsCurrentSession(std::uint64_t id) const override;
 
 private:
     void StartPhotoFetch(const std::wstring& key);
