@@ -45,6 +45,8 @@ public:
     void Stop();
     // The cache file of a friend's photo.
     static CString CacheFileOf(const std::wstring& key);
+    // Nothing is being fetched or uploaded, nor waits to be. A server-list answer still to come may start more.
+    bool IsIdle() const { return m_photoFetchQueue.empty() && m_photoUploadQueue.empty(); }
 
     std::vector<std::wstring> m_photoFetchQueue;
     std::vector<tagPhotoUpload> m_photoUploadQueue;
