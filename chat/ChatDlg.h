@@ -1,6 +1,6 @@
 // CChatDlg: the window of one chat room. For now it is the least a room needs: it registers itself with the room
-// registry when it is made, so the room's messages reach it, shows the room's title and the texts it received, and
-// hides itself when closed so the room keeps it for the next message.
+// registry when it is made, so the room's messages reach it, shows the room's title (following its members' new
+// names) and the texts it received, and hides itself when closed so the room keeps it for the next message.
 #pragma once
 
 #include <string>
