@@ -1,10 +1,15 @@
 #include "chat/ChatDlg.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "bubbles/MemDC.h"
 #include "chat/ChatMessages.h"
+#include "core/MyInfo.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
+#include "platform/windows/WinUser.h"
 #include "res/Resource.h"
 #include "ui/GroupListEntry.h"
 #include "ui/ResManager.h"
@@ -26,6 +31,7 @@ ON_MESSAGE(UWM_ROOM_LINK_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_ROOM_FILE_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_ROOM_STICKER_RECEIVED, OnRoomContent)
 ON_MESSAGE(UWM_INVITE_BUDDIES, OnInviteBuddies)
+ON_MESSAGE(UWM_ROOM_MEMBERS_UPDATED, OnMembersUpdated)
 END_MESSAGE_MAP()
 
 namespace {
@@ -45,15 +51,71 @@ CChatDlg::~CChatDlg() = default;
 BOOL CChatDlg::OnInitDialog() {
     CBaseDlg::OnInitDialog();
     m_skinFrame.HideSlider();
+    GetRoomRegistry().SetChatWindow(m_strRoomId.str(), m_hWnd);
+    ApplyTitle(BuildTitle());
+    return TRUE;
+}
+
+CString CChatDlg::BuildTitle() const {
     CChatRoomMngr& rooms = GetRoomRegistry();
-    rooms.SetChatWindow(m_strRoomId.str(), m_hWnd);
     const tagChatRoomInfo* room = rooms.FindRoom(m_strRoomId.str());
-    const CString title = room && !room->title.empty() ? CString(room->title.c_str()) : m_strRoomId;
+    if (!room)
+        return m_strRoomId;
+    const std::wstring me = CMyInfo::GetInstance()->GetUserId().str();
+    // The memo room is a one-to-one room whose only other party is the user.
+    if (!room->isGroup && !room->members.empty() && room->members.back().number == me)
+        return CMyInfo::GetInstance()->GetName();
+    std::wstring title;
+    for (const NameNumberPair& member : room->members) {
+        if (member.number == me)
+            continue;
+        std::wstring name = rooms.GetMemberName(m_strRoomId.str(), member.number);
+        if (name.empty())
+            name = member.name;
+        if (!title.empty())
+            title += L", ";
+        title += name;
+    }
+    // A room that knows no other member yet keeps the name it was registered with, else its id, rather than a blank
+    // caption.
+    if (title.empty())
+        title = room->title.empty() ? m_strRoomId.str() : room->title;
+    return CString(title.c_str());
+}
+
+void CChatDlg::ApplyTitle(const CString& title) {
     Gdiplus::Color color(0xFF2F2F31), second(0xFF19FFFF);
     m_skinFrame.SetTitleText(title, CResManager::GetGlobalGdipFont(L"dotum.bold.11"), color,
                              CResManager::GetGlobalGdipFont(L"dotum.11"), second, L"");
     SetWindowText(title);
-    return TRUE;
+}
+
+void CChatDlg::UpdateMemberInfo(const std::wstring& id, const std::wstring&) {
+    // Every window hears of every change; only a member of this room (or the user) shows in its title. The title
+    // reads the names from the friend store, which already holds the new one.
+    const tagChatRoomInfo* room = GetRoomRegistry().FindRoom(m_strRoomId.str());
+    const bool member = room && std::any_of(room->members.begin(), room->members.end(),
+                                            [&](const NameNumberPair& m) { return m.number == id; });
+    if (!member && id != CMyInfo::GetInstance()->GetUserId().str())
+        return;
+    const CString title = BuildTitle();
+    CString current;
+    GetWindowText(current);
+    if (title != current)
+        ApplyTitle(title);
+}
+
+LRESULT CChatDlg::OnMembersUpdated(WPARAM, LPARAM lParam) {
+    std::unique_ptr<tagBuddyChangeNotice> notice(reinterpret_cast<tagBuddyChangeNotice*>(lParam));
+    if (notice)
+        UpdateMemberInfo(notice->key, notice->name);
+    return 0;
+}
+
+void CChatDlg::DiscardQueuedNotices() {
+    MSG msg;
+    while (::PeekMessageW(&msg, m_hWnd, UWM_ROOM_MEMBERS_UPDATED, UWM_ROOM_MEMBERS_UPDATED, PM_REMOVE))
+        delete reinterpret_cast<tagBuddyChangeNotice*>(msg.lParam);
 }
 
 void CChatDlg::OnCancel() {
@@ -67,6 +129,8 @@ void CChatDlg::OnDestroy() {
     CChatRoomMngr& rooms = GetRoomRegistry();
     if (rooms.GetChatWindow(m_strRoomId.str()) == m_hWnd)
         rooms.SetChatWindow(m_strRoomId.str(), nullptr);
+    // Unregistered first, so no new notice comes after the queue has been emptied.
+    DiscardQueuedNotices();
     CBaseDlg::OnDestroy();
 }
 

@@ -1,6 +1,6 @@
 // CChatDlg: the window of one chat room. For now it is the least a room needs: it registers itself with the room
-// registry when it is made, so the room's messages reach it, shows the room's title and the texts it received, and
-// hides itself when closed so the room keeps it for the next message.
+// registry when it is made, so the room's messages reach it, shows the room's title (following its members' new
+// names) and the texts it received, and hides itself when closed so the room keeps it for the next message.
 #pragma once
 
 #include <string>
@@ -23,6 +23,10 @@ public:
     const std::vector<std::wstring>& ReceivedTexts() const { return m_received; }
     // The keys of the friends invited into the room so far (inviting itself comes with the room commands).
     const std::vector<std::wstring>& InvitedKeys() const { return m_invited; }
+    // The window title: the memo room shows the user's own name, any other room the names of its other members.
+    CString BuildTitle() const;
+    // A member's name or picture changed: what the window shows of that member follows.
+    void UpdateMemberInfo(const std::wstring& id, const std::wstring& name);
 
 protected:
     void OnCancel() override;
@@ -34,9 +38,14 @@ protected:
     afx_msg LRESULT OnRoomText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRoomContent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMembersUpdated(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Shows the title in the caption and as the window text.
+    void ApplyTitle(const CString& title);
+    // Frees the member notices still queued for the window, which nobody else could free once it has gone.
+    void DiscardQueuedNotices();
     // Shows the text and gives the room list its text for the room.
     void Receive(const std::wstring& text, const std::wstring& listText);
 

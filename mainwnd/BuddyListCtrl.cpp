@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
@@ -257,9 +258,8 @@ CRect CBuddyListCtrl::HitTestItemText(CPoint point, GroupListEntry** ppItem) con
 
 // ---- Mouse ----
 
-void CBuddyListCtrl::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_hOwnerWnd)
-        ::PostMessageW(m_hOwnerWnd, message, wParam, lParam);
+BOOL CBuddyListCtrl::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
+    return m_hOwnerWnd ? ::PostMessageW(m_hOwnerWnd, message, wParam, lParam) : FALSE;
 }
 
 CWnd* CBuddyListCtrl::ChatWindowAt(POINT screen) const {
@@ -394,7 +394,9 @@ void CBuddyListCtrl::OnLButtonDblClk(UINT, CPoint point) {
         return;
     }
     if (!entry->IsGroup()) {
-        PostToOwner(UWM_LIST_MOUSE_EVENT, WM_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(entry));
+        auto key = std::make_unique<std::wstring>(entry->strKey.str());
+        if (PostToOwner(UWM_LIST_MOUSE_EVENT, WM_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(key.get())))
+            key.release();
         return;
     }
     ToggleGroupAt(point.x, point.y);

@@ -58,7 +58,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
     void EndDrag();
     void DropOnChatWindow(CPoint client);
     // The chat window at the screen point (the window there or its nearest chat-window ancestor), or null.

@@ -60,9 +60,9 @@ void CVorbelMainView::OnAddGroup() {
 }
 
 void CVorbelMainView::OnRenameGroup() {
-    if (!m_pPopupGroup)
+    if (m_strPopupGroup.IsEmpty())
         return;
-    const CString oldName = m_pPopupGroup->strText;
+    const CString oldName = m_strPopupGroup;
     const CString name = PromptGroupName(this);
     if (name.IsEmpty() || !m_dbGroup.IsOpen())
         return;
@@ -79,10 +79,10 @@ void CVorbelMainView::OnDeleteGroup() {
     if (AskUser(this, L"그룹을 삭제하시겠습니까?\r\n그룹만 삭제되고, 친구는 삭제되지 않습니다.", INFOR_BTN_OKCANCEL) !=
         IDOK)
         return;
-    if (!m_dbGroup.IsOpen() || !m_pPopupGroup)
+    if (!m_dbGroup.IsOpen() || m_strPopupGroup.IsEmpty())
         return;
     try {
-        m_dbGroup.DeleteGroup(m_pPopupGroup->strText.str());
+        m_dbGroup.DeleteGroup(m_strPopupGroup.str());
     } catch (...) {
     }
     ReloadBuddyList();
@@ -103,11 +103,21 @@ void CVorbelMainView::OnRemoveFromGroup() {
 }
 
 void CVorbelMainView::OnChatWithGroup() {
-    if (!m_pPopupGroup)
+    if (m_strPopupGroup.IsEmpty())
         return;
+    // The group as the list shows it now; a list rebuilt for a search shows no user group, and nothing starts.
+    const GroupListEntry* group = nullptr;
+    for (int g = 0; !group && m_wndBuddyList.GetGroupAt(g); ++g) {
+        const GroupListEntry* candidate = m_wndBuddyList.GetGroupAt(g);
+        if (candidate->nKind == GroupListEntry::kUserGroup && candidate->strText == m_strPopupGroup)
+            group = candidate;
+    }
+    if (!group) {
+        m_strPopupGroup.Empty();
+        return;
+    }
     std::vector<GroupListEntry*> members;
-    for (GroupListEntry* item = m_wndBuddyList.GetFirstItem(m_pPopupGroup); item;
-         item = m_wndBuddyList.GetNextEntry(item))
+    for (GroupListEntry* item = m_wndBuddyList.GetFirstItem(group); item; item = m_wndBuddyList.GetNextEntry(item))
         members.push_back(item);
     if (members.empty())
         AskUser(this,
@@ -117,7 +127,7 @@ void CVorbelMainView::OnChatWithGroup() {
         OpenRoom(members.front()->strKey, members.front()->strText, 0);
     else
         StartGroupChat(members);
-    m_pPopupGroup = nullptr;
+    m_strPopupGroup.Empty();
 }
 
 void CVorbelMainView::OnCopyToGroup(UINT id) {

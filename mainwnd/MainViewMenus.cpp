@@ -65,7 +65,7 @@ CMenu* CVorbelMainView::PrepareListMenu(CMenu& menu, CPoint point) {
         if (hit->nKind == GroupListEntry::kUserGroup) {
             if (!menu.LoadMenu(IDR_POPUP_MENUS))
                 return nullptr;
-            m_pPopupGroup = hit;
+            m_strPopupGroup = hit->strText;
             CMenu* popup = menu.GetSubMenu(kGroupPopup);
             popup->ModifyMenu(0, MF_BYPOSITION | MF_STRING, kCmdChatWithGroup, L"그룹 대화하기");
             return popup;

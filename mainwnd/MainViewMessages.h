@@ -5,7 +5,8 @@
 #include "platform/base/Win32Constants.h"
 
 // From the lists to the main view: wParam the event (1103 the new-friends group's close button, WM_LBUTTONDBLCLK
-// with lParam the friend's entry, WM_RBUTTONUP with lParam the client point).
+// with lParam a heap std::wstring holding the friend's key, owned by the main view, WM_RBUTTONUP with lParam the
+// client point). The key, not the entry: the list may be rebuilt before the message is handled.
 #define UWM_LIST_MOUSE_EVENT (WM_USER + 48)
 // From the room list: wParam the double-clicked room's entry.
 #define UWM_CHATLIST_OPEN_ROOM (WM_USER + 60)

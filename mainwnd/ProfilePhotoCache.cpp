@@ -212,15 +212,20 @@ void CProfilePhotoCache::UploadFailed() {
         StartPhotoUpload(m_photoUploadQueue.front());
 }
 
+bool CProfilePhotoCache::IsCurrentSession(std::uint64_t id) const {
+    return (m_fetchSession && m_fetchSession->id() == id) || (m_uploadSession && m_uploadSession->id() == id);
+}
+
 void CProfilePhotoCache::onProgressEvent(TCPFileSession*, const std::pair<int, int>&) {}
 
+// The events that reach the handlers are those of the two current transfers (by id), so the session's address tells
+// which of them it is.
 void CProfilePhotoCache::onCompletedEvent(TCPFileSession* session) {
     if (m_uploadSession && session == m_uploadSession.get()) {
         if (!m_photoUploadQueue.empty())
             UploadCompleted();
         return;
     }
-    // Only the current session's events count: a replaced or stopped one belongs to a fetch that is over.
     if (!m_fetchSession || session != m_fetchSession.get() || m_photoFetchQueue.empty())
         return;
     const std::wstring key = m_photoFetchQueue.front();

@@ -45,6 +45,8 @@ public:
     void Stop();
     // The cache file of a friend's photo.
     static CString CacheFileOf(const std::wstring& key);
+    // Nothing is being fetched or uploaded, nor waits to be. A server-list answer still to come may start more.
+    bool IsIdle() const { return m_photoFetchQueue.empty() && m_photoUploadQueue.empty(); }
 
     std::vector<std::wstring> m_photoFetchQueue;
     std::vector<tagPhotoUpload> m_photoUploadQueue;
@@ -54,6 +56,9 @@ public:
     void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
     void onCompletedEvent(TCPFileSession* session) override;
     void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
+    // Only the running fetch and upload are current: an event of a replaced or stopped transfer belongs to work that
+    // is over, even when a new session was made at the old one's address.
+    bool IsCurrentSession(std::uint64_t id) const override;
 
 private:
     void StartPhotoFetch(const std::wstring& key);

@@ -196,6 +196,12 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CVorbelMainView::OnDestroy() {
+    // A double click still queued carries a heap key that only this window frees.
+    MSG queued;
+    while (::PeekMessageW(&queued, m_hWnd, UWM_LIST_MOUSE_EVENT, UWM_LIST_MOUSE_EVENT, PM_REMOVE)) {
+        if (queued.wParam == WM_LBUTTONDBLCLK)
+            delete reinterpret_cast<std::wstring*>(queued.lParam);
+    }
     GetRoomRegistry().SetChatList(nullptr);
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
     if (handler.GetNotifier().mainViewWnd == m_hWnd)
@@ -436,7 +442,7 @@ void CVorbelMainView::ReloadBuddyList() {
     SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
     BuildBuddyList(m_wndBuddyList, CBuddyMngr::GetInstance(), m_dbGroup, GetBuddyGroupStateConfig(),
                    *CUserSetting::GetInstance());
-    m_pPopupGroup = nullptr;
+    m_strPopupGroup.Empty();
 }
 
 void CVorbelMainView::ShowFavoriteGroup(int show) {
@@ -505,7 +511,7 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     m_wndBuddyList.DeleteAll();
     m_wndBuddyList.UpdateLayout();
     m_wndChatList.ClearRoomStates();
-    m_pPopupGroup = nullptr;
+    m_strPopupGroup.Empty();
     m_hLastChatWnd = nullptr;
     m_pendingPhotos.clear();
     m_pPhotoBeforeEdit.reset();
@@ -604,9 +610,16 @@ LRESULT CVorbelMainView::OnChatListOpenRoom(WPARAM wParam, LPARAM) {
 
 LRESULT CVorbelMainView::OnListMouseEvent(WPARAM wParam, LPARAM lParam) {
     if (wParam == WM_LBUTTONDBLCLK && lParam) {
-        const auto* item = reinterpret_cast<const GroupListEntry*>(lParam);
-        GetRoomRegistry().OpenRoom(item->strKey.str(), item->strText.str());
-        OpenRoomWindow(0, item->strKey);
+        const std::unique_ptr<std::wstring> key(reinterpret_cast<std::wstring*>(lParam));
+        // The list may have been rebuilt since the click: the friend is looked up again, and one who has gone
+        // opens nothing.
+        const std::vector<GroupListEntry*> entries = m_wndBuddyList.FindItemsByKey(key->c_str());
+        const tagBuddyInfo* buddy = CBuddyMngr::GetInstance().FindBuddy(*key);
+        if (entries.empty() && !buddy)
+            return 0;
+        const std::wstring name = entries.empty() ? buddy->name : entries.front()->strText.str();
+        GetRoomRegistry().OpenRoom(*key, name);
+        OpenRoomWindow(0, key->c_str());
     } else if (wParam == WM_RBUTTONUP) {
         ShowListMenu(CPoint(LOWORD(lParam), HIWORD(lParam)));
     } else if (wParam == kListEventNewGroupClose) {

@@ -113,7 +113,9 @@ public:
     CSkinScrollWnd* m_pBuddyListScroll = nullptr;
     CSkinScrollWnd* m_pChatListScroll = nullptr;
     CGroupDatabase m_dbGroup;
-    GroupListEntry* m_pPopupGroup = nullptr;
+    // The name of the user group whose header was right-clicked last. Its name, not its entry: a search may rebuild
+    // the list while the pop-up menu is open.
+    CString m_strPopupGroup;
     std::map<UINT, CString> m_mapGroupMenu;
     std::unique_ptr<CProfilePhotoCache> m_pPhotoCache;
     std::unique_ptr<IMainViewDialogs> m_pDialogs;

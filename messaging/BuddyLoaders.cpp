@@ -347,6 +347,15 @@ bool CBuddyMngr::StopLoading(unsigned waitMs) {
 
 LRESULT CALLBACK CBuddyMngr::LoaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CBuddyMngr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_DESTROY) {
+        // Results still queued would go with the window unfreed: they are freed here, unapplied.
+        MSG queued;
+        while (PeekMessageW(&queued, hwnd, UWM_CONTACTS_LOADED, UWM_CONTACTS_LOADED, PM_REMOVE))
+            delete reinterpret_cast<ContactListResult*>(queued.wParam);
+        while (PeekMessageW(&queued, hwnd, UWM_BUDDY_LIST_LOADED, UWM_BUDDY_LIST_LOADED, PM_REMOVE))
+            delete reinterpret_cast<FriendListResult*>(queued.wParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (message == UWM_CONTACTS_LOADED) {
         std::unique_ptr<ContactListResult> result(reinterpret_cast<ContactListResult*>(wParam));
         if (self)

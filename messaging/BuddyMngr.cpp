@@ -52,7 +52,8 @@ CBuddyMngr::~CBuddyMngr() {
     if (m_stopLoading)
         *m_stopLoading = 1;
     if (m_loaderWnd) {
-        // Results still queued are freed unapplied; a worker that posts after this finds no window and frees its own.
+        // Results still queued are freed unapplied as the window goes; a worker that posts after this finds no window
+        // and frees its own.
         SetWindowLongPtrW(m_loaderWnd, GWLP_USERDATA, 0);
         DestroyWindow(m_loaderWnd);
     }

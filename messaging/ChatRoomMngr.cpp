@@ -350,6 +350,13 @@ bool CChatRoomMngr::StopLoading(unsigned waitMs) {
 
 LRESULT CALLBACK CChatRoomMngr::LoaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CChatRoomMngr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_DESTROY) {
+        // A result still queued would go with the window unfreed: it is freed here, unapplied.
+        MSG queued;
+        while (PeekMessageW(&queued, hwnd, UWM_ROOM_LIST_LOADED, UWM_ROOM_LIST_LOADED, PM_REMOVE))
+            delete reinterpret_cast<RoomListResult*>(queued.wParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (message == UWM_ROOM_LIST_LOADED) {
         std::unique_ptr<RoomListResult> result(reinterpret_cast<RoomListResult*>(wParam));
         if (self)

@@ -9,5 +9,5 @@ struct SessionErrorRecord {
     int type = 0;
     int code = 0;
     std::string message;
-    std::uint64_t sessionId = 0;  // the id of the TCP session that failed; 0 when not known
+    std::uint64_t sessionId = 0;  // the id of the TCP session or file transfer that failed; 0 when not known
 };

@@ -9,8 +9,9 @@
 #define UWM_TCP_CONNECTED (WM_USER + 30)  // wParam: TCPSession*
 #define UWM_TCP_ERROR (WM_USER + 31)      // wParam: TCPSession*, lParam: heap SessionErrorRecord, freed there
 // To a file-transfer dispatcher's own event window (posted from the transfer's I/O thread).
-#define UWM_FILE_PROGRESS (WM_USER + 34)   // wParam: TCPFileSession*, lParam: heap std::pair<int, int>, freed there
-#define UWM_FILE_COMPLETED (WM_USER + 35)  // wParam: TCPFileSession*
+// Each carries the transfer's id (TCPFileSession::id), in its record or as lParam.
+#define UWM_FILE_PROGRESS (WM_USER + 34)   // wParam: TCPFileSession*, lParam: heap progress record, freed there
+#define UWM_FILE_COMPLETED (WM_USER + 35)  // wParam: TCPFileSession*, lParam: the transfer's id
 #define UWM_FILE_ERROR (WM_USER + 36)      // wParam: TCPFileSession*, lParam: heap SessionErrorRecord, freed there
 // The whole range of connection events, file transfers included, drained when a dispatcher goes.
 #define UWM_TCP_EVENT_FIRST (WM_USER + 28)

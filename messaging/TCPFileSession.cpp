@@ -39,6 +39,11 @@ bool ParsePort(const std::string& text, unsigned short& port) {
     return true;
 }
 
+std::uint64_t NextTransferId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 // Connects a name lookup that runs on a thread of its own with the session that asked for it. The session clears
@@ -76,6 +81,7 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
 
     m_request = request;
     m_request.transferred = 0;
+    m_id = NextTransferId();
     m_readBuffer.assign(static_cast<std::size_t>(m_chunkSize), 0);
     m_writeBuffer.clear();
     m_writeLength = 0;

@@ -11,6 +11,7 @@
 #include <boost/thread.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,10 @@ public:
     virtual void stop();
 
     int state() const { return m_state.load(); }
+    // The id of the transfer started last, 0 before the first: unique in the process and never reused, unlike the
+    // session's address, so an event still queued from an ended transfer is never taken for a later one. Read by
+    // the dispatcher on the I/O thread when it posts an event.
+    std::uint64_t id() const { return m_id.load(); }
     // The session's copy of the request: the local file name it chose, the size, the received bytes of a download
     // into memory, the user data. Stable once the transfer has ended, failed or been stopped.
     const TCPFileRequest& request() const { return m_request; }
@@ -78,6 +83,7 @@ private:
     void report(int type, const boost::system::error_code& error);
 
     std::atomic<int> m_state{STATE_IDLE};
+    std::atomic<std::uint64_t> m_id{0};
     boost::asio::io_context m_io;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_resolveWork;
     std::shared_ptr<ResolveHandoff> m_resolveHandoff;

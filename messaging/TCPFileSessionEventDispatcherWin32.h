@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,11 @@ public:
     virtual void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) = 0;
 
     HWND GetEventWindow() const { return m_eventWnd.load(); }
+
+    // Whether events of the transfer with this id (TCPFileSession::id; 0 for an event posted without a session)
+    // still concern the derived window or service. Events of any other transfer are dropped unhandled when they come
+    // out of the queue; by default every transfer is current.
+    virtual bool IsCurrentSession(std::uint64_t) const { return true; }
 
 protected:
     // Drops the events still queued (freeing their payloads, calling nothing) and destroys the window.

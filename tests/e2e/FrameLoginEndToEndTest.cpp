@@ -12,6 +12,7 @@
 #include "mainwnd/VorbelMainView.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/mainwnd/MainWndTesting.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/WindowTesting.h"
@@ -45,6 +46,8 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     ASSERT_TRUE(WaitFor([&] { return GetRoomRegistry().GetChatWindow(L"+821034567890") != nullptr; }, 15000));
     for (const wchar_t* room : {L"room-demo-1", L"room-demo-2", L"room-demo-3", L"room-demo-4"})
         EXPECT_TRUE(::IsIconic(GetRoomRegistry().GetChatWindow(room))) << WideToUtf8(room);
+    // The photos the login started have come (the screenshots show them) before anything else happens.
+    ASSERT_TRUE(WaitFor([&] { return mainview_testing::PhotosSettled(view); }, 20000));
 
     Pump(200);
     SaveGrab(Grab(f.frameHandle), "e2e-frame-friends");

@@ -6,6 +6,7 @@
 
 #include "messaging/BuddyMngr.h"
 #include "messaging/SocketMDataHandler.h"
+#include "tests/mainwnd/MainViewTesting.h"
 #include "tests/mainwnd/MainWndTesting.h"
 #include "tests/support/DevServerProcess.h"
 
@@ -38,6 +39,10 @@ struct Session {
     }
     bool Noticed(int timeoutMs = 10000) {
         return WaitFor([&] { return !f.notices.empty(); }, timeoutMs);
+    }
+    // A session that ends logged in first lets the photo fetches of the login come.
+    bool PhotosSettled() {
+        return WaitFor([&] { return mainview_testing::PhotosSettled(f.Main()); }, 20000);
     }
     // The lines the client sent, oldest first, as far as they have arrived.
     std::vector<std::string> Lines(const std::string& user) {
@@ -140,6 +145,7 @@ TEST(LoginEndToEnd, AServerReassignmentGivesTheRoadAFreshTimer) {
     ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
     EXPECT_EQ(s.f.frame->GetLoginTimerStarts(), 2);
     EXPECT_TRUE(s.f.notices.empty());
+    EXPECT_TRUE(s.PhotosSettled());
 }
 
 TEST(LoginEndToEnd, AfterTheLoginADropAForcedLogOutAndAMissingRoomListAreToldAsWhatTheyAre) {
@@ -170,6 +176,7 @@ TEST(LoginEndToEnd, AfterTheLoginADropAForcedLogOutAndAMissingRoomListAreToldAsW
         EXPECT_TRUE(WaitFor([&] { return s.f.frame->GetTaskbarProgress() == TASKBAR_PROGRESS_ERROR; }));
         EXPECT_TRUE(s.f.notices.empty()) << "a missing room list is no login failure";
         EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Main());
+        EXPECT_TRUE(s.PhotosSettled());
     }
 }
 

@@ -137,6 +137,8 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
         EXPECT_EQ(server.Control("ACT +821050000003 G:room-demo-3:9_+821050000003:x:T:한 번 더"), "OK");
         ASSERT_TRUE(PumpUntil([&] { return ChatOf(L"room-demo-3")->ReceivedTexts().size() == 2; }, 10000));
         EXPECT_EQ(GetRoomRegistry().GetChatWindow(L"room-demo-3"), before);
+        // The photos the login started have come before the session ends.
+        ASSERT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 20000));
         view.ResetAtLogout(FALSE);
     }
     view.DestroyWindow();

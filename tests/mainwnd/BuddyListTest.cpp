@@ -3,6 +3,8 @@
 // states of groups, and the control's keys, selection, notices, drop onto a chat window and empty views.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
 #include "core/DbCodec.h"
@@ -203,7 +205,10 @@ TEST(BuddyListCtrl, TellsTheOwnerOfDoubleAndRightClicksAndInvitesByDrop) {
     }
     EXPECT_EQ(events, (std::vector<WPARAM>{WM_LBUTTONDBLCLK, WM_RBUTTONUP}));
     ASSERT_NE(dbl, nullptr);
-    EXPECT_EQ(reinterpret_cast<GroupListEntry*>(dbl->lParam), ann);
+    // The friend's key travels, never the entry, which a rebuild may free first; the receiver owns it.
+    const std::unique_ptr<std::wstring> key(reinterpret_cast<std::wstring*>(dbl->lParam));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(*key, L"k2");
     EXPECT_EQ(f.list.m_selection, (std::vector<GroupListEntry*>{bob}));  // the right click selected it
 
     // Both friends selected and dragged onto a chat window's child: the window is sent them once each, by key.

@@ -111,24 +111,24 @@ TEST(GroupCommands, CreateCopyRemoveRenameAndDelete) {
     EXPECT_TRUE(f.message.IsEmpty()) << "no question before removing";
 
     // Renaming: to a taken name tells so and changes nothing; to a free one moves the memberships.
-    f.view.m_pPopupGroup = f.Group(L"동아리");
+    f.view.m_strPopupGroup = L"동아리";
     f.Command(kCmdRenameGroup, L"동아리2");
     EXPECT_EQ(f.message, kDuplicate);
     EXPECT_EQ(f.Groups(), "동아리;동아리2;");
-    EXPECT_EQ(f.view.m_pPopupGroup, nullptr) << "the rebuild forgets the pop-up group";
+    EXPECT_TRUE(f.view.m_strPopupGroup.IsEmpty()) << "the rebuild forgets the pop-up group";
     f.Command(kCmdRenameGroup, L"친구들");
     EXPECT_EQ(f.Groups(), "동아리;동아리2;") << "without a pop-up group nothing is renamed";
-    f.view.m_pPopupGroup = f.Group(L"동아리");
+    f.view.m_strPopupGroup = L"동아리";
     f.Command(kCmdRenameGroup, L"친구들");
     EXPECT_EQ(f.Groups(), "친구들;동아리2;") << "a renamed group keeps its place";
     EXPECT_EQ(f.Members(L"친구들"), "수진;");
 
     // Deleting asks; Cancel keeps the group, OK removes it and its memberships, not the friends.
-    f.view.m_pPopupGroup = f.Group(L"친구들");
+    f.view.m_strPopupGroup = L"친구들";
     f.Command(kCmdDeleteGroup, nullptr, IDCANCEL);
     EXPECT_EQ(f.message, L"그룹을 삭제하시겠습니까?\r\n그룹만 삭제되고, 친구는 삭제되지 않습니다.");
     EXPECT_EQ(f.Groups(), "친구들;동아리2;");
-    f.view.m_pPopupGroup = f.Group(L"친구들");
+    f.view.m_strPopupGroup = L"친구들";
     f.Command(kCmdDeleteGroup, nullptr, IDOK);
     EXPECT_EQ(f.Groups(), "동아리2;");
     EXPECT_EQ(f.Group(L"친구들"), nullptr);
@@ -148,20 +148,20 @@ TEST(GroupCommands, ChatWithAGroupDependsOnItsListedMembers) {
     f.view.ReloadBuddyList();
     link.Sent();
 
-    f.view.m_pPopupGroup = f.Group(L"빈");
+    f.view.m_strPopupGroup = L"빈";
     f.Command(kCmdChatWithGroup);
     EXPECT_EQ(f.message,
               L"해당 그룹에 친구가 없어 대화를 시작할 수 없습니다.\r\n친구를 추가하고 다시 대화를 시작해주세요.");
-    EXPECT_EQ(f.view.m_pPopupGroup, nullptr);
+    EXPECT_TRUE(f.view.m_strPopupGroup.IsEmpty());
     EXPECT_TRUE(GetRoomRegistry().GetRooms().empty());
 
-    f.view.m_pPopupGroup = f.Group(L"하나");
+    f.view.m_strPopupGroup = L"하나";
     f.Command(kCmdChatWithGroup);
     ASSERT_NE(GetRoomRegistry().FindRoom(L"k1"), nullptr) << "one member: the one-to-one room";
     EXPECT_NE(GetRoomRegistry().GetChatWindow(L"k1"), nullptr);
     EXPECT_TRUE(link.Sent().empty());
 
-    f.view.m_pPopupGroup = f.Group(L"둘");
+    f.view.m_strPopupGroup = L"둘";
     f.Command(kCmdChatWithGroup);
     EXPECT_EQ(GetRoomRegistry().GetRooms().size(), 2u);
     const std::vector<std::string> lines = link.Sent();
@@ -187,4 +187,40 @@ TEST(GroupCommands, EveryCopyToGroupEntryReachesItsGroup) {
     f.Select({f.Item(L"ㅅ", L"k2")});
     f.Command(kCmdCopyToGroupFirst);  // a closed database changes nothing and fails quietly
     EXPECT_TRUE(f.message.IsEmpty());
+}
+
+TEST(GroupCommands, AGroupPopUpOutlivesASearchThatRebuildsTheList) {
+    GroupsFixture f;
+    f.view.m_dbGroup.CreateGroup(L"동아리");
+    f.view.m_dbGroup.CopyMember(L"동아리", L"k1");
+    CBuddyListCtrl& list = f.view.m_wndBuddyList;
+    // The pop-up is opened on the group's header; the search's timer fires while it is open and rebuilds every entry.
+    auto popUpThenSearch = [&](const wchar_t* group) {
+        f.view.SendMessage(UWM_BUDDY_SEARCH, 0, 0);
+        list.UpdateLayout();
+        CPoint header(-100, -100);
+        for (int y = 0; y < 600 && header.y < 0; y += 3) {
+            const GroupListEntry* hit = list.HitTest(40, y);
+            if (hit && hit->IsGroup() && hit->strText == group)
+                header = CPoint(40, y);
+        }
+        CMenu menu;
+        ASSERT_NE(f.view.PrepareListMenu(menu, header), nullptr) << WideToUtf8(group);
+        menu.DestroyMenu();
+        f.view.SendMessage(UWM_BUDDY_SEARCH, 1, reinterpret_cast<LPARAM>(L"ㅁ"));
+        ASSERT_EQ(f.Group(group), nullptr) << "the search lists no user group";
+    };
+
+    popUpThenSearch(L"동아리");
+    f.Command(kCmdChatWithGroup);
+    EXPECT_TRUE(GetRoomRegistry().GetRooms().empty()) << "a group the list no longer shows starts nothing";
+    EXPECT_TRUE(f.message.IsEmpty());
+
+    popUpThenSearch(L"동아리");
+    f.Command(kCmdRenameGroup, L"모임");
+    EXPECT_EQ(f.Groups(), "모임;");
+
+    popUpThenSearch(L"모임");
+    f.Command(kCmdDeleteGroup, nullptr, IDOK);
+    EXPECT_EQ(f.Groups(), "");
 }

@@ -129,8 +129,7 @@ TEST(ListMenus, FriendPopupsAreTrimmedForWhatWasClicked) {
     }
     f.Select(list, {});
     f.Menu(f.PointOf(list, L"회사", nullptr));
-    ASSERT_NE(f.view.m_pPopupGroup, nullptr);
-    EXPECT_EQ(f.view.m_pPopupGroup->strText, L"회사");
+    EXPECT_EQ(f.view.m_strPopupGroup, L"회사");
 }
 
 TEST(ListMenus, RoomPopupsDeleteOneToOneRoomsAndLeaveTheRest) {

@@ -7,9 +7,12 @@
 
 #include "chat/ChatDlg.h"
 #include "core/TextConversions.h"
+#include "mainwnd/ProfilePhotoCache.h"
+#include "mainwnd/VorbelMainView.h"
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
+#include "messaging/SocketMDataHandler.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/GroupListCtrl.h"
 
@@ -72,6 +75,14 @@ inline void WriteListPictures(const ui_testing::TestSkin& skin) {
 // The chat window of a room, or null.
 inline CChatDlg* ChatOf(const std::wstring& roomId) {
     return dynamic_cast<CChatDlg*>(CWnd::FromHandlePermanent(GetRoomRegistry().GetChatWindow(roomId)));
+}
+
+// The photo work a login or a profile line starts has settled: no server-list answer is awaited (the photos' server
+// comes with one) and the view's photo cache has nothing to fetch or upload. A test that logged in waits for this
+// before it ends, so how fast the photos come never changes what it sees.
+inline bool PhotosSettled(CVorbelMainView& view) {
+    return CSocketMDataHandler::GetInstance().GetPendingServerInfoCount() == 0 &&
+           (!view.m_pPhotoCache || view.m_pPhotoCache->IsIdle());
 }
 
 // Where a window stands when not minimised.

@@ -260,6 +260,25 @@ TEST(Loaders, AStoppedLoadOrOneThatEndsAfterTheLogOutLeavesNothing) {
     }
 }
 
+TEST(Loaders, ResultsStillQueuedWhenTheStoresGoAreFreedWithThem) {
+    TempHome home;
+    OpenAccount(L"01012345678");
+    {
+        Engine e;
+        e.buddies.StartContactListLoader(ContactList({Contact("0100001", "n", 0x101)}));
+        e.rooms.StartRoomListLoader("00");
+        // Each worker posts its result before it ends; nothing handles them before the stores go.
+        ASSERT_TRUE(e.buddies.StopLoading(20000));
+        ASSERT_TRUE(e.rooms.StopLoading(20000));
+    }
+    // The queue's storage may still hold a copy of a dropped message, which would hide its result from the leak
+    // check at the end of the test: later messages take its place.
+    vorbel_test::EngineWindow later;
+    for (int i = 0; i < 8; ++i)
+        PostMessageW(later.Handle(), WM_NULL, 0, 0);
+    testing_support::Pump();
+}
+
 TEST(Loaders, ListPicturesComeFromThePhotoCacheOrTheDefaultPicture) {
     TempHome home;
     OpenAccount(L"01012345678");

@@ -281,8 +281,7 @@ TEST(FileTransfer, StoppingATransferInFlightEndsItWithoutAWord) {
     session.reset();
     // Events are handled in the order they were posted: once a marker posted now has come, everything the transfer
     // had queued has come too.
-    TCPFileSession* const marker = reinterpret_cast<TCPFileSession*>(0x1);
-    f.events.onError(marker, 0, 0, "marker");
+    f.events.onError(nullptr, 0, 0, "marker");
     ASSERT_TRUE(vorbel_test::PumpUntil([&] { return !f.events.Outcomes().empty(); }));
     EXPECT_EQ(f.events.Outcomes(), (std::vector<std::string>{"error 0 marker"}));
     EXPECT_EQ(f.server.Control("FILESTAT message long"), "ERR no such file") << "nothing half-stored";

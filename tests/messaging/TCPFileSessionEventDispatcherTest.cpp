@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "messaging/SessionMessages.h"
 #include "messaging/TCPFileRequest.h"
+#include "messaging/TCPFileSession.h"
 #include "messaging/TCPFileSessionEventDispatcherWin32.h"
 #include "tests/messaging/FileEventRecorder.h"
 #include "tests/messaging/MessageRecorder.h"
@@ -15,8 +18,10 @@ namespace {
 using vorbel_test::FileEventWindow;
 using vorbel_test::PumpUntil;
 
-TCPFileSession* const kFirst = reinterpret_cast<TCPFileSession*>(0x1000);
-TCPFileSession* const kSecond = reinterpret_cast<TCPFileSession*>(0x2000);
+// Sessions that never start; the dispatcher reads their ids as it would on a transfer's thread.
+TCPFileSession g_first, g_second;
+TCPFileSession* const kFirst = &g_first;
+TCPFileSession* const kSecond = &g_second;
 
 TEST(TCPFileSessionEventDispatcher, EventsFromATransferThreadArriveInOrderOnTheUiThreadWithTheirSession) {
     FileEventWindow dispatcher;
@@ -81,6 +86,46 @@ TEST(TCPFileSessionEventDispatcher, WithoutItsWindowEventsAreSwallowed) {
     marker.onCompleted(kSecond, request);
     ASSERT_TRUE(PumpUntil([&] { return !marker.events.empty(); }));
     EXPECT_TRUE(dispatcher.events.empty());
+}
+
+TEST(TCPFileSessionEventDispatcher, AnEventOfAnEndedTransferIsDroppedEvenWhenALaterOneUsesTheSameSession) {
+    struct Dispatcher : FileEventWindow {
+        std::uint64_t current = 0;
+        bool IsCurrentSession(std::uint64_t id) const override { return id == current; }
+    };
+    Dispatcher dispatcher;
+    // A port nobody listens on: every transfer ends in a refused connection.
+    unsigned short port = 0;
+    {
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::address_v4::loopback(), 0});
+        port = acceptor.local_endpoint().port();
+    }
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kDownloadMemory;
+    request.fileKey = "k";
+    request.host = "127.0.0.1";
+    request.port = std::to_string(port);
+    request.dispatcher = &dispatcher;
+    TCPFileSession session;
+
+    ASSERT_TRUE(session.start(request));
+    const std::uint64_t first = session.id();
+    // The first transfer's failure waits in the queue, unhandled, while the same session starts the next one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG queued;
+    while (!::PeekMessageW(&queued, dispatcher.GetEventWindow(), UWM_FILE_ERROR, UWM_FILE_ERROR, PM_NOREMOVE) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(queued.message, static_cast<UINT>(UWM_FILE_ERROR));
+    session.stop();
+    ASSERT_TRUE(session.start(request));
+    EXPECT_NE(session.id(), first);
+    dispatcher.current = session.id();
+
+    ASSERT_TRUE(dispatcher.WaitForEnd());
+    EXPECT_EQ(dispatcher.Outcomes().size(), 1u) << "only the current transfer's failure is handled";
+    EXPECT_EQ(dispatcher.sessions, (std::vector<TCPFileSession*>{&session}));
 }
 
 }  // namespace
