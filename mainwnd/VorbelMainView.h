@@ -113,6 +113,10 @@ public:
     CSkinScrollWnd* m_pBuddyListScroll = nullptr;
     CSkinScrollWnd* m_pChatListScroll = nullptr;
     CGroupDatabase m_dbGroup;
+    // Set while an account's data is bound (OpenUserData to the log-out reset).
+    bool m_bUserDataOpen = false;
+    // The name the unreadable group database was given when it was set aside.
+    CString m_strGroupsAside;
     GroupListEntry* m_pPopupGroup = nullptr;
     std::map<UINT, CString> m_mapGroupMenu;
     std::unique_ptr<CProfilePhotoCache> m_pPhotoCache;
@@ -176,9 +180,13 @@ protected:
     afx_msg LRESULT OnBuddyPhotoClicked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnViewProfile();
     afx_msg LRESULT OnOpenBuddyFind(WPARAM wParam, LPARAM lParam);
+    // The group database could not be read at login (wParam 1: set aside and begun anew; 0: left closed).
+    afx_msg LRESULT OnGroupsUnreadable(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Stores the friend list's open group states when the list shows the normal groups of a logged-in account.
+    void SaveOpenStates();
     void ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId);
     // Resets the cascade to the origin when a chat window placed at it would leave the screen.
     void FitCascade();
