@@ -1,12 +1,12 @@
 #include "chat/ChatDlg.h"
 
-#include "bubbles/MemDC.h"
 #include "chat/ChatMessages.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "res/Resource.h"
 #include "ui/GroupListEntry.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 
 IMPLEMENT_DYNAMIC(CChatDlg, CBaseDlg)
