@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "bubbles/MemDC.h"
 #include "core/TextForms.h"
+#include "ui/MemDC.h"
 #include "ui/SkinScrollWnd.h"
 
 BEGIN_MESSAGE_MAP(CVorbelListCtrl, CWnd)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "bubbles/MemDC.h"
 #include "chat/ChatMessages.h"
 #include "core/MyInfo.h"
 #include "messaging/ChatRoomMngr.h"
@@ -12,6 +11,7 @@
 #include "platform/windows/WinUser.h"
 #include "res/Resource.h"
 #include "ui/GroupListEntry.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 
 IMPLEMENT_DYNAMIC(CChatDlg, CBaseDlg)

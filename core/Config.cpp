@@ -94,25 +94,27 @@ void CConfig::Load(LPCWSTR path, bool valuesEnciphered, bool keysHexEncoded) {
     }
 }
 
-void CConfig::Save() {
+bool CConfig::Save() {
     if (m_tree.empty() || m_path.empty())
-        return;
+        return true;
     const std::wstring temp = m_path + L".saving";
     try {
         {
             std::ofstream out(WideToAnsi(temp), std::ios::binary | std::ios::trunc);
             if (!out)
-                return;
+                return false;
             pt::write_xml(out, m_tree, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
             out.flush();
             if (!out)
                 throw std::ios_base::failure("write");
         }
-        if (!MoveFileExW(temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING))
-            DeleteFileW(temp.c_str());
+        if (MoveFileExW(temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DeleteFileW(temp.c_str());
     } catch (const std::exception&) {
         DeleteFileW(temp.c_str());
     }
+    return false;
 }
 
 CString CConfig::GetValue(LPCWSTR key, LPCWSTR defaultValue) {

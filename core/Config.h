@@ -20,8 +20,9 @@ public:
     // kept aside as "<path>.broken" (replacing an older one) and the document keeps what it held.
     void Load(LPCWSTR path, bool valuesEnciphered, bool keysHexEncoded);
     // Writes the document to its path; an empty document or one without a path writes nothing. The file is
-    // replaced in one step, so a crash while saving leaves the previous file.
-    void Save();
+    // replaced in one step, and only once the new one is on the disk, so a crash or a power cut while saving
+    // leaves the previous file. False when the file could not be written.
+    bool Save();
     // The value under the key; otherwise the default, which is stored under the key when it is not empty.
     // A value that does not decipher here reads as the default and is left alone.
     CString GetValue(LPCWSTR key, LPCWSTR defaultValue);
@@ -32,6 +33,12 @@ public:
 
     // The owner empties a document at log-out and exit; its path and flags stay.
     void Clear() { m_tree.clear(); }
+    // Empties the document and forgets its file, so nothing more reaches the file of an account that has logged out;
+    // the next Load binds it again.
+    void Unbind() {
+        m_tree.clear();
+        m_path.clear();
+    }
     boost::property_tree::ptree& Tree() { return m_tree; }
     const std::wstring& GetPath() const { return m_path; }
     bool HasPath() const { return !m_path.empty(); }

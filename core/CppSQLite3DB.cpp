@@ -32,6 +32,12 @@ std::string GetDbCodecKeyText() {
         for (int i = 0; i < kKeyTextLength; ++i)
             text.AppendChar(static_cast<wchar_t>(L'0' + digit(random)));
         settings.SetValue(L"DbCodecKeyText", text);
+        // A database keyed with a secret that is only in memory could never be read again after a crash or a
+        // kill: the settings reach the disk before any database is keyed with it.
+        if (settings.HasPath() && !settings.Save()) {
+            settings.SetValue(L"DbCodecKeyText", L"");
+            throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, "Unable to keep the database key");
+        }
     }
     return std::string(CStringA(text).GetString());
 }
@@ -82,6 +88,7 @@ void CppSQLite3DB::OpenFile(const char* path) {
     if (!vfs)
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, "Database codec unavailable");
 
+    const std::string keyText = GetDbCodecKeyText();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path ? path : "", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
@@ -89,7 +96,6 @@ void CppSQLite3DB::OpenFile(const char* path) {
         sqlite3_close(db);
         throw error;
     }
-    const std::string keyText = GetDbCodecKeyText();
     rc = sqlite3_key(db, keyText.data(), static_cast<int>(keyText.size()));
     if (rc != SQLITE_OK) {
         sqlite3_close(db);

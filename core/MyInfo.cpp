@@ -28,6 +28,8 @@ void CMyInfo::SetUserId(const CString& userId) {
 void CMyInfo::OpenUser(const CString& userId) {
     StoreUser(userId);
     platform::CreateFolderTree(m_userFolder.str());
+    // The account's settings come from its own file alone, never from what an earlier account left in memory.
+    GetUserConfig().Unbind();
     GetUserConfig().Load((m_userFolder + L"config.xml").GetString(), true, false);
 }
 
@@ -60,7 +62,7 @@ void CMyInfo::Reset() {
     CConfig& user = GetUserConfig();
     if (user.HasPath())
         user.Save();
-    user.Clear();
+    user.Unbind();
     m_userId.Empty();
     m_userFolder.Empty();
     m_name.Empty();

@@ -7,6 +7,7 @@
 #include "mainwnd/MainFrame.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/system/CrashHandler.h"
+#include "platform/system/EndRequest.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Dialog.h"
 #include "platform/system/Folders.h"
@@ -119,6 +120,9 @@ BOOL CVorbelApp::InitInstance() {
     }
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
+    // TERM, INT and HUP end the program as its exit command does, so the documents and settings reach the disk.
+    const HWND frameHandle = frame->GetSafeHwnd();
+    platform::OnEndRequest([frameHandle] { ::PostMessageW(frameHandle, UWM_FRAME_QUIT, QUIT_BY_SYSTEM, 0); });
 
     CString handle;
     handle.Format(L"%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(frame->GetSafeHwnd())));

@@ -16,6 +16,9 @@
 
 // wParam of UWM_FRAME_LOGOUT for a log-out a person asked for (tray menu, account strip, second instance).
 #define LOGOUT_BY_USER 100
+// wParam of UWM_FRAME_QUIT when the system asks the program to end (the desktop session ends, a terminal's Ctrl+C):
+// nobody is there to answer a question, so the program logs out without asking and ends.
+#define QUIT_BY_SYSTEM 2
 
 // The one timer that guards the whole login road.
 #define LOGIN_TIMER_ID 213354

@@ -75,6 +75,37 @@ void CGroupDatabase::Open(const std::string& utf8Path, const CString& userId) {
     Rekey(utf8Path, userId);
 }
 
+CGroupDatabase::OpenResult CGroupDatabase::OpenOrSetAside(const std::string& utf8Path, const CString& userId,
+                                                          std::string* asideName) {
+    int code = 0;
+    try {
+        Open(utf8Path, userId);
+        return OpenResult::Opened;
+    } catch (const CppSQLite3Exception& e) {
+        code = e.ErrorCode();
+    }
+    const std::filesystem::path path(utf8Path);
+    std::error_code error;
+    if ((code != SQLITE_NOTADB && code != SQLITE_CORRUPT) || !std::filesystem::is_regular_file(path, error))
+        return OpenResult::Failed;
+    std::filesystem::path aside = path.string() + ".unreadable";
+    for (int n = 2; std::filesystem::exists(aside, error) && n < 1000; ++n)
+        aside = path.string() + ".unreadable-" + std::to_string(n);
+    if (std::filesystem::exists(aside, error))
+        return OpenResult::Failed;
+    std::filesystem::rename(path, aside, error);
+    if (error)
+        return OpenResult::Failed;
+    if (asideName)
+        *asideName = aside.filename().string();
+    try {
+        Open(utf8Path, userId);
+    } catch (const CppSQLite3Exception&) {
+        return OpenResult::Failed;
+    }
+    return OpenResult::SetAside;
+}
+
 void CGroupDatabase::Rekey(const std::string& utf8Path, const CString& userId) {
     // Read everything under the old key, write it to a new file under the current key, then replace the old file.
     std::vector<std::string> groups;

@@ -23,6 +23,12 @@ public:
     // earlier versions, which came from the user id alone, is opened with that key once and rewritten under the
     // current one. Throws when the file opens with neither key.
     void Open(const std::string& utf8Path, const CString& userId);
+    enum class OpenResult { Opened, SetAside, Failed };
+    // Open, except that a file that is no database under either key (its key was lost, or it is damaged) is never
+    // written over: it is renamed to "<name>.unreadable" (then "-2", "-3" and on, never over an earlier one) and a
+    // new database is opened in its place; *asideName receives the new name. Failed when the file could not be
+    // opened for another reason, or could not be moved aside: the database then stays closed and the file untouched.
+    OpenResult OpenOrSetAside(const std::string& utf8Path, const CString& userId, std::string* asideName = nullptr);
     void Close();
     bool IsOpen() const { return m_db.IsOpen(); }
 

@@ -41,6 +41,8 @@ public:
     // person cancelled, else 0.
     LRESULT OnLogout(WPARAM wParam, LPARAM lParam);
     void OnAppExit();
+    // The end the system asks for: the log-out without a question, then the exit.
+    void ExitAtSystemRequest();
 
     CVorbelLoginView& GetLoginView() { return m_wndLoginView; }
     CVorbelMainView& GetMainView() { return m_wndMainView; }
@@ -141,6 +143,8 @@ private:
     std::unique_ptr<IFrameShell> m_pShell;
     CString m_strLoginId;
     int m_bExiting = 0;
+    // How many log-outs have run; a log-out question closed by one that ran meanwhile was not cancelled by anyone.
+    int m_nLogoutsDone = 0;
     int m_bSizing = 0;
     CString m_strTrayTooltip;
     int m_nTaskbarProgress = 0;

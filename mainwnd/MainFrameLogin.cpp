@@ -137,11 +137,20 @@ LRESULT CMainFrame::OnBuddyListLoaded(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CMainFrame::OnRoomListLoaded(WPARAM wParam, LPARAM) {
-    m_nLoginState = LOGIN_STATE_COMPLETE;
+LRESULT CMainFrame::OnRoomListLoaded(WPARAM wParam, LPARAM lParam) {
     auto* list = reinterpret_cast<std::vector<tagRoomListEntry>*>(wParam);
+    // The list is the last step of a login's road. One of a session that has ended (a failure posted before a
+    // log-out and handled after it, or one of an earlier login) changes nothing; lParam names the session of a
+    // failure when it is known.
+    CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+    if (m_nLoginState != LOGIN_STATE_MAIN_VIEW ||
+        (lParam != 0 && !handler.IsCurrentSession(static_cast<std::uint64_t>(lParam)))) {
+        delete list;
+        return 0;
+    }
+    m_nLoginState = LOGIN_STATE_COMPLETE;
     if (list) {
-        CSocketMDataHandler::GetInstance().Rooms().LoadRoomList(list);
+        handler.Rooms().LoadRoomList(list);
         PostMessage(UWM_TASKBAR_PROGRESS, 0, TASKBAR_PROGRESS_NONE);
     } else {
         PostMessage(UWM_TASKBAR_PROGRESS, 0, TASKBAR_PROGRESS_ERROR);

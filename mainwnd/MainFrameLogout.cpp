@@ -29,14 +29,19 @@ LRESULT CMainFrame::OnLogout(WPARAM wParam, LPARAM) {
     if (wParam == LOGOUT_BY_USER && AnySkinnedDialogVisible()) {
         CDimWnd* dim = CDimWnd::ShowDim();
         const HWND dimHandle = dim ? dim->m_hWnd : nullptr;
+        const int logoutsBefore = m_nLogoutsDone;
         INT_PTR answer;
         {
             CInforDlg box(kLogoutQuestion, INFOR_BTN_OKCANCEL, this, INFOR_ICON_INFO);
             answer = box.DoModal();
         }
         if (dimHandle && ::IsWindow(dimHandle)) ::DestroyWindow(dimHandle);
-        if (answer == IDCANCEL) return 1;
+        // A log-out that ran while the question was open (the connection dropped) closed it as a cancel: the
+        // session is over and nobody declined, so an exit waiting on the answer goes on.
+        if (answer == IDCANCEL && m_nLogoutsDone == logoutsBefore)
+            return 1;
     }
+    ++m_nLogoutsDone;
     if (m_nLoginState != LOGIN_STATE_COMPLETE) StopLoginTimer();
     const BOOL wasLoggedIn = m_nLoginState == LOGIN_STATE_MAIN_VIEW || m_nLoginState == LOGIN_STATE_COMPLETE;
     m_nLoginState = LOGIN_STATE_IDLE;
@@ -61,8 +66,19 @@ void CMainFrame::OnAppExit() {
     PostMessage(WM_CLOSE, 0, 0);
 }
 
-LRESULT CMainFrame::OnFrameQuit(WPARAM, LPARAM) {
-    PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+void CMainFrame::ExitAtSystemRequest() {
+    OnLogout(0, 0);
+    if (!m_hWnd)
+        return;
+    m_bExiting = 1;
+    PostMessage(WM_CLOSE, 0, 0);
+}
+
+LRESULT CMainFrame::OnFrameQuit(WPARAM wParam, LPARAM) {
+    if (wParam == QUIT_BY_SYSTEM)
+        ExitAtSystemRequest();
+    else
+        PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
     return 0;
 }
 

@@ -15,5 +15,8 @@
 // To the main view: wParam a record whose first wide string is the room id and fourth the room name.
 #define UWM_ROOM_OPEN (WM_USER + 17)
 
+// The main view to itself: the group database could not be read at login (wParam 1 set aside, 0 left closed).
+#define UWM_GROUPS_UNREADABLE (WM_USER + 9990)
+
 // The list events of UWM_LIST_MOUSE_EVENT.
 constexpr unsigned kListEventNewGroupClose = 1103;

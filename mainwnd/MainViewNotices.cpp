@@ -68,6 +68,10 @@ LRESULT CVorbelMainView::OnMemberExited(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CVorbelMainView::OnBuddyChanged(WPARAM wParam, LPARAM lParam) {
+    // While nobody is logged in (or the next account is still logging in) a friend notice changes nothing here:
+    // the account's data, once open, shows the store as it is then.
+    if (!m_bUserDataOpen)
+        return 0;
     ReloadBuddyList();
     Dialogs().ForwardToBuddyFind(UWM_BUDDY_CHANGED, wParam, lParam);
     const auto* change = reinterpret_cast<const tagBuddyChange*>(wParam);
@@ -81,6 +85,8 @@ LRESULT CVorbelMainView::OnBuddyChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVorbelMainView::OnBuddyListReceived(WPARAM wParam, LPARAM lParam) {
+    if (!m_bUserDataOpen)
+        return 0;
     ReloadBuddyList();
     Dialogs().ForwardToBuddyFind(UWM_BUDDY_LIST_RECEIVED, wParam, lParam);
     const auto* changes = reinterpret_cast<const std::vector<tagBuddyChange>*>(wParam);

@@ -10,6 +10,9 @@ LRESULT CVorbelMainView::OnBuddySearch(WPARAM wParam, LPARAM lParam) {
         if (wParam && text) {
             FillSearchResults(m_wndBuddyList, CBuddyMngr::GetInstance().GetBuddies(), CString(text));
         } else {
+            // The search's groups are all open and are not the user's: the list is emptied first, so the rebuild
+            // takes the saved open states instead of storing the search's over them.
+            m_wndBuddyList.DeleteAll();
             m_wndBuddyList.m_nListMode = 0;
             ReloadBuddyList();
         }

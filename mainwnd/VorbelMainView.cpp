@@ -1,6 +1,5 @@
 #include "mainwnd/VorbelMainView.h"
 
-#include "bubbles/MemDC.h"
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
@@ -10,16 +9,17 @@
 #include "mainwnd/BuddyListBuilder.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainViewCommands.h"
-#include "mainwnd/ProfilePhotoCache.h"
-#include "mainwnd/VorbelLoginView.h"
 #include "mainwnd/MainViewMessages.h"
 #include "mainwnd/MainViewPrompts.h"
+#include "mainwnd/ProfilePhotoCache.h"
+#include "mainwnd/VorbelLoginView.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "messaging/SocketMDataHandler.h"
 #include "res/Resource.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 #include "ui/SkinGIFControl.h"
 #include "ui/SkinMngr.h"
@@ -112,6 +112,7 @@ ON_MESSAGE(UWM_SKIN_CHANGED, OnSkinChanged)
 ON_MESSAGE(UWM_BUDDY_ITEM_CLICKED, OnBuddyPhotoClicked)
 ON_COMMAND(kCmdViewProfile, OnViewProfile)
 ON_MESSAGE(UWM_OPEN_BUDDY_FIND, OnOpenBuddyFind)
+ON_MESSAGE(UWM_GROUPS_UNREADABLE, OnGroupsUnreadable)
 END_MESSAGE_MAP()
 
 CVorbelMainView::CVorbelMainView() {
@@ -386,11 +387,16 @@ void CVorbelMainView::OpenUserData() {
     // Without an account folder there are no per-user files: a bare file name would land in the working directory.
     const CString folder = me->GetUserFolder();
     const auto inFolder = [&folder](const wchar_t* name) { return folder.IsEmpty() ? CString() : folder + name; };
-    try {
-        if (!folder.IsEmpty())
-            m_dbGroup.Open(WideToUtf8(inFolder(L"groupuser.db").str()), me->GetUserId());
-    } catch (...) {
-        // The login goes on without the user's groups.
+    if (!folder.IsEmpty()) {
+        // The login goes on in any case; a file that cannot be read is kept for a person to look at, and the user
+        // learns of it once the login has settled.
+        std::string aside;
+        const auto opened =
+            m_dbGroup.OpenOrSetAside(WideToUtf8(inFolder(L"groupuser.db").str()), me->GetUserId(), &aside);
+        if (opened != CGroupDatabase::OpenResult::Opened) {
+            m_strGroupsAside = Utf8ToWide(aside).c_str();
+            PostMessage(UWM_GROUPS_UNREADABLE, opened == CGroupDatabase::OpenResult::SetAside ? 1 : 0, 0);
+        }
     }
     CSkinMngr::GetInstance()->Load(m_hWnd, m_wndAccount.GetSafeHwnd(), m_wndBuddySearch.GetSafeHwnd());
     CUserSetting* settings = CUserSetting::GetInstance();
@@ -399,8 +405,11 @@ void CVorbelMainView::OpenUserData() {
         settings->LoadChatDlgPos();
     m_rcChatWnd = settings->m_chatDlgRect;
     m_ptCascade = CPoint(m_rcChatWnd.left, m_rcChatWnd.top);
+    for (CConfig* document : {&GetBuddyGroupStateConfig(), &GetTooltipConfig()})
+        document->Unbind();
     GetBuddyGroupStateConfig().Load(inFolder(L"BuddyGroup_State.xml"), true, true);
     GetTooltipConfig().Load(inFolder(L"tooltip.xml"), true, false);
+    m_bUserDataOpen = true;
     ReloadBuddyList();
     m_nScreenWidth = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
     m_nScreenHeight = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
@@ -409,6 +418,20 @@ void CVorbelMainView::OpenUserData() {
     Invalidate(TRUE);
     // The profile-file server's address starts the photo fetches.
     CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), L"", me->GetCountryCode().str(), 0);
+}
+
+LRESULT CVorbelMainView::OnGroupsUnreadable(WPARAM wParam, LPARAM) {
+    // The account may have logged out before this came out of the queue.
+    if (!m_bUserDataOpen)
+        return 0;
+    CString text;
+    if (wParam)
+        text.Format(L"친구 그룹 정보를 읽을 수 없어 %s 파일로 따로 보관했습니다.\r\n그룹은 새로 만들어 주세요.",
+                    m_strGroupsAside.GetString());
+    else
+        text = L"친구 그룹 정보를 열 수 없습니다.\r\n이번 로그인 동안에는 그룹을 만들거나 바꿀 수 없습니다.";
+    AskUser(this, text, INFOR_BTN_OK);
+    return 0;
 }
 
 void CVorbelMainView::ShowChatListTip() {
@@ -438,8 +461,18 @@ LRESULT CVorbelMainView::OnInfoTipClosed(WPARAM, LPARAM) {
     return 0;
 }
 
+void CVorbelMainView::SaveOpenStates() {
+    // Only the normal list of a logged-in account holds the user's open states; a search's groups are all open.
+    if (m_bUserDataOpen && m_wndBuddyList.m_nListMode == 0)
+        SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
+}
+
 void CVorbelMainView::ReloadBuddyList() {
-    SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
+    // Between a log-out and the next account's data (a friend notice during the next login) there is no list to
+    // show, and the documents of the last account must learn nothing.
+    if (!m_bUserDataOpen)
+        return;
+    SaveOpenStates();
     BuildBuddyList(m_wndBuddyList, CBuddyMngr::GetInstance(), m_dbGroup, GetBuddyGroupStateConfig(),
                    *CUserSetting::GetInstance());
     m_strPopupGroup.Empty();
@@ -496,10 +529,11 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     CloseOpenDialogs();
     Dialogs().CloseBuddyFind();
     HideChatListTip();
-    SaveGroupStates(m_wndBuddyList, GetBuddyGroupStateConfig());
+    SaveOpenStates();
+    m_bUserDataOpen = false;
     for (CConfig* document : {&GetBuddyGroupStateConfig(), &GetTooltipConfig()}) {
         document->Save();
-        document->Clear();
+        document->Unbind();
     }
     GetAppConfig().Save();
     // The friend cache is written while the account's folder is still known; it empties the store.

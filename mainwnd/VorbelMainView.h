@@ -116,6 +116,10 @@ public:
     // The name of the user group whose header was right-clicked last. Its name, not its entry: a search may rebuild
     // the list while the pop-up menu is open.
     CString m_strPopupGroup;
+    // Set while an account's data is bound (OpenUserData to the log-out reset).
+    bool m_bUserDataOpen = false;
+    // The name the unreadable group database was given when it was set aside.
+    CString m_strGroupsAside;
     std::map<UINT, CString> m_mapGroupMenu;
     std::unique_ptr<CProfilePhotoCache> m_pPhotoCache;
     std::unique_ptr<IMainViewDialogs> m_pDialogs;
@@ -178,9 +182,13 @@ protected:
     afx_msg LRESULT OnBuddyPhotoClicked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnViewProfile();
     afx_msg LRESULT OnOpenBuddyFind(WPARAM wParam, LPARAM lParam);
+    // The group database could not be read at login (wParam 1: set aside and begun anew; 0: left closed).
+    afx_msg LRESULT OnGroupsUnreadable(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Stores the friend list's open group states when the list shows the normal groups of a logged-in account.
+    void SaveOpenStates();
     void ShowChatWindow(tagChatRoomInfo* pRoom, int minimised, const CString& roomId);
     // Resets the cascade to the origin when a chat window placed at it would leave the screen.
     void FitCascade();

@@ -450,20 +450,27 @@ void CBuddyMngr::SaveBuddyCache() {
         return;
     const CString folder = CMyInfo::GetInstance()->GetUserFolder();
     CConfig& cache = GetFriendConfig();
+    std::wstring path;
     if (!folder.IsEmpty()) {
-        const std::wstring path = (folder + L"friend.xml").str();
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(WideToUtf8(path)), ignored);
+        // The last cache stays on disk until the new one replaces it in one step: a save that fails or is cut
+        // short leaves the old list rather than none.
+        path = (folder + L"friend.xml").str();
         cache.Clear();
         cache.Load(path.c_str(), true, false);
+        cache.Clear();
     }
     for (auto& [key, buddy] : m_buddies) {
         DeletePictures(buddy);
         if ((buddy.flags & 0x21) == 0x21)
             cache.AddValue(L"root.friend", key.c_str());
     }
-    if (cache.HasPath())
+    if (cache.HasPath() && !cache.Tree().empty()) {
         cache.Save();
-    cache.Clear();
+    } else if (!path.empty()) {
+        // No friend to keep: a list of the last log-out would be wrong now.
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(WideToUtf8(path)), ignored);
+    }
+    cache.Unbind();
     m_buddies.clear();
 }

@@ -33,7 +33,8 @@
 #define UWM_JUMPLIST_REFRESH (WM_USER + 37)   // the room list changed the recent rooms
 #define UWM_CONTACTS_LOADED (WM_USER + 42)    // wParam: heap BuddyMap* (receiver merges and deletes it) or 0; lParam 8
 #define UWM_BUDDY_LIST_LOADED (WM_USER + 43)  // wParam 1 loaded, 0 failed; lParam the reason (7 request, 8 reply)
-#define UWM_ROOM_LIST_LOADED (WM_USER + 47)   // wParam: heap std::vector<tagRoomListEntry>* or 0 (LoadRoomList frees)
+// wParam: heap std::vector<tagRoomListEntry>* or 0 (LoadRoomList frees); lParam: a failed request's session id or 0
+#define UWM_ROOM_LIST_LOADED (WM_USER + 47)
 
 // Buddy lines, to the main view.
 #define UWM_BUDDY_CHANGED (WM_USER + 45)        // wParam: tagBuddyChange*

@@ -52,6 +52,8 @@ public:
     const std::wstring& GetDisplayName() const { return m_displayName; }
     const std::wstring& GetClientVersion() const { return m_clientVersion; }
     TCPSession* GetSession() const { return m_session.get(); }
+    // The id of the session the handler holds, for results posted on its behalf; 0 without one.
+    LPARAM CurrentSessionTag() const { return m_session ? static_cast<LPARAM>(m_session->id()) : 0; }
 
 protected:
     HWND m_reportWnd[2] = {nullptr, nullptr};

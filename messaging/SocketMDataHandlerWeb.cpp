@@ -81,7 +81,7 @@ void CSocketMDataHandler::RequestFriendInfo() {
 
 void CSocketMDataHandler::RequestRoomInfo() {
     if (!StartDataRequest(kRoomInfoPath))
-        PostMessageW(m_reportWnd[0], UWM_ROOM_LIST_LOADED, 0, 0);
+        PostMessageW(m_reportWnd[0], UWM_ROOM_LIST_LOADED, 0, CurrentSessionTag());
 }
 
 bool CSocketMDataHandler::SearchFriend(const std::wstring& text, ISearchFriendListener* listener) {
@@ -174,7 +174,7 @@ void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
         if (succeeded) {
             Rooms().StartRoomListLoader(body);
         } else {
-            PostMessageW(m_reportWnd[0], UWM_ROOM_LIST_LOADED, 0, 0);
+            PostMessageW(m_reportWnd[0], UWM_ROOM_LIST_LOADED, 0, CurrentSessionTag());
         }
     } else if (Contains(url, kWebLoginPath)) {
         if (!m_searchListener)

@@ -3,10 +3,10 @@
 // off-screen buffer and reaches the screen in one copy.
 #include <algorithm>
 
-#include "bubbles/MemDC.h"
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyMngr.h"
 #include "ui/GroupListCtrl.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
 

@@ -1,9 +1,9 @@
 #include "ui/GroupNameInput.h"
 
-#include "bubbles/MemDC.h"
 #include "core/WindowUtils.h"
 #include "res/Resource.h"
 #include "ui/InforDlg.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
 

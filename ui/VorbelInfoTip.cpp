@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bubbles/MemDC.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 #include "ui/UiMessages.h"
 

@@ -88,6 +88,27 @@ BOOL DeleteFileW(LPCWSTR path) {
     return ::unlink(native.c_str()) == 0 ? TRUE : FALSE;
 }
 
+namespace {
+
+// Flushes a file or folder to the disk; false when it cannot be opened or flushed.
+bool SyncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     std::string source = NativePath(from), target = NativePath(to);
     if (source.empty() || target.empty())
@@ -110,8 +131,13 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
         if (::stat(target.c_str(), &tt) == 0 && S_ISDIR(tt.st_mode))
             return FALSE;
     }
-    if (::rename(source.c_str(), target.c_str()) == 0)
+    if ((flags & MOVEFILE_WRITE_THROUGH) && S_ISREG(st.st_mode) && !SyncPath(source, false))
+        return FALSE;
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+        if (flags & MOVEFILE_WRITE_THROUGH)
+            SyncPath(FolderOf(target), true);
         return TRUE;
+    }
     if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(st.st_mode)) {
         if (!CopyBytes(source, target, !(flags & MOVEFILE_REPLACE_EXISTING)))
             return FALSE;

@@ -18,6 +18,9 @@
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_COPY_ALLOWED 0x00000002
 #endif
+#ifndef MOVEFILE_WRITE_THROUGH
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+#endif
 
 // True when a file or folder exists at the path.
 BOOL PathFileExistsW(LPCWSTR path);
@@ -34,7 +37,8 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 inline BOOL MoveFile(LPCWSTR f, LPCWSTR t) {
     return MoveFileW(f, t);
 }
-// MOVEFILE_REPLACE_EXISTING replaces a target file; MOVEFILE_COPY_ALLOWED copies across file systems.
+// MOVEFILE_REPLACE_EXISTING replaces a target file; MOVEFILE_COPY_ALLOWED copies across file systems;
+// MOVEFILE_WRITE_THROUGH returns only once the file's bytes and its new name are on the disk.
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 inline BOOL MoveFileEx(LPCWSTR f, LPCWSTR t, DWORD fl) {
     return MoveFileExW(f, t, fl);

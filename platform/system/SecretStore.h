@@ -1,6 +1,7 @@
 // The desktop's secret store (Secret Service or KWallet, through QtKeychain), for secrets such as the saved login
-// password. Calls wait for the store, running the calling thread's events meanwhile, so they belong on the GUI
-// thread of a running application object.
+// password. Each call runs on a worker thread with its own event loop; the caller waits a few seconds at most and
+// runs none of its own events meanwhile, so no message re-enters a window half-way through its work. A store that
+// does not answer in that time counts as unavailable. Needs a running application object.
 #pragma once
 
 #include <string>

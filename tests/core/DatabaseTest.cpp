@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/CppSQLite3DB.h"
 #include "core/DbCodec.h"
 #include "tests/support/FileBytes.h"
@@ -226,6 +228,46 @@ TEST_F(DatabaseTest, JournalIsEncipheredAndRollsBackAfterACrash) {
     CppSQLite3DB torn;
     torn.OpenFile(PathOf("torn/groupuser.db").c_str());
     EXPECT_GT(torn.RunIntQuery("select count(*) from t where v='changed'"), 0);
+}
+
+// The install's key text is made at the first database's open; a crash right after must not lose it, or every
+// database keyed with it becomes unreadable.
+TEST_F(DatabaseTest, TheKeyTextIsOnDiskBeforeTheFirstDatabaseUsesIt) {
+    const std::wstring settingsFile = (m_home.Root() / "config.xml").wstring();
+    struct Case {
+        const char* name;
+        bool settingsWritable;
+    };
+    for (const Case c : {Case{"writable", true}, Case{"unwritable", false}}) {
+        std::filesystem::remove_all(m_home.Root() / "config.xml.saving");
+        std::filesystem::remove(m_home.Root() / "config.xml");
+        std::filesystem::remove(PathOf("groupuser.db"));
+        if (!c.settingsWritable)
+            std::filesystem::create_directory(m_home.Root() / "config.xml.saving");
+        GetAppConfig().Unbind();
+        GetAppConfig().Load(settingsFile.c_str(), true, false);
+        GetAppConfig().SetValue(L"Other", L"1");
+
+        CppSQLite3DB db;
+        const CppSQLite3Exception error = ErrorOf([&] {
+            db.OpenFile(PathOf("groupuser.db").c_str());
+            db.RunQuery("create table t (a)");
+        });
+        CConfig onDisk;
+        onDisk.Load(settingsFile.c_str(), true, false);
+        if (c.settingsWritable) {
+            EXPECT_EQ(error.ErrorCode(), 0) << c.name;
+            EXPECT_EQ(onDisk.GetValue(L"DbCodecKeyText", L"").GetLength(), 32) << c.name;
+            EXPECT_EQ(std::string(CStringA(onDisk.GetValue(L"DbCodecKeyText", L"")).GetString()), GetDbCodecKeyText());
+        } else {
+            EXPECT_EQ(error.ErrorCode(), CppSQLite3Exception::kWrapperError) << c.name;
+            EXPECT_FALSE(db.IsOpen()) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(PathOf("groupuser.db"))) << "nothing keyed with a lost key";
+        }
+        db.CloseFile();
+    }
+    std::filesystem::remove_all(m_home.Root() / "config.xml.saving");
+    GetAppConfig().Unbind();
 }
 
 }  // namespace

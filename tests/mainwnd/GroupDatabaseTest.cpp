@@ -160,4 +160,20 @@ TEST_F(GroupDatabaseTest, AFileThatIsNoDatabaseStaysClosed) {
     EXPECT_EQ(vorbel_test::ReadAll(Path()), std::string(4096, 'x'));  // nothing lost
 }
 
+TEST_F(GroupDatabaseTest, AnUnreadableFileIsSetAsideNeverWrittenOver) {
+    const std::string damaged(4096, 'x');
+    vorbel_test::WriteAll(Path(), damaged);
+    vorbel_test::WriteAll(Path() + ".unreadable", "set aside by an earlier run");
+    std::string aside;
+    EXPECT_EQ(db.OpenOrSetAside(Path(), kUser, &aside), CGroupDatabase::OpenResult::SetAside);
+    EXPECT_EQ(aside, "groupuser.db.unreadable-2");
+    EXPECT_EQ(vorbel_test::ReadAll(Path() + ".unreadable-2"), damaged);
+    EXPECT_EQ(vorbel_test::ReadAll(Path() + ".unreadable"), "set aside by an earlier run");
+    ASSERT_TRUE(db.IsOpen()) << "a new database takes its place";
+    db.CreateGroup(L"가족");
+    db.Close();
+    EXPECT_EQ(db.OpenOrSetAside(Path(), kUser, &aside), CGroupDatabase::OpenResult::Opened);
+    EXPECT_EQ(db.GroupNames(), std::vector<std::wstring>{L"가족"});
+}
+
 }  // namespace

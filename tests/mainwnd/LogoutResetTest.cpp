@@ -8,7 +8,9 @@
 #include "core/UserSetting.h"
 #include "ui/UiMessages.h"
 #include "mainwnd/ProfilePhotoCache.h"
+#include "mainwnd/MainViewCommands.h"
 #include "tests/mainwnd/MainViewFixture.h"
+#include "tests/support/FileBytes.h"
 
 using namespace mainwnd_testing;
 
@@ -55,4 +57,58 @@ TEST(LogoutReset, TheNextAccountSeesNothingOfTheFirst) {
     EXPECT_EQ(list.find("민지"), std::string::npos) << list;
     EXPECT_EQ(list.find("첫 계정 그룹"), std::string::npos) << list;
     EXPECT_NE(list.find("하늘"), std::string::npos) << list;
+}
+
+namespace {
+
+GroupListEntry* GroupNamed(CBuddyListCtrl& list, const wchar_t* name) {
+    for (int i = 0; GroupListEntry* group = list.GetGroupAt(i); ++i)
+        if (group->strText == name)
+            return group;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(LogoutReset, OpenStatesAreSavedOnlyFromTheNormalListOfALoggedInAccount) {
+    ViewFixture f;
+    AddBuddies(CBuddyMngr::GetInstance(),
+               {Buddy(L"a1", L"민지", L"ㅁㅈ", kListed), Buddy(L"a2", L"수진", L"ㅅㅈ", kListed)});
+    f.view.OpenUserData();
+    const std::wstring stateFile = (CMyInfo::GetInstance()->GetUserFolder() + L"BuddyGroup_State.xml").str();
+    auto savedState = [&](const wchar_t* group) {
+        CConfig onDisk;
+        onDisk.Load(stateFile.c_str(), true, true);
+        return onDisk.GetValue(group, L"");
+    };
+    auto search = [&](const wchar_t* text) {
+        f.view.SendMessage(UWM_BUDDY_SEARCH, text ? 1 : 0, reinterpret_cast<LPARAM>(text));
+    };
+    // The person closes the group ㅁ; a search shows every group open.
+    ASSERT_NE(GroupNamed(f.view.m_wndBuddyList, L"ㅁ"), nullptr);
+    GroupNamed(f.view.m_wndBuddyList, L"ㅁ")->nState = GroupListEntry::kClosed;
+    f.view.ReloadBuddyList();
+    search(L"ㅁ");
+    ASSERT_EQ(f.view.m_wndBuddyList.m_nListMode, 1);
+
+    // Ending the search brings the closed group back closed.
+    search(nullptr);
+    ASSERT_NE(GroupNamed(f.view.m_wndBuddyList, L"ㅁ"), nullptr);
+    EXPECT_EQ(GroupNamed(f.view.m_wndBuddyList, L"ㅁ")->nState, GroupListEntry::kClosed);
+    EXPECT_EQ(GetBuddyGroupStateConfig().GetValue(L"ㅁ", L""), L"4");
+
+    // A log-out in the middle of a search saves the person's states, not the search's.
+    search(L"ㅁ");
+    f.view.ResetAtLogout(FALSE);
+    EXPECT_EQ(savedState(L"ㅁ"), L"4");
+    EXPECT_FALSE(GetBuddyGroupStateConfig().HasPath()) << "the account's documents are let go";
+
+    // Notices while nobody is logged in, and a login that fails before the account's data is open, change nothing.
+    const std::string before = vorbel_test::ReadAll(WideToUtf8(stateFile));
+    CMyInfo::GetInstance()->SetUserId(L"01099998888");
+    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"b1", L"미래", L"ㅁㄹ", kListed)});
+    f.view.SendMessage(UWM_BUDDY_STORE_CHANGED, 0, 0);
+    EXPECT_EQ(f.view.m_wndBuddyList.GetItemCount(), 0);
+    f.view.ResetAtLogout(FALSE);
+    EXPECT_EQ(vorbel_test::ReadAll(WideToUtf8(stateFile)), before);
 }

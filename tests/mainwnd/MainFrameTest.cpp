@@ -279,6 +279,54 @@ TEST(MainFrame, LogoutAsksOnlyAPersonAndOnlyWithADialogShowing) {
     }
 }
 
+TEST(MainFrame, AnExitWhoseQuestionADroppedConnectionClosedStillExits) {
+    FrameFixture f;
+    LogInOffline(f);
+    CWnd dialog;  // a chat window, say, so the log-out asks
+    ASSERT_TRUE(
+        dialog.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    OpenDialogList().push_back(dialog.m_hWnd);
+    // While the question is open the connection drops; its log-out closes the question.
+    bool dropped = false;
+    QTimer drop;
+    drop.setInterval(20);
+    QObject::connect(&drop, &QTimer::timeout, [&] {
+        for (HWND hwnd : OpenDialogList()) {
+            auto* box = dynamic_cast<CInforDlg*>(CWnd::FromHandlePermanent(hwnd));
+            if (!dropped && box && box->IsWindowVisible()) {
+                dropped = true;
+                f.frame->SendMessage(UWM_SESSION_STATE, 1, 0);
+                return;
+            }
+        }
+    });
+    drop.start();
+    f.frame->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(f.frameHandle); }, 5000)) << "the exit the person chose goes on";
+    EXPECT_TRUE(dropped);
+    if (!::IsWindow(f.frameHandle))
+        f.frame = nullptr;
+    OpenDialogList().clear();
+}
+
+TEST(MainFrame, ARoomListOfASessionThatHasEndedChangesNothing) {
+    FrameFixture f;
+    LogInOffline(f);
+    // A failure posted before the log-out, handled after it.
+    f.frame->PostMessage(UWM_ROOM_LIST_LOADED, 0, 0);
+    f.frame->SendMessage(UWM_FRAME_LOGOUT, 0, 0);
+    Pump(50);
+    EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE);
+    EXPECT_EQ(f.frame->GetTaskbarProgress(), TASKBAR_PROGRESS_NONE);
+
+    // The next login is in its last step when a failure of another session comes.
+    f.frame->SendMessage(UWM_BUDDY_LIST_LOADED, 1, 8);
+    ASSERT_EQ(f.frame->GetLoginState(), LOGIN_STATE_MAIN_VIEW);
+    f.frame->SendMessage(UWM_ROOM_LIST_LOADED, 0, 4711);
+    EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_MAIN_VIEW);
+    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE; })) << "its own answer counts";
+}
+
 TEST(MainFrame, SecondInstanceRequests) {
     FrameFixture f;
     LogInOffline(f);

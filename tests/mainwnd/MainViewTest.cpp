@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
@@ -17,6 +18,7 @@
 #include "ui/SkinMngr.h"
 #include "ui/SkinScrollWnd.h"
 #include "tests/mainwnd/MainViewTesting.h"
+#include "tests/mainwnd/MainWndTesting.h"
 #include "tests/support/WindowTesting.h"
 
 using namespace mainview_testing;
@@ -161,6 +163,18 @@ TEST(VorbelMainView, OpenUserDataBindsTheAccountsGroupsAndBuildsTheList) {
     f.view.ResetAtLogout(FALSE);
     EXPECT_FALSE(f.view.m_dbGroup.IsOpen());
     CBuddyMngr::GetInstance().RemoveBuddy(L"mv-k1");
+}
+
+TEST(VorbelMainView, AGroupDatabaseThatCannotBeReadIsSetAsideAndThePersonTold) {
+    ViewFixture f;
+    const std::filesystem::path file = WideToUtf8((CMyInfo::GetInstance()->GetUserFolder() + L"groupuser.db").str());
+    std::ofstream(file) << std::string(4096, 'x');
+    mainwnd_testing::BoxAnswerer answerer(IDOK, "main-view-groups-set-aside");
+    f.view.OpenUserData();
+    ASSERT_TRUE(WaitFor([&] { return !answerer.texts.empty(); }));
+    EXPECT_NE(answerer.texts[0].find(L"groupuser.db.unreadable"), std::wstring::npos) << WideToUtf8(answerer.texts[0]);
+    EXPECT_EQ(std::filesystem::file_size(file.string() + ".unreadable"), 4096u) << "kept as it was";
+    EXPECT_TRUE(f.view.m_dbGroup.IsOpen()) << "the account starts a new group database";
 }
 
 TEST(VorbelMainView, WithNobodyLoggedInNoPerUserFileLandsInTheWorkingDirectory) {

@@ -153,7 +153,7 @@ public:
         CVorbelLoginView::s_pSecretStore = nullptr;
         CVorbelLoginView::s_pfnHasNetworkAddress = &HasNetworkAddress;
         OpenDialogList().clear();
-        GetAppConfig().Clear();
+        GetAppConfig().Unbind();
         GetLangConfig().Clear();
         CMyInfo::GetInstance()->Reset();
         CResManager::GetInstance()->Release();

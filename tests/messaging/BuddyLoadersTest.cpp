@@ -119,6 +119,27 @@ TEST(FriendCache, ANewLoginNeverInheritsTheKeysOfTheLastAccount) {
     EXPECT_TRUE(e.buddies.GetCachedKeys().empty());
 }
 
+TEST(FriendCache, ACacheThatCannotBeWrittenLeavesTheLastOneInPlace) {
+    TempHome home;
+    OpenAccount(L"01012345678");
+    const std::filesystem::path cache = CMyInfo::GetInstance()->GetUserFolder().str() + L"friend.xml";
+    Engine e;
+    e.buddies.AddBuddy(L"011", L"", L"", 0x021, false);
+    e.buddies.SaveBuddyCache();
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    const std::uintmax_t saved = std::filesystem::file_size(cache);
+
+    // The new cache is written beside the old one first; here that cannot be done.
+    std::filesystem::create_directory(cache.string() + ".saving");
+    e.buddies.AddBuddy(L"012", L"", L"", 0x021, false);
+    e.buddies.SaveBuddyCache();
+    ASSERT_TRUE(std::filesystem::exists(cache)) << "the last cache is never deleted before the new one is in place";
+    EXPECT_EQ(std::filesystem::file_size(cache), saved);
+    e.buddies.StartContactListLoader(ContactList({Contact("011", "a", 0x101)}));
+    ASSERT_TRUE(Loaded(e, "CONTACTS_LOADED"));
+    EXPECT_EQ(Flags(e, L"011"), "0x021") << "the friend of the last cache is no new friend";
+}
+
 TEST(ContactListLoader, AListWithoutWhatItNeedsLoadsNothing) {
     const char* documents[] = {
         "not json",

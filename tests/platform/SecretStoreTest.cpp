@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include "platform/system/SecretStore.h"
 
 namespace {
@@ -25,6 +28,18 @@ TEST(SecretStore, RoundTripOrAClearAnswer) {
     EXPECT_EQ(secret, L"s3cret 비밀");
     EXPECT_EQ(store.Remove(name), Result::Ok);
     EXPECT_EQ(store.Read(name, secret), Result::NotFound);
+}
+
+// The caller waits without running its own events: a message handled meanwhile would re-enter a window that is half
+// way through its work (the login view asks while it is being made).
+TEST(SecretStore, ACallRunsNoneOfTheCallersEvents) {
+    QObject context;
+    bool ran = false;
+    QTimer::singleShot(0, &context, [&] { ran = true; });
+    std::wstring secret;
+    platform::DesktopSecretStore().Read(L"vorbel-test-absent", secret);
+    platform::DesktopSecretStore().Remove(L"vorbel-test-absent");
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // coordinates, starts from the target's background colour, and reaches the target only when it ends.
 #include <gtest/gtest.h>
 
-#include "bubbles/MemDC.h"
 #include "platform/windows/Afx.h"
+#include "ui/MemDC.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bubbles/MemDC.h"
+#include "ui/MemDC.h"
 
 namespace VORBEL {
 
