@@ -474,6 +474,24 @@ private:
     bool m_old;
 };
 
+// A number field keeps only the digits of text that came in by Qt's own ways (composed input, its menu, a drop);
+// what the program sets is left as it is. True when the text was cut down, which reports the change itself.
+bool KeepDigitsOnly(HWND hwnd, const QString& text) {
+    if (ControlEventFilter::s_bypass || !(::GetWindowLongW(hwnd, GWL_STYLE) & ES_NUMBER))
+        return false;
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (digits == text)
+        return false;
+    if (QLineEdit* line = LineEditOf(hwnd))
+        line->setText(digits);
+    if (QPlainTextEdit* multi = TextEditOf(hwnd)) {
+        multi->setPlainText(digits);
+        multi->moveCursor(QTextCursor::End);
+    }
+    return true;
+}
+
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
     QLineEdit* line = LineEditOf(hwnd);
@@ -491,8 +509,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
                 if (!(style & ES_AUTOHSCROLL) || !(style & WS_HSCROLL)) edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
                 AttachControl(hwnd, edit);
-                QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd] {
-                    if (FindLive(hwnd)) NotifyParent(hwnd, EN_CHANGE);
+                QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
+                    if (FindLive(hwnd) && !KeepDigitsOnly(hwnd, edit->toPlainText()))
+                        NotifyParent(hwnd, EN_CHANGE);
                 });
             } else {
                 auto* edit = new QLineEdit();
@@ -507,10 +526,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 if (style & ES_RIGHT) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 edit->setMaxLength(std::numeric_limits<int>::max());
                 AttachControl(hwnd, edit);
-                QObject::connect(edit, &QLineEdit::textChanged, [hwnd](const QString&) {
-                    if (FindLive(hwnd)) {
+                QObject::connect(edit, &QLineEdit::textChanged, [hwnd](const QString& text) {
+                    if (FindLive(hwnd) && !KeepDigitsOnly(hwnd, text)) {
                         NotifyParent(hwnd, EN_UPDATE);
-                        if (FindLive(hwnd)) NotifyParent(hwnd, EN_CHANGE);
+                        if (FindLive(hwnd))
+                            NotifyParent(hwnd, EN_CHANGE);
                     }
                 });
             }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "platform/windows/Controls.h"
@@ -213,6 +214,23 @@ TEST(Framework, EditingKeysPasteThroughTheFieldAndNoAcceleratorTakesThemFromIt) 
         CString text;
         edit.GetWindowText(text);
         EXPECT_EQ(text, c.text) << c.clipboard;
+        edit.DestroyWindow();
+    }
+    // Composed input in a number field, and a paste from the field's own menu, keep their digits too.
+    for (DWORD style : {DWORD(ES_NUMBER), DWORD(ES_NUMBER | ES_MULTILINE)}) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 80, 200, 100), &host, 103));
+        edit.SetFocus();
+        testing_support::InputMethod(edit.m_hWnd, QString(), QStringLiteral("가1나2"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("-3:4"));
+        QWidget* control = platform::detail::FindLive(edit.m_hWnd)->control;
+        if (auto* line = qobject_cast<QLineEdit*>(control))
+            line->paste();
+        if (auto* multi = qobject_cast<QPlainTextEdit*>(control))
+            multi->paste();
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, L"1234") << style;
         edit.DestroyWindow();
     }
     // A table that makes Ctrl+V a command leaves it to a focused field and takes it everywhere else.
