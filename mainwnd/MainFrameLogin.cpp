@@ -49,7 +49,13 @@ void CMainFrame::FailLogin(int code) {
 
 LRESULT CMainFrame::OnLoginRequest(WPARAM, LPARAM) {
     PostMessage(UWM_TASKBAR_PROGRESS, 0, TASKBAR_PROGRESS_NORMAL);
-    m_strLoginId = m_wndLoginView.GetLoginId();
+    const CString loginId = m_wndLoginView.GetLoginId();
+    // An id that is no phone number opens no account and reaches no line.
+    if (!CSocketMDataHandler::IsLoginId(loginId.str())) {
+        m_wndLoginView.ShowLoginError(4, CString());
+        return 0;
+    }
+    m_strLoginId = loginId;
     const CString password = m_wndLoginView.GetPassword();
     CMyInfo* me = CMyInfo::GetInstance();
     me->SetUserId(m_strLoginId);

@@ -1,5 +1,7 @@
 // The main view's commands that change the standing of the selected friends: favourite marks, hiding and blocking.
 // The buddy store tells the server (and, for a block, the friend's chat window); the friend list is rebuilt.
+#include <algorithm>
+
 #include "core/Config.h"
 #include "core/UserSetting.h"
 #include "mainwnd/MainViewPrompts.h"
@@ -9,10 +11,15 @@
 
 namespace {
 
+// The friends of the selected entries, each once: a friend listed in two groups may be selected in both, and a
+// toggled flag changed twice would end where it began.
 std::vector<std::wstring> KeysOf(const std::vector<GroupListEntry*>& selection) {
     std::vector<std::wstring> keys;
-    for (const GroupListEntry* entry : selection)
+    for (const GroupListEntry* entry : selection) {
+        if (entry->IsGroup() || std::find(keys.begin(), keys.end(), entry->strKey.str()) != keys.end())
+            continue;
         keys.push_back(entry->strKey.str());
+    }
     return keys;
 }
 

@@ -1,6 +1,7 @@
 // The main view's pictures: the default picture of a friend whose photo was removed, the own photo from the skin
 // when none can be had, and the own profile edited in its dialog, with the chosen photo shown at once and taken
 // back when its upload fails.
+#include <algorithm>
 #include <memory>
 
 #include "core/MyInfo.h"
@@ -41,6 +42,33 @@ namespace {
 constexpr int kStatusChange = 1;
 constexpr int kNameChange = 2;
 
+// Whether a character shows as nothing: white space of any script, control characters, and the zero-width
+// characters and Hangul fillers people type to make a name look empty.
+bool ShowsAsNothing(wchar_t c) {
+    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F))
+        return true;
+    switch (c) {
+        case 0x115F:  // Hangul choseong filler
+        case 0x1160:  // Hangul jungseong filler
+        case 0x1680:  // Ogham space mark
+        case 0x180E:  // Mongolian vowel separator
+        case 0x205F:  // medium mathematical space
+        case 0x2060:  // word joiner
+        case 0x3000:  // ideographic space
+        case 0x3164:  // Hangul filler
+        case 0xFEFF:  // zero-width no-break space
+        case 0xFFA0:  // half-width Hangul filler
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsBlankName(const CString& name) {
+    const std::wstring text = name.str();
+    return std::all_of(text.begin(), text.end(), ShowsAsNothing);
+}
+
 std::unique_ptr<Gdiplus::Bitmap> CopyOf(Gdiplus::Bitmap* photo) {
     if (!photo)
         return nullptr;
@@ -64,8 +92,8 @@ void CVorbelMainView::EditOwnProfile(Gdiplus::Bitmap* photo) {
     if (me->GetUserId().str() != ownId)
         return;
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
-    // A name of blanks only is no name; any other is kept as entered, blanks and all.
-    if (!CString(entered.name).Trim(L' ').IsEmpty()) {
+    // A name that shows as nothing is no name; any other is kept as entered, blanks and all.
+    if (!IsBlankName(entered.name)) {
         me->SetName(entered.name);
         handler.SendProfileUpdate(ownId, kNameChange, entered.name.str());
         GetRoomRegistry().NotifyBuddyChanged(ownId, entered.name.str());

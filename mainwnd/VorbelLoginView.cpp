@@ -104,7 +104,6 @@ ON_EN_SETFOCUS(IDC_LOGIN_ID, OnIdSetFocus)
 ON_EN_SETFOCUS(IDC_LOGIN_PASSWORD, OnPasswordSetFocus)
 ON_MESSAGE(UWM_DROPLIST_SELECTED, OnDropListSelected)
 ON_MESSAGE(UWM_DROPLIST_CLOSED, OnDropListClosed)
-ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_UNDO, OnEditCommand)
 END_MESSAGE_MAP()
 
 CVorbelLoginView::CVorbelLoginView() {
@@ -221,14 +220,17 @@ void CVorbelLoginView::LoadSavedLogin() {
     if (m_bSavePassword || m_bAutoLogin) savedPassword = PasswordStore().Load();
     if (!lastId.IsEmpty()) {
         m_bHint = false;
-        SetPasswordMode(true);
         m_editId.SetWindowText(lastId);
-        if (m_bSavePassword) m_editPassword.SetWindowText(savedPassword);
+        if (m_bSavePassword && !savedPassword.IsEmpty()) {
+            SetPasswordMode(true);
+            m_editPassword.SetWindowText(savedPassword);
+        } else {
+            ShowPasswordHint();
+        }
     } else {
         m_bHint = true;
         m_editId.SetWindowText(IdHint());
-        SetPasswordMode(false);
-        m_editPassword.SetWindowText(PasswordHint());
+        ShowPasswordHint();
     }
     if (m_bAutoLogin) {
         // Without a saved password there is nothing to log in with: the form waits for the person.
@@ -247,6 +249,16 @@ void CVorbelLoginView::SetPasswordMode(bool password) {
         m_editPassword.ModifyStyle(ES_PASSWORD, 0);
         m_editPassword.SetPasswordChar(0);
     }
+}
+
+// An empty password field says what belongs there, in plain letters until the field gets the focus.
+void CVorbelLoginView::ShowPasswordHint() {
+    SetPasswordMode(false);
+    m_editPassword.SetWindowText(PasswordHint());
+}
+
+bool CVorbelLoginView::ShowsPasswordHint() const {
+    return m_editPassword.GetPasswordChar() == 0 && GetPassword() == PasswordHint();
 }
 
 CString CVorbelLoginView::IdHint() const { return Lang(L"lang.loginview.id_sample"); }
@@ -284,7 +296,9 @@ void CVorbelLoginView::OnLogin() {
 
     CString idText;
     m_editId.GetWindowText(idText);
-    if (idText == IdHint() || GetLoginId().IsEmpty()) {
+    // The number is all the id holds: anything else in the field never reaches the login.
+    const bool digitsOnly = idText.str().find_first_not_of(L"0123456789") == std::wstring::npos;
+    if (idText == IdHint() || !digitsOnly || GetLoginId().IsEmpty()) {
         ShowLoginError(4, CString());
         return;
     }
@@ -361,6 +375,8 @@ void CVorbelLoginView::ShowPanel(int mode) {
 }
 
 void CVorbelLoginView::OnExistingNumber() {
+    if (GetPassword().IsEmpty())
+        ShowPasswordHint();
     m_nMode = MODE_FORM;
     ShowPanel(m_nMode);
     Invalidate();
@@ -370,7 +386,7 @@ void CVorbelLoginView::OnExistingNumber() {
 void CVorbelLoginView::OnOtherNumber() {
     m_bHint = true;
     m_editId.SetWindowText(IdHint());
-    m_editPassword.SetWindowText(L"");
+    ShowPasswordHint();
     m_bAutoLogin = false;
     m_bSavePassword = false;
     m_bAutoLoginForced = false;
@@ -399,29 +415,6 @@ BOOL CVorbelLoginView::PreTranslateMessage(MSG* msg) {
     return CBaseView::PreTranslateMessage(msg);
 }
 
-void CVorbelLoginView::OnEditCommand(UINT id) {
-    // The frame's keys turn Ctrl+C, X, V and Z into commands before a field sees them; the focused field does them.
-    CWnd* focus = CWnd::GetFocus();
-    const HWND focused = focus ? focus->GetSafeHwnd() : nullptr;
-    CEdit* edit = !focused                                   ? nullptr
-                  : focused == m_editId.GetSafeHwnd()        ? &m_editId
-                  : focused == m_editPassword.GetSafeHwnd() ? &m_editPassword
-                                                             : nullptr;
-    if (!edit) return;
-    switch (id) {
-        case ID_EDIT_COPY:
-            // A password is never copied out.
-            if (edit != &m_editPassword) edit->Copy();
-            break;
-        case ID_EDIT_CUT:
-            if (edit != &m_editPassword) edit->Cut();
-            break;
-        case ID_EDIT_PASTE: edit->Paste(); break;
-        case ID_EDIT_UNDO: edit->Undo(); break;
-        default: break;
-    }
-}
-
 void CVorbelLoginView::OnIdChange() {
     CString text;
     m_editId.GetWindowText(text);
@@ -443,7 +436,10 @@ void CVorbelLoginView::OnPasswordSetFocus() {
 
 HBRUSH CVorbelLoginView::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     HBRUSH brush = CBaseView::OnCtlColor(dc, wnd, ctlColor);
-    if (ctlColor == CTLCOLOR_EDIT) dc->SetTextColor(m_bHint ? RGB(0x84, 0x86, 0x89) : RGB(0x40, 0x41, 0x43));
+    // The password field is grey while it shows its hint also when the id field holds a remembered number.
+    const bool hint = m_bHint || (wnd && wnd->GetSafeHwnd() == m_editPassword.GetSafeHwnd() && ShowsPasswordHint());
+    if (ctlColor == CTLCOLOR_EDIT)
+        dc->SetTextColor(hint ? RGB(0x84, 0x86, 0x89) : RGB(0x40, 0x41, 0x43));
     return brush;
 }
 

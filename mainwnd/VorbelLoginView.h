@@ -90,7 +90,6 @@ protected:
     afx_msg void OnLoginCommand();
     afx_msg void OnExistingNumber();
     afx_msg void OnOtherNumber();
-    afx_msg void OnEditCommand(UINT id);
     afx_msg void OnIdChange();
     afx_msg void OnIdSetFocus();
     afx_msg void OnPasswordSetFocus();
@@ -106,6 +105,8 @@ private:
     void StopLoading();
     void PlaceLoading();
     void SetPasswordMode(bool password);
+    void ShowPasswordHint();
+    bool ShowsPasswordHint() const;
     void InvalidateArea(const CRect& rect);
     CString IdHint() const;
     CString PasswordHint() const;

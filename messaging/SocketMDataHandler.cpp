@@ -90,6 +90,13 @@ CChatRoomMngr& CSocketMDataHandler::Rooms() const {
 
 // ---- Connection ----
 
+bool CSocketMDataHandler::IsLoginId(const std::wstring& id) {
+    constexpr std::size_t kMaxDigits = 20;
+    const std::size_t first = !id.empty() && id[0] == L'+' ? 1 : 0;
+    const std::size_t digits = id.size() - first;
+    return digits > 0 && digits <= kMaxDigits && id.find_first_not_of(L"0123456789", first) == std::wstring::npos;
+}
+
 bool CSocketMDataHandler::Connect() {
     if (m_session)
         return false;
@@ -391,11 +398,15 @@ bool CSocketMDataHandler::SendLine(const std::wstring& line, bool plain) {
 }
 
 bool CSocketMDataHandler::SendKeyExchange(const std::wstring& userId) {
+    if (!IsLoginId(userId))
+        return false;
     return SendLine(L"6:" + userId + L"\r\n", true);
 }
 
 bool CSocketMDataHandler::SendLogin(const std::wstring& userId, const std::wstring& displayName,
                                     const std::wstring& clientVersion) {
+    if (!IsLoginId(userId))
+        return false;
     return SendLine(L"u:" + userId + L":" + displayName + L":P:0:" + clientVersion + L"\r\n");
 }
 

@@ -38,6 +38,9 @@ public:
     // Connection and login road. Connect is virtual so that a test or fuzz target can follow a server assignment
     // without opening a connection.
     virtual bool Connect();
+    // A login id is a phone number: digits, after an optional "+" of the country code. Nothing else may enter the
+    // lines that carry it, where a ":" or a line break would end or split them.
+    static bool IsLoginId(const std::wstring& id);
     void Disconnect();
     void ResetState(bool closingByRequest);
     std::wstring GetServerTime() const;

@@ -11,7 +11,8 @@ void CSocketMDataHandler::OnLineS(const std::vector<std::wstring>& fields) {
     line.buddyId = Field(fields, 1);
     line.text = Field(fields, 2);
     line.kind = MapProfileKind(Field(fields, 3));
-    line.value = Field(fields, 4);
+    // A name or status message is the rest of the line, colons and all.
+    line.value = FieldsFrom(fields, 4);
     SendMessageW(m_notifier.mainViewWnd, UWM_LINE_S_RECEIVED, reinterpret_cast<WPARAM>(&line), 0);
 }
 

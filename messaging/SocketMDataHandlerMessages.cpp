@@ -30,14 +30,6 @@ int ContentLetter(const std::wstring& field) {
     return 0;
 }
 
-// Everything after the field separator before field first: the fields from first on, joined by ":" again.
-std::wstring Rejoin(const std::vector<std::wstring>& fields, std::size_t first) {
-    std::wstring body = CSocketParsingUtil::Field(fields, first);
-    for (std::size_t i = first + 1; i < fields.size(); ++i)
-        body += L":" + fields[i];
-    return body;
-}
-
 std::wstring TextValue(const pt::wptree& body, const wchar_t* key) {
     auto it = body.find(key);
     return it == body.not_found() ? std::wstring() : it->second.data();
@@ -91,7 +83,7 @@ void CSocketMDataHandler::OnMessageLine(const std::vector<std::wstring>& fields)
     header.stamp = Field(fields, 3);
     header.contentType = ContentLetter(Field(fields, 4));
     header.own = false;
-    ParseMessageBody(header.contentType, &header, Rejoin(fields, 5));
+    ParseMessageBody(header.contentType, &header, FieldsFrom(fields, 5));
 }
 
 void CSocketMDataHandler::OnGroupMessageLine(const std::vector<std::wstring>& fields) {
@@ -112,7 +104,7 @@ void CSocketMDataHandler::OnGroupMessageLine(const std::vector<std::wstring>& fi
         SendLeaveRoom(header.roomId, m_userId);
         return;
     }
-    ParseMessageBody(header.contentType, &header, Rejoin(fields, 5));
+    ParseMessageBody(header.contentType, &header, FieldsFrom(fields, 5));
 }
 
 void CSocketMDataHandler::OnOwnMessageLine(const std::vector<std::wstring>& fields) {
@@ -122,7 +114,7 @@ void CSocketMDataHandler::OnOwnMessageLine(const std::vector<std::wstring>& fiel
     header.senderId = m_userId;
     header.contentType = ContentLetter(Field(fields, 3));
     header.own = true;
-    ParseMessageBody(header.contentType, &header, Rejoin(fields, 4));
+    ParseMessageBody(header.contentType, &header, FieldsFrom(fields, 4));
 }
 
 void CSocketMDataHandler::ParseMessageBody(int contentType, const tagMessageHeader* header, std::wstring body) {

@@ -108,6 +108,13 @@ std::wstring CSocketParsingUtil::Field(const std::vector<std::wstring>& fields, 
     return n < fields.size() ? fields[n] : std::wstring();
 }
 
+std::wstring CSocketParsingUtil::FieldsFrom(const std::vector<std::wstring>& fields, std::size_t first) {
+    std::wstring text = Field(fields, first);
+    for (std::size_t i = first + 1; i < fields.size(); ++i)
+        text += L":" + fields[i];
+    return text;
+}
+
 void CSocketParsingUtil::HexToInts(const std::string& text, std::vector<int>& values) {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
         int high = HexValue(text[i]);

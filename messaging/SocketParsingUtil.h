@@ -23,6 +23,9 @@ public:
 
     static void Split(std::vector<std::wstring>& fields, const std::wstring& text, const std::wstring& separators);
     static std::wstring Field(const std::vector<std::wstring>& fields, std::size_t n);
+    // Everything after the separator before field first: the fields from first on, joined by ":" again, for the
+    // last field of a line, whose text may hold ":" itself.
+    static std::wstring FieldsFrom(const std::vector<std::wstring>& fields, std::size_t first);
     // One value per pair of characters, each pair read as base 16 (its leading valid digits; 0 when none).
     static void HexToInts(const std::string& text, std::vector<int>& values);
     // The bytes of a hexadecimal text; empty for an odd length or any character that is not a hexadecimal digit.

@@ -2,6 +2,7 @@
 #include "platform/base/Win32Constants.h"
 #include "platform/windows/Resources.h"
 #include "platform/windows/WinUser.h"
+#include "platform/windows/WindowInternal.h"
 
 HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR name) {
     const auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
@@ -16,6 +17,10 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL handle, LPMSG msg) {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0 || msg->message == WM_SYSKEYDOWN;
+    // A focused field keeps its copy, cut, paste and undo keys, whatever commands a table makes of them elsewhere.
+    const auto key = static_cast<UINT>(msg->wParam);
+    if (platform::detail::EditMessageOfKey(key, shift, control, alt) && platform::detail::IsEditControl(msg->hwnd))
+        return 0;
     for (const ACCEL& entry : table->entries) {
         if (!(entry.fVirt & FVIRTKEY) || entry.key != msg->wParam) continue;
         if (((entry.fVirt & FSHIFT) != 0) != shift || ((entry.fVirt & FCONTROL) != 0) != control ||

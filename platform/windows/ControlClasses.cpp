@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTextBlock>
 
@@ -473,6 +474,24 @@ private:
     bool m_old;
 };
 
+// A number field keeps only the digits of text that came in by Qt's own ways (composed input, its menu, a drop);
+// what the program sets is left as it is. True when the text was cut down, which reports the change itself.
+bool KeepDigitsOnly(HWND hwnd, const QString& text) {
+    if (ControlEventFilter::s_bypass || !(::GetWindowLongW(hwnd, GWL_STYLE) & ES_NUMBER))
+        return false;
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (digits == text)
+        return false;
+    if (QLineEdit* line = LineEditOf(hwnd))
+        line->setText(digits);
+    if (QPlainTextEdit* multi = TextEditOf(hwnd)) {
+        multi->setPlainText(digits);
+        multi->moveCursor(QTextCursor::End);
+    }
+    return true;
+}
+
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
     QLineEdit* line = LineEditOf(hwnd);
@@ -490,8 +509,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
                 if (!(style & ES_AUTOHSCROLL) || !(style & WS_HSCROLL)) edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
                 AttachControl(hwnd, edit);
-                QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd] {
-                    if (FindLive(hwnd)) NotifyParent(hwnd, EN_CHANGE);
+                QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
+                    if (FindLive(hwnd) && !KeepDigitsOnly(hwnd, edit->toPlainText()))
+                        NotifyParent(hwnd, EN_CHANGE);
                 });
             } else {
                 auto* edit = new QLineEdit();
@@ -506,10 +526,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 if (style & ES_RIGHT) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 edit->setMaxLength(std::numeric_limits<int>::max());
                 AttachControl(hwnd, edit);
-                QObject::connect(edit, &QLineEdit::textChanged, [hwnd](const QString&) {
-                    if (FindLive(hwnd)) {
+                QObject::connect(edit, &QLineEdit::textChanged, [hwnd](const QString& text) {
+                    if (FindLive(hwnd) && !KeepDigitsOnly(hwnd, text)) {
                         NotifyParent(hwnd, EN_UPDATE);
-                        if (FindLive(hwnd)) NotifyParent(hwnd, EN_CHANGE);
+                        if (FindLive(hwnd))
+                            NotifyParent(hwnd, EN_CHANGE);
                     }
                 });
             }
@@ -646,6 +667,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         case EM_UNDO:
         case WM_UNDO: {
+            if (style & ES_READONLY)
+                return FALSE;
             BypassScope bypass;
             if (line) line->undo();
             if (multi) multi->undo();
@@ -655,6 +678,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (multi) multi->document()->clearUndoRedoStacks();
             return 0;
         case WM_CUT: {
+            if (style & ES_READONLY)
+                return 0;
             BypassScope bypass;
             if (line) line->cut();
             if (multi) multi->cut();
@@ -665,9 +690,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (multi) multi->copy();
             return 0;
         case WM_PASTE: {
+            if (style & ES_READONLY)
+                return 0;
             BypassScope bypass;
             QString text = QGuiApplication::clipboard()->text();
             if (line) text.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // A number field takes the digits of a pasted number ("010-1234-5678") and nothing else.
+            if (style & ES_NUMBER)
+                text.remove(QRegularExpression(QStringLiteral("[^0-9]")));
             int room = RoomLeft(hwnd);
             if (room < text.size()) text.truncate(std::max(room, 0));
             if (line) line->insert(text);
@@ -679,6 +709,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (line) line->del();
             if (multi) multi->textCursor().removeSelectedText();
             return 0;
+        }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            // The editing keys go through the field's own messages, so the field's limits and filters apply and a
+            // window that handles the messages sees them.
+            const bool alt = message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
+            const UINT command = EditMessageOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                                                  (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt);
+            if (command) {
+                ::SendMessageW(hwnd, command, 0, 0);
+                return 0;
+            }
+            break;
         }
         case WM_SETFOCUS:
             NotifyParent(hwnd, EN_SETFOCUS);
@@ -857,6 +900,33 @@ BOOL ShowCaret(HWND hwnd) {
     if (!rec) return FALSE;
     if (auto* edit = qobject_cast<QLineEdit*>(rec->control)) edit->setStyle(nullptr);
     return TRUE;
+}
+
+bool platform::detail::IsEditControl(HWND hwnd) {
+    return LineEditOf(hwnd) || TextEditOf(hwnd);
+}
+
+UINT platform::detail::EditMessageOfKey(UINT vk, bool shift, bool control, bool alt) {
+    if (control && !shift && !alt) {
+        switch (vk) {
+            case 'C':
+            case VK_INSERT:
+                return WM_COPY;
+            case 'X':
+                return WM_CUT;
+            case 'V':
+                return WM_PASTE;
+            case 'Z':
+                return WM_UNDO;
+            default:
+                return 0;
+        }
+    }
+    if (shift && !control && !alt)
+        return vk == VK_DELETE ? WM_CUT : vk == VK_INSERT ? WM_PASTE : 0;
+    if (alt && !control && !shift)
+        return vk == VK_BACK ? WM_UNDO : 0;
+    return 0;
 }
 
 bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e) {

@@ -135,6 +135,11 @@ void EnsureBuiltInClasses();
 void PrepareControlPaint(HWND hwnd);
 // Lets a built-in control adjust composed input before Qt takes it; true swallows the event.
 bool FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e);
+// Whether the window is a built-in edit control (single- or multi-line).
+bool IsEditControl(HWND hwnd);
+// The message (WM_COPY, WM_CUT, WM_PASTE, WM_UNDO) an edit control makes of one of its standard editing keys
+// (Ctrl+C, Ctrl+Ins, Ctrl+X, Shift+Del, Ctrl+V, Shift+Ins, Ctrl+Z, Alt+Backspace); 0 for any other key.
+UINT EditMessageOfKey(UINT vk, bool shift, bool control, bool alt);
 
 // ---- Queue (any thread) ----
 void RegisterLiveWindow(HWND hwnd);

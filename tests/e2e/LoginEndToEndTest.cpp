@@ -127,7 +127,7 @@ TEST(LoginEndToEnd, EveryRefusalDropAndSilenceEndsInItsNoticeAndStateZero) {
         }
         s.LogIn(c.number, c.password);
         ASSERT_TRUE(s.Noticed()) << c.name;
-        EXPECT_EQ(s.f.notices, std::vector<std::wstring>{CVorbelLoginView::NoticeText(c.code, L"").str()}) << c.name;
+        EXPECT_EQ(s.f.notices, std::vector<std::wstring>{mainwnd_testing::LoginNotice(c.code)}) << c.name;
         EXPECT_EQ(s.f.frame->GetLoginState(), LOGIN_STATE_IDLE) << c.name;
         EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Login()) << c.name;
         EXPECT_TRUE(s.f.Login().m_btnLogin.IsWindowEnabled()) << c.name;
@@ -155,7 +155,7 @@ TEST(LoginEndToEnd, AfterTheLoginADropAForcedLogOutAndAMissingRoomListAreToldAsW
         ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
         EXPECT_EQ(s.server.Control(std::string("DROP ") + kKim), "OK 1");
         ASSERT_TRUE(s.Noticed());
-        EXPECT_EQ(s.f.notices[0], CVorbelLoginView::NoticeText(1, L"").str());
+        EXPECT_EQ(s.f.notices[0], mainwnd_testing::LoginNotice(1));
         EXPECT_EQ(s.f.frame->GetLoginState(), LOGIN_STATE_IDLE);
         EXPECT_EQ(s.f.Login().m_nMode, CVorbelLoginView::MODE_EXISTING_NUMBER);
     }

@@ -105,6 +105,32 @@ TEST(FriendStanding, HidingAndBlockingAskAboutTheFirstAndChangeEverySelectedFrie
     }
 }
 
+TEST(FriendStanding, AFriendSelectedInTwoGroupsIsHiddenOrBlockedOnceWithOneLine) {
+    for (UINT command : {kCmdHideBuddy, kCmdBlockBuddy}) {
+        SCOPED_TRACE(command);
+        StandingFixture f;
+        HandlerLink link;
+        ASSERT_TRUE(link.IsOpen());
+        // A favourite is listed twice: in the favourites and in its index group.
+        CBuddyMngr::GetInstance().UpdateBuddyFlags(f.Flags(L"k1") | BUDDY_FLAG_FAVORITE, false, L"k1");
+        GetUserConfig().SetValue(L"ShowFavorite", L"1");
+        CUserSetting::GetInstance()->m_showFavorite = 1;
+        f.view.ReloadBuddyList();
+        std::vector<GroupListEntry*> both = f.view.m_wndBuddyList.FindItemsByKey(L"k1");
+        ASSERT_EQ(both.size(), 2u);
+        f.view.m_wndBuddyList.ClearSelection();
+        for (GroupListEntry* entry : both) {
+            entry->nState |= GroupListEntry::kSelected;
+            f.view.m_wndBuddyList.m_selection.push_back(entry);
+        }
+        f.Command(command);
+        const int bit = command == kCmdHideBuddy ? BUDDY_FLAG_HIDDEN : BUDDY_FLAG_BLOCKED;
+        EXPECT_TRUE(f.Flags(L"k1") & bit);
+        EXPECT_FALSE(f.Listed(L"k1"));
+        EXPECT_EQ(link.Sent().size(), 1u) << "one flag line for the friend";
+    }
+}
+
 TEST(FriendStanding, TheSameCommandOnAHiddenFriendShowsItAgain) {
     StandingFixture f;
     f.SelectKeys({L"k1"});

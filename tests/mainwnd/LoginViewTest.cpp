@@ -64,6 +64,7 @@ struct ViewFixture {
         return text;
     }
     CString Setting(LPCWSTR key) { return GetAppConfig().GetValue(key, L""); }
+    CString PasswordHint() { return GetLangConfig().GetValue(L"lang.loginview.password_input", L""); }
 };
 
 TEST(LoginView, FieldChecksAndTheNetworkTestEndInTheirNoticeWithoutARequest) {
@@ -81,6 +82,7 @@ TEST(LoginView, FieldChecksAndTheNetworkTestEndInTheirNoticeWithoutARequest) {
         {"id hint", true, L"", false, L"vorbel1234", true, 4},
         {"empty password", false, L"01012345678", false, L"", true, 5},
         {"password hint", false, L"01012345678", true, L"", true, 5},
+        {"id not only digits", false, L"010-1234:5678", false, L"vorbel1234", true, 4},
         {"no network", false, L"01012345678", false, L"vorbel1234", false, 2},
     };
     for (const Case& c : cases) {
@@ -96,7 +98,7 @@ TEST(LoginView, FieldChecksAndTheNetworkTestEndInTheirNoticeWithoutARequest) {
         Pump(20);
         EXPECT_EQ(f.host.requests, 0) << c.name;
         ASSERT_EQ(f.base.notices.size(), 1u) << c.name;
-        EXPECT_EQ(f.base.notices[0], CVorbelLoginView::NoticeText(c.code, L"").str()) << c.name;
+        EXPECT_EQ(f.base.notices[0], mainwnd_testing::LoginNotice(c.code)) << c.name;
         EXPECT_TRUE(v.m_btnLogin.IsWindowEnabled()) << c.name;
         EXPECT_FALSE(v.m_bLoadingRunning) << c.name;
         EXPECT_EQ(f.host.progress, std::vector<LPARAM>{TASKBAR_PROGRESS_ERROR}) << c.name;
@@ -174,7 +176,7 @@ TEST(LoginView, TheLoginIsSavedAndRestoredAndAnUntickedBoxForgetsThePassword) {
     {
         GetAppConfig().SetValue(L"phonecode_Index", L"9");
         CVorbelLoginView& v = f.Make();
-        EXPECT_EQ(f.Text(v.m_editPassword), L"") << "no password without the box";
+        EXPECT_EQ(f.Text(v.m_editPassword), f.PasswordHint()) << "no password without the box, but the hint";
         EXPECT_EQ(v.SelectedCountry(), 0) << "an index outside the list reads as the first country";
         GetAppConfig().SetValue(L"phonecode_Index", L"-1");
         EXPECT_EQ(f.Make().SelectedCountry(), 0);
@@ -294,29 +296,84 @@ TEST(LoginView, EachNoticeShowsInTheSkinnedBoxAndLeavesTheViewIdle) {
     CVorbelLoginView& v = f.Make();
     CVorbelLoginView::s_showNotice = nullptr;
     mainwnd_testing::BoxAnswerer answerer(IDOK, "");
-    const int codes[] = {1, 2, 4, 5, 6, 7, 9, 10};
+    const int codes[] = {1, 2, 4, 5, 6, 7, 8, 9, 10};
     for (int code : codes) {
         answerer.Rename("login-notice-" + std::to_string(code));
         v.m_btnLogin.EnableWindow(FALSE);
         v.ShowLoginError(code, L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다");
         ASSERT_FALSE(answerer.texts.empty()) << code;
         EXPECT_EQ(answerer.texts.back(),
-                  CVorbelLoginView::NoticeText(code, L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다").str());
+                  mainwnd_testing::LoginNotice(code, L"다른 PC에서 로그인 되어 강제 로그아웃 되었습니다"));
         EXPECT_TRUE(v.m_btnLogin.IsWindowEnabled()) << code;
         EXPECT_FALSE(CVorbelLoginView::IsNoticeShowing()) << code;
     }
     EXPECT_EQ(answerer.texts.size(), std::size(codes));
 }
 
-TEST(LoginView, PasteGoesIntoTheFocusedField) {
+TEST(LoginView, TheFieldsKeepTheirEditingKeysAndTheIdTakesOnlyDigits) {
     FrameFixture f;
-    QGuiApplication::clipboard()->setText(QStringLiteral("01099998888"));
-    f.Login().m_editId.SetFocus();
-    f.Login().m_editId.SetWindowText(L"");
-    Key(f.Login().m_editId.m_hWnd, Qt::Key_V, QString(), Qt::ControlModifier);
-    CString text;
-    f.Login().m_editId.GetWindowText(text);
-    EXPECT_EQ(text, L"01099998888");
+    CVorbelLoginView& v = f.Login();
+    const auto text = [](CEdit& edit) {
+        CString value;
+        edit.GetWindowText(value);
+        return value;
+    };
+    struct Case {
+        const char* clipboard;
+        const wchar_t* id;
+    };
+    const Case cases[] = {
+        {"01099998888", L"01099998888"},
+        {"010-1234-5678", L"01012345678"},
+        {"+82 10:1234\r\n5678x", L"821012345678"},
+    };
+    for (const Case& c : cases) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        v.m_editId.SetFocus();
+        v.m_editId.SetWindowText(L"");
+        Key(v.m_editId.m_hWnd, Qt::Key_V, QString(), Qt::ControlModifier);
+        EXPECT_EQ(text(v.m_editId), c.id) << c.clipboard;
+    }
+    // The password field pastes, but never lets its text be copied out.
+    QGuiApplication::clipboard()->setText(QStringLiteral("pass:1"));
+    v.m_editPassword.SetFocus();
+    Key(v.m_editPassword.m_hWnd, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(v.GetPassword(), L"pass:1");
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    v.m_editPassword.SetSel(0, -1);
+    Key(v.m_editPassword.m_hWnd, Qt::Key_C, QString(), Qt::ControlModifier);
+    Key(v.m_editPassword.m_hWnd, Qt::Key_X, QString(), Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST(LoginView, AnEmptyPasswordFieldShowsItsHintUntilItGetsTheFocus) {
+    struct Case {
+        const char* name;
+        bool passwordSaved;
+        bool otherNumber;
+    };
+    const Case cases[] = {
+        {"a remembered number", false, false},
+        {"another number after a remembered one", true, true},
+    };
+    for (const Case& c : cases) {
+        ViewFixture f;
+        GetAppConfig().SetValue(L"last_login_id", L"01012345678");
+        GetAppConfig().SetValue(L"save_login_pwd", c.passwordSaved ? L"true" : L"false");
+        if (c.passwordSaved)
+            f.base.secrets.secrets[L"last_login_pwd"] = L"vorbel1234";
+        CVorbelLoginView& v = f.Make();
+        if (c.otherNumber) {
+            ASSERT_EQ(v.GetPassword(), L"vorbel1234") << c.name;
+            v.SendMessage(WM_COMMAND, IDC_LOGIN_OTHER_NUMBER, 0);
+        }
+        EXPECT_FALSE(f.PasswordHint().IsEmpty());
+        EXPECT_EQ(f.Text(v.m_editPassword), f.PasswordHint()) << c.name;
+        EXPECT_EQ(v.m_editPassword.GetPasswordChar(), 0) << c.name << ": the hint is in plain letters";
+        v.m_editPassword.SetFocus();
+        EXPECT_EQ(f.Text(v.m_editPassword), L"") << c.name;
+        EXPECT_EQ(v.m_editPassword.GetPasswordChar(), L'*') << c.name;
+    }
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <algorithm>
 
 #include "chat/ClipboardHistory.h"
+#include "core/TextConversions.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SessionMessages.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/system/Profile.h"
 #include "tests/mainwnd/MainWndTesting.h"
+#include "ui/GroupNameInput.h"
 #include "ui/InforDlg.h"
 #include "ui/SkinMngr.h"
 #include "ui/UiMessages.h"
@@ -24,7 +26,9 @@ using testing_support::Key;
 using testing_support::Pump;
 using testing_support::WaitFor;
 
-CString Notice(int code) { return CVorbelLoginView::NoticeText(code, L""); }
+CString Notice(int code) {
+    return mainwnd_testing::LoginNotice(code).c_str();
+}
 
 // The frame as after a friend list arrived: the main view shown and, the room list having no server to come from,
 // logged in with an empty room list.
@@ -157,6 +161,80 @@ TEST(MainFrame, KeysAndCommandsReachTheVisibleViewFirst) {
     EXPECT_EQ(f.Main().m_nChatCommands, 1) << "Ctrl+G reaches the main view";
     Key(f.Main().m_hWnd, Qt::Key_G);
     EXPECT_EQ(f.Main().m_nChatCommands, 1) << "G alone is no accelerator";
+}
+
+// Copy, cut, paste and undo by their keys in a focused field, each step noted as "text|clipboard".
+std::vector<std::string> RunEditingKeys(HWND edit) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    std::vector<std::string> steps;
+    const auto note = [&] {
+        wchar_t text[64] = {};
+        ::GetWindowTextW(edit, text, 64);
+        steps.push_back(WideToUtf8(text) + "|" + clipboard->text().toStdString());
+    };
+    ::SetFocus(edit);
+    ::SetWindowTextW(edit, L"");
+    clipboard->setText(QStringLiteral("친구"));
+    Key(edit, Qt::Key_V, QString(), Qt::ControlModifier);
+    Key(edit, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+    note();
+    ::SendMessageW(edit, EM_SETSEL, 0, 1);
+    clipboard->clear();
+    Key(edit, Qt::Key_X, QString(), Qt::ControlModifier);
+    note();
+    Key(edit, Qt::Key_Z, QString(), Qt::ControlModifier);
+    note();
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    Key(edit, Qt::Key_C, QString(), Qt::ControlModifier);
+    note();
+    Key(edit, Qt::Key_Delete, QString(), Qt::ShiftModifier);
+    note();
+    Key(edit, Qt::Key_Backspace, QString(), Qt::AltModifier);
+    note();
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    clipboard->clear();
+    Key(edit, Qt::Key_Insert, QString(), Qt::ControlModifier);
+    note();
+    return steps;
+}
+
+TEST(MainFrame, EditingKeysWorkInEveryFieldDespiteTheFrameAccelerators) {
+    FrameFixture f;
+    LogInOffline(f);
+    const std::vector<std::string> expected = {"친구친구|친구",     "구친구|친", "친구친구|친",
+                                               "친구친구|친구친구", "|친구친구", "친구친구|친구친구",
+                                               "친구친구|친구친구"};
+    EXPECT_EQ(RunEditingKeys(f.Main().m_wndBuddySearch.m_edit.m_hWnd), expected) << "the friend search box";
+
+    // The dialogs run modally; their keys come from inside their loops (and nothing runs once the test has ended).
+    QObject guard;
+    std::vector<std::string> inPrompt;
+    CGroupNameInput prompt(f.frame);
+    QTimer::singleShot(0, &guard, [&] {
+        inPrompt = RunEditingKeys(prompt.m_editName.m_hWnd);
+        prompt.EndDialog(IDCANCEL);
+    });
+    prompt.DoModal();
+    EXPECT_EQ(inPrompt, expected) << "the group-name prompt";
+
+    // A plain dialog of the program's kind, owned by the frame.
+    constexpr UINT kDialog = 0x7E01, kEdit = 0x7E02;
+    platform::DialogTemplate plain;
+    plain.id = kDialog;
+    plain.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION;
+    plain.cx = 160;
+    plain.cy = 40;
+    plain.fontFace = L"굴림";
+    plain.items = {{L"Edit", L"", kEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 5, 5, 150, 14}};
+    platform::RegisterDialogTemplate(plain);
+    CDialog dialog(kDialog, f.frame);
+    std::vector<std::string> inDialog;
+    QTimer::singleShot(0, &guard, [&] {
+        inDialog = RunEditingKeys(::GetDlgItem(dialog.m_hWnd, kEdit));
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(inDialog, expected) << "a dialog's edit";
 }
 
 TEST(MainFrame, WithoutATrayHostTheKeyboardCommandsStillWork) {

@@ -29,6 +29,35 @@
 
 namespace mainwnd_testing {
 
+// The login notices as the person reads them, written out here rather than taken from the view's own table, so a
+// changed or mixed-up text shows.
+inline std::wstring LoginNotice(int code, const std::wstring& given = L"") {
+    switch (code) {
+        case 1:
+            return L"서버와 연결에 실패했습니다";
+        case 2:
+            return L"네트워크 오류로 로그인하지 못했습니다.\r\n네트워트 연결 상태 확인 후\r\n다시 시도해주세요";
+        case 4:
+            return L"존재하지 않는 사용자 입니다.\r\n아이디 확인 후 다시 시도해주세요.(안내가 계속 노출되면, "
+                   L"모바일에서 PC연동을 다시 설정해 주세요.)";
+        case 5:
+            return L"올바르지 않은 비밀번호입니다.\r\n비밀번호 확인 후 다시 시도해주세요.(안내가 계속 노출되면, "
+                   L"모바일에서 PC연동을 다시 설정해 주세요.)";
+        case 6:
+            return L"서버 응답이 없습니다";
+        case 7:
+        case 8:
+            return L"웹 서버와 연결에 실패했습니다.\r\n(안내가 계속 노출되면, 모바일에서 PC연동을 다시 설정해 주세요.)";
+        case 9:
+            return L"주소록 서버와 연결에 실패했습니다.\r\n(안내가 계속 노출되면, 모바일에서 PC연동을 다시 설정해 "
+                   L"주세요.)";
+        case 10:
+            return given;
+        default:
+            return L"";
+    }
+}
+
 class MemorySecretStore : public platform::SecretStore {
 public:
     Result Write(const std::wstring& name, const std::wstring& secret) override {

@@ -40,6 +40,11 @@ TEST(OwnProfile, OkStoresAndSendsTheStatusAlwaysAndTheNameUnlessItIsBlank) {
     const Case cases[] = {
         {L" 민준 ", L"안녕", {"S:01012345678:T:N: 민준 ", "S:01012345678:T:S:안녕"}, L" 민준 "},
         {L"   ", L"", {"S:01012345678:T:S:"}, L"김민준"},
+        {L"\t\u3000 \u3164\u200B", L"", {"S:01012345678:T:S:"}, L"김민준"},
+        {L"민준:회사",
+         L"회의 중: 3시",
+         {"S:01012345678:T:N:민준:회사", "S:01012345678:T:S:회의 중: 3시"},
+         L"민준:회사"},
         {L"김민준", L"안녕", {"S:01012345678:T:N:김민준", "S:01012345678:T:S:안녕"}, L"김민준"},
     };
     for (const Case& c : cases) {

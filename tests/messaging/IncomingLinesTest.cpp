@@ -194,6 +194,8 @@ TEST(BuddyLines, ProfileAndRemovalLines) {
     const Case cases[] = {
         {L"S:010:x:N:New name", "S 010 x 2 New name"},
         {L"S:010:x:S:busy", "S 010 x 1 busy"},
+        {L"S:010:x:S:busy: back at 3:30", "S 010 x 1 busy: back at 3:30"},
+        {L"S:010:x:N:a:b:", "S 010 x 2 a:b:"},
         {L"S:010:x:I:photo.jpg", "S 010 x 0 photo.jpg"},
         {L"S:010:x:Z:v", "S 010 x 0 v"},
         {L"D:U:999", ""},

@@ -7,6 +7,7 @@
 
 #include "core/Config.h"
 #include "core/MyInfo.h"
+#include "core/TextConversions.h"
 #include "messaging/KeyedLineReader.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SocketMDataHandler.h"
@@ -299,6 +300,34 @@ TEST(MessagingHandlerOutgoing, LinesBeforeTheKeyExchangeAreRefused) {
     EXPECT_FALSE(handler.SendSessionState()) << "nothing keyed can be sent before the key exchange";
     EXPECT_FALSE(handler.Connect()) << "a session exists";
     handler.Disconnect();
+}
+
+TEST(MessagingHandlerOutgoing, AnIdThatIsNoPhoneNumberBuildsNoLine) {
+    struct Case {
+        const wchar_t* id;
+        bool valid;
+    };
+    const Case cases[] = {
+        {L"01012345678", true},
+        {L"+821012345678", true},
+        {L"", false},
+        {L"+", false},
+        {L"010-1234-5678", false},
+        {L"010:1234", false},
+        {L"0101234\r\n5678", false},
+        {L"+82+10", false},
+        {L"123456789012345678901", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSocketMDataHandler::IsLoginId(c.id), c.valid) << WideToUtf8(c.id);
+
+    Connected conn;
+    ASSERT_NO_FATAL_FAILURE(conn.Open());
+    EXPECT_FALSE(conn.handler.SendKeyExchange(L"010\r\n1"));
+    EXPECT_FALSE(conn.handler.SendLogin(L"010:1", L"name", L"101245"));
+    ASSERT_TRUE(conn.handler.SendSessionState());
+    EXPECT_EQ(conn.Lines(7), (std::vector<std::string>{"s:p:7"})) << "only the line after the refused ones came";
+    conn.handler.Disconnect();
 }
 
 TEST(MessagingHandlerOutgoing, Grammar) {

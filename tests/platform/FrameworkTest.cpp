@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "platform/windows/Controls.h"
@@ -182,6 +185,68 @@ void RegisterTestDialog() {
                          {L"Button", L"확인", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 40, 50, 14},
                          {L"Button", L"취소", IDCANCEL, WS_TABSTOP, 0, 70, 40, 50, 14},
                      });
+}
+
+TEST(Framework, EditingKeysPasteThroughTheFieldAndNoAcceleratorTakesThemFromIt) {
+    struct Case {
+        DWORD style;
+        int limit;
+        const char* clipboard;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0, 0, "ab-12 3", L"ab-12 3"},
+        {0, 4, "ab-12 3", L"ab-1"},
+        {ES_NUMBER, 0, "010-1234 5678\n", L"01012345678"},
+        {ES_NUMBER | ES_MULTILINE, 0, "+82:10\r\n99", L"821099"},
+        {ES_READONLY, 0, "ab", L""},
+    };
+    Host host;
+    ASSERT_TRUE(host.CreateHost());
+    for (const Case& c : cases) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(10, 80, 200, 100), &host, 103));
+        if (c.limit)
+            edit.SetLimitText(c.limit);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        edit.SetFocus();
+        Key(edit.m_hWnd, Qt::Key_V, QString(), Qt::ControlModifier);
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, c.text) << c.clipboard;
+        edit.DestroyWindow();
+    }
+    // Composed input in a number field, and a paste from the field's own menu, keep their digits too.
+    for (DWORD style : {DWORD(ES_NUMBER), DWORD(ES_NUMBER | ES_MULTILINE)}) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 80, 200, 100), &host, 103));
+        edit.SetFocus();
+        testing_support::InputMethod(edit.m_hWnd, QString(), QStringLiteral("가1나2"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("-3:4"));
+        QWidget* control = platform::detail::FindLive(edit.m_hWnd)->control;
+        if (auto* line = qobject_cast<QLineEdit*>(control))
+            line->paste();
+        if (auto* multi = qobject_cast<QPlainTextEdit*>(control))
+            multi->paste();
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, L"1234") << style;
+        edit.DestroyWindow();
+    }
+    // A table that makes Ctrl+V a command leaves it to a focused field and takes it everywhere else.
+    platform::AcceleratorTemplate accelerators;
+    accelerators.id = 0x7E10;
+    accelerators.entries.push_back(ACCEL{static_cast<BYTE>(FVIRTKEY | FCONTROL), 'V', 0x7E11});
+    platform::RegisterAccelerators(accelerators);
+    HACCEL table = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(0x7E10));
+    ASSERT_NE(table, nullptr);
+    host.edit.SetFocus();
+    Key(host.edit.m_hWnd, Qt::Key_V, QString(), Qt::ControlModifier);  // leaves Ctrl down
+    MSG press = platform::detail::MakeMessage(host.edit.m_hWnd, WM_KEYDOWN, 'V', 0);
+    EXPECT_EQ(::TranslateAcceleratorW(host.m_hWnd, table, &press), 0);
+    press.hwnd = host.m_hWnd;
+    EXPECT_EQ(::TranslateAcceleratorW(host.m_hWnd, table, &press), 1);
+    host.DestroyWindow();
 }
 
 TEST(Framework, ModalDialogFromTemplateExchangesDataAndEndsWithEnter) {
