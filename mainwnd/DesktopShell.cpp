@@ -15,10 +15,10 @@ CDesktopShell::~CDesktopShell() {
 }
 
 bool CDesktopShell::CreateTrayIcon(CMainFrame&, HICON icon) {
-    if (!m_wndTray.Create(icon))
-        return false;
+    const bool added = m_wndTray.Create(icon) != FALSE;
+    // Also for an icon that a tray host starting later takes.
     m_wndTray.SetMenuDefaultItem();
-    return true;
+    return added;
 }
 
 void CDesktopShell::SetTrayTooltip(LPCWSTR text) {

@@ -82,5 +82,8 @@ void FillSearchResults(CBuddyListCtrl& list, const BuddyMap& buddies, const CStr
         // The results found so far stay; the search never takes the view down.
     }
     list.m_bLayoutEnabled = 1;
+    // Results start at their top, wherever the list stood before (the end of the friend list, the last results).
+    if (list.GetSafeHwnd())
+        list.SendMessage(WM_VSCROLL, SB_TOP, 0);
     list.UpdateLayout();
 }

@@ -91,12 +91,15 @@ BOOL CSystemTray::Create(HICON icon) {
     m_uCreationFlags = m_tnd.uFlags;
     const BOOL added = ::Shell_NotifyIconW(NIM_ADD, &m_tnd);
     m_bHidden = m_bRemoved = !added;
+    // Started before the panel (an automatic start at login), the icon is added when a tray host appears.
+    m_bAwaitingHost = !added;
     if (m_bWin2K)
         m_tnd.szInfo[0] = L'\0';
     return added;
 }
 
 BOOL CSystemTray::RemoveIcon() {
+    m_bAwaitingHost = FALSE;
     if (!m_bEnabled || m_bRemoved)
         return m_bRemoved;
     m_tnd.uFlags = 0;
@@ -106,6 +109,7 @@ BOOL CSystemTray::RemoveIcon() {
 }
 
 BOOL CSystemTray::HideIcon() {
+    m_bAwaitingHost = FALSE;
     if (!m_bEnabled || m_bRemoved || m_bHidden)
         return TRUE;
     if (!m_bWin2K)
@@ -161,9 +165,16 @@ LRESULT CSystemTray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSystemTray::AddIconAgain() {
-    if (!m_bEnabled || m_bHidden)
+    if (!m_bEnabled)
         return;
     m_tnd.uFlags = m_uCreationFlags;
+    if (m_bAwaitingHost) {
+        if (::Shell_NotifyIconW(NIM_ADD, &m_tnd))
+            m_bAwaitingHost = m_bHidden = m_bRemoved = FALSE;
+        return;
+    }
+    if (m_bHidden)
+        return;
     // An icon that survived (the work area changed, the host did not restart) only takes the saved fields again
     // instead of counting as hidden.
     if (::Shell_NotifyIconW(NIM_ADD, &m_tnd) || ::Shell_NotifyIconW(NIM_MODIFY, &m_tnd))

@@ -1,7 +1,8 @@
 // CSystemTray: the program's icon in the notification area with its tooltip, the tray menu on a right click and
 // the main window's restore on a double click; also the main window's hide-to-tray and restore animations. Its own
 // window is a hidden pop-up that only receives the icon's callback messages; menu commands and the double click go
-// to the application's main window. The icon comes back when the desktop's tray host restarts.
+// to the application's main window. The icon comes back when the desktop's tray host restarts, and comes at all
+// when the host starts after the program.
 #pragma once
 
 #include "platform/shell/NotifyIcon.h"
@@ -15,7 +16,7 @@ public:
     CSystemTray& operator=(const CSystemTray&) = delete;
 
     // Adds the icon with the tooltip "보벨"; false when icons are not supported or the add fails (the icon then
-    // counts as hidden and removed).
+    // counts as hidden and removed until a tray host appears and takes it).
     BOOL Create(HICON icon);
     // Deletes the icon; whether it is removed.
     BOOL RemoveIcon();
@@ -43,7 +44,8 @@ protected:
     virtual LRESULT OnTrayNotification(WPARAM wParam, LPARAM lParam);
 
 private:
-    // Adds the icon again after the tray host restarted, unless it is hidden.
+    // Adds the icon again after the tray host restarted, unless it is hidden; adds it for the first time when no
+    // host took it at creation.
     void AddIconAgain();
     void ShowTrayMenu(CWnd* target);
 
@@ -55,6 +57,8 @@ private:
     UINT m_DefaultMenuItemID = 0;
     BOOL m_DefaultMenuItemByPos = TRUE;
     UINT m_uCreationFlags = 0;
+    // The first add found no tray host; neither hidden nor removed since.
+    BOOL m_bAwaitingHost = FALSE;
 
     static const UINT m_nTaskbarCreatedMsg;
 };

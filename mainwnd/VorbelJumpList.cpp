@@ -75,7 +75,7 @@ bool CVorbelJumpList::IsListableRoomId(const CString& roomId) {
     for (int i = 0; i < roomId.GetLength(); ++i) {
         const wchar_t c = roomId[i];
         const bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_' ||
-                        c == L'-' || c == L'.';
+                        c == L'-' || c == L'.' || c == L'+';
         if (!ok)
             return false;
     }

@@ -24,7 +24,9 @@ public:
     // ("/ROOM:" + id), until AddRecentRoom says the list is full or a link fails.
     void AddRecentRooms(const std::vector<GroupListEntry*>& items, LPCTSTR iconPath);
 
-    // A room id goes onto the command line only when it is letters, digits, '_', '-' and '.'.
+    // A room id goes onto the command line only when it is letters, digits, '+', '_', '-' and '.': the service's
+    // one-to-one rooms are the peer's number ("+821023456789"), its group rooms the maker's number, '_' and a
+    // counter. Blanks, quotes and ':' (which ends the id when the second instance reads it) keep a room off.
     static bool IsListableRoomId(const CString& roomId);
 
     int GetRecentRoomCount() const { return m_nRecentRooms; }

@@ -55,6 +55,45 @@ Color HaloFor(const Color& text) {
     return text.GetR() == 255 ? Color(0x50000000) : Color(0x50FFFFFF);
 }
 
+// The sizing edges of a resizable skinned window, as far in as a person's pointer needs: the band above the caption
+// band, the caption rows outside it, the whole bottom border and a frame-wide strip along the sides; corners reach
+// along both edges they join, so the rounded corners are easy to take.
+constexpr int kTopGrip = 7;
+constexpr int kCaptionLeftGrip = 9;
+constexpr int kSideGrip = 4;
+constexpr int kCornerGrip = 16;
+
+LRESULT SizingCode(const CRect& window, CPoint screen, int bottomBorder) {
+    const int x = screen.x - window.left;
+    const int y = screen.y - window.top;
+    const int w = window.Width();
+    const int h = window.Height();
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return 0;
+    const bool captionRow = y < CSkinFrame::kCaptionHeight;
+    const bool top = y < kTopGrip;
+    const bool bottom = y >= h - std::max(bottomBorder, kSideGrip);
+    const bool left = x < (captionRow ? kCaptionLeftGrip : kSideGrip);
+    const bool right = x >= w - (captionRow ? kButtonRightMargin : kSideGrip);
+    if (!top && !bottom && !left && !right)
+        return 0;
+    const bool nearLeft = x < kCornerGrip, nearRight = x >= w - kCornerGrip;
+    const bool nearTop = y < kCornerGrip, nearBottom = y >= h - kCornerGrip;
+    if ((top && nearLeft) || (left && nearTop))
+        return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop))
+        return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom))
+        return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom))
+        return HTBOTTOMRIGHT;
+    if (top)
+        return HTTOP;
+    if (bottom)
+        return HTBOTTOM;
+    return left ? HTLEFT : HTRIGHT;
+}
+
 }  // namespace
 
 CSkinFrame::CSkinFrame(CWnd* owner, BOOL paintClient) : m_pOwner(owner), m_bPaintClient(paintClient) {
@@ -492,6 +531,14 @@ LRESULT CSkinFrame::NcHitTest(CPoint screen) {
         return HTMAXBUTTON;
     if (contains(m_sliderBarRect))
         return HTSKINSLIDER;
+    // The default sizing frame is only as wide as the system's, and the client area comes within a pixel of the
+    // sides: the frame answers for its own edges. A maximised or minimised window has none.
+    const HWND owner = m_pOwner->m_hWnd;
+    if (m_bResizable && (::GetWindowLongW(owner, GWL_STYLE) & WS_THICKFRAME) && !::IsZoomed(owner) &&
+        !::IsIconic(owner)) {
+        if (const LRESULT sizing = SizingCode(window, screen, m_bMainStyle ? kMainBottomBorder : 1))
+            return sizing;
+    }
     CRect band(window.left + 9, window.top + (m_bResizable ? 7 : 0), window.right - 5, window.top + kCaptionHeight);
     if (band.PtInRect(screen))
         return HTCAPTION;

@@ -34,7 +34,8 @@ public:
     // Caption mouse handling; TRUE when the message is used up.
     BOOL PreTranslateMessage(MSG* msg);
     void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
-    // HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTSKINSLIDER, HTCAPTION, or 0 for the default processing to decide.
+    // HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTSKINSLIDER, the sizing edges of a resizable window (HTLEFT to
+    // HTBOTTOMRIGHT), HTCAPTION, or 0 for the default processing to decide.
     LRESULT NcHitTest(CPoint screenPoint);
     void LayoutButtons();
     void ApplyWindowRegion();

@@ -9,7 +9,8 @@
 #include "platform/base/Win32Types.h"
 
 namespace platform {
-// Maps the platform's face names ("gulim", "dotum", "Tahoma", "Arial", ...) to the fonts this system ships.
+// Maps the platform's face names ("gulim", "dotum", "Tahoma", "Arial", ...) to the fonts this system ships, with
+// the colour emoji font behind each for the emoji they lack.
 // Called right after the application object exists; calling it again does nothing.
 void InstallFontSubstitutions();
 }  // namespace platform

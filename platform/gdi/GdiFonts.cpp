@@ -32,6 +32,10 @@ const Substitution kSubstitutions[] = {
     {u"MS Shell Dlg 2", "NanumGothic"}, {u"Arial", "Liberation Sans"},
 };
 
+// Neither font has emoji. Named after them, the colour emoji font takes every character they lack before the
+// desktop's own choice does, which may be a font with a few monochrome symbols or none at all.
+constexpr char kEmojiFamily[] = "Noto Color Emoji";
+
 QString FaceOf(const LOGFONTW& lf) {
     std::size_t n = 0;
     while (n < LF_FACESIZE && lf.lfFaceName[n] != 0)
@@ -44,9 +48,9 @@ QString FaceOf(const LOGFONTW& lf) {
 void platform::InstallFontSubstitutions() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const Substitution& s : kSubstitutions) {
-            QFont::insertSubstitution(QString::fromUtf16(s.face), QString::fromLatin1(s.family));
-        }
+        const QString emoji = QString::fromLatin1(kEmojiFamily);
+        for (const Substitution& s : kSubstitutions)
+            QFont::insertSubstitutions(QString::fromUtf16(s.face), {QString::fromLatin1(s.family), emoji});
     });
 }
 

@@ -1,8 +1,17 @@
 #include "platform/shell/NotifyIcon.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QFileInfo>
 #include <QIcon>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -15,11 +24,17 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/WinUser.h"
+#include "platform/windows/X11Selection.h"
 
 namespace {
 
-// How often the program looks for a tray host that has come or gone; Qt has no signal for it.
-constexpr int kHostPollMs = 5000;
+// Tray hosts of the session bus register their icons through this watcher; it says whether a host (a panel's
+// notification area) is there and announces each one that starts.
+constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+constexpr char kWatcherInterface[] = "org.kde.StatusNotifierWatcher";
+// The question is asynchronous, so a watcher that hangs holds nothing up; it only counts as having no host.
+constexpr int kWatcherAnswerMs = 5000;
 
 struct Icon {
     platform::NotifyIconRecord record;
@@ -32,7 +47,12 @@ struct Tray {
     std::map<Key, Icon> icons;
     std::optional<bool> testHost;
     bool lastHost = false;
-    QTimer* poll = nullptr;
+    bool watching = false;
+    // The session bus's watcher last said it has a host. Questions are numbered so that an answer overtaken by a
+    // later event (the watcher went, another question was asked) changes nothing.
+    bool busHost = false;
+    unsigned question = 0;
+    QPointer<QObject> busWatch;  // the name watcher and the pending questions; goes with the application
 };
 
 Tray& TheTray() {
@@ -40,8 +60,10 @@ Tray& TheTray() {
     return tray;
 }
 
+// Never blocks on the bus: the bus side is what the watcher last told. The X11 tray is one round trip to the
+// display, as every window operation is.
 bool RealHost() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return TheTray().busHost || platform::detail::X11SelectionOwned("_NET_SYSTEM_TRAY_S0").value_or(false);
 }
 
 bool HostPresent() {
@@ -118,22 +140,83 @@ void HostChanged(bool present) {
     ::PostMessageW(HWND_BROADCAST, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
 }
 
+void RealHostMayHaveChanged() {
+    Tray& t = TheTray();
+    if (t.testHost)
+        return;
+    const bool present = RealHost();
+    if (present != t.lastHost)
+        HostChanged(present);
+}
+
+// Only a session the desktop started is used: an unset address must not make the bus library start a bus of its
+// own.
+bool SessionBusConfigured() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+// Asks the watcher whether a host has registered with it; the answer arrives later on the GUI thread.
+void AskWatcher() {
+    Tray& t = TheTray();
+    if (!t.busWatch)
+        return;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kWatcherService), QString::fromLatin1(kWatcherPath),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QString::fromLatin1(kWatcherInterface) << QStringLiteral("IsStatusNotifierHostRegistered");
+    const unsigned asked = ++t.question;
+    auto* answer =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, kWatcherAnswerMs), t.busWatch);
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, [asked](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        Tray& tray = TheTray();
+        if (asked != tray.question)
+            return;
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        tray.busHost = !reply.isError() && reply.value().variant().toBool();
+        RealHostMayHaveChanged();
+    });
+}
+
+// From the first icon call on, the tray host is followed through the session bus: the watcher's name coming and
+// going, and a host registering with a watcher that runs already. Nothing here waits for the bus.
 void WatchHost() {
     Tray& t = TheTray();
-    if (t.poll || !platform::IsGuiThread())
+    // A test's stand-in host keeps the program off the session bus, which the test may want for itself.
+    if (t.watching || t.testHost || !platform::IsGuiThread() || !QCoreApplication::instance())
         return;
+    t.watching = true;
     t.lastHost = HostPresent();
-    t.poll = new QTimer();
-    t.poll->setInterval(kHostPollMs);
-    QObject::connect(t.poll, &QTimer::timeout, [] {
-        Tray& tray = TheTray();
-        if (tray.testHost)
-            return;
-        bool present = RealHost();
-        if (present != tray.lastHost)
-            HostChanged(present);
-    });
-    t.poll->start();
+    if (!SessionBusConfigured())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    t.busWatch = new QObject(QCoreApplication::instance());
+    auto* names = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), bus,
+                                          QDBusServiceWatcher::WatchForOwnerChange, t.busWatch);
+    QObject::connect(names, &QDBusServiceWatcher::serviceOwnerChanged,
+                     [](const QString&, const QString&, const QString& newOwner) {
+                         Tray& tray = TheTray();
+                         ++tray.question;
+                         tray.busHost = false;
+                         RealHostMayHaveChanged();
+                         if (!newOwner.isEmpty())
+                             AskWatcher();
+                     });
+    // A bus signal can only reach a slot by name, and this library has no meta-object compiler: the watcher's
+    // announcement restarts a zero-length timer whose time-out asks the question (several announcements, one question).
+    auto* announced = new QTimer(t.busWatch);
+    announced->setSingleShot(true);
+    announced->setInterval(0);
+    QObject::connect(announced, &QTimer::timeout, [] { AskWatcher(); });
+    bus.connect(QString::fromLatin1(kWatcherService), QString::fromLatin1(kWatcherPath),
+                QString::fromLatin1(kWatcherInterface), QStringLiteral("StatusNotifierHostRegistered"), announced,
+                SLOT(start()));
+    AskWatcher();
 }
 
 void ApplyFields(Icon& icon, const NOTIFYICONDATAW& data) {
@@ -242,6 +325,13 @@ void SetTrayHostForTesting(bool present) {
         HostChanged(present);
     else
         t.lastHost = present;
+}
+
+void UseRealTrayHostForTesting() {
+    Tray& t = TheTray();
+    t.testHost.reset();
+    t.lastHost = RealHost();
+    WatchHost();
 }
 
 }  // namespace platform

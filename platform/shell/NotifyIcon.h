@@ -2,7 +2,9 @@
 // StatusNotifierItem where the desktop offers one, the XEmbed tray otherwise. The host reports mouse use of an icon
 // as the icon's callback message (wParam the icon id, lParam the mouse message), posted to the icon's window. When a
 // tray host appears after the program started, every top-level window receives the registered message
-// "TaskbarCreated" (a host that goes away takes its icons with it), so owners add their icons again.
+// "TaskbarCreated" (a host that goes away takes its icons with it), so owners add their icons again. Hosts on the
+// session bus are followed through their watcher's name and announcements, without ever waiting for the bus; an
+// X11 tray is looked for at every add.
 #pragma once
 
 #include <string>
@@ -108,5 +110,7 @@ bool IsTrayHostAvailable();
 // Tests stand in for the desktop's tray host: present or gone, as a real host would be (one that appears
 // broadcasts "TaskbarCreated"; one that goes drops every icon).
 void SetTrayHostForTesting(bool present);
+// Back to the desktop's real tray host, followed as the program follows it.
+void UseRealTrayHostForTesting();
 
 }  // namespace platform

@@ -340,6 +340,24 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
             hit = SendDirect(target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
         }
         if (!FindLive(target)) return false;
+        // A child reaching into the sizing frame of a sizable window leaves that strip to the window, which says
+        // whether it sizes there: a skinned window's client area comes within a pixel of its sides.
+        if (WindowRecord* t = FindLive(target); t && (t->style & WS_CHILD) && hit != HTNOWHERE) {
+            const HWND top = TopLevelOf(target);
+            WindowRecord* window = FindLive(top);
+            RECT r{};
+            const int grip = GetSystemMetrics(SM_CXFRAME);
+            if (window && (window->style & WS_THICKFRAME) && !window->maximized && !window->minimized &&
+                GetWindowRect(top, &r) &&
+                (global.x() < r.left + grip || global.x() >= r.right - grip || global.y() < r.top + grip ||
+                 global.y() >= r.bottom - grip)) {
+                const LRESULT edge = SendDirect(top, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+                if (edge >= HTLEFT && edge <= HTBOTTOMRIGHT) {
+                    target = top;
+                    hit = edge;
+                }
+            }
+        }
     }
     bool client = captured || hit == HTCLIENT;
 

@@ -100,3 +100,28 @@ TEST(FriendSearchFilter, TheMainViewListsResultsWhileSearchingAndItsGroupsAfterw
     EXPECT_EQ(f.view.m_wndBuddyList.m_nListMode, 0);
     EXPECT_EQ(Describe(f.view.m_wndBuddyList), grouped);
 }
+
+TEST(FriendSearchFilter, EachSearchShowsItsResultsFromTheTop) {
+    ViewFixture f;
+    // More friends than one screen shows, in two initials.
+    auto* friends = new BuddyMap;
+    for (int i = 0; i < 30; ++i) {
+        for (const tagBuddyInfo& b : {Friend(L"top-g" + std::to_wstring(i), std::wstring(L"김") + wchar_t(0xAC00 + i)),
+                                      Friend(L"top-b" + std::to_wstring(i), std::wstring(L"박") + wchar_t(0xAC00 + i))})
+            friends->emplace(b.key, b);
+    }
+    CBuddyMngr::GetInstance().MergeLoadedBuddies(friends);
+    f.view.OpenUserData();
+    CBuddyListCtrl& list = f.view.m_wndBuddyList;
+
+    for (const wchar_t* text : {L"ㄱ", L"ㄱㄱ", L"ㅂ"}) {
+        SCOPED_TRACE(WideToUtf8(text));
+        list.SendMessage(WM_VSCROLL, SB_ENDSCROLL, 0);  // scrolled to the end of what the list shows
+        ASSERT_GT(list.m_nScrollPos, 0);
+        const std::wstring searched = text;
+        f.view.SendMessage(UWM_BUDDY_SEARCH, 1, reinterpret_cast<LPARAM>(searched.c_str()));
+        ASSERT_GT(list.m_nContentHeight, list.m_nClientHeight) << "the results need scrolling themselves";
+        EXPECT_EQ(list.m_nScrollPos, 0);
+        EXPECT_EQ(list.HitTest(5, 5), list.GetGroupAt(0)) << "the first group's header is at the top";
+    }
+}

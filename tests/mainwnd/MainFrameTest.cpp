@@ -129,6 +129,46 @@ TEST(MainFrame, MovingSnapsToTheScreenEdgeAndSizingDoesNot) {
     EXPECT_EQ(proposed(false), work.left) << "the next move snaps again";
 }
 
+TEST(MainFrame, APersonSizesTheWindowFromItsSidesBottomAndCorners) {
+    FrameFixture f(false);
+    auto* frame = new CMainFrame();
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    f.frame = frame;
+    f.frameHandle = frame->m_hWnd;
+    theApp.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    const int w = 300, h = 500;
+    struct Case {
+        const char* where;
+        POINT from;  // in the window, at (100, 100) and 300 x 500
+        SIZE drag;
+        CRect after;
+    };
+    const Case cases[] = {
+        {"left side, over the view", {2, 250}, {-40, 0}, CRect(60, 100, 400, 600)},
+        {"right side, over the view", {w - 3, 250}, {40, 0}, CRect(100, 100, 440, 600)},
+        {"bottom border, its upper half", {150, h - 8}, {0, 30}, CRect(100, 100, 400, 630)},
+        {"bottom-right, at the rounded corner", {w - 5, h - 5}, {40, 30}, CRect(100, 100, 440, 630)},
+        {"bottom-right, along the bottom", {w - 14, h - 7}, {40, 30}, CRect(100, 100, 440, 630)},
+        {"top-left", {4, 4}, {-40, -30}, CRect(60, 70, 400, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        frame->SetWindowPos(nullptr, 100, 100, w, h, SWP_NOZORDER);
+        Pump(20);
+        const POINT start{100 + c.from.x, 100 + c.from.y};
+        const POINT end{start.x + c.drag.cx, start.y + c.drag.cy};
+        testing_support::Mouse(frame->m_hWnd, QEvent::MouseMove, start, Qt::NoButton);
+        testing_support::Mouse(frame->m_hWnd, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        testing_support::Mouse(frame->m_hWnd, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+        testing_support::Mouse(frame->m_hWnd, QEvent::MouseButtonRelease, end, Qt::LeftButton);
+        Pump(20);
+        CRect after;
+        frame->GetWindowRect(&after);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
 TEST(MainFrame, ClosingHidesToTheTrayAndOpenBringsItBack) {
     FrameFixture f;
     LogInOffline(f);
@@ -285,7 +325,8 @@ TEST(MainFrame, ASecondFailureWhileTheNoticeShowsOnlyLogsOut) {
         f.frame->SendMessage(UWM_SESSION_STATE, 5, 0);
     };
     f.frame->SendMessage(UWM_SESSION_STATE, 1, 0);
-    EXPECT_EQ(f.notices, std::vector<std::wstring>{Notice(1).str()}) << "a drop after the login is a connection failure";
+    EXPECT_EQ(f.notices, std::vector<std::wstring>{Notice(1).str()})
+        << "a drop after the login is a connection failure";
     EXPECT_FALSE(CVorbelLoginView::IsNoticeShowing());
     EXPECT_EQ(f.frame->GetLoginState(), LOGIN_STATE_IDLE);
     EXPECT_EQ(f.Login().m_nMode, CVorbelLoginView::MODE_EXISTING_NUMBER) << "after a completed login";
@@ -330,8 +371,8 @@ TEST(MainFrame, LogoutAsksOnlyAPersonAndOnlyWithADialogShowing) {
         LogInOffline(f);
         // Any open skinned dialog that shows (a chat window, say) makes the log-out ask.
         CWnd dialog;
-        ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                                    nullptr));
+        ASSERT_TRUE(
+            dialog.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
         OpenDialogList().push_back(dialog.m_hWnd);
         BoxAnswerer answerer(answer, "logout-confirmation");
         LRESULT cancelled = f.frame->OnLogout(LOGOUT_BY_USER, 0);

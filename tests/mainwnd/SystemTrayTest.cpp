@@ -79,14 +79,26 @@ TEST_F(SystemTrayTest, CreateAddsTheIconWithItsTooltipAndCallback) {
     EXPECT_TRUE(tray.IsRemoved());
 }
 
-TEST_F(SystemTrayTest, WithoutATrayHostCreateFailsAndTheIconCountsAsHiddenAndRemoved) {
+TEST_F(SystemTrayTest, WithoutATrayHostTheIconWaitsHiddenForTheFirstHostToAppear) {
     platform::SetTrayHostForTesting(false);
-    CSystemTray tray;
+    CSystemTray tray, hiddenMeanwhile;
     EXPECT_FALSE(MakeTray(tray));
+    EXPECT_FALSE(hiddenMeanwhile.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))));
     EXPECT_TRUE(tray.IsHidden());
     EXPECT_TRUE(tray.IsRemoved());
     EXPECT_TRUE(tray.SetTooltipText(L"보벨(접속 중)")) << "kept for later, nothing to send";
     EXPECT_FALSE(platform::GetNotifyIcon(tray.GetSafeHwnd(), CSystemTray::kIconId, nullptr));
+    hiddenMeanwhile.HideIcon();
+
+    platform::SetTrayHostForTesting(true);  // the panel starts after the program
+    ASSERT_TRUE(WaitFor([&] { return platform::GetNotifyIcon(tray.GetSafeHwnd(), CSystemTray::kIconId, nullptr); }));
+    EXPECT_EQ(Icon(tray).tip, L"보벨(접속 중)");
+    EXPECT_EQ(Icon(tray).callbackMessage, 0x800Au);
+    EXPECT_FALSE(tray.IsHidden());
+    EXPECT_FALSE(tray.IsRemoved());
+    Pump(50);
+    EXPECT_FALSE(platform::GetNotifyIcon(hiddenMeanwhile.GetSafeHwnd(), CSystemTray::kIconId, nullptr))
+        << "an icon hidden while it waited stays away";
 }
 
 TEST_F(SystemTrayTest, TooltipIsCutTo127CharactersAndNotSentWhileHidden) {

@@ -76,9 +76,10 @@ TEST_F(VorbelJumpListTest, TasksFollowTheLogin) {
 
 TEST_F(VorbelJumpListTest, TenTitledRoomsWithCommandLineSafeIdsInListOrder) {
     std::vector<GroupListEntry*> rooms = {
-        Room(L"가족", L"r1"),
+        Room(L"이서연", L"+821023456789"),
         Room(L"", L"untitled"),  // skipped, not counted
-        Room(L"회사", L"1700000000_01012345678"),
+        Room(L"주말 등산", L"+821012345678_117553"),
+        Room(L"colon", L"+8210:1"),
         Room(L"injected", L"x\" /QUIT \"y"),  // not listable
         Room(L"spaced", L"a b"),
         Room(L"newline", L"a\nExec=evil"),
@@ -99,8 +100,8 @@ TEST_F(VorbelJumpListTest, TenTitledRoomsWithCommandLineSafeIdsInListOrder) {
 
     Actions expected = {{"로그아웃", Program("/LOGOUT")},
                         {"Vorbel 종료", Program("/QUIT")},
-                        {"가족", Program("/ROOM:r1")},
-                        {"회사", Program("/ROOM:1700000000_01012345678")},
+                        {"이서연", Program("/ROOM:+821023456789")},
+                        {"주말 등산", Program("/ROOM:+821012345678_117553")},
                         {"dots", Program("/ROOM:a.b-c_d")}};
     for (int i = 0; i < 7; ++i)
         expected.emplace_back("방 " + std::to_string(i), Program("/ROOM:room" + std::to_string(i)));

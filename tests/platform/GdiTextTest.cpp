@@ -1,15 +1,20 @@
 // Text: DrawText measures what QFontMetrics measures for the same font, breaks lines at spaces and between Hangul
-// syllables, shortens with ellipses, aligns; Korean faces map to an installed Korean font and render; two DCs on one
-// image share its painter without disturbing each other.
+// syllables, shortens with ellipses, aligns; Korean faces map to an installed Korean font and render, emoji in colour
+// from the emoji font behind it; two DCs on one image share its painter without disturbing each other.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <cwchar>
 #include <string>
 
 #include "GdiCanvas.h"
 #include "platform/gdi/Dc.h"
+#include "platform/gdiplus/Gdiplus.h"
 
 using namespace gditest;
 
@@ -191,6 +196,66 @@ TEST(GdiText, KoreanFacesMapToAKoreanFontAndRender) {
     EXPECT_GE(height, 3 * (fm.ascent() + fm.descent()));
     EXPECT_GT(wrapped.CountOtherThan(kWhite, QRect(0, 2 * (fm.ascent() + fm.descent()), 120, fm.height())), 20);
     wrapped.Save("korean-wrapped");
+}
+
+// Pixels of strong colour: a colour emoji has many, an empty box or a monochrome glyph none.
+int Colourful(const QImage& image, QRect area) {
+    int n = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += QColor(image.pixel(x, y)).hsvSaturation() > 120 && QColor(image.pixel(x, y)).value() > 120;
+    }
+    return n;
+}
+
+TEST(GdiText, EmojiDrawInColourFromTheEmojiFontBehindEveryFace) {
+    const QString emoji = QStringLiteral("👍🎉🎹");
+    Canvas canvas(120, 4 * 24);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    int row = 0;
+    for (const wchar_t* face : {L"굴림", L"dotum", L"Tahoma", L"Arial"}) {
+        SCOPED_TRACE(QString::fromWCharArray(face).toStdString());
+        FontScope font(canvas.dc, face, -16);
+        // Every emoji is shaped from the emoji font, none left as a missing glyph.
+        QTextLayout layout(QStringLiteral("가 ") + emoji, font.Font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int emojiGlyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            if (run.rawFont().familyName() != QLatin1String("Noto Color Emoji"))
+                continue;
+            for (quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0u);
+                ++emojiGlyphs;
+            }
+        }
+        EXPECT_EQ(emojiGlyphs, 3);
+
+        RECT r{0, row * 24, 120, row * 24 + 24};
+        DrawTextW(canvas.dc, emoji.toStdWString().c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER);
+        EXPECT_GT(Colourful(canvas.Image(), QRect(0, row * 24, 120, 24)), 60);
+        ++row;
+    }
+    canvas.Save("emoji-faces");
+
+    // The lists and bubbles draw through GDI+, with the same faces.
+    Gdiplus::Bitmap bitmap(120, 24, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&bitmap);
+    g.Clear(Gdiplus::Color(0xFFFFFFFFu));
+    Gdiplus::Font font(L"굴림", 16, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000u));
+    ASSERT_EQ(g.DrawString(emoji.toStdWString().c_str(), -1, &font, Gdiplus::PointF(0, 2), &black), Gdiplus::Ok);
+    QImage drawn(120, 24, QImage::Format_ARGB32);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(x, y, &c);
+            drawn.setPixel(x, y, c.GetValue());
+        }
+    }
+    EXPECT_GT(Colourful(drawn, drawn.rect()), 60);
 }
 
 TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {

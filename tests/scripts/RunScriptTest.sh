@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run with this build's programs, in folders of its own: it starts the service (on free ports when the
 # default ones are taken) or reuses the one running for its folder, points the client at it, stops loudly when the
-# service cannot start, and Ctrl+C or a TERM ends the client and the service it started.
+# service cannot start, and Ctrl+C or a TERM ends the client and the service it started. On a built tree it asks the
+# package database once and does not configure the build again; scripts/setup installs only what is missing.
 #   RunScriptTest.sh <source root> <folder of the built programs>
 set -uo pipefail
 root=$1
@@ -40,9 +41,10 @@ port_of() { sed -n "s/^$1=//p" "$2" | head -n 1; }
 script_pid=""
 client_pid=""
 server_pid=""
+run_command=("$root/scripts/run")
 start_run() {
   set -m
-  "$root/scripts/run" >"$work/out" 2>&1 &
+  "${run_command[@]}" >"$work/out" 2>&1 &
   script_pid=$!
   set +m
   started+=("$script_pid")
@@ -100,7 +102,46 @@ fi
 kill -TERM "$own"
 wait "$own" 2>/dev/null
 
-# 4. A service that cannot start ends the script with its own message.
+# 4. A built tree (a copy of the scripts beside a configured build whose programs are this build's): the package
+# database is asked once for every package, the build is not configured again, and the client starts. The tools
+# are stand-ins that note their calls.
+tree=$work/tree
+stubs=$work/stubs
+calls=$work/calls
+mkdir -p "$tree/scripts" "$tree/build" "$stubs"
+cp "$root/scripts/run" "$root/scripts/setup" "$tree/scripts/"
+touch "$tree/build/CMakeCache.txt" "$tree/build/build.ninja"
+ln -s "$bin" "$tree/build/bin"
+for tool in cmake apt-get sudo; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$calls" >"$stubs/$tool"
+done
+# Every package named is installed, except the one STUB_MISSING names.
+cat >"$stubs/dpkg-query" <<EOF
+#!/bin/sh
+echo "dpkg-query \$*" >>"$calls"
+for p; do
+  case "\$p" in -*|"\${STUB_MISSING:-}") ;; *) echo "\$p ii " ;; esac
+done
+EOF
+chmod +x "$stubs"/*
+saved_ports=$ports
+ports=$work/demo-built/devserver/ports
+run_command=(env -u VORBEL_RUN_BIN "VORBEL_DEMO_DIR=$work/demo-built" "PATH=$stubs:$PATH" "$tree/scripts/run")
+if start_run; then
+  [ "$(grep -c '^dpkg-query' "$calls")" -eq 1 ] || fail "the package database was not asked exactly once"
+  ! grep -q '^cmake -S' "$calls" || fail "the built tree was configured again"
+  grep -q '^cmake --build' "$calls" || fail "the built tree was not brought up to date"
+  ! grep -q 'apt-get' "$calls" || fail "packages were installed on a complete machine"
+  kill -TERM "$script_pid"
+  expect_all_ended "built tree"
+fi
+ports=$saved_ports
+run_command=("$root/scripts/run")
+: >"$calls"
+STUB_MISSING=fonts-noto-color-emoji PATH="$stubs:$PATH" "$tree/scripts/setup" || fail "setup failed"
+grep -Eq 'apt-get install( -[^ ]+)* fonts-noto-color-emoji$' "$calls" || { fail "setup did not install just the missing package"; cat "$calls" >&2; }
+
+# 5. A service that cannot start ends the script with its own message.
 rm -rf "$demo/devserver"
 mkdir -p "$demo/devserver/devserver.db"  # a folder where its database would be
 "$root/scripts/run" >"$work/out" 2>&1

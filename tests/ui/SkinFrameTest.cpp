@@ -164,10 +164,10 @@ TEST(SkinFrame, HitTestTakesButtonsThenSliderThenTheCaptionBand) {
         {w - 90, 15, true, HTSKINSLIDER},
         {w - 12, 24, true, HTCAPTION},  // below the buttons, still in the band
         {9, 7, true, HTCAPTION},
-        {9, 6, true, 0},  // the top 7 pixels of a resizable window are its sizing edge
+        {30, 6, true, HTTOP},  // the top 7 pixels of a resizable window are its sizing edge
         {9, 0, false, HTCAPTION},
-        {8, 15, true, 0},
-        {w - 5, 24, true, 0},
+        {8, 15, false, 0},  // a fixed window leaves its edges to the default
+        {w - 5, 24, false, 0},
         {40, 29, true, 0},
     };
     for (const Case& c : cases) {
@@ -175,6 +175,55 @@ TEST(SkinFrame, HitTestTakesButtonsThenSliderThenTheCaptionBand) {
         host.m_frame.m_bResizable = c.resizable;
         EXPECT_EQ(host.m_frame.NcHitTest(host.Screen(POINT{c.x, c.y})), c.expected);
     }
+}
+
+TEST(SkinFrame, AResizableFrameSizesFromEveryEdgeAndLongCorners) {
+    TempHome home;
+    TestSkin skin(home);
+    const int w = 320, h = 200;
+    struct Case {
+        int x, y;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {0, 100, HTLEFT},
+        {3, 100, HTLEFT},
+        {4, 100, 0},  // inside: the client's
+        {w - 1, 100, HTRIGHT},
+        {w - 4, 100, HTRIGHT},
+        {w - 5, 100, 0},
+        {150, 0, HTTOP},
+        {150, 6, HTTOP},
+        {150, h - 9, HTBOTTOM},  // the whole bottom border
+        {150, h - 1, HTBOTTOM},
+        {8, 20, HTLEFT},
+        {w - 5, 24, HTRIGHT},  // caption rows beside the band
+        {3, 3, HTTOPLEFT},
+        {15, 2, HTTOPLEFT},
+        {2, 15, HTTOPLEFT},
+        {w - 3, 3, HTTOPRIGHT},
+        {w - 16, 2, HTTOPRIGHT},
+        {w - 2, 15, HTTOPRIGHT},
+        {3, h - 3, HTBOTTOMLEFT},
+        {15, h - 8, HTBOTTOMLEFT},
+        {0, h - 16, HTBOTTOMLEFT},
+        {w - 3, h - 3, HTBOTTOMRIGHT},
+        {w - 8, h - 6, HTBOTTOMRIGHT},
+        {w - 16, h - 9, HTBOTTOMRIGHT},
+        {w - 1, h - 16, HTBOTTOMRIGHT},
+    };
+    FrameHost host;
+    ASSERT_TRUE(host.Open(kSizable, w, h));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(host.m_frame.NcHitTest(host.Screen(POINT{c.x, c.y})), c.expected);
+    }
+    // Maximised, a window has no edges to size.
+    host.ShowWindow(SW_MAXIMIZE);
+    CRect maximised;
+    host.GetWindowRect(&maximised);
+    EXPECT_EQ(host.m_frame.NcHitTest(CPoint(maximised.right - 3, maximised.bottom - 3)), 0);
+    EXPECT_EQ(host.m_frame.NcHitTest(CPoint(maximised.left, maximised.top + 100)), 0);
 }
 
 TEST(SkinFrame, CloseActsOnlyWhenReleasedOverItAndPostsOneClose) {
@@ -410,8 +459,7 @@ TEST(SkinFrame, TheStylesBoxesGetTheirButtonsAtTheFirstLayout) {
     TestSkin skin(home);
     FrameHost host;
     // Laid out before any client calculation: the window system may size a window first.
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", kSizable, 100, 100,
-                              320, 200, nullptr, nullptr));
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", kSizable, 100, 100, 320, 200, nullptr, nullptr));
     host.m_frame.LayoutButtons();
     EXPECT_FALSE(host.m_frame.m_maxRect.IsRectEmpty());
     EXPECT_FALSE(host.m_frame.m_minRect.IsRectEmpty());
