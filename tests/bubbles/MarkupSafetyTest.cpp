@@ -25,7 +25,8 @@ TEST(BubbleSafety, EscapedTextShowsAsTypedAndOpensNothing) {
         const CString escaped = EscapeBubbleText(CString(text.c_str()));
         auto block = LayOut(dc, escaped.GetString());
         EXPECT_EQ(Visible(*block), text);
-        for (const tagBubbleStyle& run : block->Runs()) {
+        for (const tagBubbleRun& placed : block->Runs()) {
+            const tagBubbleStyle& run = block->StyleOf(placed);
             EXPECT_FALSE(run.IsObject() || run.isLink || run.bold || run.hasColor);
         }
         EXPECT_TRUE(block->LinkAreas().empty());
@@ -102,7 +103,7 @@ TEST(BubbleSafety, SizesFromMarkupAreCapped) {
                         L"<label name=\"a-very-long-file-name.txt\" line=\"2147483647\"/>",
                         300);
     ASSERT_EQ(block->Runs().size(), 4u);
-    for (const tagBubbleStyle& run : block->Runs()) {
+    for (const tagBubbleRun& run : block->Runs()) {
         EXPECT_LE(run.rect.Width(), 300);
         EXPECT_LE(run.rect.Height(), kMaxBubbleObjectHeight);
     }
