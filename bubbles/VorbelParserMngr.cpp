@@ -55,8 +55,10 @@ std::wstring LowerExtension(const std::wstring& path) {
     return CVorbelParser::Lower(ext);
 }
 
-Gdiplus::Image* LoadPicture(const std::wstring& path) {
-    Gdiplus::Image* image = Gdiplus::Image::FromFile(path.c_str());
+// The picture of the file, decoded no larger than it takes to cover coverW x coverH (0: at its own size).
+Gdiplus::Image* LoadPicture(const std::wstring& path, UINT coverW = 0, UINT coverH = 0, UINT* fullW = nullptr,
+                            UINT* fullH = nullptr) {
+    Gdiplus::Image* image = Gdiplus::Image::FromFileToCover(path.c_str(), coverW, coverH, fullW, fullH);
     if (image && image->GetLastStatus() != Gdiplus::Ok) {
         delete image;
         return nullptr;
@@ -140,6 +142,8 @@ void CVorbelParserMngr::NormalizeMarkup(const std::wstring& text) {
         std::replace(source.begin(), source.end(), L'\t', L' ');
     }
     m_source = std::move(source);
+    m_checkedPicture.clear();
+    m_checkedPictureAllowed = false;
     Clear();
     for (CVorbelParser* parser : std::initializer_list<CVorbelParser*>{
              &m_align, &m_bold, &m_italic, &m_underline, &m_strike, &m_link, &m_http, &m_textColor, &m_emoticon,
@@ -221,7 +225,12 @@ int CVorbelParserMngr::DispatchMarkupToken(std::wstring_view view, tagBubbleStyl
                                std::wstring(kPictureExtensions).find(L"*" + LowerExtension(src) + L";") ==
                                    std::wstring::npos &&
                                !LowerExtension(src).empty();
-            if (named || IsBubblePictureAllowed(CString(src.c_str()))) {
+            // A run of "<" before one image tag offers the same tag again at every "<": its file is looked up once.
+            if (src != m_checkedPicture) {
+                m_checkedPicture = src;
+                m_checkedPictureAllowed = IsBubblePictureAllowed(CString(src.c_str()));
+            }
+            if (named || m_checkedPictureAllowed) {
                 style.imageNumber = ++m_imageCount;
                 consumed = true;
             } else {
@@ -448,14 +457,36 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
     const int index = m_labelCount++;
     if (index < 0 || index >= static_cast<int>(m_label.m_items.size()))
         return CSize(0, 0);
+    const int width = m_layoutRect.Width();
+    // Measuring a long name takes many text measurements; a repaint at the same width reuses the result.
+    if (run.measuredWidth == width && width > 0)
+        return CSize(run.objectWidth, run.objectHeight);
     const tagLabelItem& item = m_label.m_items[static_cast<std::size_t>(index)];
     CFont* font = RunFont(dc, run);
     CFont* old = font ? dc->SelectObject(font) : nullptr;
-    const int width = m_layoutRect.Width();
+    const HDC hdc = dc->GetSafeHdc();
     const CString name(item.name.c_str());
     const CString sizeText(item.size.c_str());
     CSize size(0, 0);
     const int lines = std::min(item.line, 100);
+    // The longest count n in [1, most] for which make(n) measures narrower than limit (0 when none does), found by
+    // halving: a longer piece of the same text is never narrower. *measured is the last size measured.
+    auto longestFitting = [&](int most, int limit, auto make, CSize* measured) {
+        int low = 0, high = most;
+        while (low < high) {
+            const int middle = low + (high - low + 1) / 2;
+            const CSize candidate = MeasureTextSingleLine(hdc, make(middle));
+            if (candidate.cx < limit) {
+                low = middle;
+                *measured = candidate;
+            } else {
+                high = middle - 1;
+                if (low == 0)
+                    *measured = candidate;
+            }
+        }
+        return low;
+    };
     if (lines <= 0) {
         const CString title = GetPathTitle(name);
         CString ext = GetFileExtension(name);
@@ -468,39 +499,47 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
         }
         run.labelText = text.GetString();
         // A name that fits whole keeps its own text: the search below always puts "..." in.
-        const CSize whole = MeasureTextSingleLine(dc->GetSafeHdc(), name + sizeText);
-        for (int n = whole.cx <= width ? 0 : title.GetLength(); n >= 1; --n) {
-            const CString candidate = title.Left(n) + L"..." + ext + sizeText;
-            size = MeasureTextSingleLine(dc->GetSafeHdc(), candidate);
-            if (size.cx < width) {
-                if (n < title.GetLength())
-                    run.labelText = candidate.GetString();
-                break;
-            }
-        }
+        const CSize whole = MeasureTextSingleLine(hdc, name + sizeText);
         if (title.IsEmpty() || whole.cx <= width) {
             run.labelText = (name + sizeText).GetString();
             size = whole;
+        } else {
+            const int n = longestFitting(
+                title.GetLength(), width, [&](int count) { return title.Left(count) + L"..." + ext + sizeText; },
+                &size);
+            // With nothing narrower the shortest candidate stands for the size.
+            if (n == 0)
+                size = MeasureTextSingleLine(hdc, title.Left(1) + L"..." + ext + sizeText);
+            if (n >= 1 && n < title.GetLength())
+                run.labelText = (title.Left(n) + L"..." + ext + sizeText).GetString();
         }
     } else {
+        // Lines of the name, each the longest piece that fits; the count of characters a line may take goes on
+        // shrinking from line to line, never growing back.
         run.labelText = item.name;
-        int start = 0, found = 0;
+        int start = 0, found = 0, n = name.GetLength();
         CSize total(0, 0), last(0, 0);
         const int length = name.GetLength();
-        for (int n = length - start; n >= 1 && start < length; --n) {
-            const CString piece = name.Mid(start, n);
-            last = MeasureTextSingleLine(dc->GetSafeHdc(), piece);
-            if (last.cx < width - 3) {
-                total.cx = std::max(total.cx, last.cx);
-                total.cy += last.cy + 4;
-                start += piece.GetLength();
-                if (++found == lines || start >= length)
-                    break;
-                n = length - start + 1;
-            }
+        while (start < length && n >= 1) {
+            const int most = std::min(n, length - start);
+            const int fit =
+                longestFitting(most, width - 3, [&](int count) { return name.Mid(start, count); }, &last);
+            if (fit == 0)
+                break;
+            total.cx = std::max(total.cx, last.cx);
+            total.cy += last.cy + 4;
+            start += fit;
+            n = fit - 1;
+            // Lines below the tallest an object may be would not be seen.
+            if (++found == lines || total.cy >= kMaxBubbleObjectHeight)
+                break;
         }
         size = found > 0 ? total : last;
     }
+    size.cy = std::max<LONG>(0, ClampObjectHeight(static_cast<int>(size.cy)));
+    run.objectWidth = static_cast<int>(size.cx);
+    run.objectHeight = static_cast<int>(size.cy);
+    run.measuredWidth = width;
     if (old)
         dc->SelectObject(old);
     return size;
@@ -553,7 +592,21 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
         const int type = pictureByName && IsBubblePictureAllowed(CString(item.src.c_str()))
                              ? DetectImageFileType(CString(item.src.c_str()))
                              : -1;
-        std::unique_ptr<Gdiplus::Image> picture(type >= 0 ? LoadPicture(item.src) : nullptr);
+        const int layoutWidth = m_layoutRect.Width();
+        const int wantW = ClampObjectWidth(item.width, layoutWidth);
+        const int wantH = ClampObjectHeight(item.height);
+        // A picture is decoded at the size it is shown in, except for a crop, which shows its pixels as they are.
+        const bool sized = wantW > 0 && wantH > 0;
+        UINT coverW = 0, coverH = 0;
+        if (sized) {
+            coverW = static_cast<UINT>(wantW);
+            coverH = static_cast<UINT>(wantH);
+        } else if (item.mode != L"crop") {
+            coverW = coverH = 70;
+        }
+        UINT fullW = 0, fullH = 0;
+        std::unique_ptr<Gdiplus::Image> picture(type >= 0 ? LoadPicture(item.src, coverW, coverH, &fullW, &fullH)
+                                                          : nullptr);
         if (!picture) {
             // Not a picture (or unreadable): the file type's icon, by extension only.
             auto icon = m_iconCache.find(ext);
@@ -569,12 +622,9 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
                 run.iconSize = icon->second.size >= 48 ? 48 : 32;
             return CSize(48, 48);
         }
-        const int layoutWidth = m_layoutRect.Width();
-        const int wantW = ClampObjectWidth(item.width, layoutWidth);
-        const int wantH = ClampObjectHeight(item.height);
         const bool gif = type == 1;
-        if (wantW > 0 && wantH > 0) {
-            if (static_cast<int>(picture->GetWidth()) != wantW && static_cast<int>(picture->GetHeight()) != wantH) {
+        if (sized) {
+            if (static_cast<int>(fullW) != wantW && static_cast<int>(fullH) != wantH) {
                 if (Gdiplus::Bitmap* fitted =
                         FitImageIntoCanvas(picture.get(), wantW, wantH, gif, item.mode == L"transparency"))
                     picture.reset(fitted);
@@ -582,8 +632,8 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
             run.objectWidth = wantW;
             run.objectHeight = wantH;
         } else {
-            int w = std::min<int>(static_cast<int>(picture->GetWidth()), 70);
-            int h = std::min<int>(static_cast<int>(picture->GetHeight()), 70);
+            int w = std::min<int>(static_cast<int>(fullW), 70);
+            int h = std::min<int>(static_cast<int>(fullH), 70);
             if (h < 48 && item.mode != L"resample") {
                 // A flat picture sits on a 48-pixel canvas of the bubble's colour.
                 const int pw = std::max(1, static_cast<int>(picture->GetWidth()));
@@ -594,10 +644,12 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
                 const int ph = static_cast<int>(picture->GetHeight());
                 g.DrawImage(picture.get(), 0, (48 - ph) / 2, pw, ph);
                 picture = std::move(canvas);
-                w = std::min<int>(static_cast<int>(picture->GetWidth()), 70);
-                h = std::min<int>(static_cast<int>(picture->GetHeight()), 70);
+                fullW = picture->GetWidth();
+                fullH = picture->GetHeight();
+                w = std::min<int>(static_cast<int>(fullW), 70);
+                h = std::min<int>(static_cast<int>(fullH), 70);
             }
-            if (picture->GetWidth() > 69 || picture->GetHeight() > 69) {
+            if (fullW > 69 || fullH > 69) {
                 if (item.mode == L"crop") {
                     if (Gdiplus::Bitmap* cropped = CropImageToBox(w, picture.get(), h))
                         picture.reset(cropped);

@@ -58,6 +58,7 @@ struct tagBubbleStyle {
     Gdiplus::Image* picture = nullptr;
     tagButtonItem* button = nullptr;
     int objectWidth = 0, objectHeight = 0;
+    int measuredWidth = -1;  // layout width a label's size was measured for
     int progress = 0;
     CVorbelListCtrl* owner = nullptr;
 
@@ -227,4 +228,7 @@ private:
     LOGFONTW m_baseFont{};
     bool m_haveBaseFont = false;
     int m_parsed = 0;
+    // The last picture path an image tag named in this parse, and whether it may be shown.
+    std::wstring m_checkedPicture;
+    bool m_checkedPictureAllowed = false;
 };

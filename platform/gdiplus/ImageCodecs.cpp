@@ -2,6 +2,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gdiplus/Internal.h"
@@ -146,7 +148,7 @@ Status GetImageDecoders(UINT numDecoders, UINT size, ImageCodecInfo* decoders) {
 
 namespace detail {
 
-Status DecodePicture(const QByteArray& bytes, ImageData& data) {
+Status DecodePicture(const QByteArray& bytes, ImageData& data, QSize cover, QSize* fullSize) {
     if (bytes.isEmpty())
         return OutOfMemory;
     QBuffer buffer;
@@ -163,6 +165,15 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data) {
     if (size.isValid() && (size.width() > kMaxDecodedSide || size.height() > kMaxDecodedSide ||
                            qint64(size.width()) * size.height() > kMaxDecodedPixels)) {
         return OutOfMemory;
+    }
+    if (fullSize)
+        *fullSize = size;
+    if (cover.isValid() && size.isValid() && !size.isEmpty() && !cover.isEmpty()) {
+        const double scale = std::max(double(cover.width()) / size.width(), double(cover.height()) / size.height());
+        if (scale < 1.0) {
+            reader.setScaledSize(QSize(std::max(1, int(std::ceil(size.width() * scale))),
+                                       std::max(1, int(std::ceil(size.height() * scale)))));
+        }
     }
     const int orientation = OrientationOf(reader.transformation());
     const bool animated = format == ImageFormatGIF;

@@ -106,9 +106,49 @@ TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
         EXPECT_EQ(run.rect.Size(), c.size);
         EXPECT_EQ(block->StyleOf(run).icon != nullptr, c.icon);
     }
+    // A large picture shown small keeps no more pixels than it takes to cover what is shown.
+    const std::wstring large = folder.Png("large.png", 2000, 1000);
+    for (const wchar_t* mode : {L"transparency", L"resample"}) {
+        SCOPED_TRACE(std::string(CStringA(mode).GetString()));
+        auto block = LayOut(dc, L"<img src=\"" + large + L"\" mode=\"" + mode + L"\"/>");
+        ASSERT_EQ(block->Runs().size(), 1u);
+        EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(70, 70));
+        Gdiplus::Image* kept = block->StyleOf(block->Runs()[0]).picture;
+        ASSERT_NE(kept, nullptr);
+        EXPECT_LE(kept->GetWidth(), 140u);
+        EXPECT_LE(kept->GetHeight(), 70u);
+    }
     // Two pictures in a row are pictures 1 and 2; the second centred on the line.
     auto two = LayOut(dc, L"<img src=\"" + flat + L"\"/><img src=\"" + flat + L"\" align=\"center\"/>\r\nwide text");
     EXPECT_EQ(Visible(*two).substr(0, 12), L"[img1][img2]");
+}
+
+// A label of several lines takes on each line the longest piece that fits, and a line never takes more characters
+// than the line before it; what it measures stays within the object height cap.
+TEST(BubbleLayout, LabelLinesShrinkAndTheirHeightIsCapped) {
+    MemoryDc dc;
+    const int h = dc.Extent(L"m").cy;
+    struct Case {
+        int nameLength;
+        int perLine;  // characters that fit on the first line
+        int lines;    // the label's line attribute
+        int height;
+    };
+    const Case cases[] = {
+        {20, 10, 5, 3 * (h + 4)},  // 10, then 9, then the last 1
+        {20, 10, 2, 2 * (h + 4)},
+        {1000, 40, 100, kMaxBubbleObjectHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameLength);
+        const int width = dc.Extent(std::wstring(static_cast<std::size_t>(c.perLine) + 1, L'm')).cx + 3;
+        const std::wstring markup = L"<label name=\"" + std::wstring(static_cast<std::size_t>(c.nameLength), L'm') +
+                                    L"\" line=\"" + std::to_wstring(c.lines) + L"\"/>";
+        auto block = LayOut(dc, markup, width);
+        ASSERT_EQ(block->Runs().size(), 1u);
+        EXPECT_EQ(block->Runs()[0].rect.Height(), c.height);
+        EXPECT_EQ(block->Runs()[0].rect.Width(), dc.Extent(std::wstring(static_cast<std::size_t>(c.perLine), L'm')).cx);
+    }
 }
 
 TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
