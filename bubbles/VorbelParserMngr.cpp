@@ -16,7 +16,7 @@
 
 namespace {
 
-// A run numbers its text and style in 16 bits.
+// A run numbers its style, and the start of a text of several characters, in 16 bits.
 constexpr std::size_t kMaxRuns = 0xFFFF;
 
 constexpr wchar_t kPictureExtensions[] = L"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.ico;*.vorbelthumb;";
@@ -280,7 +280,6 @@ void CVorbelParserMngr::Parse() {
     InitStyle(style);
     const std::wstring& src = m_source;
     m_runs.reserve(src.size());
-    m_runText.reserve(src.size());
     wchar_t previous = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
         wchar_t c = src[i];
@@ -343,7 +342,7 @@ void CVorbelParserMngr::Parse() {
             }
         }
         // A run refers to its text and style by 16-bit numbers; a block is cut long before they could run out.
-        if (m_runs.size() >= kMaxRuns || m_runText.size() + 1 > kMaxRuns)
+        if (m_runs.size() >= kMaxRuns)
             break;
         tagBubbleStyle run = style;
         run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
@@ -359,7 +358,9 @@ void CVorbelParserMngr::Parse() {
         style.isEmoticon = 0;
         style.emoticonCode.clear();
     }
-    // Every run of a long history stays in memory: no spare capacity is kept.
+    // Every run of a long history stays in memory: no spare capacity is kept, and the prepared source, which the
+    // runs no longer need, goes (the block keeps its text for the next parse).
+    std::wstring().swap(m_source);
     m_runs.shrink_to_fit();
     m_styles.shrink_to_fit();
     m_runText.shrink_to_fit();
@@ -379,9 +380,13 @@ void CVorbelParserMngr::AddRun(const tagBubbleStyle& style, std::wstring_view te
         m_styles.push_back(style);
     tagBubbleRun run;
     run.style = static_cast<std::uint16_t>(index);
-    run.textStart = static_cast<std::uint16_t>(m_runText.size());
-    run.textLength = static_cast<std::uint16_t>(text.size());
-    m_runText.append(text);
+    if (text.size() == 1 || m_runText.size() + text.size() > kMaxRuns) {
+        run.text = text.empty() ? L' ' : text[0];
+    } else {
+        const std::size_t length = std::min<std::size_t>(text.size(), 0xFFF);
+        run.text = static_cast<wchar_t>(-1 - static_cast<int>((m_runText.size() << 12) | length));
+        m_runText.append(text.substr(0, length));
+    }
     m_runs.push_back(run);
 }
 

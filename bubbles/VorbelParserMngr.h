@@ -72,12 +72,14 @@ struct tagBubbleStyle {
 };
 
 // One run: a character (a grapheme), an object or an emoticon, with where layout put it. It holds only what differs
-// from run to run; its look is an entry of the engine's style table and its text a piece of the engine's run text,
-// so a long message costs a few dozen bytes per character.
+// from run to run; its look is an entry of the engine's style table, so a long message costs a few dozen bytes per
+// character.
 struct tagBubbleRun {
     CRect rect;
-    std::uint16_t textStart = 0, textLength = 0;  // in the engine's run text
-    std::uint16_t style = 0;                      // index in the engine's style table
+    // The run's one character; a text of several characters (a grapheme cluster) lies in the engine's run text and
+    // is noted here as -1 - (start << 12 | length).
+    wchar_t text = 0;
+    std::uint16_t style = 0;  // index in the engine's style table
     std::uint16_t line = 1;
     std::uint16_t sequence = 0;
     std::uint8_t selected = 0;
@@ -134,7 +136,10 @@ public:
     std::size_t StyleCount() const { return m_styles.size(); }
     // The run's own text: its character (or grapheme), "<" for an object, "(" for an emoticon.
     std::wstring_view TextOf(const tagBubbleRun& run) const {
-        return std::wstring_view(m_runText).substr(run.textStart, run.textLength);
+        if (run.text >= 0)
+            return std::wstring_view(&run.text, 1);
+        const unsigned code = static_cast<unsigned>(-1 - run.text);
+        return std::wstring_view(m_runText).substr(code >> 12, code & 0xFFF);
     }
     // What the run shows: a label's shortened name or a button's text, else its own text.
     std::wstring_view DisplayTextOf(const tagBubbleRun& run) const;
