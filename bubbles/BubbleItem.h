@@ -18,6 +18,11 @@ public:
     // width is unchanged, returning 0); painting: the runs are drawn. The engine's fonts are dropped afterwards.
     int Render(CDC* dc, CRect* rect, int* selection, int unused, int measure, CPoint a, CPoint b);
     const std::wstring& GetText() const { return m_text; }
+    // Parses the text into runs when that has not happened yet (no layout: the runs have no places).
+    void EnsureParsed() {
+        if (!IsParsed())
+            ParseSource(m_text, m_markup);
+    }
 
     std::wstring m_text;
     int m_maxLength = 1200;

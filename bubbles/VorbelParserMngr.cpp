@@ -624,6 +624,12 @@ CSize CVorbelParserMngr::MeasureRun(CDC* dc, const std::wstring& text, tagBubble
 
 // ---- Layout ----
 
+void CVorbelParserMngr::ParseSource(const std::wstring& text, int markup) {
+    m_markup = markup;
+    m_source = text;
+    Parse();
+}
+
 int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup,
                               int* selection, int freeze, CPoint a, CPoint b) {
     if (!dc)

@@ -349,3 +349,81 @@ TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
     EXPECT_EQ(item->hover, 0);
     EXPECT_TRUE(item->messageBlock.HoverAreas().empty());
 }
+
+namespace {
+
+// How many lines a copied text has.
+int LineCount(const std::wstring& text) {
+    if (text.empty())
+        return 0;
+    int lines = 1;
+    for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2))
+        ++lines;
+    return lines;
+}
+
+CPoint FirstLinkCentre(const CBubbleItem* item) {
+    if (!item || item->messageBlock.LinkAreas().empty())
+        return CPoint(-100, -100);
+    return item->messageBlock.LinkAreas().begin()->second[0].rect.CenterPoint();
+}
+
+}  // namespace
+
+TEST(BubbleList, ClicksReachEveryVisibleBubbleAfterAPartialRepaint) {
+    ListFixture f(400, 300);
+    for (int i = 0; i < 3; ++i)
+        f.Add(L"<a href='link:" + std::to_wstring(i) + L"'>link " + std::to_wstring(i) + L"</a>");
+    f.Paint();
+    // Only the last row is painted again (as a progress step or a hover repaints it).
+    CRect last = f.list.GetItem(2)->rowRect;
+    f.list.InvalidateRect(last, FALSE);
+    f.list.UpdateWindow();
+    for (int i = 0; i < 3; ++i) {
+        const CPoint link = FirstLinkCentre(f.list.GetItem(i));
+        f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+        f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+    }
+    ASSERT_EQ(f.parent.m_notices.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.parent.m_notices[static_cast<std::size_t>(i)].command, L"link:" + std::to_wstring(i));
+    // Scrolled out of view, a bubble is no click target any more.
+    f.list.SetAutoScroll(0);
+    for (int i = 0; i < 20; ++i)
+        f.Add(L"filler " + std::to_wstring(i));
+    f.list.SendMessage(WM_KEYDOWN, VK_END, 0);
+    f.Paint();
+    EXPECT_TRUE(f.list.GetItem(0)->rowRect.IsRectEmpty());
+}
+
+TEST(BubbleList, ADeletedBubblesNeighbourIsMeasuredAgain) {
+    ListFixture f;
+    f.Add(L"x");
+    f.Add(L"x", L"lee");
+    f.Add(L"x", L"lee");  // continues the bubble before: no separator, no header
+    const int continued = f.list.GetItem(2)->height;
+    f.Paint();
+    EXPECT_EQ(f.list.DeleteItem(1), 1);
+    // It now follows another sender: separator and header come back, and its row is as tall as they need.
+    CBubbleItem* next = f.list.GetItem(1);
+    EXPECT_EQ(next->height - continued, 16 + 24);
+    EXPECT_EQ(next->height, f.list.MeasureItem(next).cy);
+    f.Paint();
+    EXPECT_EQ(next->rowRect.Height(), next->height);
+}
+
+TEST(BubbleList, SelectAllCopiesEveryBubbleNotOnlyThoseOnScreen) {
+    ListFixture f(300, 200);
+    for (int i = 0; i < 30; ++i)
+        f.Add(L"line " + std::to_wstring(i));
+    ListFixture::Bubble own;
+    own.text = L"kind one";
+    own.kind = 1;
+    f.Add(own);
+    f.list.SelectAll();
+    EXPECT_EQ(LineCount(f.list.GetSelectedText()), 31);
+    f.Paint();
+    const std::wstring text = f.list.GetSelectedText();
+    EXPECT_EQ(LineCount(text), 31);
+    EXPECT_EQ(text.substr(0, 8), L"line 0\r\n");
+}
