@@ -108,6 +108,12 @@ bool IsBubblePictureAllowed(const CString& path) {
     const std::filesystem::path file = Canonical(path.GetString());
     if (file.empty())
         return false;
+    // Opening a named pipe, a device or a socket can wait for ever (or read for ever); asking what it is cannot.
+    // A file that does not exist yet is refused when it is opened.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return false;
     for (const CString& folder : GetBubblePictureFolders()) {
         const std::filesystem::path root = Canonical(folder.GetString());
         if (root.empty())

@@ -48,7 +48,7 @@ wchar_t DecodeBubbleEntityAt(const std::wstring& text, std::size_t pos, std::siz
 void SetBubblePictureFolders(const std::vector<CString>& folders);
 std::vector<CString> GetBubblePictureFolders();
 // True when the path names a file inside one of the picture folders (after resolving "..", links and relative
-// parts).
+// parts) that is a regular file or does not exist (a pipe or a device is never opened).
 bool IsBubblePictureAllowed(const CString& path);
 
 // The tallest object markup may ask for, in pixels.

@@ -2,7 +2,15 @@
 // program's folders, huge sizes and forged buttons are shown as text or cut down to size.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "tests/bubbles/BubbleTestSupport.h"
 
@@ -126,4 +134,40 @@ TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsOpenableWebAddress(c.address), c.openable) << CStringA(c.address).GetString();
+}
+
+TEST(BubbleSafety, APictureThatIsNoRegularFileIsNeverOpened) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring pipe = folder.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(CStringA(CString(pipe.c_str())).GetString(), 0600), 0);
+    // Should the pipe be opened after all, a guard opens its other end so the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false, released = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+            return;
+        released = true;
+        while (!done) {
+            const int fd = ::open(CStringA(CString(pipe.c_str())).GetString(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; });
+        }
+    });
+    const std::wstring markup = L"<img src=\"" + pipe + L"\"/>";
+    const std::wstring button = L"<button href='save:1' normal='" + pipe + L"'/>";
+    const std::wstring image = Visible(*LayOut(dc, markup));
+    auto buttonBlock = LayOut(dc, button);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    guard.join();
+    EXPECT_FALSE(released);
+    EXPECT_EQ(image, markup);
+    EXPECT_TRUE(buttonBlock->ButtonAreas().empty());
 }
