@@ -48,6 +48,8 @@ CString EscapeBubbleText(const CString& text) {
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
         case L'"': out += L"&quot;"; break;
+        // Readers that accept either quote end a value at an apostrophe too.
+        case L'\'': out += L"&39;"; break;
         default: out += c;
         }
     }

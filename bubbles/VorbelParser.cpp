@@ -47,7 +47,12 @@ std::wstring CVorbelParser::FoldQuotes(const std::wstring& text) {
 }
 
 bool CVorbelParser::ReadValue(const std::wstring& body, const wchar_t* key, std::wstring* value) {
-    const std::size_t at = body.find(key);
+    return ReadValue(body, body, key, value);
+}
+
+bool CVorbelParser::ReadValue(const std::wstring& body, const std::wstring& lowerBody, const wchar_t* key,
+                              std::wstring* value) {
+    const std::size_t at = lowerBody.size() == body.size() ? lowerBody.find(key) : std::wstring::npos;
     if (at == std::wstring::npos)
         return false;
     const std::size_t start = at + std::char_traits<wchar_t>::length(key);
@@ -165,17 +170,22 @@ int CVorbelParserImage::Parse(std::wstring token, std::wstring* align) {
 }
 
 int CVorbelParserButton::Parse(std::wstring token) {
-    const std::wstring folded = FoldQuotes(Lower(token));
-    if (!Contains(folded, L"<button "))
+    // Names are matched without case; values (paths, file names, captions) keep theirs, because file names on
+    // this system have case.
+    const std::wstring folded = FoldQuotes(token);
+    const std::wstring lower = Lower(folded);
+    if (!Contains(lower, L"<button "))
         return 0;
-    std::wstring body;
-    if (!ReadBody(folded, L"<button ", &body))
+    std::wstring lowerBody;
+    if (!ReadBody(lower, L"<button ", &lowerBody))
         return 0;
+    const std::size_t from = lower.find(L"<button ") + 8;
+    const std::wstring body = folded.substr(from, lowerBody.size());
     tagButtonItem item;
-    ReadValue(body, L"href='", &item.href);
-    ReadValue(body, L"normal='", &item.normal);
-    ReadValue(body, L"over='", &item.over);
-    ReadValue(body, L"text='", &item.text);
+    ReadValue(body, lowerBody, L"href='", &item.href);
+    ReadValue(body, lowerBody, L"normal='", &item.normal);
+    ReadValue(body, lowerBody, L"over='", &item.over);
+    ReadValue(body, lowerBody, L"text='", &item.text);
     m_items.push_back(std::move(item));
     return 1;
 }

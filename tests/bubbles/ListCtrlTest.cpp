@@ -370,6 +370,42 @@ CPoint FirstLinkCentre(const CBubbleItem* item) {
 
 }  // namespace
 
+TEST(BubbleList, ButtonsAreDrawnClickableAndLightUpUnderThePointer) {
+    ListFixture f(400, 300);
+    // Folders and file names with capitals, as the data and download folders have them.
+    PictureFolder folder("Skin Pictures");
+    const std::wstring normal = folder.Png("Btn_01_N.png", 40, 20, 0xFF20A040);
+    const std::wstring over = folder.Png("Btn_01_O.png", 40, 20, 0xFFC02040);
+    const std::wstring file = L"/home/Bob/Downloads/Bob's Plan.PDF";
+    auto e = [](const std::wstring& text) { return std::wstring(EscapeBubbleText(CString(text.c_str())).GetString()); };
+    f.Add(L"<label name=\"" + e(L"Bob's Plan.PDF") + L"\" size=\" (2 KB)\"/>\r\n<button href=\"open:" + e(file) +
+          L"\" text=\"Open\" normal=\"" + e(normal) + L"\" over=\"" + e(over) + L"\"/>");
+    f.Paint();
+    CBubbleItem* item = f.list.GetItem(0);
+    ASSERT_EQ(item->messageBlock.ButtonAreas().size(), 1u);
+    const CRect button = item->messageBlock.ButtonAreas().begin()->second[0].rect;
+    ASSERT_GE(button.Height(), 20);
+    // The normal picture is drawn where the button is (its caption sits at the left).
+    const QImage normalLook = Grab(f.parent.m_hWnd);
+    EXPECT_EQ(RgbAt(normalLook, button.right - 3, button.top + 2), 0x20A040u);
+
+    // The pointer over the button shows the over picture there.
+    CPoint pointer(button.right - 3, button.bottom - 3);
+    f.list.ClientToScreen(&pointer);
+    Mouse(f.list.m_hWnd, QEvent::MouseMove, pointer);
+    EXPECT_EQ(f.list.m_overLink, 1);
+    const QImage overLook = Grab(f.parent.m_hWnd);
+    SaveGrab(overLook, "bubble-list-button-over.png");
+    EXPECT_EQ(RgbAt(overLook, button.right - 3, button.top + 2), 0xC02040u);
+
+    // A click sends the command with the path as written.
+    const CPoint centre = button.CenterPoint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+    ASSERT_EQ(f.parent.m_notices.size(), 1u);
+    EXPECT_EQ(f.parent.m_notices[0].command, L"open:" + file);
+}
+
 TEST(BubbleList, ClicksReachEveryVisibleBubbleAfterAPartialRepaint) {
     ListFixture f(400, 300);
     for (int i = 0; i < 3; ++i)

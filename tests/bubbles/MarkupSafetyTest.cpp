@@ -136,6 +136,68 @@ TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
         EXPECT_EQ(IsOpenableWebAddress(c.address), c.openable) << CStringA(c.address).GetString();
 }
 
+TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
+    MemoryDc dc;
+    PictureFolder folder;
+    auto e = [](const std::wstring& text) { return std::wstring(EscapeBubbleText(CString(text.c_str())).GetString()); };
+    // Every character that could end, cut or change a value, alone and in the company of its entity's text.
+    const std::wstring names[] = {
+        L"Bob's plan.pdf", L"say \"hi\".TXT", L"a<b>c</b>.png", L"x > y & z.doc", L"&amp;&lt;&39;&quot;&nbsp;.zip",
+        L"O'Brien' text='forged' normal='x.png", L"two  spaces\r\nand a line.txt",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(std::string(CStringA(CString(name.c_str())).GetString()));
+        const std::wstring path = L"/home/Me/Downloads/" + name;
+        // The caption of a file and its open and folder buttons (double quotes), a running transfer's cancel
+        // button (single quotes), and a received link.
+        const std::wstring markup =
+            L"<label name=\"" + e(name) + L"\" size=\" (" + e(name) + L")\"/>\r\n<button href=\"open:" + e(path) +
+            L"\" text=\"" + e(name) + L"\" normal=\"" + e(path) + L"\" over=\"" + e(path) +
+            L"\"/><progress width='120' height='8'/> <button href='cancel:7' text='" + e(name) + L"' normal='" +
+            e(path) + L"' over='" + e(path) + L"'/><a href=\"link:http://example.com/" + e(name) + L"\">" + e(name) +
+            L"</a>";
+        auto block = LayOut(dc, markup);
+        ASSERT_EQ(block->m_label.m_items.size(), 1u);
+        EXPECT_EQ(block->m_label.m_items[0].name, name);
+        EXPECT_EQ(block->m_label.m_items[0].size, L" (" + name + L")");
+        ASSERT_EQ(block->m_button.m_items.size(), 2u);
+        const tagButtonItem& open = block->m_button.m_items[0];
+        EXPECT_EQ(open.href, L"open:" + path);
+        EXPECT_EQ(open.text, name);
+        EXPECT_EQ(open.normal, path);
+        EXPECT_EQ(open.over, path);
+        const tagButtonItem& cancel = block->m_button.m_items[1];
+        EXPECT_EQ(cancel.href, L"cancel:7");
+        EXPECT_EQ(cancel.text, name);
+        EXPECT_EQ(cancel.normal, path);
+        ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
+        EXPECT_EQ(block->m_link.m_hrefs[0], L"link:http://example.com/" + name);
+        // The link's text shows as written, and nothing else became an object or a link.
+        std::wstring linkText;
+        for (const tagBubbleStyle& run : block->Runs()) {
+            if (run.isLink && !run.IsObject())
+                linkText += run.text;
+        }
+        EXPECT_EQ(linkText, name);
+        EXPECT_EQ(Visible(*block), L"[label]\r\n[btn1][bar] [btn2]" + name);
+    }
+}
+
+TEST(BubbleSafety, ALongEscapedTextIsCutBeforeItsEntities) {
+    MemoryDc dc;
+    std::wstring text;
+    while (text.size() < 1220)
+        text += L"<&>\"'x";
+    text.resize(1220);
+    CBubbleTextBlock block;
+    block.SetText(EscapeBubbleText(CString(text.c_str())).GetString());
+    CRect rect(0, 0, 400, 0);
+    int selection = 0;
+    block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    // The first 1200 characters show, none as a piece of an entity.
+    EXPECT_EQ(Visible(block), text.substr(0, 1200));
+}
+
 TEST(BubbleSafety, APictureThatIsNoRegularFileIsNeverOpened) {
     MemoryDc dc;
     PictureFolder folder;

@@ -80,9 +80,9 @@ TEST(BubbleMarkup, AttributesOfObjectsAndLinks) {
                                 L"<label name=\"report.pdf\" size=\" (2 KB)\"/><label />");
     EXPECT_EQ(Narrow(Visible(*block)), "[btn1]go[bar][bar][label][label]");
     ASSERT_EQ(block->m_button.m_items.size(), 1u);
-    // A button's values are read in lower case; other tags keep theirs.
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "save:12");
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "save \"it\"");
+    // Values keep their case, a button's too.
+    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "SAVE:12");
+    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "Save \"It\"");
     ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
     EXPECT_EQ(Narrow(block->m_link.m_hrefs[0]), "link:HTTP://Example.com/A?b=1&c=2");
     // Every progress bar has its own size; a bar without one is 50 by 12.
