@@ -60,6 +60,8 @@ public:
     static bool ReadValue(const std::wstring& body, const std::wstring& lowerBody, const wchar_t* key,
                           std::wstring* value);
     static int ReadNumber(const std::wstring& value);
+    // Blanks, line ends and the other white space of Unicode.
+    static bool IsWhiteSpace(wchar_t c);
     // The body of a tag: text from after the first name up to the first ">"; false when either is missing or the
     // name does not come first.
     static bool ReadBody(const std::wstring& text, const wchar_t* name, std::wstring* body);

@@ -12,6 +12,7 @@
 #include "core/ImageFitting.h"
 #include "core/PathParts.h"
 #include "core/TextDrawing.h"
+#include "platform/base/TextBoundaries.h"
 #include "ui/ResManager.h"
 
 namespace {
@@ -265,8 +266,12 @@ void CVorbelParserMngr::Parse() {
     tagBubbleStyle style;
     InitStyle(style);
     const std::wstring& src = m_source;
+    // What a person sees as one character (an emoji sequence, a flag, a letter with its marks) is one run, so
+    // it is measured, broken and selected whole.
+    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(src);
     wchar_t previous = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
+        const std::size_t at = i;
         wchar_t c = src[i];
         bool consumed = false;
         if (c == L'<') {
@@ -294,18 +299,21 @@ void CVorbelParserMngr::Parse() {
         const bool object = style.IsObject();
         if (consumed && !object)
             continue;
+        bool entity = false;
         if (!object) {
             // Entities are decoded in text only, after the tags were cut out.
             std::size_t length = 0;
             if (const wchar_t decoded = DecodeBubbleEntityAt(src, i, &length)) {
                 c = decoded;
                 i += length - 1;
+                entity = true;
             }
         }
+        // A web address ends at any white space, also one written as an entity.
         if (((previous == 0 || previous == L' ' || previous == L'\n') &&
              (c == L'h' || c == L'H' || c == L'w' || c == L'W')) ||
-            c == L' ' || c == L'\n')
-            DispatchMarkupToken(std::wstring_view(src).substr(i), style, 1);
+            CVorbelParser::IsWhiteSpace(c))
+            DispatchMarkupToken(std::wstring_view(src).substr(at), style, 1);
         previous = c;
         style.isEmoticon = 0;
         style.emoticonCode.clear();
@@ -330,6 +338,14 @@ void CVorbelParserMngr::Parse() {
         run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
         run.urlNumber = style.isUrl ? static_cast<int>(m_http.m_addresses.size()) : 0;
         run.text.assign(1, object ? L'<' : c);
+        if (!object && !entity && !style.isEmoticon && i == at && clusters[i] > 1) {
+            const std::wstring_view cluster = std::wstring_view(src).substr(i, clusters[i]);
+            // Line ends, tags and entities stay on their own, whatever the text around them.
+            if (cluster.find_first_of(L"\r\n<&") == std::wstring_view::npos) {
+                run.text.assign(cluster);
+                i += cluster.size() - 1;
+            }
+        }
         run.align = m_alignment;
         m_runs.push_back(std::move(run));
         // An object tag is one run: a tag right after it is read on its own.

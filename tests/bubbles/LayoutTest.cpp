@@ -69,6 +69,33 @@ TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
     EXPECT_EQ(cut.GetText().size(), 1200u);
 }
 
+TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
+    MemoryDc dc;
+    const std::wstring clusters[] = {
+        L"\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family joined by zero-width joiners
+        L"\U0001F44D\U0001F3FD",                           // a thumb with a skin tone
+        L"\U0001F1F0\U0001F1F7",                           // a flag: two regional indicators
+        L"1\uFE0F\u20E3",                                  // a keycap
+        L"e\u0301",                                         // a letter with a combining accent
+    };
+    for (const std::wstring& cluster : clusters) {
+        SCOPED_TRACE(std::string(CStringA(CString(cluster.c_str())).GetString()));
+        auto block = LayOut(dc, L"a" + cluster + cluster + L"b");
+        ASSERT_EQ(block->Runs().size(), 4u);
+        EXPECT_EQ(block->Runs()[1].text, cluster);
+        EXPECT_EQ(block->Runs()[2].text, cluster);
+        block->SelectAllRuns();
+        EXPECT_EQ(block->GetSelectedText(), L"a" + cluster + cluster + L"b");
+    }
+    // A flag that does not fit at the end of a line moves whole to the next.
+    const std::wstring flag = clusters[2];
+    auto edge = LayOut(dc, L"ab" + flag, dc.Extent(L"ab").cx + 2);
+    ASSERT_EQ(edge->Runs().size(), 3u);
+    EXPECT_EQ(edge->Runs()[2].line, 2);
+    EXPECT_EQ(edge->Runs()[2].rect.left, 0);
+    EXPECT_EQ(edge->Runs()[2].rect.Width(), dc.Extent(flag).cx);
+}
+
 TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
     MemoryDc dc;
     PictureFolder folder;

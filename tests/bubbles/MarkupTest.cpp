@@ -121,7 +121,10 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
         {L"see www.ab", "..........", ""},                    // six characters to the end: text
         {L"xhttp://a.b", "...........", ""},                   // directly after a letter
         {L"HTTPS://A.b/C d", "uuuuuuuuuuuuu..", "HTTPS://A.b/C"},
-        {L"http://a.b\r\nx", "uuuuuuuuuuu..", "http://a.b\r"},  // the line's CR is part of the command
+        // An address ends at any white space, also one written as an entity.
+        {L"http://a.b\r\nx", "uuuuuuuuuu...", "http://a.b"},
+        {L"http://a.b&nbsp;c d", "uuuuuuuuuu....", "http://a.b"},
+        {L"http://a.b\u3000c", "uuuuuuuuuu..", "http://a.b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.markup));
@@ -132,7 +135,7 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
         EXPECT_EQ(command, c.command);
     }
     CVorbelParserHttp http;
-    EXPECT_EQ(http.Parse(L"\rmore text", 1), 1);
+    EXPECT_EQ(http.Parse(L"\rmore text", 1), 0);
     EXPECT_EQ(http.Parse(L" more", 1), 0);
 }
 
