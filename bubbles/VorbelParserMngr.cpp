@@ -17,6 +17,9 @@
 
 namespace {
 
+// A run numbers its text and style in 16 bits.
+constexpr std::size_t kMaxRuns = 0xFFFF;
+
 constexpr wchar_t kPictureExtensions[] = L"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.ico;*.vorbelthumb;";
 
 // Extents of single characters per font, shared by every engine: text is measured one character at a time on
@@ -78,13 +81,13 @@ LOGFONTW tagBubbleStyle::MakeLogFont(CDC* dc) const {
     return lf;
 }
 
-COLORREF tagBubbleStyle::GetTextColor(const CBubbleHitAreas& hover) const {
+COLORREF tagBubbleStyle::GetTextColor(const CRect& rect, const CBubbleHitAreas& hover) const {
     if (!isLink && !isUrl)
         return color;
     return InAnyArea(rect, hover) ? RGB(255, 0, 0) : RGB(0, 0, 255);
 }
 
-Gdiplus::Image* tagBubbleStyle::GetButtonImage(const CBubbleHitAreas& hover) const {
+Gdiplus::Image* tagBubbleStyle::GetButtonImage(const CRect& rect, const CBubbleHitAreas& hover) const {
     if (!isButton || !button)
         return nullptr;
     if (InAnyArea(rect, hover)) {
@@ -106,6 +109,8 @@ CVorbelParserMngr::~CVorbelParserMngr() {
 
 void CVorbelParserMngr::Clear() {
     m_runs.clear();
+    m_styles.clear();
+    m_runText.clear();
     m_emoticonCount = m_imageCount = m_buttonCount = m_progressCount = m_labelCount = m_ruleCount = 0;
     for (CVorbelParser* parser : std::initializer_list<CVorbelParser*>{
              &m_align, &m_bold, &m_italic, &m_underline, &m_strike, &m_link, &m_http, &m_textColor, &m_emoticon,
@@ -269,6 +274,8 @@ void CVorbelParserMngr::Parse() {
     // What a person sees as one character (an emoji sequence, a flag, a letter with its marks) is one run, so
     // it is measured, broken and selected whole.
     const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(src);
+    m_runs.reserve(src.size());
+    m_runText.reserve(src.size());
     wchar_t previous = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
         const std::size_t at = i;
@@ -337,17 +344,21 @@ void CVorbelParserMngr::Parse() {
         tagBubbleStyle run = style;
         run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
         run.urlNumber = style.isUrl ? static_cast<int>(m_http.m_addresses.size()) : 0;
-        run.text.assign(1, object ? L'<' : c);
+        run.align = m_alignment;
+        const wchar_t shown = object ? L'<' : c;
+        std::wstring_view text(&shown, 1);
         if (!object && !entity && !style.isEmoticon && i == at && clusters[i] > 1) {
             const std::wstring_view cluster = std::wstring_view(src).substr(i, clusters[i]);
             // Line ends, tags and entities stay on their own, whatever the text around them.
             if (cluster.find_first_of(L"\r\n<&") == std::wstring_view::npos) {
-                run.text.assign(cluster);
+                text = cluster;
                 i += cluster.size() - 1;
             }
         }
-        run.align = m_alignment;
-        m_runs.push_back(std::move(run));
+        // A run refers to its text and style by 16-bit numbers; a block is cut long before they could run out.
+        if (m_runs.size() >= kMaxRuns || m_runText.size() + text.size() > kMaxRuns)
+            break;
+        AddRun(run, text);
         // An object tag is one run: a tag right after it is read on its own.
         if (object) {
             style.isImage = style.isButton = style.isProgress = style.isLabel = style.isRule = 0;
@@ -356,7 +367,35 @@ void CVorbelParserMngr::Parse() {
         style.isEmoticon = 0;
         style.emoticonCode.clear();
     }
+    // Every run of a long history stays in memory: no spare capacity is kept.
+    m_runs.shrink_to_fit();
+    m_styles.shrink_to_fit();
+    m_runText.shrink_to_fit();
     m_parsed = 1;
+}
+
+void CVorbelParserMngr::AddRun(const tagBubbleStyle& style, std::wstring_view text) {
+    // Styles change at tags only, so the runs of a stretch of text find their look among the last few entries.
+    std::size_t index = m_styles.size();
+    for (std::size_t back = 0; back < 8 && back < m_styles.size(); ++back) {
+        if (m_styles[m_styles.size() - 1 - back] == style) {
+            index = m_styles.size() - 1 - back;
+            break;
+        }
+    }
+    if (index == m_styles.size())
+        m_styles.push_back(style);
+    tagBubbleRun run;
+    run.style = static_cast<std::uint16_t>(index);
+    run.textStart = static_cast<std::uint16_t>(m_runText.size());
+    run.textLength = static_cast<std::uint16_t>(text.size());
+    m_runText.append(text);
+    m_runs.push_back(run);
+}
+
+std::wstring_view CVorbelParserMngr::DisplayTextOf(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    return style.isLabel ? std::wstring_view(style.labelText) : TextOf(run);
 }
 
 // ---- Measuring ----
@@ -396,13 +435,13 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
     return it->second.font.get();
 }
 
-CSize CVorbelParserMngr::MeasureText(CDC* dc, const std::wstring& text, const tagBubbleStyle& run) {
+CSize CVorbelParserMngr::MeasureText(CDC* dc, std::wstring_view text, const tagBubbleStyle& run) {
     CharExtents* extents = nullptr;
     CFont* font = RunFont(dc, run, &extents);
     const bool control = text == L"\n" || text == L"\r";
     CSize size;
     if (font && extents && text.size() == 1) {
-        const std::wstring& key = control ? std::wstring(L" ") : text;
+        const std::wstring key = control ? std::wstring(L" ") : std::wstring(text);
         auto hit = extents->find(key);
         if (hit == extents->end()) {
             CFont* old = dc->SelectObject(font);
@@ -413,7 +452,7 @@ CSize CVorbelParserMngr::MeasureText(CDC* dc, const std::wstring& text, const ta
         size = hit->second;
     } else {
         CFont* old = font ? dc->SelectObject(font) : nullptr;
-        size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(text.c_str()));
+        size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(text).c_str()));
         if (old)
             dc->SelectObject(old);
     }
@@ -606,7 +645,8 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
     return CSize(run.objectWidth, run.objectHeight);
 }
 
-CSize CVorbelParserMngr::MeasureRun(CDC* dc, const std::wstring& text, tagBubbleStyle& run) {
+CSize CVorbelParserMngr::MeasureRun(CDC* dc, tagBubbleRun& placed) {
+    tagBubbleStyle& run = m_styles[placed.style];
     if (run.isEmoticon)
         return CSize(run.emoticonWidth, run.emoticonHeight);
     if (run.isProgress) {
@@ -635,7 +675,7 @@ CSize CVorbelParserMngr::MeasureRun(CDC* dc, const std::wstring& text, tagBubble
         return MeasureImage(run);
     if (run.isLabel)
         return MeasureLabel(dc, run);
-    return MeasureText(dc, text, run);
+    return MeasureText(dc, TextOf(placed), run);
 }
 
 // ---- Layout ----
@@ -676,12 +716,15 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     std::size_t lineStart = 0;
     bool anyCentred = false;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
-        tagBubbleStyle& run = m_runs[index];
-        const CSize size = MeasureRun(dc, run.GetDisplayText(), run);
+        tagBubbleRun& placed = m_runs[index];
+        const CSize size = MeasureRun(dc, placed);
+        const tagBubbleStyle& run = m_styles[placed.style];
+        const std::wstring_view text = TextOf(placed);
         const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
-        run.sequence = ++sequence;
-        const bool newline = run.text == L"\n" && !run.IsObject() && !run.isEmoticon;
-        const bool controlChar = (run.text == L"\n" || run.text == L"\r") && !run.IsObject() && !run.isEmoticon;
+        placed.sequence = static_cast<std::uint16_t>(++sequence);
+        const bool plain = !run.IsObject() && !run.isEmoticon;
+        const bool newline = text == L"\n" && plain;
+        const bool controlChar = (text == L"\n" || text == L"\r") && plain;
         bool brk = false;
         if (run.isRule) {
             brk = true;
@@ -707,37 +750,38 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             lineHeight = 0;
             lineStart = index;
         }
-        run.line = m_line;
+        placed.line = static_cast<std::uint16_t>(std::min(m_line, 0xFFFF));
         lineHeight = std::max(lineHeight, h);
         if (run.align == 2) {
             for (std::size_t k = lineStart; k < index; ++k)
                 m_runs[k].rect.OffsetRect(-w, 0);
-            run.rect = CRect(rightPen - w, penY, rightPen, penY + h);
+            placed.rect = CRect(rightPen - w, penY, rightPen, penY + h);
             penX -= w;
         } else {
-            run.rect = CRect(penX, penY, penX + w, penY + h);
+            placed.rect = CRect(penX, penY, penX + w, penY + h);
             penX += w;
         }
         if (run.italic && !run.IsObject())
-            run.rect.right += 5;
+            placed.rect.right += 5;
         previousRule = run.isRule != 0;
         if (run.imageAlign == L"center" && run.isImage)
             anyCentred = true;
 
         // Selection marks.
+        const CRect& r = placed.rect;
         int ax = a.x, ay = a.y, bx = b.x, by = b.y;
-        if (run.rect.Height() >= by - ay && ay >= run.rect.top && by <= run.rect.bottom && ax > bx)
+        if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
             std::swap(ax, bx);
         if (*selection == 0 && !freeze) {
-            if (Contains(run.rect, ax, ay) || (ax < run.rect.left && ay < run.rect.bottom + 4) || ay < run.rect.top)
+            if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
                 *selection = 1;
-            run.selected = *selection;
+            placed.selected = static_cast<std::uint8_t>(*selection);
         }
         if (*selection == 1) {
-            if ((bx < run.rect.left && by < run.rect.bottom + 4) || by < run.rect.top)
+            if ((bx < r.left && by < r.bottom + 4) || by < r.top)
                 *selection = 0;
-            run.selected = *selection;
-            if (Contains(run.rect, bx, by))
+            placed.selected = static_cast<std::uint8_t>(*selection);
+            if (Contains(r, bx, by))
                 *selection = 0;
         }
     }
@@ -748,7 +792,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (anyCentred && minX <= maxX) {
         const int width = maxX - minX;
         for (auto& run : m_runs) {
-            if (run.isImage && run.imageAlign == L"center" && run.rect.Width() < width) {
+            const tagBubbleStyle& style = StyleOf(run);
+            if (style.isImage && style.imageAlign == L"center" && run.rect.Width() < width) {
                 const int left = (width / 2 - run.rect.Width() / 2) + minX;
                 run.rect.OffsetRect(left - run.rect.left, 0);
             }
@@ -776,21 +821,23 @@ void CVorbelParserMngr::BuildHitAreas() {
         }
     };
     // Each run knows the link or address it belongs to, so two links that touch keep their own commands.
-    for (const tagBubbleStyle& run : m_runs) {
+    for (const tagBubbleRun& placed : m_runs) {
+        const tagBubbleStyle& run = StyleOf(placed);
+        const CRect& rect = placed.rect;
         if (run.isLink && !run.IsObject() && run.linkNumber >= 1 &&
             run.linkNumber <= static_cast<int>(m_link.m_hrefs.size()))
-            widen(m_linkAreas, run.linkNumber - 1, run.rect,
+            widen(m_linkAreas, run.linkNumber - 1, rect,
                   m_link.m_hrefs[static_cast<std::size_t>(run.linkNumber - 1)]);
         if (run.isUrl && !run.IsObject() && run.urlNumber >= 1 &&
             run.urlNumber <= static_cast<int>(m_http.m_addresses.size()))
-            widen(m_urlAreas, run.urlNumber - 1, run.rect,
+            widen(m_urlAreas, run.urlNumber - 1, rect,
                   m_http.m_addresses[static_cast<std::size_t>(run.urlNumber - 1)]);
         if (run.isButton && run.button)
-            widen(m_buttonAreas, run.buttonNumber - 1, run.rect, run.button->href);
+            widen(m_buttonAreas, run.buttonNumber - 1, rect, run.button->href);
         if (run.isImage && run.imageNumber >= 1 && run.imageNumber <= static_cast<int>(m_image.m_items.size())) {
             const std::wstring& href = m_image.m_items[static_cast<std::size_t>(run.imageNumber - 1)].href;
             if (!href.empty())
-                m_imageAreas[run.imageNumber - 1] = CBubbleHitAreas{tagBubbleHitArea{run.rect, href}};
+                m_imageAreas[run.imageNumber - 1] = CBubbleHitAreas{tagBubbleHitArea{rect, href}};
         }
     }
 }
@@ -802,7 +849,7 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
         return 0;
     CRect clip;
     const bool clipped = dc->GetClipBox(&clip) != NULLREGION && !clip.IsRectEmpty();
-    for (tagBubbleStyle& run : m_runs) {
+    for (const tagBubbleRun& run : m_runs) {
         if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom))
             continue;
         PaintRun(dc, run);
@@ -810,8 +857,9 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
     return 1;
 }
 
-void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
-    const CRect& r = run.rect;
+void CVorbelParserMngr::PaintRun(CDC* dc, const tagBubbleRun& placed) {
+    const tagBubbleStyle& run = StyleOf(placed);
+    const CRect& r = placed.rect;
     if (run.isEmoticon) {
         tagCALLBACK_EVENT_HEADER* entry =
             CVorbelListCtrl::LookupCallbackEvent(CString(run.emoticonCode.c_str()), run.owner, run.itemNumber);
@@ -821,7 +869,7 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
             g.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
             g.DrawImage(entry->picture, Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()));
         }
-        if (entry && run.selected)
+        if (entry && placed.selected)
             dc->InvertRect(r);
         return;
     }
@@ -853,7 +901,7 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
         return;
     }
     if (run.isButton) {
-        Gdiplus::Image* picture = run.GetButtonImage(m_hoverAreas);
+        Gdiplus::Image* picture = run.GetButtonImage(r, m_hoverAreas);
         if (!picture)
             return;
         Gdiplus::Graphics g(dc->GetSafeHdc());
@@ -881,14 +929,14 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
     }
     if (run.isRule)
         return;
-    const std::wstring& text = run.GetDisplayText();
+    const std::wstring text(DisplayTextOf(placed));
     if (text.empty() || text == L"\n" || text == L"\r")
         return;
     CFont* font = RunFont(dc, run);
     CFont* old = font ? dc->SelectObject(font) : nullptr;
     const int oldMode = dc->SetBkMode(run.hasBackground ? OPAQUE : TRANSPARENT);
     const COLORREF oldBack = run.hasBackground ? dc->SetBkColor(run.backgroundColor) : 0;
-    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(m_hoverAreas));
+    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(r, m_hoverAreas));
     CRect box = r;
     const UINT align = run.align == 1 ? DT_CENTER : run.align == 2 ? DT_RIGHT : DT_LEFT;
     if (run.isLabel)
@@ -902,7 +950,7 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
     dc->SetBkMode(oldMode);
     if (old)
         dc->SelectObject(old);
-    if (run.selected)
+    if (placed.selected)
         dc->InvertRect(r);
 }
 
@@ -984,23 +1032,24 @@ int CVorbelParserMngr::HitTestCommand(std::wstring* command, int x, int y) {
 
 std::wstring CVorbelParserMngr::GetSelectedText() const {
     std::wstring text;
-    for (const tagBubbleStyle& run : m_runs) {
+    for (const tagBubbleRun& run : m_runs) {
         if (!run.selected)
             continue;
-        if (run.isEmoticon)
-            text += run.emoticonCode;
-        else if (!run.IsObject())
-            text += run.text;
+        const tagBubbleStyle& style = StyleOf(run);
+        if (style.isEmoticon)
+            text += style.emoticonCode;
+        else if (!style.IsObject())
+            text += TextOf(run);
     }
     return text;
 }
 
 void CVorbelParserMngr::ClearSelection() {
-    for (tagBubbleStyle& run : m_runs)
+    for (tagBubbleRun& run : m_runs)
         run.selected = 0;
 }
 
 void CVorbelParserMngr::SelectAllRuns() {
-    for (tagBubbleStyle& run : m_runs)
+    for (tagBubbleRun& run : m_runs)
         run.selected = 1;
 }

@@ -61,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CRect rect(0, 0, width, 0);
         int selection = 0;
         block.Render(&fixture.dc, &rect, &selection, 0, 1, CPoint(width / 3, 5), CPoint(width, 40));
-        for (const tagBubbleStyle& run : block.Runs()) {
-            if (run.IsObject() && (run.rect.Height() > kMaxBubbleObjectHeight ||
-                                   (run.isImage && run.rect.Width() > std::max(width, 70))))
+        for (const tagBubbleRun& run : block.Runs()) {
+            const tagBubbleStyle& style = block.StyleOf(run);
+            if (style.IsObject() && (run.rect.Height() > kMaxBubbleObjectHeight ||
+                                     (style.isImage && run.rect.Width() > std::max(width, 70))))
                 std::abort();
         }
         rect = CRect(0, 0, width, 240);

@@ -11,12 +11,13 @@ using namespace bubble_testing;
 
 namespace {
 
-const tagBubbleStyle& RunOf(const CVorbelParserMngr& engine, wchar_t ch, int nth = 0) {
-    for (const tagBubbleStyle& run : engine.Runs()) {
-        if (run.text.size() == 1 && run.text[0] == ch && !run.IsObject() && nth-- == 0)
+const tagBubbleRun& RunOf(const CVorbelParserMngr& engine, wchar_t ch, int nth = 0) {
+    for (const tagBubbleRun& run : engine.Runs()) {
+        const std::wstring_view text = engine.TextOf(run);
+        if (text.size() == 1 && text[0] == ch && !engine.IsObject(run) && nth-- == 0)
             return run;
     }
-    static tagBubbleStyle none;
+    static tagBubbleRun none;
     ADD_FAILURE() << "no run";
     return none;
 }
@@ -27,7 +28,7 @@ TEST(BubbleLayout, BreaksAtTheCharacterThatCrossesTheEdge) {
     MemoryDc dc;
     const int width = dc.Extent(L"abcde").cx + 1;
     auto block = LayOut(dc, L"abcdefg hij", width);
-    const tagBubbleStyle& f = RunOf(*block, L'f');
+    const tagBubbleRun& f = RunOf(*block, L'f');
     EXPECT_EQ(RunOf(*block, L'e').line, 1);
     EXPECT_EQ(f.line, 2);
     EXPECT_EQ(f.rect.left, 0);
@@ -57,7 +58,7 @@ TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
     const int width = dc.Extent(L"ab").cx + 2;
     auto block = LayOut(dc, L"ab" + emoji + emoji, width);
     ASSERT_EQ(block->Runs().size(), 4u);
-    EXPECT_EQ(block->Runs()[2].text, emoji);
+    EXPECT_EQ(block->TextOf(block->Runs()[2]), emoji);
     EXPECT_EQ(block->Runs()[2].line, 2);
     EXPECT_EQ(block->Runs()[2].rect.left, 0);
     EXPECT_EQ(block->Runs()[2].rect.Width(), dc.Extent(emoji).cx);
@@ -82,8 +83,8 @@ TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
         SCOPED_TRACE(std::string(CStringA(CString(cluster.c_str())).GetString()));
         auto block = LayOut(dc, L"a" + cluster + cluster + L"b");
         ASSERT_EQ(block->Runs().size(), 4u);
-        EXPECT_EQ(block->Runs()[1].text, cluster);
-        EXPECT_EQ(block->Runs()[2].text, cluster);
+        EXPECT_EQ(block->TextOf(block->Runs()[1]), cluster);
+        EXPECT_EQ(block->TextOf(block->Runs()[2]), cluster);
         block->SelectAllRuns();
         EXPECT_EQ(block->GetSelectedText(), L"a" + cluster + cluster + L"b");
     }
@@ -127,10 +128,10 @@ TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
         SCOPED_TRACE(std::string(CStringA(CString(c.markup.c_str())).GetString()));
         auto block = LayOut(dc, c.markup);
         ASSERT_EQ(block->Runs().size(), 1u);
-        const tagBubbleStyle& run = block->Runs()[0];
-        EXPECT_TRUE(run.isImage);
+        const tagBubbleRun& run = block->Runs()[0];
+        EXPECT_TRUE(block->StyleOf(run).isImage);
         EXPECT_EQ(run.rect.Size(), c.size);
-        EXPECT_EQ(run.icon != nullptr, c.icon);
+        EXPECT_EQ(block->StyleOf(run).icon != nullptr, c.icon);
     }
     // Two pictures in a row are pictures 1 and 2; the second centred on the line.
     auto two = LayOut(dc, L"<img src=\"" + flat + L"\"/><img src=\"" + flat + L"\" align=\"center\"/>\r\nwide text");
@@ -151,10 +152,10 @@ TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
     const CRect second = first[1].rect;
     EXPECT_EQ(block->HitTestHover(second.left + 1, second.top + 1), 1);
     EXPECT_EQ(block->HoverAreas().size(), 2u);
-    const tagBubbleStyle& l = RunOf(*block, L'l');
-    const tagBubbleStyle& t = RunOf(*block, L't');
-    EXPECT_EQ(l.GetTextColor(block->HoverAreas()), 0x0000FFu);
-    EXPECT_EQ(t.GetTextColor(block->HoverAreas()), 0xFF0000u);
+    const tagBubbleRun& l = RunOf(*block, L'l');
+    const tagBubbleRun& t = RunOf(*block, L't');
+    EXPECT_EQ(block->StyleOf(l).GetTextColor(l.rect, block->HoverAreas()), 0x0000FFu);
+    EXPECT_EQ(block->StyleOf(t).GetTextColor(t.rect, block->HoverAreas()), 0xFF0000u);
     EXPECT_EQ(block->HitTestHover(-5, -5), 0);
     EXPECT_TRUE(block->HoverAreas().empty());
 
@@ -162,8 +163,8 @@ TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
     EXPECT_EQ(block->HitTestCommand(&command, l.rect.left + 1, l.rect.top + 1), 1);
     EXPECT_EQ(command, L"link:one");
     // A link without a command stops the search and sends nothing.
-    const tagBubbleStyle& e = RunOf(*block, L'e', 1);
-    EXPECT_TRUE(e.isLink);
+    const tagBubbleRun& e = RunOf(*block, L'e', 1);
+    EXPECT_TRUE(block->StyleOf(e).isLink);
     command.clear();
     EXPECT_EQ(block->HitTestCommand(&command, e.rect.left + 1, e.rect.top + 1), 0);
     EXPECT_TRUE(command.empty());

@@ -215,8 +215,9 @@ TEST(BubbleList, SelectsAcrossBubblesAndCopies) {
     f.Add(L"third one", L"lee");
     f.Paint();
     auto runOf = [&](int index, wchar_t ch) {
-        for (const tagBubbleStyle& run : f.list.GetItem(index)->messageBlock.Runs()) {
-            if (run.text.size() == 1 && run.text[0] == ch)
+        const CBubbleTextBlock& block = f.list.GetItem(index)->messageBlock;
+        for (const tagBubbleRun& run : block.Runs()) {
+            if (block.TextOf(run) == std::wstring(1, ch))
                 return run.rect.CenterPoint();
         }
         ADD_FAILURE() << "no run";
@@ -319,11 +320,12 @@ TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
     f.list.SetItemProgress(0, 40);
     f.list.SetItemProgress(7, 40);  // no such bubble: nothing
     f.Paint();
-    const tagBubbleStyle* bar = nullptr;
-    for (const tagBubbleStyle& run : f.list.GetItem(0)->sideBlock.Runs())
-        bar = run.isProgress ? &run : bar;
+    const CBubbleTextBlock& side = f.list.GetItem(0)->sideBlock;
+    const tagBubbleRun* bar = nullptr;
+    for (const tagBubbleRun& run : side.Runs())
+        bar = side.StyleOf(run).isProgress ? &run : bar;
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->progress, 40);
+    EXPECT_EQ(side.StyleOf(*bar).progress, 40);
     EXPECT_EQ(bar->rect.Size(), CSize(100, 8));
 
     // A longer text re-measured makes a taller bubble and a taller list.

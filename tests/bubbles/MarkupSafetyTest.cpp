@@ -33,7 +33,8 @@ TEST(BubbleSafety, EscapedTextShowsAsTypedAndOpensNothing) {
         const CString escaped = EscapeBubbleText(CString(text.c_str()));
         auto block = LayOut(dc, escaped.GetString());
         EXPECT_EQ(Visible(*block), text);
-        for (const tagBubbleStyle& run : block->Runs()) {
+        for (const tagBubbleRun& placed : block->Runs()) {
+            const tagBubbleStyle& run = block->StyleOf(placed);
             EXPECT_FALSE(run.IsObject() || run.isLink || run.bold || run.hasColor);
         }
         EXPECT_TRUE(block->LinkAreas().empty());
@@ -110,7 +111,7 @@ TEST(BubbleSafety, SizesFromMarkupAreCapped) {
                         L"<label name=\"a-very-long-file-name.txt\" line=\"2147483647\"/>",
                         300);
     ASSERT_EQ(block->Runs().size(), 4u);
-    for (const tagBubbleStyle& run : block->Runs()) {
+    for (const tagBubbleRun& run : block->Runs()) {
         EXPECT_LE(run.rect.Width(), 300);
         EXPECT_LE(run.rect.Height(), kMaxBubbleObjectHeight);
     }
@@ -174,9 +175,9 @@ TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
         EXPECT_EQ(block->m_link.m_hrefs[0], L"link:http://example.com/" + name);
         // The link's text shows as written, and nothing else became an object or a link.
         std::wstring linkText;
-        for (const tagBubbleStyle& run : block->Runs()) {
-            if (run.isLink && !run.IsObject())
-                linkText += run.text;
+        for (const tagBubbleRun& run : block->Runs()) {
+            if (block->StyleOf(run).isLink && !block->IsObject(run))
+                linkText += block->TextOf(run);
         }
         EXPECT_EQ(linkText, name);
         EXPECT_EQ(Visible(*block), L"[label]\r\n[btn1][bar] [btn2]" + name);

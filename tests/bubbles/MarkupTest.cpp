@@ -59,15 +59,15 @@ TEST(BubbleMarkup, ColourStackAndColourTags) {
     MemoryDc dc;
     auto block = LayOut(dc, L"<font color=#FF0000>r<font color=\"#0000ff\">b</font>r</font>d<font #12>");
     ASSERT_EQ(Narrow(Visible(*block)), "rbrd<font #12>");
-    const auto& runs = block->Runs();
-    EXPECT_EQ(runs[0].color, 0x0000FFu);  // COLORREF red
-    EXPECT_EQ(runs[1].color, 0xFF0000u);
-    EXPECT_EQ(runs[2].color, 0x0000FFu);
-    EXPECT_EQ(runs[3].color, 0x000000u);  // the block's default
+    auto colour = [&](std::size_t i) { return block->StyleOf(block->Runs()[i]).color; };
+    EXPECT_EQ(colour(0), 0x0000FFu);  // COLORREF red
+    EXPECT_EQ(colour(1), 0xFF0000u);
+    EXPECT_EQ(colour(2), 0x0000FFu);
+    EXPECT_EQ(colour(3), 0x000000u);  // the block's default
     // Six characters counting the ">" still make a colour; the ">" ends the last pair's reading.
     auto edge = LayOut(dc, L"<font #10203>x");
     ASSERT_EQ(edge->Runs().size(), 1u);
-    EXPECT_EQ(edge->Runs()[0].color, 0x03 * 65536u + 0x20 * 256u + 0x10u);
+    EXPECT_EQ(edge->StyleOf(edge->Runs()[0]).color, 0x03 * 65536u + 0x20 * 256u + 0x10u);
 }
 
 TEST(BubbleMarkup, AttributesOfObjectsAndLinks) {
