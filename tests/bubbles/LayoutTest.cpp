@@ -136,6 +136,29 @@ TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
     // Two pictures in a row are pictures 1 and 2; the second centred on the line.
     auto two = LayOut(dc, L"<img src=\"" + flat + L"\"/><img src=\"" + flat + L"\" align=\"center\"/>\r\nwide text");
     EXPECT_EQ(Visible(*two).substr(0, 12), L"[img1][img2]");
+    const CRect first = two->Runs()[0].rect, second = two->Runs()[1].rect;
+    EXPECT_EQ(first.left, 0);
+    EXPECT_NEAR(second.CenterPoint().x, two->Bounds().CenterPoint().x, 1);
+    EXPECT_EQ(second.Size(), first.Size());
+}
+
+TEST(BubbleLayout, RightAlignedTextGrowsFromTheRightEdge) {
+    MemoryDc dc;
+    const int width = dc.Extent(L"abcde").cx + 1;
+    auto block = LayOut(dc, L"abcdefg", width, 1, 2);
+    // Reading order stays left to right; each line ends at the right edge, and what does not fit goes on below.
+    const tagBubbleRun& a = RunOf(*block, L'a');
+    const tagBubbleRun& e = RunOf(*block, L'e');
+    const tagBubbleRun& f = RunOf(*block, L'f');
+    const tagBubbleRun& g = RunOf(*block, L'g');
+    EXPECT_EQ(a.rect.left, 0);
+    EXPECT_EQ(a.rect.right, RunOf(*block, L'b').rect.left);
+    EXPECT_EQ(e.rect.right, width);
+    EXPECT_EQ(e.rect.top, a.rect.top);
+    EXPECT_EQ(g.rect.right, width);
+    EXPECT_EQ(f.rect.right, g.rect.left);
+    EXPECT_EQ(f.rect.top, e.rect.bottom + 4);
+    EXPECT_EQ(g.rect.top, f.rect.top);
 }
 
 TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
