@@ -42,13 +42,13 @@ std::filesystem::path Canonical(const std::wstring& path) {
 CString EscapeBubbleText(const CString& text) {
     std::wstring out;
     out.reserve(static_cast<std::size_t>(text.GetLength()) + 8);
+    // The apostrophe too: readers that accept either quote end a value at one.
     for (int i = 0; i < text.GetLength(); ++i) {
         switch (const wchar_t c = text[i]) {
         case L'&': out += L"&amp;"; break;
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
         case L'"': out += L"&quot;"; break;
-        // Readers that accept either quote end a value at an apostrophe too.
         case L'\'': out += L"&39;"; break;
         default: out += c;
         }

@@ -74,10 +74,10 @@ TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
     MemoryDc dc;
     const std::wstring clusters[] = {
         L"\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family joined by zero-width joiners
-        L"\U0001F44D\U0001F3FD",                           // a thumb with a skin tone
-        L"\U0001F1F0\U0001F1F7",                           // a flag: two regional indicators
-        L"1\uFE0F\u20E3",                                  // a keycap
-        L"e\u0301",                                         // a letter with a combining accent
+        L"\U0001F44D\U0001F3FD",                        // a thumb with a skin tone
+        L"\U0001F1F0\U0001F1F7",                        // a flag: two regional indicators
+        L"1\uFE0F\u20E3",                               // a keycap
+        L"e\u0301",                                     // a letter with a combining accent
     };
     for (const std::wstring& cluster : clusters) {
         SCOPED_TRACE(std::string(CStringA(CString(cluster.c_str())).GetString()));

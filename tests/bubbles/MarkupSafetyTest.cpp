@@ -143,20 +143,25 @@ TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
     auto e = [](const std::wstring& text) { return std::wstring(EscapeBubbleText(CString(text.c_str())).GetString()); };
     // Every character that could end, cut or change a value, alone and in the company of its entity's text.
     const std::wstring names[] = {
-        L"Bob's plan.pdf", L"say \"hi\".TXT", L"a<b>c</b>.png", L"x > y & z.doc", L"&amp;&lt;&39;&quot;&nbsp;.zip",
-        L"O'Brien' text='forged' normal='x.png", L"two  spaces\r\nand a line.txt",
+        L"Bob's plan.pdf",
+        L"say \"hi\".TXT",
+        L"a<b>c</b>.png",
+        L"x > y & z.doc",
+        L"&amp;&lt;&39;&quot;&nbsp;.zip",
+        L"O'Brien' text='forged' normal='x.png",
+        L"two  spaces\r\nand a line.txt",
     };
     for (const std::wstring& name : names) {
         SCOPED_TRACE(std::string(CStringA(CString(name.c_str())).GetString()));
         const std::wstring path = L"/home/Me/Downloads/" + name;
         // The caption of a file and its open and folder buttons (double quotes), a running transfer's cancel
         // button (single quotes), and a received link.
-        const std::wstring markup =
-            L"<label name=\"" + e(name) + L"\" size=\" (" + e(name) + L")\"/>\r\n<button href=\"open:" + e(path) +
-            L"\" text=\"" + e(name) + L"\" normal=\"" + e(path) + L"\" over=\"" + e(path) +
-            L"\"/><progress width='120' height='8'/> <button href='cancel:7' text='" + e(name) + L"' normal='" +
-            e(path) + L"' over='" + e(path) + L"'/><a href=\"link:http://example.com/" + e(name) + L"\">" + e(name) +
-            L"</a>";
+        const std::wstring markup = L"<label name=\"" + e(name) + L"\" size=\" (" + e(name) +
+                                    L")\"/>\r\n<button href=\"open:" + e(path) + L"\" text=\"" + e(name) +
+                                    L"\" normal=\"" + e(path) + L"\" over=\"" + e(path) +
+                                    L"\"/><progress width='120' height='8'/> <button href='cancel:7' text='" + e(name) +
+                                    L"' normal='" + e(path) + L"' over='" + e(path) +
+                                    L"'/><a href=\"link:http://example.com/" + e(name) + L"\">" + e(name) + L"</a>";
         auto block = LayOut(dc, markup);
         ASSERT_EQ(block->m_label.m_items.size(), 1u);
         EXPECT_EQ(block->m_label.m_items[0].name, name);

@@ -118,8 +118,8 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
     };
     const Case cases[] = {
         {L"see www.ab.c x", "....uuuuuuuu..", "www.ab.c"},
-        {L"see www.ab", "..........", ""},                    // six characters to the end: text
-        {L"xhttp://a.b", "...........", ""},                   // directly after a letter
+        {L"see www.ab", "..........", ""},    // six characters to the end: text
+        {L"xhttp://a.b", "...........", ""},  // directly after a letter
         {L"HTTPS://A.b/C d", "uuuuuuuuuuuuu..", "HTTPS://A.b/C"},
         // An address ends at any white space, also one written as an entity.
         {L"http://a.b\r\nx", "uuuuuuuuuu...", "http://a.b"},
