@@ -186,6 +186,15 @@ TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
         }
         EXPECT_EQ(linkText, name);
         EXPECT_EQ(Visible(*block), L"[label]\r\n[btn1][bar] [btn2]" + name);
+
+        // A sticker or thumbnail: the picture's file and the sticker named in its command.
+        const std::wstring picture = folder.Path("x") + name;
+        auto sticker = LayOut(dc, L"<img src=\"" + e(picture) + L"\" width=\"70\" height=\"70\" href=\"sticker:" +
+                                      e(name) + L"\" mode=\"transparency\"/>");
+        ASSERT_EQ(sticker->m_image.m_items.size(), 1u);
+        EXPECT_EQ(sticker->m_image.m_items[0].src, picture);
+        EXPECT_EQ(sticker->m_image.m_items[0].href, L"sticker:" + name);
+        EXPECT_EQ(sticker->m_image.m_items[0].mode, L"transparency");
     }
 }
 
