@@ -52,12 +52,14 @@ std::filesystem::path Canonical(const std::wstring& path) {
 CString EscapeBubbleText(const CString& text) {
     std::wstring out;
     out.reserve(static_cast<std::size_t>(text.GetLength()) + 8);
+    // The apostrophe too: readers that accept either quote end a value at one.
     for (int i = 0; i < text.GetLength(); ++i) {
         switch (const wchar_t c = text[i]) {
         case L'&': out += L"&amp;"; break;
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
         case L'"': out += L"&quot;"; break;
+        case L'\'': out += L"&39;"; break;
         default: out += c;
         }
     }
@@ -122,6 +124,12 @@ bool IsBubblePictureAllowed(const CString& path) {
     }
     const std::filesystem::path file = Canonical(path.GetString());
     if (file.empty())
+        return false;
+    // Opening a named pipe, a device or a socket can wait for ever (or read for ever); asking what it is cannot.
+    // A file that does not exist yet is refused when it is opened.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return false;
     const std::vector<CString> folders = GetBubblePictureFolders();
     if (folders != g_resolvedFor || g_resolved.size() != folders.size()) {

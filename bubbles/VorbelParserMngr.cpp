@@ -12,6 +12,7 @@
 #include "core/ImageFitting.h"
 #include "core/PathParts.h"
 #include "core/TextDrawing.h"
+#include "platform/base/TextBoundaries.h"
 #include "ui/ResManager.h"
 
 namespace {
@@ -279,9 +280,13 @@ void CVorbelParserMngr::Parse() {
     tagBubbleStyle style;
     InitStyle(style);
     const std::wstring& src = m_source;
+    // What a person sees as one character (an emoji sequence, a flag, a letter with its marks) is one run, so
+    // it is measured, broken and selected whole.
+    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(src);
     m_runs.reserve(src.size());
     wchar_t previous = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
+        const std::size_t at = i;
         wchar_t c = src[i];
         bool consumed = false;
         if (c == L'<') {
@@ -309,18 +314,21 @@ void CVorbelParserMngr::Parse() {
         const bool object = style.IsObject();
         if (consumed && !object)
             continue;
+        bool entity = false;
         if (!object) {
             // Entities are decoded in text only, after the tags were cut out.
             std::size_t length = 0;
             if (const wchar_t decoded = DecodeBubbleEntityAt(src, i, &length)) {
                 c = decoded;
                 i += length - 1;
+                entity = true;
             }
         }
+        // A web address ends at any white space, also one written as an entity.
         if (((previous == 0 || previous == L' ' || previous == L'\n') &&
              (c == L'h' || c == L'H' || c == L'w' || c == L'W')) ||
-            c == L' ' || c == L'\n')
-            DispatchMarkupToken(std::wstring_view(src).substr(i), style, 1);
+            CVorbelParser::IsWhiteSpace(c))
+            DispatchMarkupToken(std::wstring_view(src).substr(at), style, 1);
         previous = c;
         style.isEmoticon = 0;
         style.emoticonCode.clear();
@@ -341,15 +349,24 @@ void CVorbelParserMngr::Parse() {
                 }
             }
         }
-        // A run refers to its text and style by 16-bit numbers; a block is cut long before they could run out.
-        if (m_runs.size() >= kMaxRuns)
-            break;
         tagBubbleStyle run = style;
         run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
         run.urlNumber = style.isUrl ? static_cast<int>(m_http.m_addresses.size()) : 0;
         run.align = m_alignment;
         const wchar_t shown = object ? L'<' : c;
-        AddRun(run, std::wstring_view(&shown, 1));
+        std::wstring_view text(&shown, 1);
+        if (!object && !entity && !style.isEmoticon && i == at && clusters[i] > 1) {
+            const std::wstring_view cluster = std::wstring_view(src).substr(i, clusters[i]);
+            // Line ends, tags and entities stay on their own, whatever the text around them.
+            if (cluster.find_first_of(L"\r\n<&") == std::wstring_view::npos) {
+                text = cluster;
+                i += cluster.size() - 1;
+            }
+        }
+        // A run refers to its text and style by 16-bit numbers; a block is cut long before they could run out.
+        if (m_runs.size() >= kMaxRuns || m_runText.size() + text.size() > kMaxRuns)
+            break;
+        AddRun(run, text);
         // An object tag is one run: a tag right after it is read on its own.
         if (object) {
             style.isImage = style.isButton = style.isProgress = style.isLabel = style.isRule = 0;
@@ -719,6 +736,12 @@ CSize CVorbelParserMngr::MeasureRun(CDC* dc, tagBubbleRun& placed) {
 }
 
 // ---- Layout ----
+
+void CVorbelParserMngr::ParseSource(const std::wstring& text, int markup) {
+    m_markup = markup;
+    m_source = text;
+    Parse();
+}
 
 int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup,
                               int* selection, int freeze, CPoint a, CPoint b) {

@@ -95,6 +95,8 @@ public:
     void Clear();
     // Stores the text as the new source; runs, counters and items are dropped.
     void NormalizeMarkup(const std::wstring& text);
+    // Parses the text into runs with the markup flag, without laying them out.
+    void ParseSource(const std::wstring& text, int markup);
     // Parses when needed and lays out; selection: the caller's running selection state; freeze: no selection may
     // start here; a, b: where a drag began and where it is now.
     int Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup, int* selection, int freeze,

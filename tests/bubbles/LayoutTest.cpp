@@ -70,6 +70,33 @@ TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
     EXPECT_EQ(cut.GetText().size(), 1200u);
 }
 
+TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
+    MemoryDc dc;
+    const std::wstring clusters[] = {
+        L"\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family joined by zero-width joiners
+        L"\U0001F44D\U0001F3FD",                        // a thumb with a skin tone
+        L"\U0001F1F0\U0001F1F7",                        // a flag: two regional indicators
+        L"1\uFE0F\u20E3",                               // a keycap
+        L"e\u0301",                                     // a letter with a combining accent
+    };
+    for (const std::wstring& cluster : clusters) {
+        SCOPED_TRACE(std::string(CStringA(CString(cluster.c_str())).GetString()));
+        auto block = LayOut(dc, L"a" + cluster + cluster + L"b");
+        ASSERT_EQ(block->Runs().size(), 4u);
+        EXPECT_EQ(block->TextOf(block->Runs()[1]), cluster);
+        EXPECT_EQ(block->TextOf(block->Runs()[2]), cluster);
+        block->SelectAllRuns();
+        EXPECT_EQ(block->GetSelectedText(), L"a" + cluster + cluster + L"b");
+    }
+    // A flag that does not fit at the end of a line moves whole to the next.
+    const std::wstring flag = clusters[2];
+    auto edge = LayOut(dc, L"ab" + flag, dc.Extent(L"ab").cx + 2);
+    ASSERT_EQ(edge->Runs().size(), 3u);
+    EXPECT_EQ(edge->Runs()[2].line, 2);
+    EXPECT_EQ(edge->Runs()[2].rect.left, 0);
+    EXPECT_EQ(edge->Runs()[2].rect.Width(), dc.Extent(flag).cx);
+}
+
 TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
     MemoryDc dc;
     PictureFolder folder;
@@ -121,6 +148,29 @@ TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
     // Two pictures in a row are pictures 1 and 2; the second centred on the line.
     auto two = LayOut(dc, L"<img src=\"" + flat + L"\"/><img src=\"" + flat + L"\" align=\"center\"/>\r\nwide text");
     EXPECT_EQ(Visible(*two).substr(0, 12), L"[img1][img2]");
+    const CRect first = two->Runs()[0].rect, second = two->Runs()[1].rect;
+    EXPECT_EQ(first.left, 0);
+    EXPECT_NEAR(second.CenterPoint().x, two->Bounds().CenterPoint().x, 1);
+    EXPECT_EQ(second.Size(), first.Size());
+}
+
+TEST(BubbleLayout, RightAlignedTextGrowsFromTheRightEdge) {
+    MemoryDc dc;
+    const int width = dc.Extent(L"abcde").cx + 1;
+    auto block = LayOut(dc, L"abcdefg", width, 1, 2);
+    // Reading order stays left to right; each line ends at the right edge, and what does not fit goes on below.
+    const tagBubbleRun& a = RunOf(*block, L'a');
+    const tagBubbleRun& e = RunOf(*block, L'e');
+    const tagBubbleRun& f = RunOf(*block, L'f');
+    const tagBubbleRun& g = RunOf(*block, L'g');
+    EXPECT_EQ(a.rect.left, 0);
+    EXPECT_EQ(a.rect.right, RunOf(*block, L'b').rect.left);
+    EXPECT_EQ(e.rect.right, width);
+    EXPECT_EQ(e.rect.top, a.rect.top);
+    EXPECT_EQ(g.rect.right, width);
+    EXPECT_EQ(f.rect.right, g.rect.left);
+    EXPECT_EQ(f.rect.top, e.rect.bottom + 4);
+    EXPECT_EQ(g.rect.top, f.rect.top);
 }
 
 // A label of several lines takes on each line the longest piece that fits, and a line never takes more characters

@@ -80,9 +80,9 @@ TEST(BubbleMarkup, AttributesOfObjectsAndLinks) {
                                 L"<label name=\"report.pdf\" size=\" (2 KB)\"/><label />");
     EXPECT_EQ(Narrow(Visible(*block)), "[btn1]go[bar][bar][label][label]");
     ASSERT_EQ(block->m_button.m_items.size(), 1u);
-    // A button's values are read in lower case; other tags keep theirs.
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "save:12");
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "save \"it\"");
+    // Values keep their case, a button's too.
+    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "SAVE:12");
+    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "Save \"It\"");
     ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
     EXPECT_EQ(Narrow(block->m_link.m_hrefs[0]), "link:HTTP://Example.com/A?b=1&c=2");
     // Every progress bar has its own size; a bar without one is 50 by 12.
@@ -118,10 +118,13 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
     };
     const Case cases[] = {
         {L"see www.ab.c x", "....uuuuuuuu..", "www.ab.c"},
-        {L"see www.ab", "..........", ""},                    // six characters to the end: text
-        {L"xhttp://a.b", "...........", ""},                   // directly after a letter
+        {L"see www.ab", "..........", ""},    // six characters to the end: text
+        {L"xhttp://a.b", "...........", ""},  // directly after a letter
         {L"HTTPS://A.b/C d", "uuuuuuuuuuuuu..", "HTTPS://A.b/C"},
-        {L"http://a.b\r\nx", "uuuuuuuuuuu..", "http://a.b\r"},  // the line's CR is part of the command
+        // An address ends at any white space, also one written as an entity.
+        {L"http://a.b\r\nx", "uuuuuuuuuu...", "http://a.b"},
+        {L"http://a.b&nbsp;c d", "uuuuuuuuuu....", "http://a.b"},
+        {L"http://a.b\u3000c", "uuuuuuuuuu..", "http://a.b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.markup));
@@ -132,7 +135,7 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
         EXPECT_EQ(command, c.command);
     }
     CVorbelParserHttp http;
-    EXPECT_EQ(http.Parse(L"\rmore text", 1), 1);
+    EXPECT_EQ(http.Parse(L"\rmore text", 1), 0);
     EXPECT_EQ(http.Parse(L" more", 1), 0);
 }
 
