@@ -65,8 +65,9 @@ namespace {
 
 double g_bytesPerCharacter = -1;
 
-const std::wstring kMessage = L"안녕하세요! 오늘 회의는 3시에 시작합니다. 자료는 www.example.com/docs 에 올려 두었어요 "
-                              L"<b>꼭</b> 읽어 주세요 :)";
+const std::wstring kMessage =
+    L"안녕하세요! 오늘 회의는 3시에 시작합니다. 자료는 www.example.com/docs 에 올려 두었어요 "
+    L"<b>꼭</b> 읽어 주세요 :)";
 
 // A message of the longest kind a bubble keeps: 1,200 characters of ordinary chat text.
 std::wstring LongMessage(int i) {
@@ -97,8 +98,8 @@ struct Fixture {
         const CString sender = (i / 3) % 2 ? L"kim" : L"lee";
         CString stamp;
         stamp.Format(L"2014%02d%02d1305%02d", 1 + (i / 600) % 12, 1 + (i / 20) % 28, i % 60);
-        return list.AddItem(text, L"", L"", L"", L"dotum", size, color, background, weight, zero, zero, zero, kind,
-                            two, zero, sender, zero, zero, markup, margins, -1, stamp, zero);
+        return list.AddItem(text, L"", L"", L"", L"dotum", size, color, background, weight, zero, zero, zero, kind, two,
+                            zero, sender, zero, zero, markup, margins, -1, stamp, zero);
     }
     CWnd parent;
     CVorbelListCtrl list;
@@ -122,8 +123,8 @@ void PaintScreen(benchmark::State& state) {
         f.list.Invalidate(FALSE);
         f.list.UpdateWindow();
     }
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 // The visible messages of the 10,000-bubble screen, each a plain QTextLayout drawn into an image of the list's size:
@@ -217,6 +218,14 @@ void ParseAndLayoutLongMessage(benchmark::State& state) {
     LayOutBlock(LongMessage(0), state);
 }
 
+// 400 "<" before an image tag whose path is long: every "<" offers the rest of the text as a tag.
+void ParseManyOpensBeforeLongPath(benchmark::State& state) {
+    std::wstring path = L"/tmp/";
+    while (path.size() < 740)
+        path += L"./";
+    LayOutBlock(std::wstring(400, L'<') + L"<img src=\"" + path + L"a.png\"/>", state);
+}
+
 // The caption of a received file whose name is long, as the chat window writes it.
 std::wstring LongFileLabel() {
     std::wstring name;
@@ -303,6 +312,7 @@ BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayoutLongMessage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseManyOpensBeforeLongPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepaintLongFileLabel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LayOutLargePicture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepaintLargePicture)->Unit(benchmark::kMicrosecond);

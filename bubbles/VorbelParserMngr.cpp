@@ -544,8 +544,8 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
         const int length = name.GetLength();
         while (start < length && n >= 1) {
             const int most = std::min(n, length - start);
-            const int fit =
-                longestFitting(most, width - 3, [&](int count) { return name.Mid(start, count); }, &last);
+            const int fit = longestFitting(
+                most, width - 3, [&](int count) { return name.Mid(start, count); }, &last);
             if (fit == 0)
                 break;
             total.cx = std::max(total.cx, last.cx);
