@@ -105,10 +105,11 @@ TEST(BubbleSafety, SizesFromMarkupAreCapped) {
     MemoryDc dc;
     PictureFolder folder;
     const std::wstring png = folder.Png("p.png", 30, 30);
+    // The label's name wraps over far more lines than the cap allows.
     auto block = LayOut(dc,
                         L"<img src=\"" + png + L"\" width=\"2000000000\" height=\"99999999\"/>"
                         L"<progress width='1000000' height='1000000'/><hr height='99999999'/>"
-                        L"<label name=\"a-very-long-file-name.txt\" line=\"2147483647\"/>",
+                        L"<label name=\"" + std::wstring(800, L'm') + L".txt\" line=\"2147483647\"/>",
                         300);
     ASSERT_EQ(block->Runs().size(), 4u);
     for (const tagBubbleRun& run : block->Runs()) {
@@ -116,11 +117,14 @@ TEST(BubbleSafety, SizesFromMarkupAreCapped) {
         EXPECT_LE(run.rect.Height(), kMaxBubbleObjectHeight);
     }
     EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(300, kMaxBubbleObjectHeight));
+    EXPECT_EQ(block->Runs()[3].rect.Height(), kMaxBubbleObjectHeight);
     // Found by fuzzing: laid out again in a narrower box, the picture keeps within it.
     CRect narrow(0, 0, 120, 0);
     int selection = 0;
     block->Render(dc.Get(), &narrow, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
     EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(120, kMaxBubbleObjectHeight));
+    EXPECT_LE(block->Runs()[3].rect.Height(), kMaxBubbleObjectHeight);
+    EXPECT_LE(block->Runs()[3].rect.Width(), 120);
 }
 
 TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
