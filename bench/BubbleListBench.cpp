@@ -1,25 +1,82 @@
 // The bubble list with 10,000 bubbles against the same with 100: adding one more bubble and painting one visible
-// screen, each printed as a ratio (the work should not grow with the history). Beside them the parse and layout of
-// one typical message against a plain QTextLayout of the same text in the same face, also as a ratio.
+// screen, each printed as a ratio (the work should not grow with the history), and the screen's paint against the
+// visible messages' text drawn with a plain QTextLayout into an image of the same size. Beside them the parse and
+// layout of one typical message, of a full-length message, of a file label with a long name and of a large picture,
+// the first against a plain QTextLayout of the same text; and the memory 1,000 full-length messages keep, per
+// character and against their UTF-16 text.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 
 #include "bench/BenchSupport.h"
 #include "bench/SkinnedBenchMain.h"
 #include "bubbles/BubbleItem.h"
+#include "bubbles/BubbleMarkup.h"
 #include "bubbles/VorbelListCtrl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Afx.h"
 
+// Every heap block of the program is counted, so a benchmark can tell what a piece of work keeps.
+namespace {
+std::atomic<long long> g_liveBytes{0};
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    g_liveBytes += static_cast<long long>(malloc_usable_size(p));
+    ++g_allocations;
+    return p;
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    if (p)
+        g_liveBytes -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+
 namespace {
 
-const std::wstring kMessage = L"안녕하세요! 오늘 회의는 3시에 시작합니다. 자료는 www.example.com/docs 에 올려 두었어요 "
-                              L"<b>꼭</b> 읽어 주세요 :)";
+double g_bytesPerCharacter = -1;
+
+const std::wstring kMessage =
+    L"안녕하세요! 오늘 회의는 3시에 시작합니다. 자료는 www.example.com/docs 에 올려 두었어요 "
+    L"<b>꼭</b> 읽어 주세요 :)";
+
+// A message of the longest kind a bubble keeps: 1,200 characters of ordinary chat text.
+std::wstring LongMessage(int i) {
+    std::wstring text;
+    while (text.size() < 1200)
+        text += kMessage + std::to_wstring(i) + L" ";
+    text.resize(1200);
+    return text;
+}
 
 struct Fixture {
     explicit Fixture(int bubbles) {
@@ -34,14 +91,15 @@ struct Fixture {
         list.DestroyWindow();
         parent.DestroyWindow();
     }
-    int Add(int i) {
+    int Add(int i) { return Add(i, kMessage + std::to_wstring(i)); }
+    int Add(int i, const std::wstring& text) {
         const int zero = 0, color = 0, background = -1, weight = 400, kind = 2, two = 2, markup = 1, size = 12;
         const RECT margins{9, 1, 9, 1};
         const CString sender = (i / 3) % 2 ? L"kim" : L"lee";
         CString stamp;
         stamp.Format(L"2014%02d%02d1305%02d", 1 + (i / 600) % 12, 1 + (i / 20) % 28, i % 60);
-        return list.AddItem(kMessage + std::to_wstring(i), L"", L"", L"", L"dotum", size, color, background, weight,
-                            zero, zero, zero, kind, two, zero, sender, zero, zero, markup, margins, -1, stamp, zero);
+        return list.AddItem(text, L"", L"", L"", L"dotum", size, color, background, weight, zero, zero, zero, kind, two,
+                            zero, sender, zero, zero, markup, margins, -1, stamp, zero);
     }
     CWnd parent;
     CVorbelListCtrl list;
@@ -60,13 +118,56 @@ void AddBubble(benchmark::State& state) {
 
 void PaintScreen(benchmark::State& state) {
     Fixture f(static_cast<int>(state.range(0)));
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         f.list.Invalidate(FALSE);
         f.list.UpdateWindow();
     }
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
-void ParseAndLayout(benchmark::State& state) {
+// The visible messages of the 10,000-bubble screen, each a plain QTextLayout drawn into an image of the list's size:
+// what painting the screen's text costs without the bubbles around it.
+void PaintScreenQTextLayoutBaseline(benchmark::State& state) {
+    Fixture f(10000);
+    f.list.Invalidate(FALSE);
+    f.list.UpdateWindow();
+    CRect client;
+    f.list.GetClientRect(&client);
+    QFont font(QStringLiteral("dotum"));
+    font.setPixelSize(12);
+    std::vector<QString> visible;
+    for (int index = 0; index < f.list.GetCount(); ++index) {
+        const CBubbleItem* item = f.list.GetItem(index);
+        const int top = item->contentTop - static_cast<int>(f.list.m_scrollPos);
+        if (top + item->height >= 0 && top <= client.Height())
+            visible.push_back(QString::fromStdWString(item->messageBlock.GetText()));
+    }
+    QImage image(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        qreal y = 0;
+        for (const QString& text : visible) {
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(client.Width() - 40);
+                line.setPosition(QPointF(20, y));
+                y += line.height() + 4;
+            }
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, 0));
+            y += 30;
+        }
+        benchmark::DoNotOptimize(y);
+    }
+    state.counters["messages"] = static_cast<double>(visible.size());
+}
+
+// One block parsed and laid out at 300 pixels, as a bubble is when it is added.
+void LayOutBlock(const std::wstring& markup, benchmark::State& state) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     CFont font;
@@ -75,13 +176,116 @@ void ParseAndLayout(benchmark::State& state) {
     for (auto _ : state) {
         CBubbleTextBlock block;
         block.SetDefaultWeight(400);
-        block.SetText(kMessage);
+        block.SetText(markup);
         CRect rect(0, 0, 300, 0);
         int selection = 0;
         block.Render(&dc, &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
         benchmark::DoNotOptimize(rect);
     }
     dc.SelectObject(old);
+}
+
+// A block laid out once, then painted again and again into a bitmap (a repaint of a bubble on screen).
+void RepaintBlock(const std::wstring& markup, benchmark::State& state) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(320, 600, 1, 32, nullptr);
+    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    CFont font;
+    font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
+    CFont* old = dc.SelectObject(&font);
+    CBubbleTextBlock block;
+    block.SetDefaultWeight(400);
+    block.SetText(markup);
+    CRect rect(0, 0, 300, 0);
+    int selection = 0;
+    block.Render(&dc, &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    for (auto _ : state) {
+        CRect paint(0, 0, 300, 600);
+        selection = 0;
+        block.Render(&dc, &paint, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    }
+    dc.SelectObject(old);
+    dc.SelectObject(oldBitmap);
+}
+
+void ParseAndLayout(benchmark::State& state) {
+    LayOutBlock(kMessage, state);
+}
+
+void ParseAndLayoutLongMessage(benchmark::State& state) {
+    LayOutBlock(LongMessage(0), state);
+}
+
+// 400 "<" before an image tag whose path is long: every "<" offers the rest of the text as a tag.
+void ParseManyOpensBeforeLongPath(benchmark::State& state) {
+    std::wstring path = L"/tmp/";
+    while (path.size() < 740)
+        path += L"./";
+    LayOutBlock(std::wstring(400, L'<') + L"<img src=\"" + path + L"a.png\"/>", state);
+}
+
+// The caption of a received file whose name is long, as the chat window writes it.
+std::wstring LongFileLabel() {
+    std::wstring name;
+    while (name.size() < 600)
+        name += L"회의 자료 최종본 수정 ";
+    return L"<label name=\"" + name + L".pdf\" size=\" (2.1 MB)\"/>\r\n<label name=\"" + name + L".pdf\" line=\"3\"/>";
+}
+
+void RepaintLongFileLabel(benchmark::State& state) {
+    RepaintBlock(LongFileLabel(), state);
+}
+
+// A picture much larger than the 70-pixel box it is shown in.
+class LargePicture {
+public:
+    LargePicture() {
+        const QString file = m_dir.path() + "/large.png";
+        QImage image(4000, 4000, QImage::Format_RGB32);
+        image.fill(0xFF3070C0);
+        image.save(file, "PNG");
+        SetBubblePictureFolders({CString((m_dir.path() + "/").toStdWString().c_str())});
+        m_markup = L"<img src=\"" + file.toStdWString() + L"\" mode=\"transparency\"/>";
+    }
+    ~LargePicture() { SetBubblePictureFolders({}); }
+    const std::wstring& Markup() const { return m_markup; }
+
+private:
+    QTemporaryDir m_dir;
+    std::wstring m_markup;
+};
+
+void LayOutLargePicture(benchmark::State& state) {
+    LargePicture picture;
+    LayOutBlock(picture.Markup(), state);
+}
+
+void RepaintLargePicture(benchmark::State& state) {
+    LargePicture picture;
+    RepaintBlock(picture.Markup(), state);
+}
+
+// What 1,000 full-length messages keep once added to a list, per character and against their text in UTF-16.
+void MemoryOfLongMessages(benchmark::State& state) {
+    constexpr int kMessages = 1000;
+    double perCharacter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Fixture>(0);
+        const long long before = g_liveBytes.load();
+        state.ResumeTiming();
+        for (int i = 0; i < kMessages; ++i)
+            f->Add(i, LongMessage(i));
+        state.PauseTiming();
+        perCharacter = static_cast<double>(g_liveBytes.load() - before) / (kMessages * 1200.0);
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_char"] = perCharacter;
+    state.counters["ratio_to_utf16"] = perCharacter / 2.0;
+    g_bytesPerCharacter = perCharacter;
 }
 
 void QTextLayoutBaseline(benchmark::State& state) {
@@ -104,8 +308,15 @@ void QTextLayoutBaseline(benchmark::State& state) {
 
 BENCHMARK(AddBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseAndLayoutLongMessage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseManyOpensBeforeLongPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RepaintLongFileLabel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LayOutLargePicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RepaintLargePicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemoryOfLongMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public TimeKeepingReporter {
 public:
@@ -118,8 +329,12 @@ public:
         GetOutputStream() << "\n10,000 bubbles against 100:\n"
                           << "  AddBubble: ratio " << ratio("AddBubble/10000", "AddBubble/100") << "\n"
                           << "  PaintScreen: ratio " << ratio("PaintScreen/10000", "PaintScreen/100") << "\n"
+                          << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
+                          << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"
                           << "One message parsed and laid out against a QTextLayout of it: ratio "
-                          << ratio("ParseAndLayout", "QTextLayoutBaseline") << "\n";
+                          << ratio("ParseAndLayout", "QTextLayoutBaseline") << "\n"
+                          << "1,000 messages of 1,200 characters keep " << g_bytesPerCharacter
+                          << " bytes per character, " << g_bytesPerCharacter / 2.0 << " times their UTF-16 text\n";
     }
 };
 

@@ -1,17 +1,25 @@
 #include "bubbles/BubbleItem.h"
 
+#include "bubbles/BubbleMarkup.h"
+
 namespace {
 
 // Wide text is UTF-32 here; the cut counts UTF-16 units as stored messages do, so a character outside the Basic
-// Multilingual Plane counts twice and is kept whole or not at all.
+// Multilingual Plane counts twice and is kept whole or not at all. An entity counts as the one character it
+// stands for, so escaped text keeps as many characters as the person wrote and never ends in half an entity.
 std::wstring CutUtf16(const std::wstring& text, int units) {
     int used = 0;
     std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const int n = static_cast<unsigned>(text[i]) > 0xFFFF ? 2 : 1;
+    while (i < text.size()) {
+        std::size_t length = 1;
+        const wchar_t shown = text[i] == L'&' ? DecodeBubbleEntityAt(text, i, &length) : 0;
+        if (!shown)
+            length = 1;
+        const int n = static_cast<unsigned>(shown ? shown : text[i]) > 0xFFFF ? 2 : 1;
         if (used + n > units)
             break;
         used += n;
+        i += length;
     }
     return text.substr(0, i);
 }

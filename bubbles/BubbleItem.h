@@ -12,12 +12,18 @@ class CBubbleTextBlock : public CVorbelParserMngr {
 public:
     CBubbleTextBlock() = default;
 
-    // Keeps the first 1200 UTF-16 units (never half a character) and has the block parsed again.
+    // Keeps the first 1200 UTF-16 units (never half a character; an entity counts as its character) and has the
+    // block parsed again.
     int SetText(const std::wstring& text);
     // Lays the block out in rect; measuring: rect becomes the text's bounds (or the cached rectangle when the
     // width is unchanged, returning 0); painting: the runs are drawn. The engine's fonts are dropped afterwards.
     int Render(CDC* dc, CRect* rect, int* selection, int unused, int measure, CPoint a, CPoint b);
     const std::wstring& GetText() const { return m_text; }
+    // Parses the text into runs when that has not happened yet (no layout: the runs have no places).
+    void EnsureParsed() {
+        if (!IsParsed())
+            ParseSource(m_text, m_markup);
+    }
 
     std::wstring m_text;
     int m_maxLength = 1200;

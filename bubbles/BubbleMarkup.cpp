@@ -22,6 +22,16 @@ const Entity kEntities[] = {
 bool g_foldersSet = false;
 std::vector<CString> g_folders;
 
+// The picture folders made canonical, kept while the folder list stays the same: a message can name many pictures,
+// and resolving every folder for each of them asks the file system the same questions over and over.
+std::vector<CString> g_resolvedFor;
+std::vector<std::filesystem::path> g_resolved;
+
+// Longer paths, or paths of more parts, are no file of the program's folders; refused before the file system is
+// asked anything, since resolving each part costs a look-up.
+constexpr int kMaxPicturePathLength = 1024;
+constexpr int kMaxPicturePathParts = 64;
+
 // Empty when the path cannot be resolved (or cannot even be written as a file name of the system).
 std::filesystem::path Canonical(const std::wstring& path) {
     try {
@@ -42,12 +52,14 @@ std::filesystem::path Canonical(const std::wstring& path) {
 CString EscapeBubbleText(const CString& text) {
     std::wstring out;
     out.reserve(static_cast<std::size_t>(text.GetLength()) + 8);
+    // The apostrophe too: readers that accept either quote end a value at one.
     for (int i = 0; i < text.GetLength(); ++i) {
         switch (const wchar_t c = text[i]) {
         case L'&': out += L"&amp;"; break;
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
         case L'"': out += L"&quot;"; break;
+        case L'\'': out += L"&39;"; break;
         default: out += c;
         }
     }
@@ -103,13 +115,30 @@ std::vector<CString> GetBubblePictureFolders() {
 }
 
 bool IsBubblePictureAllowed(const CString& path) {
-    if (path.IsEmpty())
+    if (path.IsEmpty() || path.GetLength() > kMaxPicturePathLength)
         return false;
+    int parts = 0;
+    for (int i = 0; i < path.GetLength(); ++i) {
+        if ((path[i] == L'/' || path[i] == L'\\') && ++parts > kMaxPicturePathParts)
+            return false;
+    }
     const std::filesystem::path file = Canonical(path.GetString());
     if (file.empty())
         return false;
-    for (const CString& folder : GetBubblePictureFolders()) {
-        const std::filesystem::path root = Canonical(folder.GetString());
+    // Opening a named pipe, a device or a socket can wait for ever (or read for ever); asking what it is cannot.
+    // A file that does not exist yet is refused when it is opened.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return false;
+    const std::vector<CString> folders = GetBubblePictureFolders();
+    if (folders != g_resolvedFor || g_resolved.size() != folders.size()) {
+        g_resolved.clear();
+        for (const CString& folder : folders)
+            g_resolved.push_back(Canonical(folder.GetString()));
+        g_resolvedFor = folders;
+    }
+    for (const std::filesystem::path& root : g_resolved) {
         if (root.empty())
             continue;
         // Element by element, so "/a/bc" is not inside "/a/b".

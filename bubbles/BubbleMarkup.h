@@ -7,7 +7,9 @@
 //     &nbsp; &quot; &35; &39;) only inside text and inside attribute values, once. So "&lt;b&gt;" shows as "<b>",
 //     "&amp;lt;" shows as "&lt;", and a quoted value can hold a quote as "&quot;".
 //   - EscapeBubbleText is the only way a person's text (typed or received), a name or a file name enters markup.
-//     Escaped text never opens a tag, so received text cannot make bold, pictures, buttons or links.
+//     Escaped text never opens a tag, so received text cannot make bold, pictures, buttons or links, and inside a
+//     quoted value it can neither end the value nor start another attribute. A block's 1200-unit cut counts an
+//     entity as the one character it stands for, so escaping never costs a person's text its tail.
 //   - A picture's or a button picture's file is read only when it lies inside one of the program's own picture
 //     folders (IsBubblePictureAllowed); any other image tag shows as its text.
 //   - Widths and heights read from markup are clamped (ClampObjectWidth, ClampObjectHeight) before anything is
@@ -34,7 +36,8 @@
 
 #include "platform/base/String.h"
 
-// Text with '&', '<', '>' and '"' written as entities, so it shows as it stands and opens no tag.
+// Text with '&', '<', '>', '"' and '\'' written as entities, so it shows as it stands, opens no tag and, inside a
+// quoted value of either kind, neither ends the value nor changes it.
 CString EscapeBubbleText(const CString& text);
 
 // Decodes the seven entities of the markup, each once, left to right.
@@ -48,7 +51,7 @@ wchar_t DecodeBubbleEntityAt(const std::wstring& text, std::size_t pos, std::siz
 void SetBubblePictureFolders(const std::vector<CString>& folders);
 std::vector<CString> GetBubblePictureFolders();
 // True when the path names a file inside one of the picture folders (after resolving "..", links and relative
-// parts).
+// parts) that is a regular file or does not exist (a pipe or a device is never opened).
 bool IsBubblePictureAllowed(const CString& path);
 
 // The tallest object markup may ask for, in pixels.

@@ -285,22 +285,15 @@ int CVorbelListCtrl::DeleteItem(int index) {
     auto it = std::find(m_items.rbegin(), m_items.rend(), item);
     if (it == m_items.rend())
         return 0;
-    auto next = m_items.erase(std::next(it).base());
+    m_items.erase(std::next(it).base());
     m_painted.erase(std::remove(m_painted.begin(), m_painted.end(), item), m_painted.end());
-    m_topsDirty = true;
     if (m_focusedIndex == index)
         m_focusedIndex = -1;
-    const unsigned height = static_cast<unsigned>(std::max(0, item->height));
-    m_totalHeight = m_totalHeight > height ? m_totalHeight - height : 0;
-    UpdateScrollBar(0);
     delete item;
-    --m_count;
-    // Only the bubbles after the deleted one change their index.
-    m_indexMap.erase(m_count);
-    for (int i = index; next != m_items.end(); ++next, ++i) {
-        (*next)->index = i;
-        m_indexMap[i] = *next;
-    }
+    // The bubble that followed has another neighbour above now, so its separator, date row and header may come
+    // or go: it is measured again (and takes the deleted one's index).
+    RelayoutItem(index);
+    UpdateScrollBar(0);
     if (m_hWnd)
         Invalidate(TRUE);
     return 1;
@@ -573,10 +566,8 @@ void CVorbelListCtrl::OnPaint() {
         ComputeTops();
     CRect clip;
     dc.GetClipBox(&clip);
-    // Rows painted last time that this paint does not reach are no click targets any more.
-    for (CBubbleItem* item : m_painted)
-        item->rowRect = CRect(0, 0, 0, 0);
-    m_painted.clear();
+    std::vector<CBubbleItem*> before;
+    before.swap(m_painted);
     const int offset = client.top - static_cast<int>(m_scrollPos);
     int first = 0, last = m_count;
     while (first < last) {
@@ -599,6 +590,18 @@ void CVorbelListCtrl::OnPaint() {
         const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
         DrawItem(&dc, row, item, &selection, 0);
         m_painted.push_back(item);
+    }
+    // A paint of a few rows (a progress step, a hover) leaves the other rows and their click areas as they were
+    // drawn; only a row that has moved or left the view since is no click target until it is painted again.
+    for (CBubbleItem* item : before) {
+        if (std::find(m_painted.begin(), m_painted.end(), item) != m_painted.end())
+            continue;
+        const int top = item->contentTop + offset;
+        const CRect now(client.left, top, client.right, top + item->height);
+        if (now == item->rowRect && now.bottom > client.top && now.top < client.bottom)
+            m_painted.push_back(item);
+        else
+            item->rowRect = CRect(0, 0, 0, 0);
     }
 }
 

@@ -270,9 +270,12 @@ void CVorbelListCtrl::SelectAll() {
     m_selStartY = client.top;
     m_selEndX = client.right;
     m_selEndY = client.bottom + static_cast<int>(m_totalHeight);
+    // Every bubble is marked, also those no paint has laid out yet, so a copy holds the whole history.
     for (CBubbleItem* item : m_items) {
-        if (item->kind == 1)
+        if (item->kind == 1 || item->messageBlock.m_selectable) {
+            item->messageBlock.EnsureParsed();
             item->messageBlock.SelectAllRuns();
+        }
     }
     Invalidate(TRUE);
 }

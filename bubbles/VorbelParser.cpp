@@ -47,7 +47,12 @@ std::wstring CVorbelParser::FoldQuotes(const std::wstring& text) {
 }
 
 bool CVorbelParser::ReadValue(const std::wstring& body, const wchar_t* key, std::wstring* value) {
-    const std::size_t at = body.find(key);
+    return ReadValue(body, body, key, value);
+}
+
+bool CVorbelParser::ReadValue(const std::wstring& body, const std::wstring& lowerBody, const wchar_t* key,
+                              std::wstring* value) {
+    const std::size_t at = lowerBody.size() == body.size() ? lowerBody.find(key) : std::wstring::npos;
     if (at == std::wstring::npos)
         return false;
     const std::size_t start = at + std::char_traits<wchar_t>::length(key);
@@ -165,17 +170,22 @@ int CVorbelParserImage::Parse(std::wstring token, std::wstring* align) {
 }
 
 int CVorbelParserButton::Parse(std::wstring token) {
-    const std::wstring folded = FoldQuotes(Lower(token));
-    if (!Contains(folded, L"<button "))
+    // Names are matched without case; values (paths, file names, captions) keep theirs, because file names on
+    // this system have case.
+    const std::wstring folded = FoldQuotes(token);
+    const std::wstring lower = Lower(folded);
+    if (!Contains(lower, L"<button "))
         return 0;
-    std::wstring body;
-    if (!ReadBody(folded, L"<button ", &body))
+    std::wstring lowerBody;
+    if (!ReadBody(lower, L"<button ", &lowerBody))
         return 0;
+    const std::size_t from = lower.find(L"<button ") + 8;
+    const std::wstring body = folded.substr(from, lowerBody.size());
     tagButtonItem item;
-    ReadValue(body, L"href='", &item.href);
-    ReadValue(body, L"normal='", &item.normal);
-    ReadValue(body, L"over='", &item.over);
-    ReadValue(body, L"text='", &item.text);
+    ReadValue(body, lowerBody, L"href='", &item.href);
+    ReadValue(body, lowerBody, L"normal='", &item.normal);
+    ReadValue(body, lowerBody, L"over='", &item.over);
+    ReadValue(body, lowerBody, L"text='", &item.text);
     m_items.push_back(std::move(item));
     return 1;
 }
@@ -249,8 +259,27 @@ int CVorbelParserLink::Parse(std::wstring token, int current) {
     return current;
 }
 
+bool CVorbelParser::IsWhiteSpace(wchar_t c) {
+    return c == L' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+namespace {
+
+// Where the white space that ends a web address starts: a white-space character or a "&nbsp;", which shows as
+// one.
+std::size_t FindAddressEnd(std::wstring_view rest) {
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (CVorbelParser::IsWhiteSpace(rest[i]) || rest.substr(i, 6) == L"&nbsp;")
+            return i;
+    }
+    return std::wstring_view::npos;
+}
+
+}  // namespace
+
 int CVorbelParserHttp::Parse(std::wstring_view rest, int current) {
-    const bool startsBlank = !rest.empty() && (rest[0] == L' ' || rest[0] == L'\n');
+    const bool startsBlank = !rest.empty() && FindAddressEnd(rest) == 0;
     if (rest.size() < 7)
         return current != 0 && startsBlank ? 0 : current;
     if (current != 0)
@@ -258,7 +287,7 @@ int CVorbelParserHttp::Parse(std::wstring_view rest, int current) {
     for (const wchar_t* prefix : {L"http://", L"https://", L"www."}) {
         const std::size_t n = std::char_traits<wchar_t>::length(prefix);
         if (rest.size() >= n && Lower(std::wstring(rest.substr(0, n))) == prefix) {
-            const std::size_t end = rest.find_first_of(L" \n");
+            const std::size_t end = FindAddressEnd(rest);
             m_addresses.push_back(DecodeBubbleEntities(std::wstring(rest.substr(0, end))));
             return 1;
         }

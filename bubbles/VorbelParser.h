@@ -56,7 +56,12 @@ public:
     static std::wstring Lower(const std::wstring& text);
     static std::wstring FoldQuotes(const std::wstring& text);
     static bool ReadValue(const std::wstring& body, const wchar_t* key, std::wstring* value);
+    // The same with the key looked up in a lower-cased copy of the body and the value taken from the body.
+    static bool ReadValue(const std::wstring& body, const std::wstring& lowerBody, const wchar_t* key,
+                          std::wstring* value);
     static int ReadNumber(const std::wstring& value);
+    // Blanks, line ends and the other white space of Unicode.
+    static bool IsWhiteSpace(wchar_t c);
     // The body of a tag: text from after the first name up to the first ">"; false when either is missing or the
     // name does not come first.
     static bool ReadBody(const std::wstring& text, const wchar_t* name, std::wstring* body);

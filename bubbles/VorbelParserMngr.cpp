@@ -12,9 +12,13 @@
 #include "core/ImageFitting.h"
 #include "core/PathParts.h"
 #include "core/TextDrawing.h"
+#include "platform/base/TextBoundaries.h"
 #include "ui/ResManager.h"
 
 namespace {
+
+// A run numbers its style, and the start of a text of several characters, in 16 bits.
+constexpr std::size_t kMaxRuns = 0xFFFF;
 
 constexpr wchar_t kPictureExtensions[] = L"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.ico;*.vorbelthumb;";
 
@@ -52,8 +56,10 @@ std::wstring LowerExtension(const std::wstring& path) {
     return CVorbelParser::Lower(ext);
 }
 
-Gdiplus::Image* LoadPicture(const std::wstring& path) {
-    Gdiplus::Image* image = Gdiplus::Image::FromFile(path.c_str());
+// The picture of the file, decoded no larger than it takes to cover coverW x coverH (0: at its own size).
+Gdiplus::Image* LoadPicture(const std::wstring& path, UINT coverW = 0, UINT coverH = 0, UINT* fullW = nullptr,
+                            UINT* fullH = nullptr) {
+    Gdiplus::Image* image = Gdiplus::Image::FromFileToCover(path.c_str(), coverW, coverH, fullW, fullH);
     if (image && image->GetLastStatus() != Gdiplus::Ok) {
         delete image;
         return nullptr;
@@ -77,13 +83,13 @@ LOGFONTW tagBubbleStyle::MakeLogFont(CDC* dc) const {
     return lf;
 }
 
-COLORREF tagBubbleStyle::GetTextColor(const CBubbleHitAreas& hover) const {
+COLORREF tagBubbleStyle::GetTextColor(const CRect& rect, const CBubbleHitAreas& hover) const {
     if (!isLink && !isUrl)
         return color;
     return InAnyArea(rect, hover) ? RGB(255, 0, 0) : RGB(0, 0, 255);
 }
 
-Gdiplus::Image* tagBubbleStyle::GetButtonImage(const CBubbleHitAreas& hover) const {
+Gdiplus::Image* tagBubbleStyle::GetButtonImage(const CRect& rect, const CBubbleHitAreas& hover) const {
     if (!isButton || !button)
         return nullptr;
     if (InAnyArea(rect, hover)) {
@@ -105,6 +111,8 @@ CVorbelParserMngr::~CVorbelParserMngr() {
 
 void CVorbelParserMngr::Clear() {
     m_runs.clear();
+    m_styles.clear();
+    m_runText.clear();
     m_emoticonCount = m_imageCount = m_buttonCount = m_progressCount = m_labelCount = m_ruleCount = 0;
     for (CVorbelParser* parser : std::initializer_list<CVorbelParser*>{
              &m_align, &m_bold, &m_italic, &m_underline, &m_strike, &m_link, &m_http, &m_textColor, &m_emoticon,
@@ -135,6 +143,8 @@ void CVorbelParserMngr::NormalizeMarkup(const std::wstring& text) {
         std::replace(source.begin(), source.end(), L'\t', L' ');
     }
     m_source = std::move(source);
+    m_checkedPicture.clear();
+    m_checkedPictureAllowed = false;
     Clear();
     for (CVorbelParser* parser : std::initializer_list<CVorbelParser*>{
              &m_align, &m_bold, &m_italic, &m_underline, &m_strike, &m_link, &m_http, &m_textColor, &m_emoticon,
@@ -216,7 +226,12 @@ int CVorbelParserMngr::DispatchMarkupToken(std::wstring_view view, tagBubbleStyl
                                std::wstring(kPictureExtensions).find(L"*" + LowerExtension(src) + L";") ==
                                    std::wstring::npos &&
                                !LowerExtension(src).empty();
-            if (named || IsBubblePictureAllowed(CString(src.c_str()))) {
+            // A run of "<" before one image tag offers the same tag again at every "<": its file is looked up once.
+            if (src != m_checkedPicture) {
+                m_checkedPicture = src;
+                m_checkedPictureAllowed = IsBubblePictureAllowed(CString(src.c_str()));
+            }
+            if (named || m_checkedPictureAllowed) {
                 style.imageNumber = ++m_imageCount;
                 consumed = true;
             } else {
@@ -265,8 +280,13 @@ void CVorbelParserMngr::Parse() {
     tagBubbleStyle style;
     InitStyle(style);
     const std::wstring& src = m_source;
+    // What a person sees as one character (an emoji sequence, a flag, a letter with its marks) is one run, so
+    // it is measured, broken and selected whole.
+    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(src);
+    m_runs.reserve(src.size());
     wchar_t previous = 0;
     for (std::size_t i = 0; i < src.size(); ++i) {
+        const std::size_t at = i;
         wchar_t c = src[i];
         bool consumed = false;
         if (c == L'<') {
@@ -294,18 +314,21 @@ void CVorbelParserMngr::Parse() {
         const bool object = style.IsObject();
         if (consumed && !object)
             continue;
+        bool entity = false;
         if (!object) {
             // Entities are decoded in text only, after the tags were cut out.
             std::size_t length = 0;
             if (const wchar_t decoded = DecodeBubbleEntityAt(src, i, &length)) {
                 c = decoded;
                 i += length - 1;
+                entity = true;
             }
         }
+        // A web address ends at any white space, also one written as an entity.
         if (((previous == 0 || previous == L' ' || previous == L'\n') &&
              (c == L'h' || c == L'H' || c == L'w' || c == L'W')) ||
-            c == L' ' || c == L'\n')
-            DispatchMarkupToken(std::wstring_view(src).substr(i), style, 1);
+            CVorbelParser::IsWhiteSpace(c))
+            DispatchMarkupToken(std::wstring_view(src).substr(at), style, 1);
         previous = c;
         style.isEmoticon = 0;
         style.emoticonCode.clear();
@@ -329,9 +352,21 @@ void CVorbelParserMngr::Parse() {
         tagBubbleStyle run = style;
         run.linkNumber = style.isLink ? static_cast<int>(m_link.m_hrefs.size()) : 0;
         run.urlNumber = style.isUrl ? static_cast<int>(m_http.m_addresses.size()) : 0;
-        run.text.assign(1, object ? L'<' : c);
         run.align = m_alignment;
-        m_runs.push_back(std::move(run));
+        const wchar_t shown = object ? L'<' : c;
+        std::wstring_view text(&shown, 1);
+        if (!object && !entity && !style.isEmoticon && i == at && clusters[i] > 1) {
+            const std::wstring_view cluster = std::wstring_view(src).substr(i, clusters[i]);
+            // Line ends, tags and entities stay on their own, whatever the text around them.
+            if (cluster.find_first_of(L"\r\n<&") == std::wstring_view::npos) {
+                text = cluster;
+                i += cluster.size() - 1;
+            }
+        }
+        // A run refers to its text and style by 16-bit numbers; a block is cut long before they could run out.
+        if (m_runs.size() >= kMaxRuns || m_runText.size() + text.size() > kMaxRuns)
+            break;
+        AddRun(run, text);
         // An object tag is one run: a tag right after it is read on its own.
         if (object) {
             style.isImage = style.isButton = style.isProgress = style.isLabel = style.isRule = 0;
@@ -340,7 +375,41 @@ void CVorbelParserMngr::Parse() {
         style.isEmoticon = 0;
         style.emoticonCode.clear();
     }
+    // Every run of a long history stays in memory: no spare capacity is kept, and the prepared source, which the
+    // runs no longer need, goes (the block keeps its text for the next parse).
+    std::wstring().swap(m_source);
+    m_runs.shrink_to_fit();
+    m_styles.shrink_to_fit();
+    m_runText.shrink_to_fit();
     m_parsed = 1;
+}
+
+void CVorbelParserMngr::AddRun(const tagBubbleStyle& style, std::wstring_view text) {
+    // Styles change at tags only, so the runs of a stretch of text find their look among the last few entries.
+    std::size_t index = m_styles.size();
+    for (std::size_t back = 0; back < 8 && back < m_styles.size(); ++back) {
+        if (m_styles[m_styles.size() - 1 - back] == style) {
+            index = m_styles.size() - 1 - back;
+            break;
+        }
+    }
+    if (index == m_styles.size())
+        m_styles.push_back(style);
+    tagBubbleRun run;
+    run.style = static_cast<std::uint16_t>(index);
+    if (text.size() == 1 || m_runText.size() + text.size() > kMaxRuns) {
+        run.text = text.empty() ? L' ' : text[0];
+    } else {
+        const std::size_t length = std::min<std::size_t>(text.size(), 0xFFF);
+        run.text = static_cast<wchar_t>(-1 - static_cast<int>((m_runText.size() << 12) | length));
+        m_runText.append(text.substr(0, length));
+    }
+    m_runs.push_back(run);
+}
+
+std::wstring_view CVorbelParserMngr::DisplayTextOf(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    return style.isLabel ? std::wstring_view(style.labelText) : TextOf(run);
 }
 
 // ---- Measuring ----
@@ -380,13 +449,13 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
     return it->second.font.get();
 }
 
-CSize CVorbelParserMngr::MeasureText(CDC* dc, const std::wstring& text, const tagBubbleStyle& run) {
+CSize CVorbelParserMngr::MeasureText(CDC* dc, std::wstring_view text, const tagBubbleStyle& run) {
     CharExtents* extents = nullptr;
     CFont* font = RunFont(dc, run, &extents);
     const bool control = text == L"\n" || text == L"\r";
     CSize size;
     if (font && extents && text.size() == 1) {
-        const std::wstring& key = control ? std::wstring(L" ") : text;
+        const std::wstring key = control ? std::wstring(L" ") : std::wstring(text);
         auto hit = extents->find(key);
         if (hit == extents->end()) {
             CFont* old = dc->SelectObject(font);
@@ -397,7 +466,7 @@ CSize CVorbelParserMngr::MeasureText(CDC* dc, const std::wstring& text, const ta
         size = hit->second;
     } else {
         CFont* old = font ? dc->SelectObject(font) : nullptr;
-        size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(text.c_str()));
+        size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(text).c_str()));
         if (old)
             dc->SelectObject(old);
     }
@@ -410,14 +479,36 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
     const int index = m_labelCount++;
     if (index < 0 || index >= static_cast<int>(m_label.m_items.size()))
         return CSize(0, 0);
+    const int width = m_layoutRect.Width();
+    // Measuring a long name takes many text measurements; a repaint at the same width reuses the result.
+    if (run.measuredWidth == width && width > 0)
+        return CSize(run.objectWidth, run.objectHeight);
     const tagLabelItem& item = m_label.m_items[static_cast<std::size_t>(index)];
     CFont* font = RunFont(dc, run);
     CFont* old = font ? dc->SelectObject(font) : nullptr;
-    const int width = m_layoutRect.Width();
+    const HDC hdc = dc->GetSafeHdc();
     const CString name(item.name.c_str());
     const CString sizeText(item.size.c_str());
     CSize size(0, 0);
     const int lines = std::min(item.line, 100);
+    // The longest count n in [1, most] for which make(n) measures narrower than limit (0 when none does), found by
+    // halving: a longer piece of the same text is never narrower. *measured is the last size measured.
+    auto longestFitting = [&](int most, int limit, auto make, CSize* measured) {
+        int low = 0, high = most;
+        while (low < high) {
+            const int middle = low + (high - low + 1) / 2;
+            const CSize candidate = MeasureTextSingleLine(hdc, make(middle));
+            if (candidate.cx < limit) {
+                low = middle;
+                *measured = candidate;
+            } else {
+                high = middle - 1;
+                if (low == 0)
+                    *measured = candidate;
+            }
+        }
+        return low;
+    };
     if (lines <= 0) {
         const CString title = GetPathTitle(name);
         CString ext = GetFileExtension(name);
@@ -430,39 +521,47 @@ CSize CVorbelParserMngr::MeasureLabel(CDC* dc, tagBubbleStyle& run) {
         }
         run.labelText = text.GetString();
         // A name that fits whole keeps its own text: the search below always puts "..." in.
-        const CSize whole = MeasureTextSingleLine(dc->GetSafeHdc(), name + sizeText);
-        for (int n = whole.cx <= width ? 0 : title.GetLength(); n >= 1; --n) {
-            const CString candidate = title.Left(n) + L"..." + ext + sizeText;
-            size = MeasureTextSingleLine(dc->GetSafeHdc(), candidate);
-            if (size.cx < width) {
-                if (n < title.GetLength())
-                    run.labelText = candidate.GetString();
-                break;
-            }
-        }
+        const CSize whole = MeasureTextSingleLine(hdc, name + sizeText);
         if (title.IsEmpty() || whole.cx <= width) {
             run.labelText = (name + sizeText).GetString();
             size = whole;
+        } else {
+            const int n = longestFitting(
+                title.GetLength(), width, [&](int count) { return title.Left(count) + L"..." + ext + sizeText; },
+                &size);
+            // With nothing narrower the shortest candidate stands for the size.
+            if (n == 0)
+                size = MeasureTextSingleLine(hdc, title.Left(1) + L"..." + ext + sizeText);
+            if (n >= 1 && n < title.GetLength())
+                run.labelText = (title.Left(n) + L"..." + ext + sizeText).GetString();
         }
     } else {
+        // Lines of the name, each the longest piece that fits; the count of characters a line may take goes on
+        // shrinking from line to line, never growing back.
         run.labelText = item.name;
-        int start = 0, found = 0;
+        int start = 0, found = 0, n = name.GetLength();
         CSize total(0, 0), last(0, 0);
         const int length = name.GetLength();
-        for (int n = length - start; n >= 1 && start < length; --n) {
-            const CString piece = name.Mid(start, n);
-            last = MeasureTextSingleLine(dc->GetSafeHdc(), piece);
-            if (last.cx < width - 3) {
-                total.cx = std::max(total.cx, last.cx);
-                total.cy += last.cy + 4;
-                start += piece.GetLength();
-                if (++found == lines || start >= length)
-                    break;
-                n = length - start + 1;
-            }
+        while (start < length && n >= 1) {
+            const int most = std::min(n, length - start);
+            const int fit = longestFitting(
+                most, width - 3, [&](int count) { return name.Mid(start, count); }, &last);
+            if (fit == 0)
+                break;
+            total.cx = std::max(total.cx, last.cx);
+            total.cy += last.cy + 4;
+            start += fit;
+            n = fit - 1;
+            // Lines below the tallest an object may be would not be seen.
+            if (++found == lines || total.cy >= kMaxBubbleObjectHeight)
+                break;
         }
         size = found > 0 ? total : last;
     }
+    size.cy = std::max<LONG>(0, ClampObjectHeight(static_cast<int>(size.cy)));
+    run.objectWidth = static_cast<int>(size.cx);
+    run.objectHeight = static_cast<int>(size.cy);
+    run.measuredWidth = width;
     if (old)
         dc->SelectObject(old);
     return size;
@@ -515,7 +614,21 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
         const int type = pictureByName && IsBubblePictureAllowed(CString(item.src.c_str()))
                              ? DetectImageFileType(CString(item.src.c_str()))
                              : -1;
-        std::unique_ptr<Gdiplus::Image> picture(type >= 0 ? LoadPicture(item.src) : nullptr);
+        const int layoutWidth = m_layoutRect.Width();
+        const int wantW = ClampObjectWidth(item.width, layoutWidth);
+        const int wantH = ClampObjectHeight(item.height);
+        // A picture is decoded at the size it is shown in, except for a crop, which shows its pixels as they are.
+        const bool sized = wantW > 0 && wantH > 0;
+        UINT coverW = 0, coverH = 0;
+        if (sized) {
+            coverW = static_cast<UINT>(wantW);
+            coverH = static_cast<UINT>(wantH);
+        } else if (item.mode != L"crop") {
+            coverW = coverH = 70;
+        }
+        UINT fullW = 0, fullH = 0;
+        std::unique_ptr<Gdiplus::Image> picture(type >= 0 ? LoadPicture(item.src, coverW, coverH, &fullW, &fullH)
+                                                          : nullptr);
         if (!picture) {
             // Not a picture (or unreadable): the file type's icon, by extension only.
             auto icon = m_iconCache.find(ext);
@@ -531,12 +644,9 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
                 run.iconSize = icon->second.size >= 48 ? 48 : 32;
             return CSize(48, 48);
         }
-        const int layoutWidth = m_layoutRect.Width();
-        const int wantW = ClampObjectWidth(item.width, layoutWidth);
-        const int wantH = ClampObjectHeight(item.height);
         const bool gif = type == 1;
-        if (wantW > 0 && wantH > 0) {
-            if (static_cast<int>(picture->GetWidth()) != wantW && static_cast<int>(picture->GetHeight()) != wantH) {
+        if (sized) {
+            if (static_cast<int>(fullW) != wantW && static_cast<int>(fullH) != wantH) {
                 if (Gdiplus::Bitmap* fitted =
                         FitImageIntoCanvas(picture.get(), wantW, wantH, gif, item.mode == L"transparency"))
                     picture.reset(fitted);
@@ -544,8 +654,8 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
             run.objectWidth = wantW;
             run.objectHeight = wantH;
         } else {
-            int w = std::min<int>(static_cast<int>(picture->GetWidth()), 70);
-            int h = std::min<int>(static_cast<int>(picture->GetHeight()), 70);
+            int w = std::min<int>(static_cast<int>(fullW), 70);
+            int h = std::min<int>(static_cast<int>(fullH), 70);
             if (h < 48 && item.mode != L"resample") {
                 // A flat picture sits on a 48-pixel canvas of the bubble's colour.
                 const int pw = std::max(1, static_cast<int>(picture->GetWidth()));
@@ -556,10 +666,12 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
                 const int ph = static_cast<int>(picture->GetHeight());
                 g.DrawImage(picture.get(), 0, (48 - ph) / 2, pw, ph);
                 picture = std::move(canvas);
-                w = std::min<int>(static_cast<int>(picture->GetWidth()), 70);
-                h = std::min<int>(static_cast<int>(picture->GetHeight()), 70);
+                fullW = picture->GetWidth();
+                fullH = picture->GetHeight();
+                w = std::min<int>(static_cast<int>(fullW), 70);
+                h = std::min<int>(static_cast<int>(fullH), 70);
             }
-            if (picture->GetWidth() > 69 || picture->GetHeight() > 69) {
+            if (fullW > 69 || fullH > 69) {
                 if (item.mode == L"crop") {
                     if (Gdiplus::Bitmap* cropped = CropImageToBox(w, picture.get(), h))
                         picture.reset(cropped);
@@ -590,7 +702,8 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
     return CSize(run.objectWidth, run.objectHeight);
 }
 
-CSize CVorbelParserMngr::MeasureRun(CDC* dc, const std::wstring& text, tagBubbleStyle& run) {
+CSize CVorbelParserMngr::MeasureRun(CDC* dc, tagBubbleRun& placed) {
+    tagBubbleStyle& run = m_styles[placed.style];
     if (run.isEmoticon)
         return CSize(run.emoticonWidth, run.emoticonHeight);
     if (run.isProgress) {
@@ -619,10 +732,16 @@ CSize CVorbelParserMngr::MeasureRun(CDC* dc, const std::wstring& text, tagBubble
         return MeasureImage(run);
     if (run.isLabel)
         return MeasureLabel(dc, run);
-    return MeasureText(dc, text, run);
+    return MeasureText(dc, TextOf(placed), run);
 }
 
 // ---- Layout ----
+
+void CVorbelParserMngr::ParseSource(const std::wstring& text, int markup) {
+    m_markup = markup;
+    m_source = text;
+    Parse();
+}
 
 int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup,
                               int* selection, int freeze, CPoint a, CPoint b) {
@@ -654,12 +773,15 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     std::size_t lineStart = 0;
     bool anyCentred = false;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
-        tagBubbleStyle& run = m_runs[index];
-        const CSize size = MeasureRun(dc, run.GetDisplayText(), run);
+        tagBubbleRun& placed = m_runs[index];
+        const CSize size = MeasureRun(dc, placed);
+        const tagBubbleStyle& run = m_styles[placed.style];
+        const std::wstring_view text = TextOf(placed);
         const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
-        run.sequence = ++sequence;
-        const bool newline = run.text == L"\n" && !run.IsObject() && !run.isEmoticon;
-        const bool controlChar = (run.text == L"\n" || run.text == L"\r") && !run.IsObject() && !run.isEmoticon;
+        placed.sequence = static_cast<std::uint16_t>(++sequence);
+        const bool plain = !run.IsObject() && !run.isEmoticon;
+        const bool newline = text == L"\n" && plain;
+        const bool controlChar = (text == L"\n" || text == L"\r") && plain;
         bool brk = false;
         if (run.isRule) {
             brk = true;
@@ -685,37 +807,38 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             lineHeight = 0;
             lineStart = index;
         }
-        run.line = m_line;
+        placed.line = static_cast<std::uint16_t>(std::min(m_line, 0xFFFF));
         lineHeight = std::max(lineHeight, h);
         if (run.align == 2) {
             for (std::size_t k = lineStart; k < index; ++k)
                 m_runs[k].rect.OffsetRect(-w, 0);
-            run.rect = CRect(rightPen - w, penY, rightPen, penY + h);
+            placed.rect = CRect(rightPen - w, penY, rightPen, penY + h);
             penX -= w;
         } else {
-            run.rect = CRect(penX, penY, penX + w, penY + h);
+            placed.rect = CRect(penX, penY, penX + w, penY + h);
             penX += w;
         }
         if (run.italic && !run.IsObject())
-            run.rect.right += 5;
+            placed.rect.right += 5;
         previousRule = run.isRule != 0;
         if (run.imageAlign == L"center" && run.isImage)
             anyCentred = true;
 
         // Selection marks.
+        const CRect& r = placed.rect;
         int ax = a.x, ay = a.y, bx = b.x, by = b.y;
-        if (run.rect.Height() >= by - ay && ay >= run.rect.top && by <= run.rect.bottom && ax > bx)
+        if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
             std::swap(ax, bx);
         if (*selection == 0 && !freeze) {
-            if (Contains(run.rect, ax, ay) || (ax < run.rect.left && ay < run.rect.bottom + 4) || ay < run.rect.top)
+            if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
                 *selection = 1;
-            run.selected = *selection;
+            placed.selected = static_cast<std::uint8_t>(*selection);
         }
         if (*selection == 1) {
-            if ((bx < run.rect.left && by < run.rect.bottom + 4) || by < run.rect.top)
+            if ((bx < r.left && by < r.bottom + 4) || by < r.top)
                 *selection = 0;
-            run.selected = *selection;
-            if (Contains(run.rect, bx, by))
+            placed.selected = static_cast<std::uint8_t>(*selection);
+            if (Contains(r, bx, by))
                 *selection = 0;
         }
     }
@@ -726,7 +849,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (anyCentred && minX <= maxX) {
         const int width = maxX - minX;
         for (auto& run : m_runs) {
-            if (run.isImage && run.imageAlign == L"center" && run.rect.Width() < width) {
+            const tagBubbleStyle& style = StyleOf(run);
+            if (style.isImage && style.imageAlign == L"center" && run.rect.Width() < width) {
                 const int left = (width / 2 - run.rect.Width() / 2) + minX;
                 run.rect.OffsetRect(left - run.rect.left, 0);
             }
@@ -754,21 +878,23 @@ void CVorbelParserMngr::BuildHitAreas() {
         }
     };
     // Each run knows the link or address it belongs to, so two links that touch keep their own commands.
-    for (const tagBubbleStyle& run : m_runs) {
+    for (const tagBubbleRun& placed : m_runs) {
+        const tagBubbleStyle& run = StyleOf(placed);
+        const CRect& rect = placed.rect;
         if (run.isLink && !run.IsObject() && run.linkNumber >= 1 &&
             run.linkNumber <= static_cast<int>(m_link.m_hrefs.size()))
-            widen(m_linkAreas, run.linkNumber - 1, run.rect,
+            widen(m_linkAreas, run.linkNumber - 1, rect,
                   m_link.m_hrefs[static_cast<std::size_t>(run.linkNumber - 1)]);
         if (run.isUrl && !run.IsObject() && run.urlNumber >= 1 &&
             run.urlNumber <= static_cast<int>(m_http.m_addresses.size()))
-            widen(m_urlAreas, run.urlNumber - 1, run.rect,
+            widen(m_urlAreas, run.urlNumber - 1, rect,
                   m_http.m_addresses[static_cast<std::size_t>(run.urlNumber - 1)]);
         if (run.isButton && run.button)
-            widen(m_buttonAreas, run.buttonNumber - 1, run.rect, run.button->href);
+            widen(m_buttonAreas, run.buttonNumber - 1, rect, run.button->href);
         if (run.isImage && run.imageNumber >= 1 && run.imageNumber <= static_cast<int>(m_image.m_items.size())) {
             const std::wstring& href = m_image.m_items[static_cast<std::size_t>(run.imageNumber - 1)].href;
             if (!href.empty())
-                m_imageAreas[run.imageNumber - 1] = CBubbleHitAreas{tagBubbleHitArea{run.rect, href}};
+                m_imageAreas[run.imageNumber - 1] = CBubbleHitAreas{tagBubbleHitArea{rect, href}};
         }
     }
 }
@@ -780,7 +906,7 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
         return 0;
     CRect clip;
     const bool clipped = dc->GetClipBox(&clip) != NULLREGION && !clip.IsRectEmpty();
-    for (tagBubbleStyle& run : m_runs) {
+    for (const tagBubbleRun& run : m_runs) {
         if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom))
             continue;
         PaintRun(dc, run);
@@ -788,8 +914,9 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
     return 1;
 }
 
-void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
-    const CRect& r = run.rect;
+void CVorbelParserMngr::PaintRun(CDC* dc, const tagBubbleRun& placed) {
+    const tagBubbleStyle& run = StyleOf(placed);
+    const CRect& r = placed.rect;
     if (run.isEmoticon) {
         tagCALLBACK_EVENT_HEADER* entry =
             CVorbelListCtrl::LookupCallbackEvent(CString(run.emoticonCode.c_str()), run.owner, run.itemNumber);
@@ -799,7 +926,7 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
             g.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
             g.DrawImage(entry->picture, Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()));
         }
-        if (entry && run.selected)
+        if (entry && placed.selected)
             dc->InvertRect(r);
         return;
     }
@@ -831,7 +958,7 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
         return;
     }
     if (run.isButton) {
-        Gdiplus::Image* picture = run.GetButtonImage(m_hoverAreas);
+        Gdiplus::Image* picture = run.GetButtonImage(r, m_hoverAreas);
         if (!picture)
             return;
         Gdiplus::Graphics g(dc->GetSafeHdc());
@@ -859,14 +986,14 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
     }
     if (run.isRule)
         return;
-    const std::wstring& text = run.GetDisplayText();
+    const std::wstring text(DisplayTextOf(placed));
     if (text.empty() || text == L"\n" || text == L"\r")
         return;
     CFont* font = RunFont(dc, run);
     CFont* old = font ? dc->SelectObject(font) : nullptr;
     const int oldMode = dc->SetBkMode(run.hasBackground ? OPAQUE : TRANSPARENT);
     const COLORREF oldBack = run.hasBackground ? dc->SetBkColor(run.backgroundColor) : 0;
-    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(m_hoverAreas));
+    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(r, m_hoverAreas));
     CRect box = r;
     const UINT align = run.align == 1 ? DT_CENTER : run.align == 2 ? DT_RIGHT : DT_LEFT;
     if (run.isLabel)
@@ -880,7 +1007,7 @@ void CVorbelParserMngr::PaintRun(CDC* dc, tagBubbleStyle& run) {
     dc->SetBkMode(oldMode);
     if (old)
         dc->SelectObject(old);
-    if (run.selected)
+    if (placed.selected)
         dc->InvertRect(r);
 }
 
@@ -962,23 +1089,24 @@ int CVorbelParserMngr::HitTestCommand(std::wstring* command, int x, int y) {
 
 std::wstring CVorbelParserMngr::GetSelectedText() const {
     std::wstring text;
-    for (const tagBubbleStyle& run : m_runs) {
+    for (const tagBubbleRun& run : m_runs) {
         if (!run.selected)
             continue;
-        if (run.isEmoticon)
-            text += run.emoticonCode;
-        else if (!run.IsObject())
-            text += run.text;
+        const tagBubbleStyle& style = StyleOf(run);
+        if (style.isEmoticon)
+            text += style.emoticonCode;
+        else if (!style.IsObject())
+            text += TextOf(run);
     }
     return text;
 }
 
 void CVorbelParserMngr::ClearSelection() {
-    for (tagBubbleStyle& run : m_runs)
+    for (tagBubbleRun& run : m_runs)
         run.selected = 0;
 }
 
 void CVorbelParserMngr::SelectAllRuns() {
-    for (tagBubbleStyle& run : m_runs)
+    for (tagBubbleRun& run : m_runs)
         run.selected = 1;
 }

@@ -3,9 +3,11 @@
 // a drag selection covers, records the clickable areas, paints the runs and answers what lies under a point.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +24,8 @@ struct tagBubbleHitArea {
 };
 using CBubbleHitAreas = std::vector<tagBubbleHitArea>;
 
-// The style in force while parsing, and the record of one run.
+// The style in force while parsing. Runs of the same look share one record in the engine's style table; an object
+// (picture, button, bar, label) has a record of its own, which also keeps what measuring prepared for it.
 struct tagBubbleStyle {
     int isImage = 0;
     std::wstring imageAlign;
@@ -36,7 +39,6 @@ struct tagBubbleStyle {
     int isLabel = 0;
     int labelNumber = 0;
     int isRule = 0;
-    int selected = 0;
     int bold = 0, italic = 0, underline = 0, strike = 0;
     int isLink = 0;
     int linkNumber = 0;  // 1-based number of the link tag the run belongs to
@@ -48,8 +50,6 @@ struct tagBubbleStyle {
     COLORREF backgroundColor = 0xFFFFFF;
     int itemNumber = 0;
     int weight = 400, italicDefault = 0, underlineDefault = 0, strikeDefault = 0;
-    std::wstring text;
-    CRect rect;
     std::wstring labelText;
     int emoticonWidth = 27, emoticonHeight = 27;
     std::wstring emoticonCode;
@@ -58,18 +58,31 @@ struct tagBubbleStyle {
     Gdiplus::Image* picture = nullptr;
     tagButtonItem* button = nullptr;
     int objectWidth = 0, objectHeight = 0;
+    int measuredWidth = -1;  // layout width a label's size was measured for
     int progress = 0;
     CVorbelListCtrl* owner = nullptr;
-    int line = 1;
-    int sequence = 0;
 
+    bool operator==(const tagBubbleStyle&) const = default;
     bool IsObject() const { return isImage || isButton || isProgress || isLabel || isRule; }
     bool IsUnderlined() const { return underline || isLink || isUrl; }
-    const std::wstring& GetDisplayText() const { return isLabel ? labelText : text; }
     // The run's font: the DC's font with the run's weight and flags (a zeroed record when the DC has no font).
     LOGFONTW MakeLogFont(CDC* dc) const;
-    COLORREF GetTextColor(const CBubbleHitAreas& hover) const;
-    Gdiplus::Image* GetButtonImage(const CBubbleHitAreas& hover) const;
+    COLORREF GetTextColor(const CRect& rect, const CBubbleHitAreas& hover) const;
+    Gdiplus::Image* GetButtonImage(const CRect& rect, const CBubbleHitAreas& hover) const;
+};
+
+// One run: a character (a grapheme), an object or an emoticon, with where layout put it. It holds only what differs
+// from run to run; its look is an entry of the engine's style table, so a long message costs a few dozen bytes per
+// character.
+struct tagBubbleRun {
+    CRect rect;
+    // The run's one character; a text of several characters (a grapheme cluster) lies in the engine's run text and
+    // is noted here as -1 - (start << 12 | length).
+    wchar_t text = 0;
+    std::uint16_t style = 0;  // index in the engine's style table
+    std::uint16_t line = 1;
+    std::uint16_t sequence = 0;
+    std::uint8_t selected = 0;
 };
 
 class CVorbelParserMngr {
@@ -82,11 +95,13 @@ public:
     void Clear();
     // Stores the text as the new source; runs, counters and items are dropped.
     void NormalizeMarkup(const std::wstring& text);
+    // Parses the text into runs with the markup flag, without laying them out.
+    void ParseSource(const std::wstring& text, int markup);
     // Parses when needed and lays out; selection: the caller's running selection state; freeze: no selection may
     // start here; a, b: where a drag began and where it is now.
     int Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup, int* selection, int freeze,
                CPoint a, CPoint b);
-    CSize MeasureRun(CDC* dc, const std::wstring& text, tagBubbleStyle& run);
+    CSize MeasureRun(CDC* dc, tagBubbleRun& run);
     int PaintRuns(CDC* dc, const CRect& rect);
     int HitTestHover(int x, int y);
     int HitTestCommand(std::wstring* command, int x, int y);
@@ -118,8 +133,19 @@ public:
     void SetProgressValue(int value) { m_progressValue = value < 0 ? 0 : value > 100 ? 100 : value; }
     void SetParsed(int parsed) { m_parsed = parsed; }
 
-    const std::vector<tagBubbleStyle>& Runs() const { return m_runs; }
-    std::vector<tagBubbleStyle>& Runs() { return m_runs; }
+    const std::vector<tagBubbleRun>& Runs() const { return m_runs; }
+    const tagBubbleStyle& StyleOf(const tagBubbleRun& run) const { return m_styles[run.style]; }
+    std::size_t StyleCount() const { return m_styles.size(); }
+    // The run's own text: its character (or grapheme), "<" for an object, "(" for an emoticon.
+    std::wstring_view TextOf(const tagBubbleRun& run) const {
+        if (run.text >= 0)
+            return std::wstring_view(&run.text, 1);
+        const unsigned code = static_cast<unsigned>(-1 - run.text);
+        return std::wstring_view(m_runText).substr(code >> 12, code & 0xFFF);
+    }
+    // What the run shows: a label's shortened name or a button's text, else its own text.
+    std::wstring_view DisplayTextOf(const tagBubbleRun& run) const;
+    bool IsObject(const tagBubbleRun& run) const { return StyleOf(run).IsObject(); }
     const CRect& Bounds() const { return m_bounds; }
     const CBubbleHitAreas& HoverAreas() const { return m_hoverAreas; }
     const std::map<int, CBubbleHitAreas>& LinkAreas() const { return m_linkAreas; }
@@ -151,19 +177,23 @@ private:
     void Parse();
     void LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b);
     void BuildHitAreas();
-    CSize MeasureText(CDC* dc, const std::wstring& text, const tagBubbleStyle& run);
+    // Appends a run of the given text in the given style (shared with the last runs of the same look).
+    void AddRun(const tagBubbleStyle& style, std::wstring_view text);
+    CSize MeasureText(CDC* dc, std::wstring_view text, const tagBubbleStyle& run);
     CSize MeasureLabel(CDC* dc, tagBubbleStyle& run);
     CSize MeasureImage(tagBubbleStyle& run);
     CSize MeasureButton(CDC* dc, tagBubbleStyle& run);
     // The font of a text run, made once per layout for each combination of weight and flags; measuring and
     // painting use the same one.
     CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr);
-    void PaintRun(CDC* dc, tagBubbleStyle& run);
+    void PaintRun(CDC* dc, const tagBubbleRun& run);
     static int FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y, const CBubbleHitAreas** vector,
                         const tagBubbleHitArea** area);
 
     std::wstring m_source;
-    std::vector<tagBubbleStyle> m_runs;
+    std::vector<tagBubbleRun> m_runs;
+    std::vector<tagBubbleStyle> m_styles;
+    std::wstring m_runText;
     int m_line = 1;
     CRect m_bounds;
     CBubbleHitAreas m_hoverAreas;
@@ -205,4 +235,7 @@ private:
     LOGFONTW m_baseFont{};
     bool m_haveBaseFont = false;
     int m_parsed = 0;
+    // The last picture path an image tag named in this parse, and whether it may be shown.
+    std::wstring m_checkedPicture;
+    bool m_checkedPictureAllowed = false;
 };

@@ -1,7 +1,10 @@
 // Bubble markup as another person could send it: the bytes (after a first byte of choices) are a block of markup
 // that is parsed, laid out at two widths, painted into a memory bitmap and hit-tested at points taken from the
-// choices; nothing may crash or trip a sanitizer, and every run must stay inside the caps markup is allowed.
+// choices; nothing may crash or trip a sanitizer, and every run must stay inside the caps markup is allowed. A block
+// keeps 1,200 units, so inputs up to a few thousand bytes reach every cap; each must finish within the fuzzer's time
+// budget (see CMakeLists.txt), so a message that is slow to parse, lay out or paint is a finding too.
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <cstddef>
@@ -28,6 +31,12 @@ struct Fixture {
         small.fill(0xFFC07030);
         small.save(folder + "/b.png", "PNG");
         small.save(folder + "/e.png", "PNG");
+        // A large picture, shown at a small fraction of its size.
+        if (!QFile::exists(folder + "/big.png")) {
+            QImage big(2000, 2000, QImage::Format_RGB32);
+            big.fill(0xFF60A040);
+            big.save(folder + "/big.png", "PNG");
+        }
         SetBubblePictureFolders({CString((folder + "/").toStdWString().c_str())});
         CVorbelListCtrl::RegisterEmoticon(L"(smile)", CString((folder + "/e.png").toStdWString().c_str()));
         dc.CreateCompatibleDC(nullptr);
@@ -61,9 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CRect rect(0, 0, width, 0);
         int selection = 0;
         block.Render(&fixture.dc, &rect, &selection, 0, 1, CPoint(width / 3, 5), CPoint(width, 40));
-        for (const tagBubbleStyle& run : block.Runs()) {
-            if (run.IsObject() && (run.rect.Height() > kMaxBubbleObjectHeight ||
-                                   (run.isImage && run.rect.Width() > std::max(width, 70))))
+        for (const tagBubbleRun& run : block.Runs()) {
+            const tagBubbleStyle& style = block.StyleOf(run);
+            if (style.IsObject() && (run.rect.Height() > kMaxBubbleObjectHeight ||
+                                     (style.isImage && run.rect.Width() > std::max(width, 70))))
                 std::abort();
         }
         rect = CRect(0, 0, width, 240);

@@ -264,8 +264,9 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
         lines.back().last = true;
     }
 
-    // Ellipses shorten what is drawn; measuring reports the whole text.
-    if (!calc) {
+    // Ellipses shorten what is drawn; measuring reports the whole text. Measuring a line shapes it, so text without
+    // an ellipsis flag is not measured here.
+    if (!calc && (format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS))) {
         for (Line& line : lines) {
             if (layout.Width(line.text) <= available)
                 continue;
@@ -284,12 +285,12 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
         }
     }
 
-    int widest = 0;
-    for (const Line& line : lines)
-        widest = std::max(widest, layout.Width(line.text));
     const int total = lineHeight * static_cast<int>(lines.size());
 
     if (calc) {
+        int widest = 0;
+        for (const Line& line : lines)
+            widest = std::max(widest, layout.Width(line.text));
         rect->right = rect->left + leftMargin + widest + rightMargin;
         rect->bottom = rect->top + total;
         return total;

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/GdiInternal.h"
@@ -133,24 +134,38 @@ using detail::ImageData;
 
 Image::Image() : data_(std::make_unique<ImageData>()) {}
 
-Image::Image(const WCHAR* filename, BOOL) : Image() {
-    if (!filename || !*filename) {
-        SetStatus(InvalidParameter);
-        return;
-    }
+namespace {
+
+Status LoadPictureFile(const WCHAR* filename, ImageData& data, QSize cover, QSize* fullSize = nullptr) {
+    if (!filename || !*filename)
+        return InvalidParameter;
     QFile file(PathOf(filename));
-    if (!file.exists()) {
-        SetStatus(FileNotFound);
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetStatus(AccessDenied);
-        return;
-    }
+    if (!file.exists())
+        return FileNotFound;
+    if (!file.open(QIODevice::ReadOnly))
+        return AccessDenied;
     QByteArray bytes;
-    if (SetStatus(ReadAll(file, &bytes)) != Ok)
-        return;
-    SetStatus(detail::DecodePicture(bytes, *data_));
+    if (const Status status = ReadAll(file, &bytes); status != Ok)
+        return status;
+    return detail::DecodePicture(bytes, data, cover, fullSize);
+}
+
+}  // namespace
+
+Image::Image(const WCHAR* filename, BOOL) : Image() {
+    SetStatus(LoadPictureFile(filename, *data_, QSize()));
+}
+
+Image* Image::FromFileToCover(const WCHAR* filename, UINT width, UINT height, UINT* fullWidth, UINT* fullHeight) {
+    Bitmap* bitmap = detail::Access::NewBitmap();
+    const QSize cover(int(std::min<UINT>(width, 65535)), int(std::min<UINT>(height, 65535)));
+    QSize full;
+    detail::Access::SetImageStatus(bitmap, LoadPictureFile(filename, *detail::Access::Data(bitmap), cover, &full));
+    if (fullWidth)
+        *fullWidth = full.isValid() ? UINT(full.width()) : bitmap->GetWidth();
+    if (fullHeight)
+        *fullHeight = full.isValid() ? UINT(full.height()) : bitmap->GetHeight();
+    return bitmap;
 }
 
 Image::Image(IStream* stream, BOOL) : Image() {

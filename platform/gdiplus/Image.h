@@ -26,6 +26,11 @@ public:
     // Always return an object; check its GetLastStatus.
     static Image* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
     static Image* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    // The picture of the file decoded no larger than it takes to cover width x height (proportions kept, never
+    // enlarged): a large picture shown small costs the memory of what is shown, not of the file. The picture's own
+    // size goes to *fullWidth and *fullHeight when given.
+    static Image* FromFileToCover(const WCHAR* filename, UINT width, UINT height, UINT* fullWidth = nullptr,
+                                  UINT* fullHeight = nullptr);
 
     // A copy with every frame; the object is a Bitmap.
     virtual Image* Clone();

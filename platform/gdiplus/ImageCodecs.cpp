@@ -2,6 +2,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gdiplus/Internal.h"
@@ -148,7 +150,7 @@ Status GetImageDecoders(UINT numDecoders, UINT size, ImageCodecInfo* decoders) {
 
 namespace detail {
 
-Status DecodePicture(const QByteArray& bytes, ImageData& data) {
+Status DecodePicture(const QByteArray& bytes, ImageData& data, QSize cover, QSize* fullSize) {
     if (bytes.isEmpty())
         return OutOfMemory;
     QBuffer buffer;
@@ -166,6 +168,15 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data) {
                            qint64(size.width()) * size.height() > kMaxDecodedPixels)) {
         return OutOfMemory;
     }
+    if (fullSize)
+        *fullSize = size;
+    if (cover.isValid() && size.isValid() && !size.isEmpty() && !cover.isEmpty()) {
+        const double scale = std::max(double(cover.width()) / size.width(), double(cover.height()) / size.height());
+        if (scale < 1.0) {
+            reader.setScaledSize(QSize(std::max(1, int(std::ceil(size.width() * scale))),
+                                       std::max(1, int(std::ceil(size.height() * scale)))));
+        }
+    }
     const int orientation = OrientationOf(reader.transformation());
     const bool animated = format == ImageFormatGIF;
 
@@ -173,9 +184,12 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data) {
     std::vector<LONG> delays;
     qint64 bytesSoFar = 0;
     bool anyAlpha = false;
-    const qint64 canvasBytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+    // Every frame comes as large as the first (the whole canvas), so the frames a file announces are counted
+    // against the cap before they are decoded.
+    const int announcedFrames = animated ? std::max(1, reader.imageCount()) : 1;
     for (;;) {
-        if (!frames.empty() && bytesSoFar + canvasBytes > kMaxDecodedBytes)
+        if (frames.size() == 1 &&
+            qint64(frames[0].width()) * frames[0].height() * 4 * announcedFrames > kMaxDecodedBytes)
             return OutOfMemory;
         QImage frame;
         if (!reader.read(&frame))

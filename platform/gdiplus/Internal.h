@@ -142,8 +142,10 @@ QImage::Format LockFormat(Gdiplus::PixelFormat format);
 void AdoptPicture(ImageData& data, QImage picture, Gdiplus::PixelFormat format);
 bool DimensionsAllowed(qint64 width, qint64 height);
 
-// Loads every frame of a picture from its bytes. Ok, or the error to report.
-Status DecodePicture(const QByteArray& bytes, ImageData& data);
+// Loads every frame of a picture from its bytes. Ok, or the error to report. With a valid cover size a larger
+// picture is decoded at the smallest size that still covers it (proportions kept, never enlarged); *fullSize gets
+// the picture's own size.
+Status DecodePicture(const QByteArray& bytes, ImageData& data, QSize cover = QSize(), QSize* fullSize = nullptr);
 Status EncodePicture(const ImageData& data, const CLSID& encoder, const EncoderParameters* params, QByteArray* out);
 // The GIF encoder (Qt has none): one frame, a palette of up to 256 colours, one of them transparent if needed.
 QByteArray EncodeGif(const QImage& image);

@@ -70,7 +70,8 @@ inline std::unique_ptr<CBubbleTextBlock> LayOut(MemoryDc& dc, const std::wstring
 // The runs as text: characters as they show, objects as [img1] [btn1] [bar] [label] [hr], emoticons as {code}.
 inline std::wstring Visible(const CVorbelParserMngr& engine) {
     std::wstring out;
-    for (const tagBubbleStyle& run : engine.Runs()) {
+    for (const tagBubbleRun& placed : engine.Runs()) {
+        const tagBubbleStyle& run = engine.StyleOf(placed);
         if (run.isImage)
             out += L"[img" + std::to_wstring(run.imageNumber) + L"]";
         else if (run.isButton)
@@ -84,7 +85,7 @@ inline std::wstring Visible(const CVorbelParserMngr& engine) {
         else if (run.isEmoticon)
             out += L"{" + run.emoticonCode + L"}";
         else
-            out += run.text;
+            out += engine.TextOf(placed);
     }
     return out;
 }
@@ -93,8 +94,8 @@ inline std::wstring Visible(const CVorbelParserMngr& engine) {
 template <typename Field>
 std::string Mask(const CVorbelParserMngr& engine, Field field, char letter) {
     std::string out;
-    for (const tagBubbleStyle& run : engine.Runs())
-        out += (run.*field) ? letter : '.';
+    for (const tagBubbleRun& run : engine.Runs())
+        out += (engine.StyleOf(run).*field) ? letter : '.';
     return out;
 }
 

@@ -11,12 +11,13 @@ using namespace bubble_testing;
 
 namespace {
 
-const tagBubbleStyle& RunOf(const CVorbelParserMngr& engine, wchar_t ch, int nth = 0) {
-    for (const tagBubbleStyle& run : engine.Runs()) {
-        if (run.text.size() == 1 && run.text[0] == ch && !run.IsObject() && nth-- == 0)
+const tagBubbleRun& RunOf(const CVorbelParserMngr& engine, wchar_t ch, int nth = 0) {
+    for (const tagBubbleRun& run : engine.Runs()) {
+        const std::wstring_view text = engine.TextOf(run);
+        if (text.size() == 1 && text[0] == ch && !engine.IsObject(run) && nth-- == 0)
             return run;
     }
-    static tagBubbleStyle none;
+    static tagBubbleRun none;
     ADD_FAILURE() << "no run";
     return none;
 }
@@ -27,7 +28,7 @@ TEST(BubbleLayout, BreaksAtTheCharacterThatCrossesTheEdge) {
     MemoryDc dc;
     const int width = dc.Extent(L"abcde").cx + 1;
     auto block = LayOut(dc, L"abcdefg hij", width);
-    const tagBubbleStyle& f = RunOf(*block, L'f');
+    const tagBubbleRun& f = RunOf(*block, L'f');
     EXPECT_EQ(RunOf(*block, L'e').line, 1);
     EXPECT_EQ(f.line, 2);
     EXPECT_EQ(f.rect.left, 0);
@@ -57,7 +58,7 @@ TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
     const int width = dc.Extent(L"ab").cx + 2;
     auto block = LayOut(dc, L"ab" + emoji + emoji, width);
     ASSERT_EQ(block->Runs().size(), 4u);
-    EXPECT_EQ(block->Runs()[2].text, emoji);
+    EXPECT_EQ(block->TextOf(block->Runs()[2]), emoji);
     EXPECT_EQ(block->Runs()[2].line, 2);
     EXPECT_EQ(block->Runs()[2].rect.left, 0);
     EXPECT_EQ(block->Runs()[2].rect.Width(), dc.Extent(emoji).cx);
@@ -67,6 +68,33 @@ TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
     EXPECT_EQ(cut.GetText(), std::wstring(1199, L'x'));
     cut.SetText(std::wstring(1500, L'x'));
     EXPECT_EQ(cut.GetText().size(), 1200u);
+}
+
+TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
+    MemoryDc dc;
+    const std::wstring clusters[] = {
+        L"\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family joined by zero-width joiners
+        L"\U0001F44D\U0001F3FD",                        // a thumb with a skin tone
+        L"\U0001F1F0\U0001F1F7",                        // a flag: two regional indicators
+        L"1\uFE0F\u20E3",                               // a keycap
+        L"e\u0301",                                     // a letter with a combining accent
+    };
+    for (const std::wstring& cluster : clusters) {
+        SCOPED_TRACE(std::string(CStringA(CString(cluster.c_str())).GetString()));
+        auto block = LayOut(dc, L"a" + cluster + cluster + L"b");
+        ASSERT_EQ(block->Runs().size(), 4u);
+        EXPECT_EQ(block->TextOf(block->Runs()[1]), cluster);
+        EXPECT_EQ(block->TextOf(block->Runs()[2]), cluster);
+        block->SelectAllRuns();
+        EXPECT_EQ(block->GetSelectedText(), L"a" + cluster + cluster + L"b");
+    }
+    // A flag that does not fit at the end of a line moves whole to the next.
+    const std::wstring flag = clusters[2];
+    auto edge = LayOut(dc, L"ab" + flag, dc.Extent(L"ab").cx + 2);
+    ASSERT_EQ(edge->Runs().size(), 3u);
+    EXPECT_EQ(edge->Runs()[2].line, 2);
+    EXPECT_EQ(edge->Runs()[2].rect.left, 0);
+    EXPECT_EQ(edge->Runs()[2].rect.Width(), dc.Extent(flag).cx);
 }
 
 TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
@@ -100,14 +128,77 @@ TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
         SCOPED_TRACE(std::string(CStringA(CString(c.markup.c_str())).GetString()));
         auto block = LayOut(dc, c.markup);
         ASSERT_EQ(block->Runs().size(), 1u);
-        const tagBubbleStyle& run = block->Runs()[0];
-        EXPECT_TRUE(run.isImage);
+        const tagBubbleRun& run = block->Runs()[0];
+        EXPECT_TRUE(block->StyleOf(run).isImage);
         EXPECT_EQ(run.rect.Size(), c.size);
-        EXPECT_EQ(run.icon != nullptr, c.icon);
+        EXPECT_EQ(block->StyleOf(run).icon != nullptr, c.icon);
+    }
+    // A large picture shown small keeps no more pixels than it takes to cover what is shown.
+    const std::wstring large = folder.Png("large.png", 2000, 1000);
+    for (const wchar_t* mode : {L"transparency", L"resample"}) {
+        SCOPED_TRACE(std::string(CStringA(mode).GetString()));
+        auto block = LayOut(dc, L"<img src=\"" + large + L"\" mode=\"" + mode + L"\"/>");
+        ASSERT_EQ(block->Runs().size(), 1u);
+        EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(70, 70));
+        Gdiplus::Image* kept = block->StyleOf(block->Runs()[0]).picture;
+        ASSERT_NE(kept, nullptr);
+        EXPECT_LE(kept->GetWidth(), 140u);
+        EXPECT_LE(kept->GetHeight(), 70u);
     }
     // Two pictures in a row are pictures 1 and 2; the second centred on the line.
     auto two = LayOut(dc, L"<img src=\"" + flat + L"\"/><img src=\"" + flat + L"\" align=\"center\"/>\r\nwide text");
     EXPECT_EQ(Visible(*two).substr(0, 12), L"[img1][img2]");
+    const CRect first = two->Runs()[0].rect, second = two->Runs()[1].rect;
+    EXPECT_EQ(first.left, 0);
+    EXPECT_NEAR(second.CenterPoint().x, two->Bounds().CenterPoint().x, 1);
+    EXPECT_EQ(second.Size(), first.Size());
+}
+
+TEST(BubbleLayout, RightAlignedTextGrowsFromTheRightEdge) {
+    MemoryDc dc;
+    const int width = dc.Extent(L"abcde").cx + 1;
+    auto block = LayOut(dc, L"abcdefg", width, 1, 2);
+    // Reading order stays left to right; each line ends at the right edge, and what does not fit goes on below.
+    const tagBubbleRun& a = RunOf(*block, L'a');
+    const tagBubbleRun& e = RunOf(*block, L'e');
+    const tagBubbleRun& f = RunOf(*block, L'f');
+    const tagBubbleRun& g = RunOf(*block, L'g');
+    EXPECT_EQ(a.rect.left, 0);
+    EXPECT_EQ(a.rect.right, RunOf(*block, L'b').rect.left);
+    EXPECT_EQ(e.rect.right, width);
+    EXPECT_EQ(e.rect.top, a.rect.top);
+    EXPECT_EQ(g.rect.right, width);
+    EXPECT_EQ(f.rect.right, g.rect.left);
+    EXPECT_EQ(f.rect.top, e.rect.bottom + 4);
+    EXPECT_EQ(g.rect.top, f.rect.top);
+}
+
+// A label of several lines takes on each line the longest piece that fits, and a line never takes more characters
+// than the line before it; what it measures stays within the object height cap.
+TEST(BubbleLayout, LabelLinesShrinkAndTheirHeightIsCapped) {
+    MemoryDc dc;
+    const int h = dc.Extent(L"m").cy;
+    struct Case {
+        int nameLength;
+        int perLine;  // characters that fit on the first line
+        int lines;    // the label's line attribute
+        int height;
+    };
+    const Case cases[] = {
+        {20, 10, 5, 3 * (h + 4)},  // 10, then 9, then the last 1
+        {20, 10, 2, 2 * (h + 4)},
+        {1000, 40, 100, kMaxBubbleObjectHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameLength);
+        const int width = dc.Extent(std::wstring(static_cast<std::size_t>(c.perLine) + 1, L'm')).cx + 3;
+        const std::wstring markup = L"<label name=\"" + std::wstring(static_cast<std::size_t>(c.nameLength), L'm') +
+                                    L"\" line=\"" + std::to_wstring(c.lines) + L"\"/>";
+        auto block = LayOut(dc, markup, width);
+        ASSERT_EQ(block->Runs().size(), 1u);
+        EXPECT_EQ(block->Runs()[0].rect.Height(), c.height);
+        EXPECT_EQ(block->Runs()[0].rect.Width(), dc.Extent(std::wstring(static_cast<std::size_t>(c.perLine), L'm')).cx);
+    }
 }
 
 TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
@@ -124,10 +215,10 @@ TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
     const CRect second = first[1].rect;
     EXPECT_EQ(block->HitTestHover(second.left + 1, second.top + 1), 1);
     EXPECT_EQ(block->HoverAreas().size(), 2u);
-    const tagBubbleStyle& l = RunOf(*block, L'l');
-    const tagBubbleStyle& t = RunOf(*block, L't');
-    EXPECT_EQ(l.GetTextColor(block->HoverAreas()), 0x0000FFu);
-    EXPECT_EQ(t.GetTextColor(block->HoverAreas()), 0xFF0000u);
+    const tagBubbleRun& l = RunOf(*block, L'l');
+    const tagBubbleRun& t = RunOf(*block, L't');
+    EXPECT_EQ(block->StyleOf(l).GetTextColor(l.rect, block->HoverAreas()), 0x0000FFu);
+    EXPECT_EQ(block->StyleOf(t).GetTextColor(t.rect, block->HoverAreas()), 0xFF0000u);
     EXPECT_EQ(block->HitTestHover(-5, -5), 0);
     EXPECT_TRUE(block->HoverAreas().empty());
 
@@ -135,8 +226,8 @@ TEST(BubbleLayout, LinksOverTwoLinesAndHitTesting) {
     EXPECT_EQ(block->HitTestCommand(&command, l.rect.left + 1, l.rect.top + 1), 1);
     EXPECT_EQ(command, L"link:one");
     // A link without a command stops the search and sends nothing.
-    const tagBubbleStyle& e = RunOf(*block, L'e', 1);
-    EXPECT_TRUE(e.isLink);
+    const tagBubbleRun& e = RunOf(*block, L'e', 1);
+    EXPECT_TRUE(block->StyleOf(e).isLink);
     command.clear();
     EXPECT_EQ(block->HitTestCommand(&command, e.rect.left + 1, e.rect.top + 1), 0);
     EXPECT_TRUE(command.empty());

@@ -215,8 +215,9 @@ TEST(BubbleList, SelectsAcrossBubblesAndCopies) {
     f.Add(L"third one", L"lee");
     f.Paint();
     auto runOf = [&](int index, wchar_t ch) {
-        for (const tagBubbleStyle& run : f.list.GetItem(index)->messageBlock.Runs()) {
-            if (run.text.size() == 1 && run.text[0] == ch)
+        const CBubbleTextBlock& block = f.list.GetItem(index)->messageBlock;
+        for (const tagBubbleRun& run : block.Runs()) {
+            if (block.TextOf(run) == std::wstring(1, ch))
                 return run.rect.CenterPoint();
         }
         ADD_FAILURE() << "no run";
@@ -319,12 +320,23 @@ TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
     f.list.SetItemProgress(0, 40);
     f.list.SetItemProgress(7, 40);  // no such bubble: nothing
     f.Paint();
-    const tagBubbleStyle* bar = nullptr;
-    for (const tagBubbleStyle& run : f.list.GetItem(0)->sideBlock.Runs())
-        bar = run.isProgress ? &run : bar;
+    const CBubbleTextBlock& side = f.list.GetItem(0)->sideBlock;
+    const tagBubbleRun* bar = nullptr;
+    for (const tagBubbleRun& run : side.Runs())
+        bar = side.StyleOf(run).isProgress ? &run : bar;
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->progress, 40);
+    EXPECT_EQ(side.StyleOf(*bar).progress, 40);
     EXPECT_EQ(bar->rect.Size(), CSize(100, 8));
+    // Its look: a grey border, the done part (40 of the 98 inner pixels) filled, the rest white.
+    const QImage look = Grab(f.parent.m_hWnd);
+    const CRect r = bar->rect;
+    const int middle = r.top + 4, boundary = r.left + 1 + 40 * 98 / 100;
+    EXPECT_EQ(RgbAt(look, r.left, middle), 0xD0D2D4u);
+    EXPECT_EQ(RgbAt(look, r.right - 1, middle), 0xD0D2D4u);
+    EXPECT_EQ(RgbAt(look, r.left + 1, middle), 0x48B0D2u);
+    EXPECT_EQ(RgbAt(look, boundary - 1, middle), 0x48B0D2u);
+    EXPECT_EQ(RgbAt(look, boundary, middle), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(look, r.right - 2, middle), 0xFFFFFFu);
 
     // A longer text re-measured makes a taller bubble and a taller list.
     const int height = f.list.GetItem(1)->height;
@@ -348,4 +360,238 @@ TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
     EXPECT_EQ(f.list.m_overLink, 0);
     EXPECT_EQ(item->hover, 0);
     EXPECT_TRUE(item->messageBlock.HoverAreas().empty());
+}
+
+namespace {
+
+// How many lines a copied text has.
+int LineCount(const std::wstring& text) {
+    if (text.empty())
+        return 0;
+    int lines = 1;
+    for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2))
+        ++lines;
+    return lines;
+}
+
+CPoint FirstLinkCentre(const CBubbleItem* item) {
+    if (!item || item->messageBlock.LinkAreas().empty())
+        return CPoint(-100, -100);
+    return item->messageBlock.LinkAreas().begin()->second[0].rect.CenterPoint();
+}
+
+}  // namespace
+
+TEST(BubbleList, ButtonsAreDrawnClickableAndLightUpUnderThePointer) {
+    ListFixture f(400, 300);
+    // Folders and file names with capitals, as the data and download folders have them.
+    PictureFolder folder("Skin Pictures");
+    const std::wstring normal = folder.Png("Btn_01_N.png", 40, 20, 0xFF20A040);
+    const std::wstring over = folder.Png("Btn_01_O.png", 40, 20, 0xFFC02040);
+    const std::wstring file = L"/home/Bob/Downloads/Bob's Plan.PDF";
+    auto e = [](const std::wstring& text) { return std::wstring(EscapeBubbleText(CString(text.c_str())).GetString()); };
+    f.Add(L"<label name=\"" + e(L"Bob's Plan.PDF") + L"\" size=\" (2 KB)\"/>\r\n<button href=\"open:" + e(file) +
+          L"\" text=\"Open\" normal=\"" + e(normal) + L"\" over=\"" + e(over) + L"\"/>");
+    f.Paint();
+    CBubbleItem* item = f.list.GetItem(0);
+    ASSERT_EQ(item->messageBlock.ButtonAreas().size(), 1u);
+    const CRect button = item->messageBlock.ButtonAreas().begin()->second[0].rect;
+    ASSERT_GE(button.Height(), 20);
+    // The normal picture is drawn where the button is (its caption sits at the left).
+    const QImage normalLook = Grab(f.parent.m_hWnd);
+    EXPECT_EQ(RgbAt(normalLook, button.right - 3, button.top + 2), 0x20A040u);
+
+    // The pointer over the button shows the over picture there.
+    CPoint pointer(button.right - 3, button.bottom - 3);
+    f.list.ClientToScreen(&pointer);
+    Mouse(f.list.m_hWnd, QEvent::MouseMove, pointer);
+    EXPECT_EQ(f.list.m_overLink, 1);
+    const QImage overLook = Grab(f.parent.m_hWnd);
+    SaveGrab(overLook, "bubble-list-button-over.png");
+    EXPECT_EQ(RgbAt(overLook, button.right - 3, button.top + 2), 0xC02040u);
+
+    // A click sends the command with the path as written.
+    const CPoint centre = button.CenterPoint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+    ASSERT_EQ(f.parent.m_notices.size(), 1u);
+    EXPECT_EQ(f.parent.m_notices[0].command, L"open:" + file);
+}
+
+TEST(BubbleList, ClicksReachEveryVisibleBubbleAfterAPartialRepaint) {
+    ListFixture f(400, 300);
+    for (int i = 0; i < 3; ++i)
+        f.Add(L"<a href='link:" + std::to_wstring(i) + L"'>link " + std::to_wstring(i) + L"</a>");
+    f.Paint();
+    // Only the last row is painted again (as a progress step or a hover repaints it).
+    CRect last = f.list.GetItem(2)->rowRect;
+    f.list.InvalidateRect(last, FALSE);
+    f.list.UpdateWindow();
+    for (int i = 0; i < 3; ++i) {
+        const CPoint link = FirstLinkCentre(f.list.GetItem(i));
+        f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+        f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+    }
+    ASSERT_EQ(f.parent.m_notices.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.parent.m_notices[static_cast<std::size_t>(i)].command, L"link:" + std::to_wstring(i));
+    // Scrolled out of view, a bubble is no click target any more.
+    f.list.SetAutoScroll(0);
+    for (int i = 0; i < 20; ++i)
+        f.Add(L"filler " + std::to_wstring(i));
+    f.list.SendMessage(WM_KEYDOWN, VK_END, 0);
+    f.Paint();
+    EXPECT_TRUE(f.list.GetItem(0)->rowRect.IsRectEmpty());
+}
+
+TEST(BubbleList, ADeletedBubblesNeighbourIsMeasuredAgain) {
+    ListFixture f;
+    f.Add(L"x");
+    f.Add(L"x", L"lee");
+    f.Add(L"x", L"lee");  // continues the bubble before: no separator, no header
+    const int continued = f.list.GetItem(2)->height;
+    f.Paint();
+    EXPECT_EQ(f.list.DeleteItem(1), 1);
+    // It now follows another sender: separator and header come back, and its row is as tall as they need.
+    CBubbleItem* next = f.list.GetItem(1);
+    EXPECT_EQ(next->height - continued, 16 + 24);
+    EXPECT_EQ(next->height, f.list.MeasureItem(next).cy);
+    f.Paint();
+    EXPECT_EQ(next->rowRect.Height(), next->height);
+}
+
+TEST(BubbleList, SelectAllCopiesEveryBubbleNotOnlyThoseOnScreen) {
+    ListFixture f(300, 200);
+    for (int i = 0; i < 30; ++i)
+        f.Add(L"line " + std::to_wstring(i));
+    ListFixture::Bubble own;
+    own.text = L"kind one";
+    own.kind = 1;
+    f.Add(own);
+    f.list.SelectAll();
+    EXPECT_EQ(LineCount(f.list.GetSelectedText()), 31);
+    f.Paint();
+    const std::wstring text = f.list.GetSelectedText();
+    EXPECT_EQ(LineCount(text), 31);
+    EXPECT_EQ(text.substr(0, 8), L"line 0\r\n");
+}
+
+TEST(BubbleList, OwnBubblesSitRightAndKindEightFramesItsSideText) {
+    ListFixture f(400, 300);
+    ListFixture::Bubble own;
+    own.text = L"mine";
+    own.sender = L"me";
+    own.side = 1;
+    own.kind = 1;
+    own.sideText = L"1";
+    f.Add(own);
+    ListFixture::Bubble boxed;
+    boxed.text = L"boxed";
+    boxed.kind = 8;
+    boxed.sideText = L"side";
+    boxed.stamp = L"20140305130600";
+    f.Add(boxed);
+    f.Paint();
+    const QImage look = Grab(f.parent.m_hWnd);
+    SaveGrab(look, "bubble-list-sides.png");
+
+    // Side 1: the bubble sits at the right in the own colour, its side text left of it.
+    const CBubbleItem* mine = f.list.GetItem(0);
+    const CBubbleTextBlock& message = mine->messageBlock;
+    ASSERT_FALSE(message.Runs().empty());
+    const CRect text(message.Runs().front().rect.TopLeft(), message.Runs().back().rect.BottomRight());
+    EXPECT_GT(text.left, 200);
+    EXPECT_GT(text.right, 400 - 5 - 9 - 9 - 10);
+    EXPECT_EQ(RgbAt(look, text.right + 2, text.CenterPoint().y), 0xFFF58Eu);
+    EXPECT_EQ(RgbAt(look, 100, text.CenterPoint().y), 0xFFFFFFu);
+    ASSERT_FALSE(mine->sideBlock.Runs().empty());
+    EXPECT_LT(mine->sideBlock.Runs().back().rect.right, text.left);
+
+    // Kind 8: the frame reaches round the side text, which takes the message's colour instead of grey.
+    const CBubbleItem* item = f.list.GetItem(1);
+    ASSERT_FALSE(item->sideBlock.Runs().empty());
+    const tagBubbleRun& sideRun = item->sideBlock.Runs().front();
+    EXPECT_EQ(item->sideBlock.StyleOf(sideRun).color, 0u);
+    EXPECT_EQ(mine->sideBlock.StyleOf(mine->sideBlock.Runs().front()).color, 0x787878u);
+    EXPECT_GT(sideRun.rect.left, item->messageBlock.Runs().back().rect.right);
+    EXPECT_EQ(RgbAt(look, sideRun.rect.left - 3, sideRun.rect.top + 1), 0xFBFBFBu);
+    EXPECT_EQ(RgbAt(look, sideRun.rect.left - 3, item->rowRect.top + 1), 0xFFFFFFu);
+}
+
+TEST(BubbleList, SetItemTextChangesTheNamedText) {
+    struct Case {
+        int which;
+        std::wstring CBubbleItem::*field;
+        bool taller;
+    };
+    // Each change is measured at once: the bubble is as tall as its new content needs.
+    const Case cases[] = {
+        {0, &CBubbleItem::senderName, true},  // a name brings the header row
+        {1, &CBubbleItem::sideText, true},
+        {3, &CBubbleItem::thirdText, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        ListFixture f;
+        ListFixture::Bubble own;  // an own bubble shows no name until it is given one
+        own.text = L"x";
+        own.side = 1;
+        f.Add(own);
+        CBubbleItem* item = f.list.GetItem(0);
+        ASSERT_EQ(item->senderName, L"");
+        const int height = item->height;
+        f.list.SetItemText(0, c.which, L"new text", 1);
+        EXPECT_EQ(item->*c.field, L"new text");
+        EXPECT_EQ(item->messageText, L"x");
+        EXPECT_EQ(item->height, f.list.MeasureItem(item).cy);
+        EXPECT_EQ(item->height > height, c.taller);
+    }
+    ListFixture f;
+    f.Add(L"x");
+    f.list.SetItemText(0, 1, L"<b>side</b>", 0);
+    EXPECT_EQ(f.list.GetItem(0)->sideBlock.GetText(), L"<b>side</b>");
+    f.list.SetItemText(0, 3, L"third", 0);
+    EXPECT_EQ(f.list.GetItem(0)->thirdBlock.GetText(), L"third");
+    f.list.SetItemText(0, 4, L"nothing", 1);  // no such text
+    f.list.SetItemText(9, 2, L"nothing", 1);  // no such bubble
+    EXPECT_EQ(f.list.GetItem(0)->messageText, L"x");
+}
+
+TEST(BubbleList, DraggingPastTheEdgesScrollsByTimer) {
+    ListFixture f(300, 200);
+    f.list.SetAutoScroll(0);
+    for (int i = 0; i < 40; ++i)
+        f.Add(L"line " + std::to_wstring(i));
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    f.list.m_scrollPos = 500;
+    f.list.SetScrollPos(SB_VERT, 500, TRUE);
+    f.Paint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 100));
+    ASSERT_EQ(f.list.m_selecting, 1);
+
+    // Above the view: the up timer runs and moves the view and the selection's start up by 50 each time.
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, static_cast<WORD>(-10)));
+    ASSERT_TRUE(WaitFor([&] { return f.list.m_scrollPos < 500; }));
+    const unsigned up = f.list.m_scrollPos;
+    EXPECT_EQ((500 - up) % 50, 0u);
+    EXPECT_EQ(f.list.m_selStartY, static_cast<int>(up));
+    EXPECT_EQ(f.list.m_selEndY, 600);  // the anchor
+    EXPECT_GT(f.list.m_dragScrollCount, 1);
+
+    // Below it: the down timer takes over; the selection's end follows the bottom of the view.
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 210));
+    ASSERT_TRUE(WaitFor([&] { return f.list.m_scrollPos > up + 100; }));
+    EXPECT_EQ(f.list.m_selEndY, static_cast<int>(f.list.m_scrollPos) + 200);
+    // The timer stops at the end of the content.
+    f.list.m_scrollPos = f.list.m_totalHeight - 220;
+    f.list.SendMessage(WM_TIMER, 2, 0);
+    EXPECT_EQ(f.list.m_scrollPos, f.list.m_totalHeight - 200);
+
+    // Back inside: no more scrolling; the release ends the drag with the selection across the bubbles passed.
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 100));
+    EXPECT_EQ(f.list.m_dragScrollCount, 1);
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
+    EXPECT_EQ(f.list.m_selecting, 0);
+    f.Paint();
+    EXPECT_GT(LineCount(f.list.GetSelectedText()), 1);
 }

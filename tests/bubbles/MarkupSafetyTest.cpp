@@ -2,7 +2,15 @@
 // program's folders, huge sizes and forged buttons are shown as text or cut down to size.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "tests/bubbles/BubbleTestSupport.h"
 
@@ -25,7 +33,8 @@ TEST(BubbleSafety, EscapedTextShowsAsTypedAndOpensNothing) {
         const CString escaped = EscapeBubbleText(CString(text.c_str()));
         auto block = LayOut(dc, escaped.GetString());
         EXPECT_EQ(Visible(*block), text);
-        for (const tagBubbleStyle& run : block->Runs()) {
+        for (const tagBubbleRun& placed : block->Runs()) {
+            const tagBubbleStyle& run = block->StyleOf(placed);
             EXPECT_FALSE(run.IsObject() || run.isLink || run.bold || run.hasColor);
         }
         EXPECT_TRUE(block->LinkAreas().empty());
@@ -96,22 +105,26 @@ TEST(BubbleSafety, SizesFromMarkupAreCapped) {
     MemoryDc dc;
     PictureFolder folder;
     const std::wstring png = folder.Png("p.png", 30, 30);
+    // The label's name wraps over far more lines than the cap allows.
     auto block = LayOut(dc,
                         L"<img src=\"" + png + L"\" width=\"2000000000\" height=\"99999999\"/>"
                         L"<progress width='1000000' height='1000000'/><hr height='99999999'/>"
-                        L"<label name=\"a-very-long-file-name.txt\" line=\"2147483647\"/>",
+                        L"<label name=\"" + std::wstring(800, L'm') + L".txt\" line=\"2147483647\"/>",
                         300);
     ASSERT_EQ(block->Runs().size(), 4u);
-    for (const tagBubbleStyle& run : block->Runs()) {
+    for (const tagBubbleRun& run : block->Runs()) {
         EXPECT_LE(run.rect.Width(), 300);
         EXPECT_LE(run.rect.Height(), kMaxBubbleObjectHeight);
     }
     EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(300, kMaxBubbleObjectHeight));
+    EXPECT_EQ(block->Runs()[3].rect.Height(), kMaxBubbleObjectHeight);
     // Found by fuzzing: laid out again in a narrower box, the picture keeps within it.
     CRect narrow(0, 0, 120, 0);
     int selection = 0;
     block->Render(dc.Get(), &narrow, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
     EXPECT_EQ(block->Runs()[0].rect.Size(), CSize(120, kMaxBubbleObjectHeight));
+    EXPECT_LE(block->Runs()[3].rect.Height(), kMaxBubbleObjectHeight);
+    EXPECT_LE(block->Runs()[3].rect.Width(), 120);
 }
 
 TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
@@ -126,4 +139,116 @@ TEST(BubbleSafety, OnlyWebAddressesAreOpenable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsOpenableWebAddress(c.address), c.openable) << CStringA(c.address).GetString();
+}
+
+TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
+    MemoryDc dc;
+    PictureFolder folder;
+    auto e = [](const std::wstring& text) { return std::wstring(EscapeBubbleText(CString(text.c_str())).GetString()); };
+    // Every character that could end, cut or change a value, alone and in the company of its entity's text.
+    const std::wstring names[] = {
+        L"Bob's plan.pdf",
+        L"say \"hi\".TXT",
+        L"a<b>c</b>.png",
+        L"x > y & z.doc",
+        L"&amp;&lt;&39;&quot;&nbsp;.zip",
+        L"O'Brien' text='forged' normal='x.png",
+        L"two  spaces\r\nand a line.txt",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(std::string(CStringA(CString(name.c_str())).GetString()));
+        const std::wstring path = L"/home/Me/Downloads/" + name;
+        // The caption of a file and its open and folder buttons (double quotes), a running transfer's cancel
+        // button (single quotes), and a received link.
+        const std::wstring markup = L"<label name=\"" + e(name) + L"\" size=\" (" + e(name) +
+                                    L")\"/>\r\n<button href=\"open:" + e(path) + L"\" text=\"" + e(name) +
+                                    L"\" normal=\"" + e(path) + L"\" over=\"" + e(path) +
+                                    L"\"/><progress width='120' height='8'/> <button href='cancel:7' text='" + e(name) +
+                                    L"' normal='" + e(path) + L"' over='" + e(path) +
+                                    L"'/><a href=\"link:http://example.com/" + e(name) + L"\">" + e(name) + L"</a>";
+        auto block = LayOut(dc, markup);
+        ASSERT_EQ(block->m_label.m_items.size(), 1u);
+        EXPECT_EQ(block->m_label.m_items[0].name, name);
+        EXPECT_EQ(block->m_label.m_items[0].size, L" (" + name + L")");
+        ASSERT_EQ(block->m_button.m_items.size(), 2u);
+        const tagButtonItem& open = block->m_button.m_items[0];
+        EXPECT_EQ(open.href, L"open:" + path);
+        EXPECT_EQ(open.text, name);
+        EXPECT_EQ(open.normal, path);
+        EXPECT_EQ(open.over, path);
+        const tagButtonItem& cancel = block->m_button.m_items[1];
+        EXPECT_EQ(cancel.href, L"cancel:7");
+        EXPECT_EQ(cancel.text, name);
+        EXPECT_EQ(cancel.normal, path);
+        ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
+        EXPECT_EQ(block->m_link.m_hrefs[0], L"link:http://example.com/" + name);
+        // The link's text shows as written, and nothing else became an object or a link.
+        std::wstring linkText;
+        for (const tagBubbleRun& run : block->Runs()) {
+            if (block->StyleOf(run).isLink && !block->IsObject(run))
+                linkText += block->TextOf(run);
+        }
+        EXPECT_EQ(linkText, name);
+        EXPECT_EQ(Visible(*block), L"[label]\r\n[btn1][bar] [btn2]" + name);
+
+        // A sticker or thumbnail: the picture's file and the sticker named in its command.
+        const std::wstring picture = folder.Path("x") + name;
+        auto sticker = LayOut(dc, L"<img src=\"" + e(picture) + L"\" width=\"70\" height=\"70\" href=\"sticker:" +
+                                      e(name) + L"\" mode=\"transparency\"/>");
+        ASSERT_EQ(sticker->m_image.m_items.size(), 1u);
+        EXPECT_EQ(sticker->m_image.m_items[0].src, picture);
+        EXPECT_EQ(sticker->m_image.m_items[0].href, L"sticker:" + name);
+        EXPECT_EQ(sticker->m_image.m_items[0].mode, L"transparency");
+    }
+}
+
+TEST(BubbleSafety, ALongEscapedTextIsCutBeforeItsEntities) {
+    MemoryDc dc;
+    std::wstring text;
+    while (text.size() < 1220)
+        text += L"<&>\"'x";
+    text.resize(1220);
+    CBubbleTextBlock block;
+    block.SetText(EscapeBubbleText(CString(text.c_str())).GetString());
+    CRect rect(0, 0, 400, 0);
+    int selection = 0;
+    block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    // The first 1200 characters show, none as a piece of an entity.
+    EXPECT_EQ(Visible(block), text.substr(0, 1200));
+}
+
+TEST(BubbleSafety, APictureThatIsNoRegularFileIsNeverOpened) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring pipe = folder.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(CStringA(CString(pipe.c_str())).GetString(), 0600), 0);
+    // Should the pipe be opened after all, a guard opens its other end so the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false, released = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+            return;
+        released = true;
+        while (!done) {
+            const int fd = ::open(CStringA(CString(pipe.c_str())).GetString(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; });
+        }
+    });
+    const std::wstring markup = L"<img src=\"" + pipe + L"\"/>";
+    const std::wstring button = L"<button href='save:1' normal='" + pipe + L"'/>";
+    const std::wstring image = Visible(*LayOut(dc, markup));
+    auto buttonBlock = LayOut(dc, button);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    guard.join();
+    EXPECT_FALSE(released);
+    EXPECT_EQ(image, markup);
+    EXPECT_TRUE(buttonBlock->ButtonAreas().empty());
 }

@@ -59,15 +59,15 @@ TEST(BubbleMarkup, ColourStackAndColourTags) {
     MemoryDc dc;
     auto block = LayOut(dc, L"<font color=#FF0000>r<font color=\"#0000ff\">b</font>r</font>d<font #12>");
     ASSERT_EQ(Narrow(Visible(*block)), "rbrd<font #12>");
-    const auto& runs = block->Runs();
-    EXPECT_EQ(runs[0].color, 0x0000FFu);  // COLORREF red
-    EXPECT_EQ(runs[1].color, 0xFF0000u);
-    EXPECT_EQ(runs[2].color, 0x0000FFu);
-    EXPECT_EQ(runs[3].color, 0x000000u);  // the block's default
+    auto colour = [&](std::size_t i) { return block->StyleOf(block->Runs()[i]).color; };
+    EXPECT_EQ(colour(0), 0x0000FFu);  // COLORREF red
+    EXPECT_EQ(colour(1), 0xFF0000u);
+    EXPECT_EQ(colour(2), 0x0000FFu);
+    EXPECT_EQ(colour(3), 0x000000u);  // the block's default
     // Six characters counting the ">" still make a colour; the ">" ends the last pair's reading.
     auto edge = LayOut(dc, L"<font #10203>x");
     ASSERT_EQ(edge->Runs().size(), 1u);
-    EXPECT_EQ(edge->Runs()[0].color, 0x03 * 65536u + 0x20 * 256u + 0x10u);
+    EXPECT_EQ(edge->StyleOf(edge->Runs()[0]).color, 0x03 * 65536u + 0x20 * 256u + 0x10u);
 }
 
 TEST(BubbleMarkup, AttributesOfObjectsAndLinks) {
@@ -80,9 +80,9 @@ TEST(BubbleMarkup, AttributesOfObjectsAndLinks) {
                                 L"<label name=\"report.pdf\" size=\" (2 KB)\"/><label />");
     EXPECT_EQ(Narrow(Visible(*block)), "[btn1]go[bar][bar][label][label]");
     ASSERT_EQ(block->m_button.m_items.size(), 1u);
-    // A button's values are read in lower case; other tags keep theirs.
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "save:12");
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "save \"it\"");
+    // Values keep their case, a button's too.
+    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "SAVE:12");
+    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "Save \"It\"");
     ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
     EXPECT_EQ(Narrow(block->m_link.m_hrefs[0]), "link:HTTP://Example.com/A?b=1&c=2");
     // Every progress bar has its own size; a bar without one is 50 by 12.
@@ -118,10 +118,13 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
     };
     const Case cases[] = {
         {L"see www.ab.c x", "....uuuuuuuu..", "www.ab.c"},
-        {L"see www.ab", "..........", ""},                    // six characters to the end: text
-        {L"xhttp://a.b", "...........", ""},                   // directly after a letter
+        {L"see www.ab", "..........", ""},    // six characters to the end: text
+        {L"xhttp://a.b", "...........", ""},  // directly after a letter
         {L"HTTPS://A.b/C d", "uuuuuuuuuuuuu..", "HTTPS://A.b/C"},
-        {L"http://a.b\r\nx", "uuuuuuuuuuu..", "http://a.b\r"},  // the line's CR is part of the command
+        // An address ends at any white space, also one written as an entity.
+        {L"http://a.b\r\nx", "uuuuuuuuuu...", "http://a.b"},
+        {L"http://a.b&nbsp;c d", "uuuuuuuuuu....", "http://a.b"},
+        {L"http://a.b\u3000c", "uuuuuuuuuu..", "http://a.b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.markup));
@@ -132,7 +135,7 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
         EXPECT_EQ(command, c.command);
     }
     CVorbelParserHttp http;
-    EXPECT_EQ(http.Parse(L"\rmore text", 1), 1);
+    EXPECT_EQ(http.Parse(L"\rmore text", 1), 0);
     EXPECT_EQ(http.Parse(L" more", 1), 0);
 }
 

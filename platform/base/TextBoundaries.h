@@ -1,0 +1,15 @@
+// Where the characters a person sees begin and end in wide (UTF-32) text: grapheme clusters, so an emoji
+// sequence, a flag, a keycap or a base letter with its marks is never split.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// For each position of the text, the length (in wide characters) of the grapheme cluster that starts there; 0 at
+// positions inside a cluster. The result has the size of the text.
+std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text);
+
+}  // namespace platform
