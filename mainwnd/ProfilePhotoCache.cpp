@@ -53,6 +53,8 @@ void WriteCacheFile(const CString& path, Gdiplus::Image* photo) {
 CProfilePhotoCache::CProfilePhotoCache(CVorbelMainView& view) : m_view(view) {}
 
 CProfilePhotoCache::~CProfilePhotoCache() {
+    // The view that owns the cache may go while connected: a server-list answer still to come must find no listener.
+    CSocketMDataHandler::GetInstance().CancelServerInfoRequests(this);
     Stop();
     destroyEventWindow();
 }

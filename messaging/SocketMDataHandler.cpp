@@ -574,18 +574,11 @@ bool CSocketMDataHandler::RequestServerInfo(IServerListListener* listener, const
 }
 
 void CSocketMDataHandler::CancelServerInfoRequests(IServerListListener* listener) {
-    // The oldest request of the listener goes; any later ones stay in line (answers are matched by order) but lose
-    // their listener, so no answer reaches a window that has closed.
-    bool removed = false;
-    for (auto it = m_serverInfoRequests.begin(); it != m_serverInfoRequests.end();) {
-        if (it->listener != listener) {
-            ++it;
-        } else if (!removed) {
-            it = m_serverInfoRequests.erase(it);
-            removed = true;
-        } else {
-            it->listener = nullptr;
-            ++it;
-        }
+    // Answers are matched to requests by order, and the server still answers a request the listener no longer
+    // wants: every one of them stays in line without its listener, so its answer reaches nobody instead of the next
+    // requester.
+    for (ServerInfoRequest& request : m_serverInfoRequests) {
+        if (request.listener == listener)
+            request.listener = nullptr;
     }
 }

@@ -1,12 +1,15 @@
 // Messages posted to the main view and the room windows that something overtakes before they are handled: a friend
 // list's double click after the list was rebuilt, member notices a room window handles or still has queued when it
-// goes. Run under the sanitizers, a freed entry read or a notice left behind fails the test.
+// goes, a server-list answer that comes after the photo cache that asked for it has gone. Run under the sanitizers,
+// a freed entry read or a notice left behind fails the test.
 #include <gtest/gtest.h>
 
 #include "mainwnd/MainViewMessages.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/LineRecords.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "tests/mainwnd/MainViewFixture.h"
+#include "tests/mainwnd/MainViewLink.h"
 
 using namespace mainwnd_testing;
 
@@ -116,4 +119,19 @@ TEST(QueuedNotices, RoomWindowsFollowRenamedMembersAndFreeTheNoticesTheyStillHol
     for (int i = 0; i < 8; ++i)
         f.host.PostMessage(WM_NULL, 0, 0);
     Pump();
+}
+
+TEST(QueuedNotices, AServerListAnswerThatComesAfterThePhotoCacheWentReachesNobody) {
+    ViewFixture f;
+    HandlerLink link;
+    ASSERT_TRUE(link.IsOpen());
+    CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+    auto photos = std::make_unique<CProfilePhotoCache>(f.view);
+    // Every photo of the account, and then one friend's: the view goes while connected, before either is answered.
+    ASSERT_TRUE(handler.RequestServerInfo(photos.get(), L"", L"KR", 0));
+    ASSERT_TRUE(handler.RequestServerInfo(photos.get(), L"k1", L"KR", 0));
+    photos.reset();
+    for (int i = 0; i < 2; ++i)
+        handler.DispatchLine(L"A:!:D:7:KR,PRF_F,127.0.0.1,9");
+    EXPECT_EQ(handler.GetPendingServerInfoCount(), 0u) << "each answer still takes its own request";
 }

@@ -248,16 +248,18 @@ TEST(MessagingHandlerServerInfo, AnswersGoToRequestsInOrderAndCancelledOnesToNob
     EXPECT_EQ(GetUserConfig().GetValue(L"ServerListInfo", L""), ServerListStore::GetInstance().GetStoredText().c_str())
         << "every reply is written into the per-user settings";
 
-    // A window with two requests closes between them: its oldest goes, the later one is kept in line for the
-    // order-based matching but answers nobody.
+    // A window with two requests closes between them: the server still answers both, so they stay in line for the
+    // order-based matching but answer nobody, and the other window hears only the answer to its own request.
     log.clear();
-    handler.RequestServerInfo(&first, L"a1", L"KR", 0);
+    handler.RequestServerInfo(&first, L"a1", L"US", 0);
     handler.RequestServerInfo(&second, L"b", L"KR", 0);
     handler.RequestServerInfo(&first, L"a2", L"KR", 0);
     handler.CancelServerInfoRequests(&first);
-    EXPECT_EQ(handler.GetPendingServerInfoCount(), 2u);
-    for (int i = 0; i < 2; ++i)
-        handler.DispatchLine(L"A:!:D:9:KR,WEB,w,80");
+    EXPECT_EQ(handler.GetPendingServerInfoCount(), 3u);
+    handler.DispatchLine(L"A:!:D:9:US,WEB,w-us,80");
+    EXPECT_TRUE(log.empty()) << "the answer to the cancelled request is not the other window's";
+    handler.DispatchLine(L"A:!:D:9:KR,WEB,w,80");
+    handler.DispatchLine(L"A:!:D:9:KR,WEB,w,80");
     EXPECT_EQ(log, (std::vector<std::string>{"second w b 0"}));
     EXPECT_EQ(handler.GetPendingServerInfoCount(), 0u);
 }
