@@ -229,7 +229,7 @@ TEST(BubbleList, SelectsAcrossBubblesAndCopies) {
     f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     f.Paint();
     EXPECT_EQ(f.list.GetSelectedText(), L"world\r\nsecond\r\nthir");
-    SaveGrab(Grab(f.parent.m_hWnd), "bubble-list-selection.png");
+    SaveGrab(Grab(f.parent.m_hWnd), "bubble-list-selection");
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     f.list.CopySelection();
@@ -407,7 +407,7 @@ TEST(BubbleList, ButtonsAreDrawnClickableAndLightUpUnderThePointer) {
     Mouse(f.list.m_hWnd, QEvent::MouseMove, pointer);
     EXPECT_EQ(f.list.m_overLink, 1);
     const QImage overLook = Grab(f.parent.m_hWnd);
-    SaveGrab(overLook, "bubble-list-button-over.png");
+    SaveGrab(overLook, "bubble-list-button-over");
     EXPECT_EQ(RgbAt(overLook, button.right - 3, button.top + 2), 0xC02040u);
 
     // A click sends the command with the path as written.
@@ -493,7 +493,7 @@ TEST(BubbleList, OwnBubblesSitRightAndKindEightFramesItsSideText) {
     f.Add(boxed);
     f.Paint();
     const QImage look = Grab(f.parent.m_hWnd);
-    SaveGrab(look, "bubble-list-sides.png");
+    SaveGrab(look, "bubble-list-sides");
 
     // Side 1: the bubble sits at the right in the own colour, its side text left of it.
     const CBubbleItem* mine = f.list.GetItem(0);
