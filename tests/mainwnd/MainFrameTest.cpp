@@ -38,13 +38,20 @@ void LogInOffline(FrameFixture& f) {
     ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE; }));
 }
 
-TEST(MainFrame, LoadedFromItsResourceItShowsTheLoginViewAndNeverGetsSmallerThan300By500) {
-    FrameFixture f(false);
+// The frame as the program makes it, from its resource, owned by the fixture and standing as the main window.
+CMainFrame* LoadFromResource(FrameFixture& f) {
     auto* frame = new CMainFrame();
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr);
     f.frame = frame;
     f.frameHandle = frame->m_hWnd;
     theApp.m_pMainWnd = frame;
+    return frame;
+}
+
+TEST(MainFrame, LoadedFromItsResourceItShowsTheLoginViewAndNeverGetsSmallerThan300By500) {
+    FrameFixture f(false);
+    CMainFrame* frame = LoadFromResource(f);
+    ASSERT_NE(frame->m_hWnd, nullptr);
     frame->SetWindowPos(nullptr, 100, 100, 300, 500, SWP_NOZORDER);
     frame->ShowWindow(SW_SHOW);
     Pump(50);
@@ -131,11 +138,8 @@ TEST(MainFrame, MovingSnapsToTheScreenEdgeAndSizingDoesNot) {
 
 TEST(MainFrame, APersonSizesTheWindowFromItsSidesBottomAndCorners) {
     FrameFixture f(false);
-    auto* frame = new CMainFrame();
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-    f.frame = frame;
-    f.frameHandle = frame->m_hWnd;
-    theApp.m_pMainWnd = frame;
+    CMainFrame* frame = LoadFromResource(f);
+    ASSERT_NE(frame->m_hWnd, nullptr);
     frame->ShowWindow(SW_SHOW);
     const int w = 300, h = 500;
     struct Case {
