@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <string>
+
 #include "platform/shell/JumpList.h"
 #include "platform/shell/ShellLink.h"
 #include "platform/shell/Taskbar.h"
@@ -149,6 +151,20 @@ private:
     QByteArray m_seen;
 };
 
+// The value of one property in a signal as the monitor prints it: the line after the name reads
+// "variant   <type> <value>".
+std::string Property(const QByteArray& update, const char* name) {
+    const QByteArray key = QByteArray("string \"") + name + "\"";
+    qsizetype at = update.indexOf(key);
+    if (at < 0)
+        return {};
+    at = update.indexOf("variant", at + key.size());
+    if (at < 0)
+        return {};
+    at += qsizetype(sizeof("variant") - 1);
+    return update.mid(at, update.indexOf('\n', at) - at).trimmed().toStdString();
+}
+
 TEST_F(TaskbarProgressTest, StatesReachTheDockAsLauncherEntrySignals) {
     const QByteArray uri = QString::fromStdWString(platform::LauncherUri()).toUtf8();
     ASSERT_TRUE(uri.endsWith(".desktop"));
@@ -182,18 +198,27 @@ TEST_F(TaskbarProgressTest, StatesReachTheDockAsLauncherEntrySignals) {
     ASSERT_TRUE(WaitFor([&] { return bus.Seen().count("member=Update") >= 3; }, 10000)) << bus.Seen().constData();
     const QByteArray seen = bus.Seen();
     ASSERT_EQ(seen.count("member=Update"), 3) << seen.constData();
-    EXPECT_TRUE(seen.contains("string \"" + uri + "\"")) << seen.constData();
-    const qsizetype errorAt = seen.indexOf("member=Update", seen.indexOf("member=Update") + 1);
-    const qsizetype noneAt = seen.lastIndexOf("member=Update");
-    // The error state: a full bar that asks for attention.
-    const QByteArray error = seen.mid(errorAt, noneAt - errorAt);
-    EXPECT_TRUE(error.contains("string \"progress\"")) << error.constData();
-    EXPECT_TRUE(error.contains("double 1")) << error.constData();
-    EXPECT_TRUE(error.contains("string \"urgent\"")) << error.constData();
-    EXPECT_TRUE(error.contains("boolean true")) << error.constData();
-    // No progress: hidden and not urgent.
-    const QByteArray none = seen.mid(noneAt);
-    EXPECT_FALSE(none.contains("boolean true")) << none.constData();
+    const struct {
+        const char* what;
+        const char* progress;
+        const char* visible;
+        const char* urgent;
+    } expected[] = {
+        {"full value", "double 1", "boolean true", "boolean false"},
+        {"error: a full bar that asks for attention", "double 1", "boolean true", "boolean true"},
+        {"no progress: hidden and not urgent", "double 0", "boolean false", "boolean false"},
+    };
+    qsizetype at = -1;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.what);
+        at = seen.indexOf("member=Update", at + 1);
+        const qsizetype next = seen.indexOf("member=Update", at + 1);
+        const QByteArray update = seen.mid(at, next < 0 ? -1 : next - at);
+        EXPECT_TRUE(update.contains("string \"" + uri + "\"")) << update.constData();
+        EXPECT_EQ(Property(update, "progress"), e.progress) << update.constData();
+        EXPECT_EQ(Property(update, "progress-visible"), e.visible) << update.constData();
+        EXPECT_EQ(Property(update, "urgent"), e.urgent) << update.constData();
+    }
 }
 
 }  // namespace
