@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/shell/JumpList.h"
@@ -86,14 +89,34 @@ TEST_F(TaskbarProgressTest, EachCallLeavesItsStateForTheWindow) {
     EXPECT_EQ(t->SetProgressState(nullptr, TBPF_NORMAL), E_INVALIDARG) << "no window";
 }
 
+// The states a window goes through while a dock listens; runs only as the second process of the test below, whose
+// session bus is the test's private one from its first use (a program makes its session bus once and keeps it).
+class TaskbarProgressHelper : public TaskbarProgressTest {};
+
+TEST_F(TaskbarProgressHelper, SendsErrorThenNone) {
+    if (qEnvironmentVariableIsEmpty("VORBEL_TASKBAR_BUS_CHILD"))
+        GTEST_SKIP() << "runs only as the second process of the dock test";
+    HWND w = m_window.GetSafeHwnd();
+    ASSERT_EQ(m_taskbar.list->SetProgressValue(w, 100, 100), S_OK);
+    ASSERT_EQ(m_taskbar.list->SetProgressState(w, TBPF_ERROR), S_OK);
+    ASSERT_EQ(m_taskbar.list->SetProgressState(w, TBPF_NOPROGRESS), S_OK);
+    // The bus handles a connection's messages in order: once it answers, it has passed on every signal sent before,
+    // and none is left unsent when this process ends.
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+        QDBus::Block, 10000);
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+}
+
 // A private session bus and a monitor of the launcher signals on it; both end with the test.
 class SessionBus {
 public:
     SessionBus() {
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000) ||
-            !WaitFor([&] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; }, 5000))
+        if (!m_daemon.waitForStarted(10000) ||
+            !WaitFor([&] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; }, 10000))
             return;
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         if (m_address.isEmpty())
@@ -102,12 +125,12 @@ public:
         m_monitor.start(QStringLiteral("dbus-monitor"),
                         {QStringLiteral("--address"), m_address,
                          QStringLiteral("type='signal',interface='com.canonical.Unity.LauncherEntry'")});
-        m_monitor.waitForStarted(5000);
+        m_monitor.waitForStarted(10000);
     }
     ~SessionBus() {
         for (QProcess* p : {&m_monitor, &m_daemon}) {
             p->kill();
-            p->waitForFinished(3000);
+            p->waitForFinished(5000);
         }
     }
     const QString& Address() const { return m_address; }
@@ -117,6 +140,9 @@ public:
         return m_seen;
     }
     bool MonitorRunning() const { return m_monitor.state() == QProcess::Running; }
+    // The monitor first gets a name like any client and gives it up when the bus makes it a monitor: only from that
+    // loss on does it see every message. The name it got is no sign of that.
+    bool MonitorListening() { return Seen().contains("member=NameLost"); }
 
 private:
     QProcess m_daemon;
@@ -125,35 +151,74 @@ private:
     QByteArray m_seen;
 };
 
-TEST_F(TaskbarProgressTest, StatesReachTheDockAsLauncherEntrySignals) {
-    SessionBus bus;
-    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
-    ASSERT_TRUE(bus.MonitorRunning());
-    // The monitor is listening once it has printed its own greeting from the bus.
-    ASSERT_TRUE(WaitFor([&] { return bus.Seen().contains("NameAcquired") || bus.Seen().contains("signal"); }, 5000));
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8().constData(), 1);
+// The value of one property in a signal as the monitor prints it: the line after the name reads
+// "variant   <type> <value>".
+std::string Property(const QByteArray& update, const char* name) {
+    const QByteArray key = QByteArray("string \"") + name + "\"";
+    qsizetype at = update.indexOf(key);
+    if (at < 0)
+        return {};
+    at = update.indexOf("variant", at + key.size());
+    if (at < 0)
+        return {};
+    at += qsizetype(sizeof("variant") - 1);
+    return update.mid(at, update.indexOf('\n', at) - at).trimmed().toStdString();
+}
 
+TEST_F(TaskbarProgressTest, StatesReachTheDockAsLauncherEntrySignals) {
     const QByteArray uri = QString::fromStdWString(platform::LauncherUri()).toUtf8();
     ASSERT_TRUE(uri.endsWith(".desktop"));
     ASSERT_TRUE(QString::fromStdWString(platform::LauncherUri())
                     .endsWith(QString::fromStdWString(platform::DesktopEntryFileName())));
-    ASSERT_EQ(m_taskbar.list->SetProgressValue(m_window.GetSafeHwnd(), 100, 100), S_OK);
-    ASSERT_EQ(m_taskbar.list->SetProgressState(m_window.GetSafeHwnd(), TBPF_ERROR), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return bus.Seen().count("member=Update") >= 2; }, 5000)) << bus.Seen().constData();
-    const QByteArray& seen = bus.Seen();
-    EXPECT_TRUE(seen.contains("string \"" + uri + "\"")) << seen.constData();
-    // The error state: a full bar that asks for attention.
-    const qsizetype error = seen.lastIndexOf("member=Update");
-    const QByteArray last = seen.mid(error);
-    EXPECT_TRUE(last.contains("string \"progress\""));
-    EXPECT_TRUE(last.contains("double 1")) << last.constData();
-    EXPECT_TRUE(last.contains("string \"urgent\"")) << last.constData();
-    EXPECT_TRUE(last.contains("boolean true")) << last.constData();
 
-    ASSERT_EQ(m_taskbar.list->SetProgressState(m_window.GetSafeHwnd(), TBPF_NOPROGRESS), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return bus.Seen().count("member=Update") >= 3; }, 5000));
-    const QByteArray none = bus.Seen().mid(bus.Seen().lastIndexOf("member=Update"));
-    EXPECT_FALSE(none.contains("boolean true")) << "hidden and not urgent: " << none.constData();
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(bus.MonitorRunning());
+    ASSERT_TRUE(WaitFor([&] { return bus.MonitorListening() || !bus.MonitorRunning(); }, 10000) &&
+                bus.MonitorListening())
+        << bus.Seen().constData();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    env.insert(QStringLiteral("VORBEL_TASKBAR_BUS_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TaskbarProgressHelper.SendsErrorThenNone")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    if (!WaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        FAIL() << "the second process did not finish";
+    }
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0) << "see the second process's output above";
+
+    ASSERT_TRUE(WaitFor([&] { return bus.Seen().count("member=Update") >= 3; }, 10000)) << bus.Seen().constData();
+    const QByteArray seen = bus.Seen();
+    ASSERT_EQ(seen.count("member=Update"), 3) << seen.constData();
+    const struct {
+        const char* what;
+        const char* progress;
+        const char* visible;
+        const char* urgent;
+    } expected[] = {
+        {"full value", "double 1", "boolean true", "boolean false"},
+        {"error: a full bar that asks for attention", "double 1", "boolean true", "boolean true"},
+        {"no progress: hidden and not urgent", "double 0", "boolean false", "boolean false"},
+    };
+    qsizetype at = -1;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.what);
+        at = seen.indexOf("member=Update", at + 1);
+        const qsizetype next = seen.indexOf("member=Update", at + 1);
+        const QByteArray update = seen.mid(at, next < 0 ? -1 : next - at);
+        EXPECT_TRUE(update.contains("string \"" + uri + "\"")) << update.constData();
+        EXPECT_EQ(Property(update, "progress"), e.progress) << update.constData();
+        EXPECT_EQ(Property(update, "progress-visible"), e.visible) << update.constData();
+        EXPECT_EQ(Property(update, "urgent"), e.urgent) << update.constData();
+    }
 }
 
 }  // namespace
