@@ -1,9 +1,10 @@
-// The bubble list with 10,000 bubbles against the same with 100: adding one more bubble and painting one visible
-// screen, each printed as a ratio (the work should not grow with the history), and the screen's paint against the
-// visible messages' text drawn with a plain QTextLayout into an image of the same size. Beside them the parse and
-// layout of one typical message, of a full-length message, of a file label with a long name and of a large picture,
-// the first against a plain QTextLayout of the same text; and the memory 1,000 full-length messages keep, per
-// character and against their UTF-16 text.
+// The bubble list with 10,000 bubbles against the same with 100: adding one more bubble, deleting the newest, giving
+// a recent bubble a new text, a pointer move with a click and painting one visible screen, each printed as a ratio
+// (the work should not grow with the history), and the screen's paint against the visible messages' text drawn with
+// a plain QTextLayout into an image of the same size. Beside them the parse and layout of one typical message, of a
+// full-length message, of a file label with a long name and of a large picture, the first against a plain
+// QTextLayout of the same text; and the memory 1,000 full-length messages keep, per character and against their
+// UTF-16 text.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -113,6 +114,41 @@ void AddBubble(benchmark::State& state) {
         state.PauseTiming();
         f.list.DeleteItem(index);
         state.ResumeTiming();
+    }
+}
+
+// A failed send taken back: the newest bubble is deleted (adding it again is not timed).
+void DeleteBubble(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    int i = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int index = f.Add(i++);
+        state.ResumeTiming();
+        f.list.DeleteItem(index);
+    }
+}
+
+// A recent bubble's text replaced and measured again, as a sent message's delivery note is.
+void SetBubbleText(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    const int index = f.list.GetCount() - 3;
+    int i = 0;
+    for (auto _ : state)
+        f.list.SetItemText(index, 2, kMessage + std::to_wstring(i++ % 2), 1);
+}
+
+// The pointer moved over a painted screen and a click on a bubble's plain text (the painting it asks for is not
+// part of it).
+void ClickBubble(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    f.list.Invalidate(FALSE);
+    f.list.UpdateWindow();
+    const LPARAM point = MAKELPARAM(60, 300);
+    for (auto _ : state) {
+        f.list.SendMessage(WM_MOUSEMOVE, 0, point);
+        f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, point);
+        f.list.SendMessage(WM_LBUTTONUP, 0, point);
     }
 }
 
@@ -307,6 +343,9 @@ void QTextLayoutBaseline(benchmark::State& state) {
 }
 
 BENCHMARK(AddBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeleteBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
@@ -328,6 +367,9 @@ public:
         };
         GetOutputStream() << "\n10,000 bubbles against 100:\n"
                           << "  AddBubble: ratio " << ratio("AddBubble/10000", "AddBubble/100") << "\n"
+                          << "  DeleteBubble: ratio " << ratio("DeleteBubble/10000", "DeleteBubble/100") << "\n"
+                          << "  SetBubbleText: ratio " << ratio("SetBubbleText/10000", "SetBubbleText/100") << "\n"
+                          << "  ClickBubble: ratio " << ratio("ClickBubble/10000", "ClickBubble/100") << "\n"
                           << "  PaintScreen: ratio " << ratio("PaintScreen/10000", "PaintScreen/100") << "\n"
                           << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
                           << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"

@@ -38,6 +38,11 @@ bool IsMessageKind(int kind) {
     return kind == 1 || kind == 2 || kind == 8;
 }
 
+// The height a bubble takes in the list: its row and, for a message, the gap above it.
+int SpanOf(const CBubbleItem* item) {
+    return (IsMessageKind(item->kind) ? kGap : 0) + std::max(0, item->height);
+}
+
 }  // namespace
 
 std::wstring CVorbelListCtrl::FormatBubbleTime(const std::wstring& stamp) {
@@ -169,17 +174,23 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
         m_totalHeight += kGap;
     if (item->index == 0)
         m_totalHeight += static_cast<unsigned>(s_margins.top);
-    InsertItemAt(item, position);
+    const bool last = std::next(InsertItemAt(item, position)) == m_items.end();
     const CSize measured = MeasureItem(item);
     item->width = measured.cx;
     item->height = measured.cy;
-    if (!m_topsDirty) {
-        if (m_items.size() == 1)
-            m_contentEnd = s_margins.top;
-        item->contentTop = m_contentEnd;
-        m_contentEnd += (IsMessageKind(kind) ? kGap : 0) + std::max(0, item->height);
-    }
     m_totalHeight += static_cast<unsigned>(std::max<LONG>(0, measured.cy));
+    if (last) {
+        if (!m_topsDirty) {
+            if (m_items.size() == 1)
+                m_contentEnd = s_margins.top;
+            item->contentTop = m_contentEnd;
+            m_contentEnd += SpanOf(item);
+        }
+    } else {
+        // The bubble it went in before has another neighbour above now.
+        GrowTotal(RemeasureBelowChange(item->index + 1));
+        PlaceFrom(item->index);
+    }
 
     UpdateScrollBar(m_autoScroll || scroll);
     if (m_autoScroll || scroll) {
@@ -194,27 +205,64 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     return item->index;
 }
 
-void CVorbelListCtrl::InsertItemAt(CBubbleItem* item, int position) {
-    auto at = position >= 0 && GetItem(position)
-                  ? std::find(m_items.begin(), m_items.end(), GetItem(position))
-                  : m_items.end();
-    if (at != m_items.end() && *at != item) {
-        m_items.insert(at, item);
-        Renumber();
-        m_topsDirty = true;
-    } else {
+std::list<CBubbleItem*>::iterator CVorbelListCtrl::InsertItemAt(CBubbleItem* item, int position) {
+    CBubbleItem* before = position >= 0 ? GetItem(position) : nullptr;
+    if (!before || before == item) {
         m_items.push_back(item);
+        m_indexMap[item->index] = item;
+        return std::prev(m_items.end());
     }
-    m_indexMap[item->index] = item;
+    // A bubble goes in among the newest ones as a rule, so the search starts at the end.
+    auto at = std::find(m_items.rbegin(), m_items.rend(), before).base();
+    auto inserted = m_items.insert(std::prev(at), item);
+    RenumberFrom(inserted, position);
+    return inserted;
 }
 
-void CVorbelListCtrl::Renumber() {
-    m_indexMap.clear();
-    int index = 0;
-    for (CBubbleItem* item : m_items) {
-        item->index = index;
-        m_indexMap[index++] = item;
+void CVorbelListCtrl::RenumberFrom(std::list<CBubbleItem*>::iterator from, int index) {
+    for (; from != m_items.end(); ++from) {
+        (*from)->index = index;
+        m_indexMap[index++] = *from;
     }
+}
+
+int CVorbelListCtrl::Remeasure(CBubbleItem* item) {
+    const int before = SpanOf(item);
+    const CSize size = MeasureItem(item);
+    item->width = size.cx;
+    item->height = size.cy;
+    return SpanOf(item) - before;
+}
+
+int CVorbelListCtrl::RemeasureBelowChange(int index) {
+    CBubbleItem* below = GetItem(index);
+    if (!below)
+        return 0;
+    int grown = Remeasure(below);
+    CBubbleItem* next = GetItem(index + 1);
+    if (next && !next->notice.empty())
+        grown += Remeasure(next);
+    return grown;
+}
+
+void CVorbelListCtrl::GrowTotal(long long by) {
+    m_totalHeight = static_cast<unsigned>(std::max(0LL, static_cast<long long>(m_totalHeight) + by));
+}
+
+void CVorbelListCtrl::PlaceFrom(int index) {
+    if (m_topsDirty)
+        return;
+    auto it = m_indexMap.lower_bound(std::max(0, index));
+    int top = s_margins.top;
+    if (it != m_indexMap.begin()) {
+        const CBubbleItem* above = std::prev(it)->second;
+        top = above->contentTop + SpanOf(above);
+    }
+    for (; it != m_indexMap.end(); ++it) {
+        it->second->contentTop = top;
+        top += SpanOf(it->second);
+    }
+    m_contentEnd = top;
 }
 
 void CVorbelListCtrl::SetItemText(int index, int which, const std::wstring& text, int relayout) {
@@ -229,7 +277,13 @@ void CVorbelListCtrl::SetItemText(int index, int which, const std::wstring& text
     default: return;
     }
     if (relayout) {
-        RelayoutItem(index);
+        int grown = Remeasure(item);
+        // Side text decides whether the next bubble continues this one (no separator, no header).
+        if (which == 1)
+            grown += RemeasureBelowChange(index + 1);
+        GrowTotal(grown);
+        if (grown)
+            PlaceFrom(index);
         UpdateScrollBar(0);
         if (m_hWnd)
             Invalidate(TRUE);
@@ -281,18 +335,31 @@ int CVorbelListCtrl::DeleteItem(int index) {
     CBubbleItem* item = GetItem(index);
     if (!item)
         return 0;
-    // Bubbles are deleted near the end of a history (a failed send), so the search starts there.
+    // Bubbles are deleted near the end of a history (a failed send), so the search starts there, and only the
+    // bubbles after the deleted one are touched.
     auto it = std::find(m_items.rbegin(), m_items.rend(), item);
     if (it == m_items.rend())
         return 0;
-    m_items.erase(std::next(it).base());
+    auto next = m_items.erase(std::next(it).base());
     m_painted.erase(std::remove(m_painted.begin(), m_painted.end(), item), m_painted.end());
     if (m_focusedIndex == index)
         m_focusedIndex = -1;
+    else if (m_focusedIndex > index)
+        --m_focusedIndex;
+    const int span = SpanOf(item);
     delete item;
-    // The bubble that followed has another neighbour above now, so its separator, date row and header may come
-    // or go: it is measured again (and takes the deleted one's index).
-    RelayoutItem(index);
+    --m_count;
+    m_indexMap.erase(m_count);
+    RenumberFrom(next, index);
+    if (m_items.empty()) {
+        m_totalHeight = 0;
+        m_contentEnd = s_margins.top;
+    } else {
+        // The bubble that followed has another neighbour above now, so its separator, date row and header may
+        // come or go.
+        GrowTotal(static_cast<long long>(RemeasureBelowChange(index)) - span);
+        PlaceFrom(index);
+    }
     UpdateScrollBar(0);
     if (m_hWnd)
         Invalidate(TRUE);
@@ -412,14 +479,6 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
 }
 
 void CVorbelListCtrl::RelayoutAll() {
-    Relayout(kMeasureEvery);
-}
-
-void CVorbelListCtrl::RelayoutItem(int index) {
-    Relayout(index);
-}
-
-void CVorbelListCtrl::Relayout(int measured) {
     m_topsDirty = true;
     m_count = 0;
     m_totalHeight = m_items.empty() ? 0 : static_cast<unsigned>(s_margins.top);
@@ -428,11 +487,9 @@ void CVorbelListCtrl::Relayout(int measured) {
         item->index = m_count;
         if (IsMessageKind(item->kind))
             m_totalHeight += kGap;
-        if (measured == kMeasureEvery || item->index == measured) {
-            const CSize size = MeasureItem(item);
-            item->width = size.cx;
-            item->height = size.cy;
-        }
+        const CSize size = MeasureItem(item);
+        item->width = size.cx;
+        item->height = size.cy;
         ++m_count;
         m_totalHeight += static_cast<unsigned>(std::max(0, item->height));
         m_indexMap[item->index] = item;
@@ -609,7 +666,7 @@ void CVorbelListCtrl::ComputeTops() {
     int top = s_margins.top;
     for (CBubbleItem* item : m_items) {
         item->contentTop = top;
-        top += (IsMessageKind(item->kind) ? kGap : 0) + std::max(0, item->height);
+        top += SpanOf(item);
     }
     m_contentEnd = top;
     m_topsDirty = false;

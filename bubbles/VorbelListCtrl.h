@@ -173,14 +173,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Numbers every item and measures it again, as a new width needs.
     void RelayoutAll();
-    void RelayoutItem(int index);
-    // Numbers the items, places them one under another and measures the one at the index again (every one for
-    // kMeasureEvery); the others keep their sizes.
-    static constexpr int kMeasureEvery = -1;
-    void Relayout(int measured);
-    void InsertItemAt(CBubbleItem* item, int position);
-    void Renumber();
+    // Puts the item into the list before the one at the position (at the end when there is none) and numbers the
+    // bubbles from it on; returns where it went.
+    std::list<CBubbleItem*>::iterator InsertItemAt(CBubbleItem* item, int position);
+    // Gives the bubbles from `from` to the end the indexes from `index` on.
+    void RenumberFrom(std::list<CBubbleItem*>::iterator from, int index);
+    // A bubble's separator, date row and header depend on the bubble above it, and the gap above its notice on
+    // whether that one shows a header. After the neighbour above the bubble at the index changed, it is measured
+    // again, and so is the next one when it has a notice. Returns how much taller they became together.
+    int RemeasureBelowChange(int index);
+    // Measures the bubble again and returns how much taller it became.
+    int Remeasure(CBubbleItem* item);
+    void GrowTotal(long long by);
+    // Places the bubbles from the index on one under another, when the tops are kept at all.
+    void PlaceFrom(int index);
     void ClearSelectionMarks();
     void UpdateSelection(int x, int y);
     unsigned TopLimit() const;

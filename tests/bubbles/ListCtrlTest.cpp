@@ -3,6 +3,8 @@
 // copy, and the clicks the parent is told of. The last test leaves a grab of a filled list under test-output/.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -343,8 +345,7 @@ TEST(BubbleList, ChangingBubblesAndTheHoverLook) {
     const unsigned total = f.list.m_totalHeight;
     f.list.SetItemText(1, 2, L"line one\r\nline two\r\nline three", 1);
     EXPECT_GT(f.list.GetItem(1)->height, height);
-    // (A re-layout also counts the 2-pixel gap after the last bubble, which adding does not.)
-    EXPECT_EQ(f.list.m_totalHeight - total, static_cast<unsigned>(f.list.GetItem(1)->height - height) + 2);
+    EXPECT_EQ(f.list.m_totalHeight - total, static_cast<unsigned>(f.list.GetItem(1)->height - height));
 
     // The pointer over a link shows the hand and the link's hover look; elsewhere both go.
     f.list.SetItemText(1, 2, L"<a href='link:http://example.com/'>a link</a>", 1);
@@ -458,6 +459,82 @@ TEST(BubbleList, ADeletedBubblesNeighbourIsMeasuredAgain) {
     EXPECT_EQ(next->height, f.list.MeasureItem(next).cy);
     f.Paint();
     EXPECT_EQ(next->rowRect.Height(), next->height);
+}
+
+// A change above a bubble (a delete, an insert before it, its neighbour's side text) measures it again, and the
+// one after it when that one's notice gap depends on it; the rows still lie one under another and the list's height
+// is the sum of its rows.
+TEST(BubbleList, BubblesBelowAChangeAreMeasuredAndPlacedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(ListFixture&)> fill;
+        std::function<void(ListFixture&)> change;
+        int watched, watchedAfter;  // the bubble whose look the change alters, before and after the change
+        int taller;                 // by how much
+    };
+    ListFixture::Bubble noticed;
+    noticed.text = L"x";
+    noticed.sender = L"lee";
+    noticed.notice = L"알림";
+    const Case cases[] = {
+        {"delete: the notice two below gets the wider gap of a bubble after a header",
+         [&](ListFixture& f) {
+             f.Add(L"x");
+             f.Add(L"x", L"lee");
+             f.Add(L"x", L"lee");  // continues the one before: no header
+             f.Add(noticed);
+             f.list.m_focusedIndex = 3;
+         },
+         [](ListFixture& f) {
+             EXPECT_EQ(f.list.DeleteItem(1), 1);
+             EXPECT_EQ(f.list.m_focusedIndex, 2);  // focus stays on its bubble
+         },
+         3, 2, 10 - 5},
+        {"insert: the bubble after another sender's gets a separator and a header",
+         [](ListFixture& f) {
+             f.Add(L"x");
+             f.Add(L"x");
+             f.Add(L"x");
+         },
+         [](ListFixture& f) {
+             ListFixture::Bubble other;
+             other.text = L"x";
+             other.sender = L"lee";
+             other.position = 1;
+             EXPECT_EQ(f.Add(other), 1);
+         },
+         1, 2, 16 + 24},
+        {"side text: the next bubble no longer continues this one",
+         [](ListFixture& f) {
+             f.Add(L"x");
+             f.Add(L"x");
+             f.Add(L"x");
+         },
+         [](ListFixture& f) { f.list.SetItemText(0, 1, L"1", 1); }, 1, 1, 16 + 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFixture f(300, 600);
+        c.fill(f);
+        const CBubbleItem* watched = f.list.GetItem(c.watched);
+        const int before = watched->height;
+        f.Paint();
+        c.change(f);
+        ASSERT_EQ(f.list.GetItem(c.watchedAfter), watched);
+        EXPECT_EQ(watched->height - before, c.taller);
+        unsigned total = 0;
+        for (int i = 0; i < f.list.GetCount(); ++i) {
+            CBubbleItem* item = f.list.GetItem(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->index, i);
+            EXPECT_EQ(item->height, f.list.MeasureItem(item).cy) << i;
+            total += 2 + static_cast<unsigned>(item->height);
+        }
+        EXPECT_EQ(f.list.m_totalHeight, total);
+        f.Paint();
+        for (int i = 1; i < f.list.GetCount(); ++i)
+            EXPECT_EQ(f.list.GetItem(i)->rowRect.top, f.list.GetItem(i - 1)->rowRect.bottom + 2) << i;
+    }
 }
 
 TEST(BubbleList, SelectAllCopiesEveryBubbleNotOnlyThoseOnScreen) {
