@@ -9,6 +9,8 @@
 CWinApp* volatile g_application = &theApp;
 
 int main(int argc, char** argv) {
+    CVorbelApp::s_startProgram = &CVorbelApp::StartProgram;
+    CVorbelApp::s_releaseProgram = &CVorbelApp::ReleaseResources;
     // The program's frame lives on the desktop: notification-area icon, jump list and taskbar progress.
     CMainFrame::s_shellFactory = [](CMainFrame& frame) { return std::make_unique<CDesktopShell>(frame); };
     return AfxWinMain(argc, argv);

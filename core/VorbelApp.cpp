@@ -1,29 +1,14 @@
 #include "core/VorbelApp.h"
 
-#include "core/Config.h"
-#include "core/ServiceHosts.h"
-#include "core/TextConversions.h"
-#include "mainwnd/FrameMessages.h"
-#include "mainwnd/MainFrame.h"
-#include "messaging/SocketMDataHandler.h"
-#include "platform/system/CrashHandler.h"
-#include "platform/system/EndRequest.h"
-#include "platform/windows/Controls.h"
-#include "platform/windows/Dialog.h"
-#include "platform/system/Folders.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/system/PrivateProfile.h"
 #include "platform/system/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Dialog.h"
 #include "res/Resource.h"
-#include "settings/UpgradeMngr.h"
-#include "stickers/EmoticonMngr.h"
-#include "ui/ResManager.h"
 
 namespace {
-
-const wchar_t kMutexName[] = L"{5FEAE20F-F79E-4665-BF1A-7495ABE9D318}";
 
 // The GDI+ start of static initialisation: GDI+ is usable before the application object runs.
 struct StaticGdiplus {
@@ -35,22 +20,13 @@ struct StaticGdiplus {
     ~StaticGdiplus() { Gdiplus::GdiplusShutdown(token); }
 } g_staticGdiplus;
 
-CString WithSeparator(CString folder) {
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/') folder += L'/';
-    return folder;
-}
-
-// The application-data folder: the user's data folder + "Quillfen/".
-CString ApplicationDataFolder() {
-    wchar_t path[MAX_PATH] = {0};
-    ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, TRUE);
-    return WithSeparator(path) + L"Quillfen/";
-}
-
 }  // namespace
 
 const UINT g_uVorbelCreatedMessage = ::RegisterWindowMessageW(L"VorbelCreated");
 const wchar_t kVorbelVersionText[] = L"1,0,1,245";
+
+BOOL (CVorbelApp::*CVorbelApp::s_startProgram)() = nullptr;
+void (CVorbelApp::*CVorbelApp::s_releaseProgram)() = nullptr;
 
 CVorbelApp theApp;
 
@@ -104,34 +80,11 @@ BOOL CVorbelApp::InitInstance() {
     GetTooltipManager()->SetTooltipParams(AFX_TOOLTIP_TYPE_ALL, RUNTIME_CLASS(CMFCToolTipCtrl), &params);
     PreLoadState();
 
-    if (!CheckSingleInstance()) return FALSE;
-    if (!PrepareFoldersAndDocuments()) return FALSE;
-
-    EnableTaskbarInteraction(TRUE);
-    m_bStartupComplete = 1;
-    CrashHandler::Install("vorbel", "1,0,1,245", "win7", 100);
-
-    auto* frame = new CMainFrame();
-    m_pMainWnd = frame;
-    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
-        // A frame whose window could not be made has deleted itself.
-        m_pMainWnd = nullptr;
-        return FALSE;
-    }
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
-    // TERM, INT and HUP end the program as its exit command does, so the documents and settings reach the disk.
-    const HWND frameHandle = frame->GetSafeHwnd();
-    platform::OnEndRequest([frameHandle] { ::PostMessageW(frameHandle, UWM_FRAME_QUIT, QUIT_BY_SYSTEM, 0); });
-
-    CString handle;
-    handle.Format(L"%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(frame->GetSafeHwnd())));
-    WriteProfileString(L"Setting", L"HWND", handle);
-    return TRUE;
+    return s_startProgram ? (this->*s_startProgram)() : FALSE;
 }
 
 int CVorbelApp::ExitInstance() {
-    if (m_bStartupComplete == 1) ReleaseResources();
+    if (m_bStartupComplete == 1 && s_releaseProgram) (this->*s_releaseProgram)();
     return CWinAppEx::ExitInstance();
 }
 
@@ -153,117 +106,6 @@ void CVorbelApp::SetDefaultWindowPlacement() {
     int left = (work.right - 300) / 2;
     int top = (work.bottom - 500) / 2;
     platform::StoreWindowPlacement(RECT{left, top, left + 300, top + 500}, 0, SW_SHOWNORMAL);
-}
-
-BOOL CVorbelApp::CheckSingleInstance() {
-    m_singleInstance = std::make_unique<platform::SingleInstance>(kMutexName);
-    if (m_singleInstance->Acquire()) {
-        // Requests of later instances reach the frame as "VorbelCreated", as a broadcast would.
-        m_singleInstance->SetNoticeHandler([](const platform::SingleInstance::Notice& notice) {
-            ::PostMessageW(HWND_BROADCAST, g_uVorbelCreatedMessage, notice.code, notice.param);
-        });
-        return TRUE;
-    }
-    m_singleInstance.reset();
-    ForwardCommandLine(CommandLine());
-    return FALSE;
-}
-
-void CVorbelApp::ForwardCommandLine(const std::wstring& commandLine) {
-    platform::SingleInstance::Notice notice{UWM_FRAME_ACTIVATE, 0, {}};
-    if (commandLine == L"/QUIT") {
-        notice = {UWM_FRAME_QUIT, 1, {}};
-    } else if (commandLine == L"/LOGOUT") {
-        notice = {UWM_FRAME_LOGOUT, 2, {}};
-    } else if (commandLine.rfind(L"/ROOM", 0) == 0) {
-        // The second ':'-separated field is the room id; the running instance reads it from the profile.
-        std::wstring room;
-        std::size_t first = commandLine.find(L':');
-        if (first != std::wstring::npos) {
-            std::size_t second = commandLine.find(L':', first + 1);
-            room = commandLine.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
-        }
-        platform::WriteProfileString(L"Setting", L"ROOM", room.c_str());
-        notice = {UWM_FRAME_OPEN_ROOM, 2, room};
-    }
-    platform::SingleInstance::SendNotice(kMutexName, notice);
-}
-
-BOOL CVorbelApp::PrepareFoldersAndDocuments() {
-    ReadStageOverrides();
-    CUpgradeMngr::GetInstance()->RequestVersionInfo();
-
-    m_strRootFolder = WithSeparator(platform::GetInstallRoot().c_str());
-    m_strBinFolder = m_strRootFolder + L"Bin/";
-    m_strSkinFolder = m_strRootFolder + L"skin/";
-    m_strEmoticonFolder = m_strRootFolder + L"Emoticon/";
-    m_strSoundFolder = m_strRootFolder + L"Sound/";
-    m_strStickerFolder = m_strRootFolder + L"sticker/";
-
-    m_strAppDataFolder = ApplicationDataFolder();
-    m_strTempFolder = m_strAppDataFolder + L"Temp/";
-    m_strUserStickerFolder = m_strAppDataFolder + L"Sticker/";
-    m_strUserStickerTempFolder = m_strAppDataFolder + L"Sticker/Temp/";
-    for (const CString* folder : {&m_strAppDataFolder, &m_strTempFolder, &m_strUserStickerFolder,
-                                  &m_strUserStickerTempFolder}) {
-        ::SHCreateDirectoryExW(nullptr, *folder, nullptr);
-    }
-
-    GetAppConfig().Load(m_strAppDataFolder + L"config.xml", true, false);
-    GetLangConfig().Load(m_strBinFolder + L"lang.xml", false, false);
-
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Gdiplus::Ok) {
-        AfxMessageBox(GetLangConfig().GetValue(L"lang.gdi_error", L""));
-        return FALSE;
-    }
-    CResManager::GetInstance()->Load();
-    CEmoticonMngr::GetInstance()->Load(m_strBinFolder + L"emoticons.xml");
-
-    OSVERSIONINFOEXW version{};
-    GetOsVersionInfo(&version);
-    m_bVistaOrLater = (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5) ? 1 : 0;
-    return TRUE;
-}
-
-void CVorbelApp::ReadStageOverrides() {
-    CString file = ApplicationDataFolder() + L"stage.ini";
-    LoadServiceHosts(file);
-    wchar_t value[512];
-    if (::GetPrivateProfileStringW(L"M", L"ip", L"", value, 512, file) > 0) {
-        m_bStage = true;
-        m_stageHost = WideToAnsi(value);
-        ApplyStageServer();
-    }
-    if (::GetPrivateProfileStringW(L"M", L"port", L"", value, 512, file) > 0) {
-        m_bStage = true;
-        m_stagePort = WideToAnsi(value);
-        ApplyStageServer();
-    }
-    if (::GetPrivateProfileStringW(L"VER", L"url", L"", value, 512, file) > 0) {
-        m_bUpdateUrlOverridden = true;
-        CUpgradeMngr::GetInstance()->m_strQueryUrlOverride = value;
-    }
-}
-
-void CVorbelApp::ApplyStageServer() {
-    CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
-    handler.SetAssignedServer(m_stageHost.empty() ? handler.GetAssignedHost() : m_stageHost,
-                              m_stagePort.empty() ? handler.GetAssignedPort() : m_stagePort);
-}
-
-void CVorbelApp::ReleaseResources() {
-    GetLangConfig().Clear();
-    if (GetAppConfig().HasPath()) GetAppConfig().Save();
-    GetAppConfig().Clear();
-    CEmoticonMngr::GetInstance()->Clear();
-    CResManager::GetInstance()->Release();
-    Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_gdiplusToken = 0;
-    if (m_singleInstance) {
-        m_singleInstance->Release();
-        m_singleInstance.reset();
-    }
 }
 
 void CVorbelApp::OnAppAbout() {

@@ -1,5 +1,7 @@
 // The application object: start-up (single instance, folders, override file, documents, resources, main frame)
-// and the release of everything at exit.
+// and the release of everything at exit. Its folders and flags are read by every window, so the object lives here;
+// the part of start-up and release that reaches the main frame and every subsystem is the program's
+// (app/VorbelApp.cpp), which main() hands to the framework's start and end.
 #pragma once
 
 #include <memory>
@@ -29,6 +31,9 @@ public:
     void SaveCustomState() override;
 
     void SetDefaultWindowPlacement();
+
+    // The program's part, defined beside main().
+    BOOL StartProgram();
     BOOL CheckSingleInstance();
     BOOL PrepareFoldersAndDocuments();
     void ReadStageOverrides();
@@ -37,6 +42,11 @@ public:
     void ApplyStageServer();
     // What a second instance sends the running one for its command line (the framework's, without the program).
     static void ForwardCommandLine(const std::wstring& commandLine);
+
+    // What the framework's start runs after its own set-up, and its end before the framework's release, once the
+    // start has completed. The program sets them to its part; unset (a library's tests) the start ends there.
+    static BOOL (CVorbelApp::*s_startProgram)();
+    static void (CVorbelApp::*s_releaseProgram)();
 
     int m_bStartupComplete = 0;
     int m_bVistaOrLater = 0;
