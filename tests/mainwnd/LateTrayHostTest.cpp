@@ -18,6 +18,7 @@
 #include "mainwnd/SystemTray.h"
 #include "platform/shell/NotifyIcon.h"
 #include "res/Resource.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {
@@ -140,22 +141,9 @@ private:
 TEST(LateTrayHost, TheIconComesWithAPanelThatStartsAfterTheProgram) {
     PrivateBus bus;
     ASSERT_TRUE(bus.Start()) << "dbus-daemon could not start";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    env.insert(QStringLiteral("VORBEL_TRAY_BUS_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=LateTrayHostHelper.IconFollowsTheWatcher")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    if (!WaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        FAIL() << "the program did not finish";
-    }
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "see the second process's output above";
+    EXPECT_EQ(testing_support::RunHelperOnBus(bus.Address(), QStringLiteral("VORBEL_TRAY_BUS_CHILD"),
+                                              QStringLiteral("LateTrayHostHelper.IconFollowsTheWatcher")),
+              "");
 }
 
 }  // namespace

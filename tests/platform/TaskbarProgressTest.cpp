@@ -16,6 +16,7 @@
 #include "platform/shell/ShellLink.h"
 #include "platform/shell/Taskbar.h"
 #include "platform/windows/Afx.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {
@@ -178,22 +179,9 @@ TEST_F(TaskbarProgressTest, StatesReachTheDockAsLauncherEntrySignals) {
                 bus.MonitorListening())
         << bus.Seen().constData();
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    env.insert(QStringLiteral("VORBEL_TASKBAR_BUS_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TaskbarProgressHelper.SendsErrorThenNone")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    if (!WaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        FAIL() << "the second process did not finish";
-    }
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(child.exitCode(), 0) << "see the second process's output above";
+    ASSERT_EQ(testing_support::RunHelperOnBus(bus.Address(), QStringLiteral("VORBEL_TASKBAR_BUS_CHILD"),
+                                              QStringLiteral("TaskbarProgressHelper.SendsErrorThenNone")),
+              "");
 
     ASSERT_TRUE(WaitFor([&] { return bus.Seen().count("member=Update") >= 3; }, 10000)) << bus.Seen().constData();
     const QByteArray seen = bus.Seen();
