@@ -94,19 +94,20 @@ QObject* WorkerContext() {
 
 // Runs on the worker.
 void Start(const std::shared_ptr<Call>& call, QObject* context) {
+    const QString service = QStringLiteral("Vorbel");  // the program's entries in the store
     QKeychain::Job* job = nullptr;
     switch (call->kind) {
         case Kind::Read:
-            job = new QKeychain::ReadPasswordJob(QStringLiteral("Vorbel"), context);
+            job = new QKeychain::ReadPasswordJob(service, context);
             break;
         case Kind::Write: {
-            auto* write = new QKeychain::WritePasswordJob(QStringLiteral("Vorbel"), context);
+            auto* write = new QKeychain::WritePasswordJob(service, context);
             write->setTextData(call->secretIn);
             job = write;
             break;
         }
         case Kind::Remove:
-            job = new QKeychain::DeletePasswordJob(QStringLiteral("Vorbel"), context);
+            job = new QKeychain::DeletePasswordJob(service, context);
             break;
     }
     job->setKey(call->name);

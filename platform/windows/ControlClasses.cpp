@@ -474,13 +474,18 @@ private:
     bool m_old;
 };
 
+// The text with everything but the digits 0-9 taken out.
+QString DigitsOf(QString text) {
+    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
+    return text.remove(notDigit);
+}
+
 // A number field keeps only the digits of text that came in by Qt's own ways (composed input, its menu, a drop);
 // what the program sets is left as it is. True when the text was cut down, which reports the change itself.
 bool KeepDigitsOnly(HWND hwnd, const QString& text) {
     if (ControlEventFilter::s_bypass || !(::GetWindowLongW(hwnd, GWL_STYLE) & ES_NUMBER))
         return false;
-    QString digits = text;
-    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString digits = DigitsOf(text);
     if (digits == text)
         return false;
     if (QLineEdit* line = LineEditOf(hwnd))
@@ -697,7 +702,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (line) text.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             // A number field takes the digits of a pasted number ("010-1234-5678") and nothing else.
             if (style & ES_NUMBER)
-                text.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+                text = DigitsOf(text);
             int room = RoomLeft(hwnd);
             if (room < text.size()) text.truncate(std::max(room, 0));
             if (line) line->insert(text);

@@ -339,10 +339,11 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
             target = t->parent;
             hit = SendDirect(target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
         }
-        if (!FindLive(target)) return false;
+        WindowRecord* hitRecord = FindLive(target);
+        if (!hitRecord) return false;
         // A child reaching into the sizing frame of a sizable window leaves that strip to the window, which says
         // whether it sizes there: a skinned window's client area comes within a pixel of its sides.
-        if (WindowRecord* t = FindLive(target); t && (t->style & WS_CHILD) && hit != HTNOWHERE) {
+        if ((hitRecord->style & WS_CHILD) && hit != HTNOWHERE) {
             const HWND top = TopLevelOf(target);
             WindowRecord* window = FindLive(top);
             RECT r{};
