@@ -1,8 +1,8 @@
 #include "messaging/TCPFileSessionEventDispatcherWin32.h"
 
-#include "messaging/EventWindow.h"
 #include <memory>
 
+#include "messaging/EventWindow.h"
 #include "messaging/SessionMessages.h"
 #include "messaging/TCPFileSession.h"
 #include "platform/windows/WinUser.h"

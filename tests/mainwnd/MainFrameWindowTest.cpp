@@ -33,6 +33,12 @@ CMainFrame* OpenFrame() {
     return frame;
 }
 
+// The main frame as a previous run left it at `placement`.
+CMainFrame* OpenFrameAt(const RECT& placement) {
+    platform::StoreWindowPlacement(placement, 0, SW_SHOWNORMAL);
+    return OpenFrame();
+}
+
 // What the screen shows of the window.
 QImage ScreenPixels(HWND hwnd) {
     Pump(50);
@@ -70,8 +76,7 @@ int StalePixels(HWND hwnd, const QImage& shot) {
 
 TEST(MainFrameWindow, DraggedLargerAndMaximisedItShowsOnlyItsNewFrame) {
     TempHome home;
-    platform::StoreWindowPlacement(RECT{100, 100, 400, 600}, 0, SW_SHOWNORMAL);
-    CMainFrame* frame = OpenFrame();
+    CMainFrame* frame = OpenFrameAt(RECT{100, 100, 400, 600});
     ASSERT_NE(frame, nullptr);
     const HWND hwnd = frame->GetSafeHwnd();
     CRect wr;
@@ -99,8 +104,7 @@ TEST(MainFrameWindow, DraggedLargerAndMaximisedItShowsOnlyItsNewFrame) {
 
 TEST(MainFrameWindow, OpensWhereTheUserLeftIt) {
     TempHome home;
-    platform::StoreWindowPlacement(RECT{100, 100, 400, 600}, 0, SW_SHOWNORMAL);
-    CMainFrame* frame = OpenFrame();
+    CMainFrame* frame = OpenFrameAt(RECT{100, 100, 400, 600});
     ASSERT_NE(frame, nullptr);
     const HWND hwnd = frame->GetSafeHwnd();
     // Moved by its caption, then closed.
