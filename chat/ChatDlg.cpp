@@ -8,6 +8,7 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
+#include "platform/windows/QueuedPayloads.h"
 #include "platform/windows/WinUser.h"
 #include "res/Resource.h"
 #include "ui/GroupListEntry.h"
@@ -113,9 +114,8 @@ LRESULT CChatDlg::OnMembersUpdated(WPARAM, LPARAM lParam) {
 }
 
 void CChatDlg::DiscardQueuedNotices() {
-    MSG msg;
-    while (::PeekMessageW(&msg, m_hWnd, UWM_ROOM_MEMBERS_UPDATED, UWM_ROOM_MEMBERS_UPDATED, PM_REMOVE))
-        delete reinterpret_cast<tagBuddyChangeNotice*>(msg.lParam);
+    platform::DiscardQueued(m_hWnd, UWM_ROOM_MEMBERS_UPDATED,
+                            [](const MSG& msg) { delete reinterpret_cast<tagBuddyChangeNotice*>(msg.lParam); });
 }
 
 void CChatDlg::OnCancel() {

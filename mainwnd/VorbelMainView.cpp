@@ -18,6 +18,7 @@
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "messaging/SocketMDataHandler.h"
+#include "platform/windows/QueuedPayloads.h"
 #include "res/Resource.h"
 #include "ui/MemDC.h"
 #include "ui/ResManager.h"
@@ -198,11 +199,10 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
 
 void CVorbelMainView::OnDestroy() {
     // A double click still queued carries a heap key that only this window frees.
-    MSG queued;
-    while (::PeekMessageW(&queued, m_hWnd, UWM_LIST_MOUSE_EVENT, UWM_LIST_MOUSE_EVENT, PM_REMOVE)) {
+    platform::DiscardQueued(m_hWnd, UWM_LIST_MOUSE_EVENT, [](const MSG& queued) {
         if (queued.wParam == WM_LBUTTONDBLCLK)
             delete reinterpret_cast<std::wstring*>(queued.lParam);
-    }
+    });
     GetRoomRegistry().SetChatList(nullptr);
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
     if (handler.GetNotifier().mainViewWnd == m_hWnd)

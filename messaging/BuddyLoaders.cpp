@@ -24,6 +24,7 @@
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/QueuedPayloads.h"
 #include "platform/windows/WinUser.h"
 
 namespace pt = boost::property_tree;
@@ -349,11 +350,10 @@ LRESULT CALLBACK CBuddyMngr::LoaderWndProc(HWND hwnd, UINT message, WPARAM wPara
     auto* self = reinterpret_cast<CBuddyMngr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (message == WM_DESTROY) {
         // Results still queued would go with the window unfreed: they are freed here, unapplied.
-        MSG queued;
-        while (PeekMessageW(&queued, hwnd, UWM_CONTACTS_LOADED, UWM_CONTACTS_LOADED, PM_REMOVE))
-            delete reinterpret_cast<ContactListResult*>(queued.wParam);
-        while (PeekMessageW(&queued, hwnd, UWM_BUDDY_LIST_LOADED, UWM_BUDDY_LIST_LOADED, PM_REMOVE))
-            delete reinterpret_cast<FriendListResult*>(queued.wParam);
+        platform::DiscardQueued(hwnd, UWM_CONTACTS_LOADED,
+                                [](const MSG& queued) { delete reinterpret_cast<ContactListResult*>(queued.wParam); });
+        platform::DiscardQueued(hwnd, UWM_BUDDY_LIST_LOADED,
+                                [](const MSG& queued) { delete reinterpret_cast<FriendListResult*>(queued.wParam); });
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     if (message == UWM_CONTACTS_LOADED) {

@@ -13,6 +13,7 @@
 #include "core/DocumentDepth.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketMDataHandler.h"
+#include "platform/windows/QueuedPayloads.h"
 #include "platform/windows/WinUser.h"
 
 namespace pt = boost::property_tree;
@@ -352,9 +353,8 @@ LRESULT CALLBACK CChatRoomMngr::LoaderWndProc(HWND hwnd, UINT message, WPARAM wP
     auto* self = reinterpret_cast<CChatRoomMngr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (message == WM_DESTROY) {
         // A result still queued would go with the window unfreed: it is freed here, unapplied.
-        MSG queued;
-        while (PeekMessageW(&queued, hwnd, UWM_ROOM_LIST_LOADED, UWM_ROOM_LIST_LOADED, PM_REMOVE))
-            delete reinterpret_cast<RoomListResult*>(queued.wParam);
+        platform::DiscardQueued(hwnd, UWM_ROOM_LIST_LOADED,
+                                [](const MSG& queued) { delete reinterpret_cast<RoomListResult*>(queued.wParam); });
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     if (message == UWM_ROOM_LIST_LOADED) {
