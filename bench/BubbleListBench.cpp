@@ -202,48 +202,63 @@ void PaintScreenQTextLayoutBaseline(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(visible.size());
 }
 
+// A memory DC with the 12-pixel "dotum" face selected and, when a size is given, a 32-bit bitmap to paint into.
+class BlockDc {
+public:
+    explicit BlockDc(CSize bitmap = CSize(0, 0)) {
+        m_dc.CreateCompatibleDC(nullptr);
+        if (bitmap.cx > 0) {
+            m_bitmap.CreateBitmap(bitmap.cx, bitmap.cy, 1, 32, nullptr);
+            m_oldBitmap = m_dc.SelectObject(&m_bitmap);
+        }
+        m_font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
+        m_oldFont = m_dc.SelectObject(&m_font);
+    }
+    ~BlockDc() {
+        m_dc.SelectObject(m_oldFont);
+        if (m_oldBitmap)
+            m_dc.SelectObject(m_oldBitmap);
+    }
+    BlockDc(const BlockDc&) = delete;
+    BlockDc& operator=(const BlockDc&) = delete;
+    CDC* Get() { return &m_dc; }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CFont m_font;
+    CBitmap* m_oldBitmap = nullptr;
+    CFont* m_oldFont = nullptr;
+};
+
 // One block parsed and laid out at 300 pixels, as a bubble is when it is added.
 void LayOutBlock(const std::wstring& markup, benchmark::State& state) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont font;
-    font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
-    CFont* old = dc.SelectObject(&font);
+    BlockDc dc;
     for (auto _ : state) {
         CBubbleTextBlock block;
         block.SetDefaultWeight(400);
         block.SetText(markup);
         CRect rect(0, 0, 300, 0);
         int selection = 0;
-        block.Render(&dc, &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+        block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
         benchmark::DoNotOptimize(rect);
     }
-    dc.SelectObject(old);
 }
 
 // A block laid out once, then painted again and again into a bitmap (a repaint of a bubble on screen).
 void RepaintBlock(const std::wstring& markup, benchmark::State& state) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateBitmap(320, 600, 1, 32, nullptr);
-    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
-    CFont font;
-    font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
-    CFont* old = dc.SelectObject(&font);
+    BlockDc dc(CSize(320, 600));
     CBubbleTextBlock block;
     block.SetDefaultWeight(400);
     block.SetText(markup);
     CRect rect(0, 0, 300, 0);
     int selection = 0;
-    block.Render(&dc, &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
     for (auto _ : state) {
         CRect paint(0, 0, 300, 600);
         selection = 0;
-        block.Render(&dc, &paint, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+        block.Render(dc.Get(), &paint, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
     }
-    dc.SelectObject(old);
-    dc.SelectObject(oldBitmap);
 }
 
 void ParseAndLayout(benchmark::State& state) {
