@@ -1,6 +1,7 @@
 // The rich edit control's window procedure on a Qt text document. Every character, paragraph break and picture is
-// one position of the document, so the control's character positions are the document's. Pictures are image
-// formats whose picture is a resource of the document and whose user value is a format property.
+// one position. The document counts in UTF-16 units while wide text here holds whole characters, so positions are
+// converted at the edge: a character position is an index into the window text (with "\r\n" taken as one).
+// Pictures are image formats whose picture is a resource of the document and whose user value is a format property.
 #include "platform/windows/RichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -57,8 +58,22 @@ int LimitOf(HWND hwnd) {
     return limit > 0 ? static_cast<int>(std::min<LONG_PTR>(limit, 0x7FFFFFFE)) : kDefaultLimit;
 }
 
-int DocumentLength(const QTextDocument* doc) {
-    return doc->characterCount() - 1;
+// The number of whole characters in the first units UTF-16 units of text.
+int CharactersIn(const QString& text, int units) {
+    int characters = 0;
+    for (int i = 0; i < units && i < text.size(); ++i) {
+        if (!text.at(i).isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate())
+            ++characters;
+    }
+    return characters;
+}
+
+// The UTF-16 offset at which character number characters of text starts (the end when there are fewer).
+int UnitsOf(const QString& text, int characters) {
+    int i = 0;
+    for (int n = 0; n < characters && i < text.size(); ++n)
+        i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return i;
 }
 
 // A format for typed or inserted text: never a picture's, even next to a picture.
@@ -106,17 +121,22 @@ public:
     explicit RichTextBox(HWND hwnd) : m_hwnd(hwnd) {}
     using QAbstractScrollArea::setViewportMargins;
 
+    // Character positions from document positions.
+    int CpOf(int position) const { return CharactersIn(document()->toRawText(), position); }
+    int Length() const {
+        const QString raw = document()->toRawText();
+        return CharactersIn(raw, static_cast<int>(raw.size()));
+    }
+
     // How many more positions typing or pasting may add: the limit less what stays after the selection goes.
     int RoomLeft() const {
-        QTextCursor c = textCursor();
-        return LimitOf(m_hwnd) - (DocumentLength(document()) - (c.selectionEnd() - c.selectionStart()));
+        const QTextCursor c = textCursor();
+        return LimitOf(m_hwnd) - (Length() - (CpOf(c.selectionEnd()) - CpOf(c.selectionStart())));
     }
 
     // Inserts plain text at the selection, cut to the room the limit leaves; false when nothing changed.
     bool InsertLimited(QString text) {
-        const int room = std::max(RoomLeft(), 0);
-        if (text.size() > room)
-            text.truncate(room);
+        text.truncate(UnitsOf(text, std::max(RoomLeft(), 0)));
         QTextCursor c = textCursor();
         if (text.isEmpty() && !c.hasSelection())
             return false;
@@ -222,13 +242,13 @@ bool InsertPicture(RichTextBox* box, const RICHEDITPICTURE* picture) {
 
 void SetSelection(RichTextBox* box, LONG cpMin, LONG cpMax) {
     QTextCursor c = box->textCursor();
-    const int length = DocumentLength(box->document());
     if (cpMin < 0) {
         // A negative start removes the selection and leaves the caret at its end.
         c.setPosition(c.selectionEnd());
     } else {
-        const int end = cpMax < 0 || cpMax > length ? length : static_cast<int>(cpMax);
-        c.setPosition(std::min(static_cast<int>(cpMin), length));
+        const QString raw = box->document()->toRawText();
+        const int end = cpMax < 0 ? static_cast<int>(raw.size()) : UnitsOf(raw, static_cast<int>(cpMax));
+        c.setPosition(UnitsOf(raw, static_cast<int>(cpMin)));
         c.setPosition(end, QTextCursor::KeepAnchor);
     }
     box->setTextCursor(c);
@@ -244,7 +264,7 @@ WORD SelectionType(RichTextBox* box) {
             ++pictures;
         return cp < c.selectionEnd();
     });
-    const int characters = c.selectionEnd() - c.selectionStart() - pictures;
+    const int characters = box->CpOf(c.selectionEnd()) - box->CpOf(c.selectionStart()) - pictures;
     WORD type = 0;
     if (characters > 0)
         type |= SEL_TEXT;
@@ -359,7 +379,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 return 0;
             BypassScope bypass;
             SetSelection(box, range->cpMin, range->cpMax);
-            return box->textCursor().selectionEnd();
+            return box->CpOf(box->textCursor().selectionEnd());
         }
         case EM_SETSEL:
             if (!box)
@@ -373,13 +393,13 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             auto* range = reinterpret_cast<CHARRANGE*>(lParam);
             if (!range)
                 return 0;
-            range->cpMin = box ? box->textCursor().selectionStart() : 0;
-            range->cpMax = box ? box->textCursor().selectionEnd() : 0;
+            range->cpMin = box ? box->CpOf(box->textCursor().selectionStart()) : 0;
+            range->cpMax = box ? box->CpOf(box->textCursor().selectionEnd()) : 0;
             return 0;
         }
         case EM_GETSEL: {
-            const int start = box ? box->textCursor().selectionStart() : 0;
-            const int end = box ? box->textCursor().selectionEnd() : 0;
+            const int start = box ? box->CpOf(box->textCursor().selectionStart()) : 0;
+            const int end = box ? box->CpOf(box->textCursor().selectionEnd()) : 0;
             if (wParam)
                 *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
             if (lParam)
@@ -531,10 +551,10 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 return FALSE;
             int index = 0;
             bool found = false;
-            ForEachPicture(box->document(), [&](int cp, DWORD_PTR user) {
+            ForEachPicture(box->document(), [&](int position, DWORD_PTR user) {
                 if (index++ != static_cast<int>(wParam))
                     return true;
-                object->cp = cp;
+                object->cp = box->CpOf(position);
                 object->user = user;
                 found = true;
                 return false;

@@ -117,6 +117,19 @@ TEST(RichEdit, PicturesAndParagraphBreaksAreOnePositionEachAndPicturesReadAsSpac
     h.box.ReplaceSel(L"Z\r\nY", TRUE);
     EXPECT_EQ(h.Text(), L"Z\r\nY\r\ncd e");
     EXPECT_EQ(Objects(h.box), (std::vector<std::pair<LONG, DWORD_PTR>>{{6, 22}}));
+
+    // A character beyond the basic plane is one position too, as it is one character of the window text.
+    bitmap = WhiteBitmap();
+    h.box.SetWindowText(L"\U0001F600a");
+    h.box.SetSel(2, 2);
+    ASSERT_TRUE(h.box.InsertPicture(bitmap, 33));
+    ::DeleteObject(bitmap);
+    EXPECT_EQ(h.Text(), L"\U0001F600a ");
+    EXPECT_EQ(Objects(h.box), (std::vector<std::pair<LONG, DWORD_PTR>>{{2, 33}}));
+    h.box.SetSel(1, 3);
+    h.box.GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
 }
 
 TEST(RichEdit, TypedCharactersPassTheWindowFirstAndStopAtTheLimit) {
