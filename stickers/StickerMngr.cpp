@@ -13,8 +13,11 @@ std::wstring WithSeparator(std::wstring folder) {
     return folder;
 }
 
+// The path when a file (not a folder) is there, else empty.
 std::wstring ExistingFile(const std::wstring& path) {
-    return ::PathFileExistsW(path.c_str()) ? path : std::wstring();
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return file ? path : std::wstring();
 }
 
 }  // namespace
@@ -48,7 +51,7 @@ std::wstring ExtractStickerCategoryCode(const std::wstring& code) {
 
 bool IsPlainStickerName(const std::wstring& name) {
     // Names come from messages and from the server's catalogue; only a plain file name may reach the disk.
-    if (name.empty() || name.find(L"..") != std::wstring::npos)
+    if (name.empty() || name == L"." || name.find(L"..") != std::wstring::npos)
         return false;
     for (const wchar_t c : name) {
         const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
