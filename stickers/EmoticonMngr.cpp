@@ -78,7 +78,7 @@ bool EmoticonCodeLess::operator()(const std::wstring& a, const std::wstring& b) 
         if (ua[0] != ub[0])
             return ua[0] < ub[0];
         if (na != nb)
-            return na < nb;  // only for values beyond Unicode, which share the unit 0xFFFF
+            return na < nb;  // a lone surrogate or a value beyond Unicode: never in text read from UTF-8
         if (ua[1] != ub[1])
             return ua[1] < ub[1];
         return a[i] < b[i];
