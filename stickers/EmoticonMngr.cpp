@@ -1,6 +1,5 @@
 #include "stickers/EmoticonMngr.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -78,7 +77,7 @@ bool EmoticonCodeLess::operator()(const std::wstring& a, const std::wstring& b) 
         if (ua[0] != ub[0])
             return ua[0] < ub[0];
         if (na != nb)
-            return na < nb;  // only for values beyond Unicode, which share the unit 0xFFFF
+            return na < nb;  // a lone surrogate or a value beyond Unicode: never in text read from UTF-8
         if (ua[1] != ub[1])
             return ua[1] < ub[1];
         return a[i] < b[i];
@@ -178,9 +177,8 @@ int CEmoticonMngr::Load(LPCWSTR path) {
     std::string xml;
     Document document;
     if (!ReadFileText(path, xml, m_strLoadError) || !ParseDocument(xml, document, &m_strLoadError)) {
-        // Start-up goes on with no emoticons: codes in messages stay text and the picker shows an empty grid.
-        std::fprintf(stderr, "%s: %s; no emoticons are shown\n", WideToUtf8(path).c_str(),
-                     WideToUtf8(m_strLoadError).c_str());
+        // Start-up goes on with no emoticons: codes in messages stay text and the picker shows an empty grid. The
+        // program keeps no log; GetLoadError tells why.
         return 0;
     }
 

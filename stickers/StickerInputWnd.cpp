@@ -72,17 +72,23 @@ void CStickerInputWnd::OnPaint() {
     GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
-    VORBEL::CMemDC mem(&dc, &client);
-    Gdiplus::Graphics graphics(mem.GetSafeHdc());
-    graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
-    if (m_pPreviewImage && m_pPreviewImage->GetLastStatus() == Gdiplus::Ok) {
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
-        // Stretched into the whole strip: the picker's stickers are square, so the aspect is rarely off.
-        graphics.DrawImage(m_pPreviewImage, Gdiplus::Rect(0, 0, client.Width(), client.Height()), 0, 0,
-                           static_cast<INT>(m_pPreviewImage->GetWidth()),
-                           static_cast<INT>(m_pPreviewImage->GetHeight()), Gdiplus::UnitPixel);
+    {
+        VORBEL::CMemDC mem(&dc, &client);
+        Gdiplus::Graphics graphics(mem.GetSafeHdc());
+        graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
+        if (m_pPreviewImage && m_pPreviewImage->GetLastStatus() == Gdiplus::Ok) {
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
+            // Stretched over the whole strip, whatever the picture's proportions.
+            graphics.DrawImage(m_pPreviewImage, Gdiplus::Rect(0, 0, client.Width(), client.Height()), 0, 0,
+                               static_cast<INT>(m_pPreviewImage->GetWidth()),
+                               static_cast<INT>(m_pPreviewImage->GetHeight()), Gdiplus::UnitPixel);
+        }
     }
+    // The cancel button shows the strip through its round picture: it copies the strip again now that a new
+    // picture may lie under it.
+    if (m_btnCancel.GetSafeHwnd())
+        m_btnCancel.RefreshBackground();
 }
 
 void CStickerInputWnd::OnSize(UINT type, int cx, int cy) {

@@ -99,7 +99,9 @@ TEST_F(StickerInputWndTest, PaintsThePictureStretchedOverWhite) {
     // The 40 x 20 picture fills the square strip, corners included (the cancel button sits top right).
     for (const POINT p : {POINT{1, 1}, POINT{1, 56}, POINT{56, 56}, POINT{29, 29}, POINT{40, 2}})
         EXPECT_EQ(PixelAt(m_strip.m_hWnd, p.x, p.y), 0xD02020u) << p.x << "," << p.y;
-    testing_support::SaveGrab(testing_support::Grab(m_board.m_hWnd), "sticker-preview.png");
+    // The cancel button's corners show the picture under it, not the white of the empty strip.
+    EXPECT_TRUE(WaitFor([&] { return PixelAt(m_strip.m_hWnd, kStripSize - 12, 0) == 0xD02020u; }, 3000));
+    testing_support::SaveGrab(testing_support::Grab(m_board.m_hWnd), "sticker-preview");
 
     EXPECT_FALSE(m_strip.SetStickerImage(m_broken));
     m_strip.Invalidate();
