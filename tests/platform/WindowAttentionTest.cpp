@@ -140,6 +140,13 @@ TEST(WindowAttention, FilesDroppedOnAChildReachTheNearestWindowThatTakesThem) {
     EXPECT_EQ(top.dropped, (std::vector<std::wstring>{L"/tmp/a b.txt", L"/tmp/사진.png"}));
     EXPECT_EQ(CPoint(top.dropPoint), CPoint(30, 40));  // the child's point in the window's client area
 
+    // A window made with the style takes them as well.
+    RecordingWindow styled;
+    ASSERT_TRUE(styled.CreateEx(WS_EX_ACCEPTFILES, AfxRegisterWndClass(0), L"s", WS_POPUP | WS_VISIBLE, 0, 300, 80, 80,
+                                nullptr, nullptr));
+    drop(styled.m_hWnd);
+    EXPECT_EQ(styled.dropped.size(), 2u);
+
     // A window that leaves the message to the default procedure does not keep the record alive.
     top.takeDrops = false;
     drop(top.m_hWnd);
