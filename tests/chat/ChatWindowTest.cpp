@@ -288,6 +288,35 @@ TEST_F(ChatWindowFixture, TheClipboardDialogOpensInsideTheMonitorWhenThereIsNoRo
     EXPECT_FALSE(clipboard->IsWindowVisible());
 }
 
+TEST_F(ChatWindowFixture, TheDockedClipboardDialogTravelsWithTheWindowAndAnUndockedOneStays) {
+    chat->SetWindowPos(nullptr, 100, 50, 302, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    chat->ToggleClipboardDialog();
+    CClipboardDlg* clipboard = nullptr;
+    for (HWND top : platform::detail::TopLevelWindows()) {
+        if (auto* d = dynamic_cast<CClipboardDlg*>(CWnd::FromHandlePermanent(top)))
+            clipboard = d;
+    }
+    ASSERT_NE(clipboard, nullptr);
+    auto placeOf = [&] {
+        CRect r;
+        clipboard->GetWindowRect(&r);
+        return r;
+    };
+    EXPECT_EQ(placeOf(), CRect(402, 50, 552, 450));
+
+    chat->SetWindowPos(nullptr, 140, 70, 302, 420, SWP_NOZORDER);
+    EXPECT_EQ(placeOf(), CRect(442, 70, 592, 490));
+
+    // Moved away by the user: it stays where it is, and the window does not snap while it shows.
+    clipboard->m_bDocked = 0;
+    clipboard->SetWindowPos(nullptr, 700, 300, 150, 200, SWP_NOZORDER);
+    chat->SetWindowPos(nullptr, 160, 90, 302, 420, SWP_NOZORDER);
+    EXPECT_EQ(placeOf(), CRect(700, 300, 850, 500));
+    CRect window;
+    chat->GetWindowRect(&window);
+    EXPECT_EQ(window.TopLeft(), CPoint(160, 90));
+}
+
 // The read notices a one-to-one room sends; a group room sends none.
 struct ActivationCase {
     const char* name;
