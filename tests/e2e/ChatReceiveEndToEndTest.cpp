@@ -3,6 +3,8 @@
 // flashing, read notices, the quick view, and content that must show as text.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "res/Resource.h"
+#include "stickers/StickerMngr.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/DevServerProcess.h"
@@ -339,6 +342,51 @@ TEST_F(ChatReceiveEndToEnd, ALinkThumbnailFromTheServiceHostReplacesThePictureOf
     const std::filesystem::path file(Narrow(picture.substr(from, picture.find(L'"', from) - from)));
     EXPECT_EQ(file.parent_path(), m_home.Data() / "Temp");
     EXPECT_EQ(std::filesystem::file_size(file), 14u);
+}
+
+TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCaptionOrElseTheirText) {
+    // One installed built-in category with one sticker.
+    const std::filesystem::path stickers = m_home.Data() / "sticker";
+    std::filesystem::create_directories(stickers / "bear");
+    QImage(40, 40, QImage::Format_ARGB32).save(QString::fromStdString((stickers / "bear" / "bear_01.png").string()));
+    const CString savedStickerFolder = theApp.m_strStickerFolder;
+    theApp.m_strStickerFolder = TempHome::Folder(stickers).c_str();
+    CStickerMngr* manager = CStickerMngr::GetInstance();
+    const auto savedCategories = manager->m_categories;
+    tagStickerCategory bear;
+    bear.categoryname = "bear";
+    bear.categoryname_Android = "(bear)";
+    bear.categoryprice = "default";
+    bear.installed = true;
+    bear.stickers.captions["(bear)hi"] = "bear_01.png";
+    manager->m_categories = {bear};
+    const std::wstring picture = TempHome::Folder(stickers) + L"bear/bear_01.png";
+
+    Act(kLee, L"M:+821012345678:1:R:(bear)hi\\n반가워 <b>");
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Main(*chat, 0), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 0), L"반가워 &lt;b&gt;");
+    EXPECT_EQ(Preview(kLee), std::wstring(GetLangConfig().GetValue(L"lang.chatdialog.content.sticker", L"")));
+
+    // No such sticker: the whole text, as text.
+    Act(kLee, L"M:+821012345678:2:R:(bear)bye\\n또 봐");
+    ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(Main(*chat, 1), L"(bear)bye\n또 봐");
+    EXPECT_EQ(Lower(*chat, 1), L"");
+
+    // A sticker message: the sticker with its text, or, when the sticker is not here, its text alone.
+    Act(kLee, L"M:+821012345678:3:S:(bear)hi:bear_01.png:R:좋아");
+    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    EXPECT_EQ(Main(*chat, 2), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 2), L"좋아");
+    Act(kLee, L"M:+821012345678:4:S:(cat)hi:cat_01.png:R:야옹 <i>");
+    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
+    EXPECT_EQ(Main(*chat, 3), L"야옹 &lt;i&gt;");
+    EXPECT_EQ(P::Serial(*chat), 4);
+
+    manager->m_categories = savedCategories;
+    theApp.m_strStickerFolder = savedStickerFolder;
 }
 
 }  // namespace
