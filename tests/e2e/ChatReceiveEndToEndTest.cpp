@@ -292,6 +292,23 @@ TEST_F(ChatReceiveEndToEnd, TheQuickViewShowsNewsWhileScrolledUpAndClosesAtTheBo
     chat->SendMessage(WM_COMMAND, MAKEWPARAM(kChatQuickViewId, 0), 0);
     EXPECT_TRUE(P::QuickView(*chat).IsEmpty());
     EXPECT_EQ(P::List(*chat).GetAutoScroll(), 1);
+
+    // What the user sends sticks the list to the bottom and closes the bar, and counts as nothing unseen.
+    chat->SendMessage(UWM_BUBBLE_SCROLLED, 1, 0);
+    Act(kLee, L"M:+821012345678:4:T:fourth");
+    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
+    ASSERT_FALSE(P::QuickView(*chat).IsEmpty());
+    const int unread = P::Unread(*chat);
+    tagBubbleMessage mine;
+    mine.contentType = kContentText;
+    mine.newSerial = 1;
+    mine.own = 1;
+    mine.mainText = L"mine";
+    mine.senderId = kKim;
+    EXPECT_EQ(chat->AddBubble(mine), 5);
+    EXPECT_EQ(P::List(*chat).GetAutoScroll(), 1);
+    EXPECT_TRUE(P::QuickView(*chat).IsEmpty());
+    EXPECT_EQ(P::Unread(*chat), unread);
 }
 
 TEST_F(ChatReceiveEndToEnd, HostileTextLinksMapsAndContactsShowAsTextWithTheirOwnMarkupOnly) {
