@@ -25,6 +25,7 @@
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
 #include "res/Resource.h"
+#include "tests/e2e/ChatReceiveProbe.h"
 #include "stickers/StickerMngr.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
@@ -33,15 +34,6 @@
 #include "tests/support/TempHome.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ResManager.h"
-
-// The window's receiving state, as the tests read it.
-struct ChatReceiveProbe {
-    static CVorbelListCtrl& List(CChatDlg& chat) { return chat.m_wndBubbleList; }
-    static int Unread(const CChatDlg& chat) { return chat.m_nUnread; }
-    static int Flashing(const CChatDlg& chat) { return chat.m_bFlashing; }
-    static CString QuickView(const CChatDlg& chat) { return chat.m_wndQuickView.GetText(); }
-    static int Serial(const CChatDlg& chat) { return chat.m_nBubbleSerial; }
-};
 
 namespace {
 
