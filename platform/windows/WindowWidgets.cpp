@@ -2,6 +2,8 @@
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -119,12 +121,13 @@ void WindowWidgetBase::wheelEvent(QWheelEvent* e) {
 
 void WindowWidgetBase::keyPressEvent(QKeyEvent* e) {
     RouteKeyEvent(Record(), true, e->key(), e->modifiers(), ToWide(e->text()), e->isAutoRepeat(),
-                  e->nativeScanCode());
+                  e->nativeScanCode(), e->nativeVirtualKey());
     e->accept();
 }
 
 void WindowWidgetBase::keyReleaseEvent(QKeyEvent* e) {
-    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode());
+    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode(),
+                  e->nativeVirtualKey());
     e->accept();
 }
 
@@ -154,8 +157,53 @@ void WindowWidgetBase::closeEvent(QCloseEvent* e) {
     if (m_hwnd) PostMessageW(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) { QWidget::dragEnterEvent(e); }
-void WindowWidgetBase::dropEvent(QDropEvent* e) { QWidget::dropEvent(e); }
+namespace {
+
+// The window that takes files dropped on this one: itself or its nearest ancestor that accepts files.
+HWND FileDropTarget(HWND hwnd) {
+    for (WindowRecord* rec = FindLive(hwnd); rec; rec = rec->parent ? FindLive(rec->parent) : nullptr) {
+        if (rec->exStyle & WS_EX_ACCEPTFILES)
+            return rec->handle;
+    }
+    return nullptr;
+}
+
+std::vector<std::wstring> LocalFiles(const QMimeData* data) {
+    std::vector<std::wstring> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdWString());
+    }
+    return files;
+}
+
+}  // namespace
+
+void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) {
+    WindowRecord* rec = Record();
+    if (rec && FileDropTarget(rec->handle) && !LocalFiles(e->mimeData()).empty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QWidget::dragEnterEvent(e);
+}
+
+void WindowWidgetBase::dropEvent(QDropEvent* e) {
+    WindowRecord* rec = Record();
+    const HWND target = rec ? FileDropTarget(rec->handle) : nullptr;
+    std::vector<std::wstring> files = LocalFiles(e->mimeData());
+    if (!target || files.empty()) {
+        QWidget::dropEvent(e);
+        return;
+    }
+    e->acceptProposedAction();
+    const QPoint global = mapToGlobal(e->position().toPoint());
+    POINT point{global.x(), global.y()};
+    ::ScreenToClient(target, &point);
+    SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(std::move(files), point)), 0);
+}
 
 FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : WindowWidgetBase(hwnd, parent, flags) {}
 
@@ -241,7 +289,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
             bool press = e->type() == QEvent::KeyPress;
             bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
                                       press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
-                                      ke->nativeScanCode());
+                                      ke->nativeScanCode(), ke->nativeVirtualKey());
             return !pass || DeliverOnce(watched, e);
         }
         case QEvent::ShortcutOverride:
