@@ -24,6 +24,7 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
+#include "messaging/NameNumberPair.h"
 #include "res/Resource.h"
 #include "tests/e2e/ChatReceiveProbe.h"
 #include "stickers/StickerMngr.h"
@@ -170,8 +171,14 @@ TEST_F(ChatReceiveEndToEnd, ATextBehindCountsAndFlashesUntilActivationAndInFront
     // Behind another window: counted, one alarm sound, flashing.
     SendBehind(*chat, m_host);
     P::SoundListener::Played().clear();
+    P::Format(*chat).crTextColor = RGB(10, 20, 30);  // bubbles take the colour and weight of the chat format
+    P::Format(*chat).dwEffects |= CFE_BOLD;
     Act(kLee, L"M:+821012345678:2:T:반가워요");
     ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(P::List(*chat).GetItem(1)->textColor, RGB(10, 20, 30));
+    LOGFONTW font{};
+    ASSERT_NE(::GetObjectW(P::List(*chat).GetItem(1)->font, sizeof font, &font), 0);
+    EXPECT_EQ(font.lfWeight, 700);
     EXPECT_EQ(P::Unread(*chat), 2);
     EXPECT_EQ(RoomState(kLee)->nUnread, 2);
     EXPECT_EQ(Preview(kLee), L"반가워요");
@@ -416,6 +423,31 @@ TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCap
     ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
     EXPECT_EQ(Main(*chat, 3), L"야옹 &lt;i&gt;");
     EXPECT_EQ(P::Serial(*chat), 4);
+
+    // A sticker that arrived later: the window takes the copy it handed over, shows it when the file is there, and
+    // frees it either way (the sanitizers see a leak or a double free).
+    auto ready = [&](const std::wstring& code, const std::wstring& file, const std::wstring& text) {
+        auto* copy = new tagStickerMessage;
+        auto* header = new tagMessageHeader;
+        header->roomId = kLee;
+        header->senderId = kLee;
+        copy->header = header;
+        copy->code = code;
+        copy->fileName = file;
+        copy->part4 = text;
+        NameNumberPair names{code, file};
+        chat->SendMessage(UWM_STICKER_READY, reinterpret_cast<WPARAM>(copy), reinterpret_cast<LPARAM>(&names));
+    };
+    ready(L"(bear)hi", L"bear_01.png", L"늦었지");
+    ASSERT_EQ(P::List(*chat).GetCount(), 5);
+    EXPECT_EQ(Main(*chat, 4), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 4), L"늦었지");
+    ready(L"(cat)hi", L"cat_01.png", L"");
+    EXPECT_EQ(P::List(*chat).GetCount(), 5);
+    chat->SendMessage(UWM_STICKER_READY, 0, 0);
+    // A sticker to play: the path is the window's to free.
+    chat->SendMessage(UWM_CHAT_PLAY_STICKER, reinterpret_cast<WPARAM>(new std::wstring(picture)), 0);
+    EXPECT_EQ(P::List(*chat).GetCount(), 5);
 
     manager->m_categories = savedCategories;
     theApp.m_strStickerFolder = savedStickerFolder;

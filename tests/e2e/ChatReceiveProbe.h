@@ -16,6 +16,7 @@ struct ChatReceiveProbe {
     static int Flashing(const CChatDlg& chat) { return chat.m_bFlashing; }
     static CString QuickView(const CChatDlg& chat) { return chat.m_wndQuickView.GetText(); }
     static int Serial(const CChatDlg& chat) { return chat.m_nBubbleSerial; }
+    static CHARFORMATW& Format(CChatDlg& chat) { return chat.m_chatFormat; }
     static int BubbleCount(CChatDlg* chat) { return chat ? List(*chat).GetCount() : 0; }
 
     // The alarm sounds the windows play from now on, kept instead of heard, until the listener goes.
