@@ -5,14 +5,15 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QPointer>
 #include <QUrl>
-#include <QtDebug>
 
 namespace {
 
-// One effect for the program, as the desktop plays one such sound at a time; it goes with the application.
+// One effect for the program, as the desktop plays one such sound at a time; it goes with the application (and a
+// later application gets a new one).
 QSoundEffect* Effect() {
-    static QSoundEffect* effect = nullptr;
+    static QPointer<QSoundEffect> effect;
     if (!effect && QCoreApplication::instance())
         effect = new QSoundEffect(QCoreApplication::instance());
     return effect;
@@ -29,14 +30,9 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD) {
         return TRUE;
     }
     const QString path = QString::fromWCharArray(sound);
-    if (!QFileInfo(path).isFile()) {
-        qInfo("PlaySound: no sound file %s", qUtf8Printable(path));
+    // A missing file or a machine without audio output plays nothing; the program keeps no log of it.
+    if (!QFileInfo(path).isFile() || QMediaDevices::audioOutputs().isEmpty())
         return FALSE;
-    }
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        qInfo("PlaySound: no audio output for %s", qUtf8Printable(path));
-        return FALSE;
-    }
     effect->stop();
     // The effect loads the file on its own and starts once it is ready.
     effect->setSource(QUrl::fromLocalFile(path));
