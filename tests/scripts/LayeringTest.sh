@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$1" || exit 1
 layers=(platform core messaging ui mainwnd bubbles chat contacts stickers settings app)
 # folder:included folder
-neighbours=(core:messaging core:ui ui:contacts mainwnd:chat mainwnd:stickers)
+neighbours=(core:messaging core:ui ui:contacts mainwnd:chat mainwnd:stickers chat:stickers)
 failed=0
 for ((i = 0; i < ${#layers[@]}; i++)); do
   folder=${layers[i]}

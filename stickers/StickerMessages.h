@@ -1,0 +1,14 @@
+// Private messages the sticker preview strip posts to the chat window that holds it.
+#pragma once
+
+#include "platform/base/Win32Constants.h"
+
+// The preview strip's cancel button was clicked; wParam and lParam 0.
+#ifndef UWM_STICKER_INPUT_CANCEL
+#define UWM_STICKER_INPUT_CANCEL (WM_USER + 59)
+#endif
+// Play the sticker whose picture was clicked: wParam a new std::wstring* holding the picture's path; the receiver
+// deletes it (also when it drops the message); lParam 0.
+#ifndef UWM_CHAT_PLAY_STICKER
+#define UWM_CHAT_PLAY_STICKER (WM_USER + 3)
+#endif
