@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,6 +10,7 @@
 #include <QPaintEvent>
 #include <QWheelEvent>
 
+#include "platform/shell/DropFiles.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
@@ -58,6 +62,8 @@ bool DeliverOnce(QObject* control, QEvent* e) {
 WindowWidgetBase::WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hwnd(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+    // Whether a drop is taken is decided per drag, by the window's WS_EX_ACCEPTFILES.
+    setAcceptDrops(true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setMouseTracking(true);
@@ -154,8 +160,32 @@ void WindowWidgetBase::closeEvent(QCloseEvent* e) {
     if (m_hwnd) PostMessageW(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) { QWidget::dragEnterEvent(e); }
-void WindowWidgetBase::dropEvent(QDropEvent* e) { QWidget::dropEvent(e); }
+namespace {
+// The local files a drag carries, in its order.
+std::vector<std::wstring> DraggedFiles(const QMimeData* data) {
+    std::vector<std::wstring> paths;
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths.push_back(url.toLocalFile().toStdWString());
+    return paths;
+}
+}  // namespace
+
+// Only files are taken, and only by a window that accepts them.
+void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) {
+    if (m_hwnd && platform::FileDropTarget(m_hwnd) && !DraggedFiles(e->mimeData()).empty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void WindowWidgetBase::dropEvent(QDropEvent* e) {
+    if (m_hwnd && platform::DropFiles(m_hwnd, DraggedFiles(e->mimeData())))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
 
 FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : WindowWidgetBase(hwnd, parent, flags) {}
 
