@@ -2,11 +2,18 @@
 // names of clipboard pictures.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <filesystem>
 #include <fstream>
 
 #include "chat/OutgoingText.h"
 #include "core/TextConversions.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/shell/DropFiles.h"
+#include "platform/windows/Wnd.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WindowTesting.h"
 
 namespace {
 
@@ -38,9 +45,7 @@ TEST(OutgoingText, TheBracketRuleAndPicturesDecideTheStickerBodysKind) {
     }
 }
 
-TEST(OutgoingText, ClipboardPicturesOfOneSecondGetNamesOfTheirOwn) {
-    TempHome home;
-    const std::wstring folder = TempHome::Folder(home.Data());
+std::tm OneSecond() {
     std::tm when{};
     when.tm_year = 2026 - 1900;
     when.tm_mon = 11;
@@ -48,13 +53,60 @@ TEST(OutgoingText, ClipboardPicturesOfOneSecondGetNamesOfTheirOwn) {
     when.tm_hour = 9;
     when.tm_min = 5;
     when.tm_sec = 7;
-    const std::wstring first = MakeClipboardPicturePath(folder, when);
-    EXPECT_EQ(first, folder + L"20261213090507.jpg");
-    std::ofstream(WideToUtf8(first)) << "taken";
-    const std::wstring second = MakeClipboardPicturePath(folder, when);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second.rfind(folder + L"20261213090507", 0), 0u) << WideToUtf8(second);
-    EXPECT_EQ(second.substr(second.size() - 4), L".jpg");
+    return when;
+}
+
+TEST(OutgoingText, TwoClipboardPicturesOfOneSecondAreTwoWholeJpegFiles) {
+    TempHome home;
+    const std::wstring folder = TempHome::Folder(home.Data());
+    std::vector<unsigned> red(40 * 30, 0xFFFF0000u), blue(40 * 30, 0xFF0000FFu);
+    HBITMAP first = ::CreateBitmap(40, 30, 1, 32, red.data());
+    HBITMAP second = ::CreateBitmap(40, 30, 1, 32, blue.data());
+    std::wstring firstPath, secondPath;
+    ASSERT_TRUE(SaveClipboardPicture(first, folder, OneSecond(), &firstPath));
+    ASSERT_TRUE(SaveClipboardPicture(second, folder, OneSecond(), &secondPath));
+    EXPECT_EQ(firstPath, folder + L"20261213090507.jpg");
+    EXPECT_NE(secondPath, firstPath);
+    EXPECT_EQ(secondPath.rfind(folder + L"20261213090507", 0), 0u) << WideToUtf8(secondPath);
+    EXPECT_EQ(secondPath.substr(secondPath.size() - 4), L".jpg");
+    // Each file holds its own picture.
+    const QImage firstImage(QString::fromStdWString(firstPath)), secondImage(QString::fromStdWString(secondPath));
+    ASSERT_EQ(firstImage.size(), QSize(40, 30));
+    ASSERT_EQ(secondImage.size(), QSize(40, 30));
+    EXPECT_GT(qRed(firstImage.pixel(20, 15)), 200);
+    EXPECT_GT(qBlue(secondImage.pixel(20, 15)), 200);
+
+    // A folder that cannot be written is a failure with no path and no file.
+    std::wstring failed = L"unchanged";
+    EXPECT_FALSE(SaveClipboardPicture(first, folder + L"missing/", OneSecond(), &failed));
+    EXPECT_TRUE(failed.empty());
+    EXPECT_FALSE(std::filesystem::exists(WideToUtf8(folder + L"missing")));
+    ::DeleteObject(first);
+    ::DeleteObject(second);
+}
+
+TEST(OutgoingText, DroppedFilesAreJoinedInOrderWithoutFoldersOrMissingPaths) {
+    TempHome home;
+    const std::wstring root = TempHome::Folder(home.Data());
+    const std::wstring a = root + L"가.txt", b = root + L"b.png", folder = root + L"폴더";
+    std::ofstream(WideToUtf8(a)) << "a";
+    std::ofstream(WideToUtf8(b)) << "b";
+    std::filesystem::create_directories(WideToUtf8(folder));
+    struct DropWnd : CWnd {
+        std::wstring list;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_DROPFILES)
+                list = JoinDroppedFiles(reinterpret_cast<HDROP>(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } window;
+    ASSERT_TRUE(
+        window.CreateEx(WS_EX_ACCEPTFILES, AfxRegisterWndClass(0), L"drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(platform::DropFiles(window.m_hWnd, {a, folder, root + L"gone", b}));
+    EXPECT_EQ(window.list, a + L"|" + b);
+    ASSERT_TRUE(platform::DropFiles(window.m_hWnd, {folder}));
+    EXPECT_EQ(window.list, L"");
+    window.DestroyWindow();
 }
 
 }  // namespace
