@@ -124,10 +124,6 @@ Gdiplus::Image* CVorbelListCtrl::LoadSharedImage(const CString& path) {
 
 void CVorbelListCtrl::ReleaseSharedCaches() {
     EmoticonTable().clear();
-    for (auto& [key, entry] : UserPictureTable()) {
-        if (entry->ownsPicture)
-            delete entry->picture;
-    }
     UserPictureTable().clear();
     for (auto& [key, entry] : FontTable())
         ::DeleteObject(entry->font);

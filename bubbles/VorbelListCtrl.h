@@ -55,6 +55,15 @@ struct tagBubbleFontInfo {
 };
 
 struct tagCXIMAGE_INFO {
+    tagCXIMAGE_INFO() = default;
+    tagCXIMAGE_INFO(const tagCXIMAGE_INFO&) = delete;
+    tagCXIMAGE_INFO& operator=(const tagCXIMAGE_INFO&) = delete;
+    // The shared table outlives every list; an entry frees its own copy when the table goes at exit.
+    ~tagCXIMAGE_INFO() {
+        if (ownsPicture)
+            delete picture;
+    }
+
     Gdiplus::Image* picture = nullptr;
     int a = -1, b = -1;
     CString userId;
@@ -75,10 +84,10 @@ public:
 
     int AddItem(const std::wstring& text, const std::wstring& notice, const std::wstring& sideText,
                 const std::wstring& unused4, const std::wstring& face, const int& size, const int& color,
-                const int& background, const int& weight, const int& italic, const int& underline,
-                const int& strikeout, const int& kind, const int& unused14, const int& side, const CString& senderId,
-                const int& unused17, const int& unused18, const int& markup, const RECT& innerMargins,
-                const int& position, const CString& timeStamp, const int& scroll);
+                const int& background, const int& weight, const int& italic, const int& underline, const int& strikeout,
+                const int& kind, const int& unused14, const int& side, const CString& senderId, const int& unused17,
+                const int& unused18, const int& markup, const RECT& innerMargins, const int& position,
+                const CString& timeStamp, const int& scroll);
     void SetItemText(int index, int which, const std::wstring& text, int relayout);
     void SetItemProgress(int index, int value);
     std::wstring GetItemData(int serial) const;
@@ -115,8 +124,8 @@ public:
     static std::size_t CallbackEventCount();
     // Removes the owner's emoticon placements.
     static void ReleasePlacements(const CVorbelListCtrl* owner);
-    int SetUserPicture(const CString& userId, Gdiplus::Image* picture, const CString& name, int unused1,
-                       int unused2, int a, int b);
+    int SetUserPicture(const CString& userId, Gdiplus::Image* picture, const CString& name, int unused1, int unused2,
+                       int a, int b);
     int HasUserPicture(const CString& userId) const;
     CString GetSenderName(const CString& userId, const CBubbleItem* item) const;
     int UpdateUserInfo(const CString& userId, const CString& name);

@@ -1,57 +1,242 @@
-// CChatDlg: the window of one chat room. For now it is the least a room needs: it registers itself with the room
-// registry when it is made, so the room's messages reach it, shows the room's title (following its members' new
-// names) and the texts it received, and hides itself when closed so the room keeps it for the next message.
+// CChatDlg: the window of one chat room. From top to bottom it shows the participant panel, the room's messages as
+// bubbles in a skinned scroll host, the one-line quick view, the tool strip and the input row (sticker preview, input
+// box, send button). Closing it only hides it, so the room keeps receiving; it is destroyed when the room is left or
+// the program ends, and then deletes its own object.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "chat/CaptureWnd.h"
+#include "chat/ChatFileTransfer.h"
+#include "chat/ChatParticipantWnd.h"
+#include "chat/ChatToolBox.h"
+#include "chat/ClipboardDlg.h"
+#include "chat/EmoticonWnd.h"
+#include "chat/QuickViewWnd.h"
+#include "chat/RichEditCtrlEx.h"
+#include "bubbles/VorbelListCtrl.h"
+#include "messaging/FCHttpRequestManager.h"
+#include "messaging/IServerListListener.h"
+#include "messaging/TCPFileSessionEventDispatcherWin32.h"
+#include "platform/windows/CharFormat.h"
+#include "stickers/StickerInputWnd.h"
 #include "ui/BaseDlg.h"
+#include "ui/Docking.h"
+#include "ui/ImageTextButton.h"
 
-struct GroupListEntry;
+class CSkinScrollWnd;
+class CStickerPlayThread;
+struct tagBubbleMessage;
+struct tagChatRoomInfo;
+struct tagMessageHeader;
 
-class CChatDlg : public CBaseDlg {
+class CChatDlg : public CBaseDlg,
+                 public TCPFileSessionEventDispatcherWin32,
+                 public FCHttpRequestManager,
+                 public CDocking,
+                 public IServerListListener {
     DECLARE_DYNAMIC(CChatDlg)
 public:
-    // The room's list item (may be null), the main view, the room id.
-    CChatDlg(GroupListEntry* pRoomItem, CWnd* pMainView, const CString& roomId);
+    // The room's entry in the room registry (may be null), the main view that opens the window, the room id.
+    CChatDlg(tagChatRoomInfo* pRoomInfo, CWnd* pOwnerView, const std::wstring& roomId);
     ~CChatDlg() override;
 
     BOOL OnInitDialog() override;
-    const CString& GetRoomId() const { return m_strRoomId; }
-    // The texts of the messages delivered so far, oldest first.
-    const std::vector<std::wstring>& ReceivedTexts() const { return m_received; }
-    // The keys of the friends invited into the room so far (inviting itself comes with the room commands).
-    const std::vector<std::wstring>& InvitedKeys() const { return m_invited; }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    const std::wstring& GetRoomId() const { return m_strRoomId; }
+
+    // Lays the children out for the current client size and repaints the bottom band.
+    void Relayout();
+    // Lays the children out for a client area of cx by cy; nothing while any of them has no window.
+    void LayoutControls(int cx, int cy);
+    // The tool strip's clipboard and emoticon buttons.
+    void ToggleClipboardDialog();
+    void ShowEmoticonPicker();
+    // The window's monitor less a taskbar that spans its full width.
+    void GetMonitorRect(RECT* rect);
+
+    // ---- Showing messages and alerts ----
+    // Adds one bubble; returns the bubble serial counter after the call.
+    int AddBubble(const tagBubbleMessage& message);
+    // The id and name a received message is shown under.
+    std::wstring GetSenderId(const tagMessageHeader& header) const;
+    std::wstring GetSenderName(const tagMessageHeader& header) const;
+    // Registers the sender's picture and name with the bubble list once.
+    void UpdateSenderPicture(const tagMessageHeader& header);
+    // The bookkeeping of read keys in group rooms, for every received message.
+    void RememberReadKey(const tagMessageHeader& header);
+    // Starts (true) or stops (false) flashing the window while it is not in front.
+    void FlashAlert(bool on);
+    void PlayAlarmSound();
+    // A rich text that starts with a sticker code: the sticker's picture path and the caption after the code; false
+    // when the text holds no known sticker.
+    bool SplitStickerText(const std::wstring& body, std::wstring& path, std::wstring& caption);
+
+    // ---- Sending ----
+    // Tells the user and returns true when the room is a one-to-one room with a blocked friend.
+    bool IsPeerBlocked();
+    void StartCapture();
+    void ShowCaptureOverlay();
+
+    // ---- Files ----
+    // Full paths, each followed by "|".
+    void SendFiles(const std::wstring& paths);
+    void SendFile(const std::wstring& path, int transferId, bool newId, bool serverRequest);
+    void StartDownload(int state, int contentType, const std::wstring& target, const std::wstring& fileKey, int size,
+                       int transferId, int openWhenDone);
+    void StartQueuedUploads();
+    void StartQueuedDownloads();
+    tagChatTransferText ParseTransferText(int serial) const;
+    bool FindTransferBySession(const TCPFileSession* session) const;
+    bool IsProgressState(const TCPFileSession* session) const;
+    void PurgeFailedDownloads();
+    void PurgeFailedUploads();
+    void ShowTransferFailed(int transferId, const std::wstring& path, const std::wstring& extension, int size,
+                            int state, int contentType);
+    void ShowUploadFailed(int transferId);
+    void OpenReceivedFile(const std::wstring& path);
+    // A link command of a bubble.
+    void OnBubbleCommand(const tagBubbleNotify& notify);
+
+    // ---- Members ----
+    // The other party of a one-to-one room (the last member), empty in a group room.
+    std::wstring GetPeerId() const;
+    // The room whose only other party is the user.
+    bool IsMemoRoom() const;
+    bool IsRoomMember(const std::wstring& number) const;
     // The window title: the memo room shows the user's own name, any other room the names of its other members.
     CString BuildTitle() const;
+    void AddMember(const std::wstring& number, const std::wstring& name);
     // A member's name or picture changed: what the window shows of that member follows.
     void UpdateMemberInfo(const std::wstring& id, const std::wstring& name);
+    // Leaves the room and destroys the window; sends the leave line when asked.
+    void LeaveRoom(bool sendLeave);
+    // The keys of the friends invited into the room so far.
+    const std::vector<std::wstring>& InvitedKeys() const { return m_invited; }
+    // The texts of the messages delivered so far, oldest first, until the bubble list shows them.
+    const std::vector<std::wstring>& ReceivedTexts() const { return m_received; }
+
+    // ---- Event parts ----
+    void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
+    void onCompletedEvent(TCPFileSession* session) override;
+    void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
+    void OnRequestFinished(FCHttpRequest& request) override;
+    void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
+
+    // The last normal-position rectangle, sent to the owner view.
+    RECT ChatWindowRect{0, 0, 0, 0};
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void PostNcDestroy() override;
     void OnCancel() override;
     void OnOK() override;
-    void PostNcDestroy() override;
-    afx_msg void OnPaint();
-    afx_msg void OnDestroy();
-    afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
-    afx_msg LRESULT OnRoomText(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnRoomContent(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
+
+    afx_msg LRESULT OnInsertEmoticon(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSelectSticker(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPlaySticker(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg LRESULT OnLineJReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLineNReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTextReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRichTextReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStickerReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAudioReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnVideoReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMapReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnContactReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnImageReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLinkReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFileReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLineKReceived(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMemberExited(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMemberJoined(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCaptureDone(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatLeave(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinRefresh(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnMembersUpdated(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBlockState(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInputChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnActivate(UINT state, CWnd* pOther, BOOL minimized);
+    afx_msg void OnSend();
+    afx_msg void OnNotifyBubble(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditSelectAll();
+    afx_msg LRESULT OnParticipantsToggled(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStickerInputCancel(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStickerReady(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBubbleScroll(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatRelayout(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnChatSettingsChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnEmoticonPickerClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDropFiles(HDROP hDrop);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnShowWindow(BOOL show, UINT status);
+    afx_msg void OnQuickViewClick();
+    afx_msg LRESULT OnInviteBuddies(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnClipboardSendItem(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnClipboardClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnMoving(UINT side, LPRECT pRect);
+    afx_msg void OnSizing(UINT side, LPRECT pRect);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* pPos);
+    afx_msg void OnEnterSizeMove();
+    afx_msg void OnExitSizeMove();
     DECLARE_MESSAGE_MAP()
 
 private:
     // Shows the title in the caption and as the window text.
     void ApplyTitle(const CString& title);
+    // The caption's title: a rendered text while a skin colour is in use, else the skin's title picture.
+    void ApplyTitleLook();
     // Frees the member notices still queued for the window, which nobody else could free once it has gone.
     void DiscardQueuedNotices();
-    // Shows the text and gives the room list its text for the room.
+    // Esc and close: keep the rectangle, tell the owner view, hide the clipboard dialog and the window.
+    void HideToOwner();
+    // The text of a received message, until the bubble list shows them.
     void Receive(const std::wstring& text, const std::wstring& listText);
+    // A received message whose content the window does not show yet: its sender and an ellipsis.
+    void ShowContentNotice(const tagMessageHeader* header);
 
-    [[maybe_unused]] CWnd* m_pMainView;  // the window that opened it; its notices go there
-    CString m_strRoomId;
+    std::vector<tagChatFileTransfer> m_downloads;
+    std::vector<tagChatFileTransfer> m_uploads;
+    int m_nDownloading = 0;
+    int m_nUploading = 0;
+    CChatParticipantWnd m_wndParticipant;
+    CVorbelListCtrl m_wndBubbleList;
+    CEmoticonWnd m_wndEmoticon;
+    CChatToolBox m_wndToolBox;
+    CRichEditCtrlEx m_wndInput;
+    CStickerInputWnd m_wndStickerInput;
+    CImageTextButton m_btnSend;
+    CQuickViewWnd m_wndQuickView;
+    CStickerPlayThread* m_pStickerPlayer = nullptr;
+    CFont m_chatFont;
+    CHARFORMATW m_chatFormat{};
+    CCaptureWnd* m_pCaptureWnd = nullptr;
+    bool m_bGroupRoom = false;
+    std::wstring m_strRoomId;
+    tagChatRoomInfo* m_pRoomInfo = nullptr;
+    int m_nParticipantState = 128;  // 128 collapsed, 64 expanded
+    CWnd* m_pOwnerView = nullptr;
+    int m_nBubbleSerial = 0;
+    int m_bFlashing = 0;
+    CSkinScrollWnd* m_pSkinScroll = nullptr;
+    CClipboardDlg m_dlgClipboard;
+    int m_bMainWasShown = 0;
+    int m_bClipboardWasShown = 0;
+    int m_bSizing = 0;
+    int m_nUnread = 0;
+    int m_bLaidOut = 0;
+    std::wstring m_strPendingReadKey;
+    int m_bShown = 0;
+
     std::vector<std::wstring> m_received;
     std::vector<std::wstring> m_invited;
-    int m_nUnread = 0;
 };

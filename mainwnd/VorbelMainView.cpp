@@ -587,7 +587,7 @@ void CVorbelMainView::FitCascade() {
         m_ptCascade = CPoint(0, 0);
 }
 
-void CVorbelMainView::ShowChatWindow(tagChatRoomInfo*, int minimised, const CString& roomId) {
+void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* room, int minimised, const CString& roomId) {
     HWND window = GetRoomRegistry().GetChatWindow(roomId.str());
     if (window && ::IsWindow(window) && ::IsWindowVisible(window)) {
         ForceForegroundWindow(window);
@@ -606,8 +606,7 @@ void CVorbelMainView::ShowChatWindow(tagChatRoomInfo*, int minimised, const CStr
         }
         return;
     }
-    GroupListEntry* item = m_wndChatList.FindRoomItem(roomId.str());
-    auto* chat = new CChatDlg(item, this, roomId);
+    auto* chat = new CChatDlg(room, this, roomId.str());
     if (!chat->Create(IDD_CHAT_DLG, &g_noOwner)) {
         delete chat;
         return;

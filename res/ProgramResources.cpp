@@ -145,16 +145,28 @@ void RegisterProgramResources() {
     };
     platform::RegisterDialogTemplate(groupName);
 
-    // The chat window: made hidden, placed and shown by the main view, sized by the chat-window rectangle.
+    // The chat window: made hidden, placed and shown by the main view, sized by the chat-window rectangle; the
+    // skinned frame removes the system menu and paints caption and borders.
     platform::DialogTemplate chat;
     chat.id = IDD_CHAT_DLG;
-    chat.style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
-    chat.cx = 200;
-    chat.cy = 300;
-    chat.caption = L"대화";
+    chat.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                 WS_MAXIMIZEBOX;
+    chat.cx = 77;
+    chat.cy = 20;
+    chat.caption = L"Dialog";
     chat.fontFace = L"MS Shell Dlg";
-    chat.fontSize = 9;
+    chat.fontSize = 8;
     platform::RegisterDialogTemplate(chat);
+
+    // The chat window's clipboard history, docked to its right edge.
+    platform::DialogTemplate clipboard;
+    clipboard.id = IDD_CLIPBOARD_DLG;
+    clipboard.style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    clipboard.cx = 100;
+    clipboard.cy = 200;
+    clipboard.fontFace = L"MS Shell Dlg";
+    clipboard.fontSize = 8;
+    platform::RegisterDialogTemplate(clipboard);
 }
 
 }  // namespace res

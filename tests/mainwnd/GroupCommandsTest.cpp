@@ -159,7 +159,7 @@ TEST(GroupCommands, ChatWithAGroupDependsOnItsListedMembers) {
     f.Command(kCmdChatWithGroup);
     ASSERT_NE(GetRoomRegistry().FindRoom(L"k1"), nullptr) << "one member: the one-to-one room";
     EXPECT_NE(GetRoomRegistry().GetChatWindow(L"k1"), nullptr);
-    EXPECT_TRUE(link.Sent().empty());
+    EXPECT_TRUE(WithoutReadNotices(link.Sent()).empty());
 
     f.view.m_strPopupGroup = L"둘";
     f.Command(kCmdChatWithGroup);

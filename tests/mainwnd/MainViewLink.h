@@ -119,4 +119,10 @@ template <class T>
     });
 }
 
+// The lines without the read notices ("N:...") that a one-to-one room's window sends whenever it comes to the front.
+inline std::vector<std::string> WithoutReadNotices(std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& line) { return line.rfind("N:", 0) == 0; });
+    return lines;
+}
+
 }  // namespace mainwnd_testing

@@ -111,7 +111,7 @@ TEST(MainViewNotices, InvitationsOpenARoomAndSettingsReachEveryChatWindow) {
     f.view.SendMessage(UWM_INVITE_BUDDIES, reinterpret_cast<WPARAM>(&one), 0);
     ASSERT_NE(GetRoomRegistry().FindRoom(L"k1"), nullptr);
     EXPECT_NE(GetRoomRegistry().GetChatWindow(L"k1"), nullptr);
-    EXPECT_TRUE(link.Sent().empty());
+    EXPECT_TRUE(WithoutReadNotices(link.Sent()).empty());
 
     std::vector<GroupListEntry*> two{&a, &b};
     f.view.SendMessage(UWM_INVITE_BUDDIES, reinterpret_cast<WPARAM>(&two), 0);

@@ -118,6 +118,8 @@ TEST(RoomCommands, LeavingAsksThenClosesRemovesAndSendsInSelectionOrder) {
         ASSERT_NE(chat, nullptr);
         Select(f.view.m_wndChatList, c.selected);
         ASSERT_EQ(f.view.m_wndChatList.m_selection.size(), c.selected.size());
+        // The new chat window asks the main window for a jump-list refresh once it is made.
+        ASSERT_TRUE(WaitFor([&] { return f.host.Count(UWM_JUMPLIST_REFRESH) > 0; }));
         link.Sent();
         f.host.Clear();
 

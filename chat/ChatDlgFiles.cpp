@@ -1,0 +1,68 @@
+// The chat window's side of sending and receiving files.
+#include "chat/ChatDlg.h"
+
+#include "messaging/MessageRecords.h"
+
+void CChatDlg::SendFiles(const std::wstring&) {}
+
+void CChatDlg::SendFile(const std::wstring&, int, bool, bool) {}
+
+void CChatDlg::StartDownload(int, int, const std::wstring&, const std::wstring&, int, int, int) {}
+
+void CChatDlg::StartQueuedUploads() {}
+
+void CChatDlg::StartQueuedDownloads() {}
+
+tagChatTransferText CChatDlg::ParseTransferText(int) const {
+    return {};
+}
+
+bool CChatDlg::FindTransferBySession(const TCPFileSession*) const {
+    return false;
+}
+
+bool CChatDlg::IsProgressState(const TCPFileSession*) const {
+    return false;
+}
+
+void CChatDlg::PurgeFailedDownloads() {}
+
+void CChatDlg::PurgeFailedUploads() {}
+
+void CChatDlg::ShowTransferFailed(int, const std::wstring&, const std::wstring&, int, int, int) {}
+
+void CChatDlg::ShowUploadFailed(int) {}
+
+void CChatDlg::OpenReceivedFile(const std::wstring&) {}
+
+void CChatDlg::onProgressEvent(TCPFileSession*, const std::pair<int, int>&) {}
+
+void CChatDlg::onCompletedEvent(TCPFileSession*) {}
+
+void CChatDlg::onErrorEvent(TCPFileSession*, const SessionErrorRecord&) {}
+
+void CChatDlg::OnServerInfo(const ServerRecord*, const std::wstring&, int) {}
+
+LRESULT CChatDlg::OnAudioReceived(WPARAM, LPARAM lParam) {
+    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
+    return 0;
+}
+
+LRESULT CChatDlg::OnVideoReceived(WPARAM, LPARAM lParam) {
+    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
+    return 0;
+}
+
+LRESULT CChatDlg::OnImageReceived(WPARAM, LPARAM lParam) {
+    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
+    return 0;
+}
+
+LRESULT CChatDlg::OnFileReceived(WPARAM, LPARAM lParam) {
+    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
+    return 0;
+}
+
+void CChatDlg::OnNotifyBubble(NMHDR*, LRESULT*) {}
+
+void CChatDlg::OnBubbleCommand(const tagBubbleNotify&) {}

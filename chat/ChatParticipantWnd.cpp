@@ -1,0 +1,59 @@
+#include "chat/ChatParticipantWnd.h"
+
+#include "ui/MemDC.h"
+#include "ui/ResManager.h"
+#include "ui/SkinMngr.h"
+
+IMPLEMENT_DYNAMIC(CChatParticipantWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CChatParticipantWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CChatParticipantWnd::~CChatParticipantWnd() = default;
+
+BOOL CChatParticipantWnd::Create(CWnd* parent, UINT id) {
+    return CWnd::Create(AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), L"", WS_CHILD, CRect(0, 0, 0, 0), parent, id);
+}
+
+void CChatParticipantWnd::RefreshButtons() {
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
+}
+
+BOOL CChatParticipantWnd::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CChatParticipantWnd::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    VORBEL::CMemDC mem(&dc, &client);
+    CDC* pDC = &mem;
+    const CSkinMngr* skin = CSkinMngr::GetInstance();
+    COLORREF text = RGB(0x51, 0x51, 0x53);
+    if (skin->m_bUseSkinColor) {
+        const Gdiplus::Color color(skin->m_skinColor);
+        pDC->FillSolidRect(&client, RGB(color.GetR(), color.GetG(), color.GetB()));
+        if ((color.GetR() + color.GetG() + color.GetB()) / 3 < 124)
+            text = RGB(255, 255, 255);
+        else
+            text = RGB(0, 0, 0);
+    } else {
+        pDC->FillSolidRect(&client, RGB(255, 255, 255));
+    }
+    pDC->FillSolidRect(CRect(client.left, kHeaderHeight - 1, client.right, kHeaderHeight), RGB(219, 219, 221));
+    CString title;
+    if (CWnd* parent = GetParent())
+        parent->GetWindowText(title);
+    CFont* old = pDC->SelectObject(CResManager::GetGlobalFont(L"dotum.11"));
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(text);
+    CRect header(client.left + 10, client.top, client.right - 10, client.top + kHeaderHeight);
+    pDC->DrawText(title, &header, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_WORD_ELLIPSIS);
+    pDC->SelectObject(old);
+}
