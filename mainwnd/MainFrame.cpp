@@ -1,6 +1,7 @@
 #include "mainwnd/MainFrame.h"
 
 #include "chat/ClipboardHistory.h"
+#include "chat/LinkThumbnail.h"
 #include "core/UserSetting.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/FrameMessages.h"
@@ -357,6 +358,8 @@ void CMainFrame::OnDestroy() {
     CStickerMngr::GetInstance()->DestroyShopDlg();
     CClipboardHistory::GetInstance()->Release(this);
     if (m_pShell) m_pShell->RemoveTrayIcon();
+    // Link thumbnails are kept only for the session that showed them.
+    DeleteThumbnailFiles();
     CFrameWndEx::OnDestroy();
 }
 

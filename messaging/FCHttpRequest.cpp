@@ -89,12 +89,19 @@ void HttpResponseInfo::Query() {
 FCHttpRequest::FCHttpRequest(int taskId, HWND notifyWnd, const HttpRequestHeader& header)
     : m_taskId(taskId), m_notifyWnd(notifyWnd), m_header(header) {
     m_header.CrackUrl(m_host, m_path, m_scheme);
-    HINTERNET session;
-    if (!m_header.m_proxyHost.empty()) {
+    HINTERNET session = nullptr;
+    const bool webScheme = m_scheme == INTERNET_SCHEME_HTTP || m_scheme == INTERNET_SCHEME_HTTPS;
+    if (m_header.m_guardAddresses && !webScheme) {
+        // No session: the transfer fails at its first step.
+    } else if (!m_header.m_proxyHost.empty()) {
         std::wstring proxy = m_header.m_proxyHost + L":" + std::to_wstring(m_header.m_proxyPort);
         session = InternetOpenW(m_header.m_userAgent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), nullptr, 0);
     } else {
         session = InternetOpenW(m_header.m_userAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    }
+    if (session && m_header.m_guardAddresses) {
+        InternetSetOptionW(session, INTERNET_OPTION_GUARD_ADDRESSES, m_header.m_trustedHosts.data(),
+                           static_cast<DWORD>(m_header.m_trustedHosts.size()));
     }
     if (session && !m_header.m_proxyUserName.empty()) {
         InternetSetOptionW(session, INTERNET_OPTION_PROXY_USERNAME, m_header.m_proxyUserName.data(),
@@ -196,7 +203,7 @@ void FCHttpRequest::ReadThread(void* request) {
                 Inflate();
             break;
         }
-        if (static_cast<std::size_t>(m_received.m_count.load()) + read > kMaxBody)
+        if (static_cast<std::size_t>(m_received.m_count.load()) + read > BodyLimit())
             break;
         m_received.m_count += static_cast<long>(read);
         m_received.Append(buffer.data(), read);
@@ -221,12 +228,12 @@ void FCHttpRequest::Inflate() {
         for (std::size_t pos = 0; pos < raw.size(); pos += kInflateStep) {
             std::size_t n = std::min(kInflateStep, raw.size() - pos);
             gunzip.Put(reinterpret_cast<const CryptoPP::byte*>(raw.data() + pos), n);
-            if (gunzip.MaxRetrievable() > kMaxBody)
+            if (gunzip.MaxRetrievable() > BodyLimit())
                 throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "too big");
         }
         gunzip.MessageEnd();
         auto size = static_cast<std::size_t>(gunzip.MaxRetrievable());
-        if (size > kMaxBody)
+        if (size > BodyLimit())
             throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "too big");
         std::string inflated(size + 1, '\0');
         gunzip.Get(reinterpret_cast<CryptoPP::byte*>(inflated.data()), size);
@@ -236,6 +243,10 @@ void FCHttpRequest::Inflate() {
     } catch (const std::exception&) {
         m_inflateFailed = true;
     }
+}
+
+std::size_t FCHttpRequest::BodyLimit() const {
+    return m_header.m_maxBodyBytes != 0 ? std::min(m_header.m_maxBodyBytes, kMaxBody) : kMaxBody;
 }
 
 bool FCHttpRequest::StopThreads() {

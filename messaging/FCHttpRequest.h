@@ -96,6 +96,8 @@ private:
     void ConnectThread();
     void ReadThread(void* request);
     void Inflate();
+    // The most body bytes (received, and inflated) this transfer accepts.
+    std::size_t BodyLimit() const;
     void CloseHandleOnce(std::atomic<void*>& handle);
     // A worker's notice to the manager's window, unless the transfer was released.
     void Notify(int kind, bool wait);

@@ -23,6 +23,12 @@ public:
     std::wstring m_extraHeaders;      // lines each ending in CR LF
     DWORD m_openFlags = 0x84000000u;  // always reload, never write to a cache
     int m_timeoutMs = 0;              // 0: no time-out
+    int m_userValue = 0;              // the caller's own value, readable again in the finished request
+    // For a request made because of what someone else sent: only http and https, only public addresses or the
+    // trusted hosts (names, one per line), no redirect, no proxy.
+    bool m_guardAddresses = false;
+    std::wstring m_trustedHosts;
+    std::size_t m_maxBodyBytes = 0;  // 0: the request's general cap; a larger body fails the transfer
     std::wstring m_proxyHost;         // empty: the environment's proxy settings
     int m_proxyPort = 80;
     std::wstring m_proxyUserName;

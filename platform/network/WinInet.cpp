@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/TextFormat.h"
+#include "platform/network/AddressGuard.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ struct SessionHandle : InetHandle {
     std::string proxyPassword;
     DWORD connectTimeoutMs = 60000;
     DWORD receiveTimeoutMs = 30000;
+    bool guarded = false;
+    std::vector<std::string> trustedHosts;
 };
 
 struct ConnectionHandle : InetHandle {
@@ -110,6 +113,8 @@ struct RequestHandle : InetHandle {
             curl_multi_cleanup(multi);
         if (headerList)
             curl_slist_free_all(headerList);
+        if (resolveList)
+            curl_slist_free_all(resolveList);
     }
     void Wake() override {
         if (multi)
@@ -122,6 +127,7 @@ struct RequestHandle : InetHandle {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* headerList = nullptr;
+    curl_slist* resolveList = nullptr;
     bool added = false;
     bool followRedirects = true;
 
@@ -429,6 +435,24 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
         (option == INTERNET_OPTION_CONNECT_TIMEOUT ? session->connectTimeoutMs : session->receiveTimeoutMs) = ms;
         return TRUE;
     }
+    if (option == INTERNET_OPTION_GUARD_ADDRESSES) {
+        const auto* text = static_cast<const wchar_t*>(buffer);
+        std::string hosts = text ? platform::WideToUtf8(text, bufferLength) : std::string();
+        std::vector<std::string> trusted;
+        std::size_t from = 0;
+        while (from <= hosts.size()) {
+            std::size_t end = hosts.find('\n', from);
+            if (end == std::string::npos)
+                end = hosts.size();
+            if (std::string host = Trim(hosts.substr(from, end - from)); !host.empty())
+                trusted.push_back(host);
+            from = end + 1;
+        }
+        std::lock_guard<std::mutex> guard(session->lock);
+        session->guarded = true;
+        session->trustedHosts = std::move(trusted);
+        return TRUE;
+    }
     if (option != INTERNET_OPTION_PROXY_USERNAME && option != INTERNET_OPTION_PROXY_PASSWORD) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -500,6 +524,8 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
     std::string url = std::string((r.flags & INTERNET_FLAG_SECURE) ? "https://" : "http://") + host + ":" +
                       std::to_string(connection->port) + r.path;
     CURL* e = r.easy;
+    bool guarded = false;
+    std::vector<std::string> trusted;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -532,6 +558,30 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
         if (!session->proxyPassword.empty()) {
             curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, session->proxyPassword.c_str());
         }
+        guarded = session->guarded;
+        trusted = session->trustedHosts;
+    }
+    if (guarded) {
+        // Resolved here, on the transfer's own thread; the library then connects only to what was checked.
+        const platform::GuardedHost target = platform::ResolveGuardedHost(connection->host, trusted);
+        if (!target.allowed) {
+            // Nothing was started: reads that follow fail at once instead of waiting for a transfer.
+            r.transferDone = true;
+            r.result = CURLE_COULDNT_RESOLVE_HOST;
+            return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+        }
+        std::string pinned = connection->host + ":" + std::to_string(connection->port) + ":";
+        for (std::size_t i = 0; i < target.addresses.size(); ++i) {
+            const std::string& address = target.addresses[i];
+            pinned += (i ? "," : "") + (address.find(':') != std::string::npos ? "[" + address + "]" : address);
+        }
+        if (connection->host.front() != '[')
+            r.resolveList = curl_slist_append(r.resolveList, pinned.c_str());
+        curl_easy_setopt(e, CURLOPT_RESOLVE, r.resolveList);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        r.followRedirects = false;
     }
 
     std::wstring headerText;

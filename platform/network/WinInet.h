@@ -58,6 +58,10 @@ using LPURL_COMPONENTSW = URL_COMPONENTSW*;
 // and 30000 unless set on the session; 0 is refused), so no request waits forever.
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+// The program's own session option: requests reach only public addresses or trusted hosts (see AddressGuard.h),
+// connect only to the addresses that were checked, follow no redirect, use no proxy and speak only http and https.
+// The buffer is the trusted host names as wide text, one per line (may be empty); its length is in characters.
+#define INTERNET_OPTION_GUARD_ADDRESSES 0x7F01
 #define INTERNET_OPTION_PROXY_USERNAME 43
 #define INTERNET_OPTION_PROXY_PASSWORD 44
 
@@ -85,6 +89,9 @@ using LPURL_COMPONENTSW = URL_COMPONENTSW*;
 #endif
 #ifndef ERROR_INTERNET_INVALID_OPERATION
 #define ERROR_INTERNET_INVALID_OPERATION 12016L
+#endif
+#ifndef ERROR_INTERNET_NAME_NOT_RESOLVED
+#define ERROR_INTERNET_NAME_NOT_RESOLVED 12007L
 #endif
 #ifndef ERROR_INTERNET_CANNOT_CONNECT
 #define ERROR_INTERNET_CANNOT_CONNECT 12029L

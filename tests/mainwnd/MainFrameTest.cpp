@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "chat/ClipboardHistory.h"
 #include "core/TextConversions.h"
@@ -493,6 +495,21 @@ TEST(MainFrame, TheClipboardViewerChainSeesEveryChangeAndPassesItOn) {
     ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->m_items.front()->text == L"둘째"; }));
     EXPECT_EQ(viewer.draws, 1) << "the viewer left the chain";
     viewer.DestroyWindow();
+}
+
+TEST(MainFrame, ItsEndDeletesTheLinkThumbnailsOfTheSession) {
+    FrameFixture f;
+    const CString savedTemp = theApp.m_strTempFolder;
+    const std::filesystem::path temp = f.home.Data() / "Quillfen" / "Temp";
+    std::filesystem::create_directories(temp);
+    theApp.m_strTempFolder = TempHome::Folder(temp).c_str();
+    std::ofstream(temp / "A1.VorbelThumb") << "x";
+    std::ofstream(temp / "photo.jpg") << "x";
+    theApp.m_pMainWnd = nullptr;  // the main window's end would end the program
+    f.frame->DestroyWindow();
+    EXPECT_FALSE(std::filesystem::exists(temp / "A1.VorbelThumb"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "photo.jpg"));
+    theApp.m_strTempFolder = savedTemp;
 }
 
 }  // namespace

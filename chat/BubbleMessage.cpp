@@ -1,0 +1,122 @@
+#include "chat/BubbleMessage.h"
+
+#include <charconv>
+#include <string>
+
+#include "bubbles/BubbleMarkup.h"
+#include "bubbles/VorbelListCtrl.h"
+#include "core/Config.h"
+#include "messaging/MessageRecords.h"
+
+namespace {
+
+CString Esc(const CString& text) {
+    return EscapeBubbleText(text);
+}
+
+CString Lang(LPCWSTR key) {
+    return GetLangConfig().GetValue(key, L"");
+}
+
+// Fixed notation with six decimals through the C++ library's locale-free conversion: the GUI library sets the
+// process locale from the environment, and printf would then write a decimal comma in many of them.
+std::wstring Fixed6(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return L"0.000000";
+    return std::wstring(buffer, result.ptr);
+}
+
+}  // namespace
+
+CString MakeReceivedTextMarkup(const CString& body) {
+    const std::wstring text = body.GetString();
+    std::wstring out;
+    out.reserve(text.size() + 16);
+    std::size_t plainFrom = 0;
+    auto flushPlain = [&](std::size_t to) {
+        if (to > plainFrom)
+            out += Esc(CString(text.substr(plainFrom, to - plainFrom).c_str())).GetString();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // The list shows a registered code from "(" to the first ")" as its picture, reading the code as it stands
+        // in the markup: such a code goes in unescaped unless it could open a tag.
+        if (text[i] != L'(')
+            continue;
+        const std::size_t close = text.find(L')', i);
+        if (close == std::wstring::npos)
+            break;
+        const std::wstring code = text.substr(i, close - i + 1);
+        if (code.find_first_of(L"<>") == std::wstring::npos &&
+            CVorbelListCtrl::LookupEmoticon(CString(code.c_str()), nullptr)) {
+            flushPlain(i);
+            out += code;
+            i = close;
+            plainFrom = close + 1;
+        }
+    }
+    flushPlain(text.size());
+    return CString(out.c_str());
+}
+
+CString MakeStickerMarkup(const CString& picturePath) {
+    const CString path = Esc(picturePath);
+    return L"<img src=\"" + path + L"\" width=\"70\" height=\"70\" href=\"sticker:" + path +
+           L"\" mode=\"transparency\"/>";
+}
+
+CString MakeLinkPictureMarkup(const CString& picturePath) {
+    return L"<img src=\"" + Esc(picturePath) + L"\" width=\"70\" height=\"70\"/>";
+}
+
+CString MakeLinkLowerLine(const CString& link, const CString& label) {
+    return L"<a href=\"link:" + Esc(link) + L"\">" + Esc(label) + L"</a>";
+}
+
+CString MakeMapLowerLine(const CString& description, const CString& mapAddress, const CString& buttonText,
+                         const CString& normalPicture, const CString& overPicture) {
+    return Esc(description) + L"\n<button href=\"link:" + Esc(mapAddress) + L"\" text=\"" + Esc(buttonText) +
+           L"\" normal=\"" + Esc(normalPicture) + L"\" over=\"" + Esc(overPicture) + L"\"/>";
+}
+
+CString MakeContactText(const CString& name, const CString& phoneNumber) {
+    return Esc(name) + L" " + Esc(phoneNumber);
+}
+
+CString MakeMapAddress(const CString& mapHost, double latitude, double longitude) {
+    return mapHost + L"/?ll=" + CString(Fixed6(latitude).c_str()) + L"," + CString(Fixed6(longitude).c_str()) +
+           L"&t=m&z=17";
+}
+
+CString LinkLabel(const tagLinkMessage& link) {
+    return CString(link.link.empty() ? link.name.c_str() : link.link.c_str());
+}
+
+CString MakeChatListPreview(int contentType, const CString& mainText, const tagLinkMessage* source) {
+    switch (contentType) {
+        case kContentText:
+        case kContentRichText:
+        case kContentContact:
+            // The list shows plain text: the markup's entities go back to the characters they stand for.
+            return CString(DecodeBubbleEntities(mainText.GetString()).c_str());
+        case kContentSticker:
+            return Lang(L"lang.chatdialog.content.sticker");
+        case kContentImage:
+            return Lang(L"lang.chatdialog.content.image");
+        case kContentMap:
+            return Lang(L"lang.chatdialog.content.map");
+        case kContentAudio:
+            return Lang(L"lang.chatdialog.content.audio");
+        case kContentVideo:
+            return Lang(L"lang.chatdialog.content.video");
+        case kContentFile:
+            return Lang(L"lang.chatdialog.content.file");
+        case kContentLink:
+            if (source)
+                return CString(source->name.c_str()) + L" " + Lang(L"lang.chatdialog.content.content");
+            return Lang(L"lang.chatdialog.content.content");
+        default:
+            return Lang(L"lang.chatdialog.content.content");
+    }
+}
