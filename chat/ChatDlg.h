@@ -239,4 +239,8 @@ private:
 
     std::vector<std::wstring> m_received;
     std::vector<std::wstring> m_invited;
+
+    // Sending
+    // Marks the bubble of that serial as not sent: the lower line (markup) keeps what it held and gets the notice.
+    void MarkUnsent(int serial, const CString& lowerLine);
 };
