@@ -4,6 +4,7 @@
 // the program ends, and then deletes its own object.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class CStickerPlayThread;
 struct tagBubbleMessage;
 struct tagChatRoomInfo;
 struct tagMessageHeader;
+struct tagLinkMessage;
+struct tagStickerMessage;
 
 class CChatDlg : public CBaseDlg,
                  public TCPFileSessionEventDispatcherWin32,
@@ -239,6 +242,24 @@ private:
 
     std::vector<std::wstring> m_received;
     std::vector<std::wstring> m_invited;
+
+    // Receiving
+    // Tests read the window's receiving state through it.
+    friend struct ChatReceiveProbe;
+    // Whether the window is the one in front (the user sees what arrives).
+    bool IsInFront() const;
+    // The bookkeeping every received message starts with; null when there is nothing to show.
+    const tagMessageHeader* BeginReceived(const tagMessageHeader* header);
+    // A bubble of received content under the message's sender.
+    void AddReceivedBubble(int contentType, const tagMessageHeader& header, const CString& mainText,
+                           const CString& lowerLine, bool newSerial, const tagLinkMessage* source);
+    // Whether a sender id may be shown as the friend it names: in a group room only a member (or the user) is.
+    bool IsBelievedSender(const std::wstring& id) const;
+    // Hands a missing sticker's copy (and its header) to the download; false, with the copy freed, when no
+    // download will bring it.
+    bool RequestStickerDownload(std::unique_ptr<tagStickerMessage> copy);
+    // Plays the sticker picture; the path is the window's.
+    void PlayStickerFile(std::unique_ptr<std::wstring> path);
 
     // Sending
     // Marks the bubble of that serial as not sent: the lower line (markup) keeps what it held and gets the notice.
