@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/ordered_index.hpp>
@@ -55,14 +56,16 @@ public:
     static CEmoticonMngr* GetInstance();
     virtual ~CEmoticonMngr();
 
-    // Clears the set, then reads the emoticons document at path: 1 when it was read, 0 when the file is missing.
-    // A document that cannot be parsed leaves the set empty (and still answers 1: the file was there).
+    // Clears the set, then reads the emoticons document at path: 1 when it was read, 0 when the file is missing or
+    // cannot be read as an emoticons document; then the set stays empty and GetLoadError says why.
     int Load(LPCWSTR path);
     // Empties the code tables, deletes the pictures and drops every code registered with the bubble lists.
     void Clear();
     // The number of emoticons; their indices run from 0 to GetCount() - 1.
     int GetCount() const { return static_cast<int>(m_images.size()); }
     bool IsLoaded() const { return !m_images.empty(); }
+    // Why the last Load left the set empty; empty when it read the document.
+    const std::wstring& GetLoadError() const { return m_strLoadError; }
 
     // The manager keeps the bitmaps: callers draw or copy them, never delete them. Null when there is none.
     Gdiplus::Bitmap* GetEmoticonBitmap(int index) const;
@@ -75,13 +78,13 @@ public:
     // The code of the emoticon in language 0 (English), 1 (Korean) or 2 (Japanese); empty when it has none.
     std::wstring GetEmoticonText(int index, int language) const;
 
-    // Reads a document's text into the picture names and the three code lists; false when it cannot be parsed or
-    // lacks its root. Exposed for the fuzz target and the tests.
+    // Reads a document's text into the picture names and the three code lists; false (and why in error) when it is
+    // no XML or lacks "resources" or its "array". Exposed for the fuzz target and the tests.
     struct Document {
         std::vector<std::wstring> pictureNames;
         std::vector<std::wstring> codes[kLanguageCount];
     };
-    static bool ParseDocument(const std::string& xml, Document& out);
+    static bool ParseDocument(const std::string& xml, Document& out, std::wstring* error = nullptr);
     // Splits a "|"-joined code list, skipping empty pieces.
     static std::vector<std::wstring> SplitCodes(const std::wstring& text);
 
@@ -92,4 +95,5 @@ private:
 
     EmoticonTextTable m_texts[kLanguageCount];
     std::map<int, tagEmoticonImage> m_images;
+    std::wstring m_strLoadError;
 };

@@ -45,4 +45,8 @@ protected:
     afx_msg void OnCancel();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Where a click on the picture hands the shown picture to the sticker player.
+    void PlayShownSticker();
 };

@@ -40,7 +40,7 @@ struct tagStickerCategory {
 // The code up to and including its first ')'; empty when it has none.
 std::wstring ExtractStickerCategoryCode(const std::wstring& code);
 // Whether a name from a message or the catalogue may become one component of a path: only ASCII letters, digits,
-// '.', '_' and '-', not empty, and no "..".
+// '.', '_' and '-', neither empty nor ".", and no "..".
 bool IsPlainStickerName(const std::wstring& name);
 
 class CStickerMngr {

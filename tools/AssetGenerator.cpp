@@ -1,16 +1,19 @@
-// vorbel-assetgen: draws the default skin and synthesises the alarm sounds into an install folder.
+// vorbel-assetgen: draws the default skin and the emoticons and synthesises the alarm sounds into an install folder.
 //   vorbel-assetgen <install root>
-// writes <root>/skin/... and <root>/Sound/...; the exit code is 0 only when every file was written.
+// writes <root>/skin/..., <root>/Emoticon/..., <root>/Bin/emoticons.xml and <root>/Sound/...; the exit code is 0 only
+// when every file was written.
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/windows/Afx.h"
 #include "tools/AlarmSounds.h"
 #include "tools/Canvas.h"
+#include "tools/EmoticonArt.h"
 #include "tools/GifAnimationWriter.h"
 #include "tools/SkinCatalogue.h"
 #include "tools/SkinPalette.h"
@@ -89,6 +92,30 @@ bool WriteSounds(const std::string& soundFolder) {
     return ok;
 }
 
+bool WriteEmoticons(const std::filesystem::path& root) {
+    const std::filesystem::path pictureFolder = root / "Emoticon";
+    std::filesystem::create_directories(pictureFolder);
+    std::filesystem::create_directories(root / "Bin");
+    bool ok = true;
+    for (const EmoticonArt& emoticon : Emoticons()) {
+        const std::filesystem::path path = pictureFolder / (Narrow(emoticon.name) + ".png");
+        CCanvas canvas(kEmoticonSize, kEmoticonSize);
+        emoticon.paint(canvas);
+        if (!canvas.SavePng(Widen(path.string()))) {
+            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+            ok = false;
+        }
+    }
+    const std::filesystem::path documentPath = root / "Bin" / "emoticons.xml";
+    std::ofstream document(documentPath, std::ios::binary | std::ios::trunc);
+    document << EmoticonDocument();
+    if (!document.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", documentPath.string().c_str());
+        ok = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 // Runs the generation inside the application object, where the picture layer (fonts, text) is ready.
@@ -100,8 +127,9 @@ public:
             return FALSE;
         }
         bool skinOk = WriteSkin((std::filesystem::path(g_root) / "skin").string());
+        bool emoticonsOk = WriteEmoticons(std::filesystem::path(g_root));
         bool soundOk = WriteSounds((std::filesystem::path(g_root) / "Sound").string());
-        m_exitCode = skinOk && soundOk ? 0 : 1;
+        m_exitCode = skinOk && emoticonsOk && soundOk ? 0 : 1;
         return FALSE;  // nothing to run: no message loop
     }
     int ExitInstance() override { return m_exitCode; }

@@ -289,6 +289,19 @@ void GroupClosed(CCanvas& c) {
     Chevron(c, PointF(4, 2), PointF(7.5f, 5.5f), PointF(4, 9), kGlyph, 1.5f);
 }
 
+// The cancel button in the corner of the sticker preview: a round badge with a cross, darker when pressed.
+void StickerCancel(CCanvas& c, ARGB fill) {
+    c.FillEllipse(0, 0, 12, 12, fill);
+    c.Polyline({PointF(4, 4), PointF(8, 8)}, kWhite, 1.3f);
+    c.Polyline({PointF(8, 4), PointF(4, 8)}, kWhite, 1.3f);
+}
+void StickerCancelNormal(CCanvas& c) {
+    StickerCancel(c, kGlyphSoft);
+}
+void StickerCancelPressed(CCanvas& c) {
+    StickerCancel(c, kGlyph);
+}
+
 void GroupCloseButton(CCanvas& c) {
     c.Polyline({PointF(1, 1), PointF(6, 6)}, kGlyph, 1.3f);
     c.Polyline({PointF(6, 1), PointF(1, 6)}, kGlyph, 1.3f);

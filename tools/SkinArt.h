@@ -82,6 +82,8 @@ void QuestionIcon(CCanvas& c);
 void StopIcon(CCanvas& c);
 void StickerArrowLeft(CCanvas& c);
 void StickerArrowRight(CCanvas& c);
+void StickerCancelNormal(CCanvas& c);
+void StickerCancelPressed(CCanvas& c);
 void SearchIcon(CCanvas& c);
 void SearchClearNormal(CCanvas& c);
 void SearchClearActive(CCanvas& c);

@@ -127,6 +127,8 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"sticker_pack_add.png", 22, 22, StickerAddMore},
         {L"btn_sticker_arrow_l_n_o.png", 12, 9, StickerArrowLeft},
         {L"btn_sticker_arrow_r_n_o.png", 12, 9, StickerArrowRight},
+        {L"btn_sticker_cancel_n.png", 12, 12, StickerCancelNormal},
+        {L"btn_sticker_cancel_r.png", 12, 12, StickerCancelPressed},
 
         // Program information.
         {L"logo_122.png", 122, 21, InformationLogo},

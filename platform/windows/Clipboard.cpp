@@ -2,10 +2,21 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QString>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 bool g_open = false;
+HGLOBAL g_readBlock = nullptr;  // the text GetClipboardData handed out; freed when the clipboard closes
+
+void FreeReadBlock() {
+    if (g_readBlock)
+        GlobalFree(g_readBlock);
+    g_readBlock = nullptr;
+}
 }  // namespace
 
 BOOL OpenClipboard(HWND) {
@@ -38,9 +49,32 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     return data;
 }
 
+HANDLE GetClipboardData(UINT format) {
+    if (!g_open || format != CF_UNICODETEXT || !IsClipboardFormatAvailable(format))
+        return nullptr;
+    const std::wstring text = QGuiApplication::clipboard()->text().toStdWString();
+    FreeReadBlock();
+    g_readBlock = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto* block = static_cast<wchar_t*>(GlobalLock(g_readBlock));
+    if (!block) {
+        FreeReadBlock();
+        return nullptr;
+    }
+    std::copy(text.begin(), text.end(), block);
+    block[text.size()] = 0;
+    GlobalUnlock(g_readBlock);
+    return g_readBlock;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format) {
+    const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    return format == CF_UNICODETEXT && data && data->hasText() ? TRUE : FALSE;
+}
+
 BOOL CloseClipboard() {
     if (!g_open)
         return FALSE;
+    FreeReadBlock();
     g_open = false;
     return TRUE;
 }

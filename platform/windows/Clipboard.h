@@ -1,5 +1,5 @@
-// The desktop clipboard: the calls the windows use to put text on it (open, empty, set data, close), and its text
-// and picture for the program's clipboard history. Only Unicode text is put on it.
+// The desktop clipboard: the calls the windows use to put text on it and read it back (open, empty, set and get
+// data, close), and its text and picture for the program's clipboard history. Only Unicode text is put on it.
 #pragma once
 
 #include <string>
@@ -19,6 +19,10 @@ BOOL EmptyClipboard();
 // Takes the block (a wide text ending in a zero for CF_UNICODETEXT); the clipboard owns it from then on. Null when
 // the clipboard is not open or the format is not carried.
 HANDLE SetClipboardData(UINT format, HANDLE data);
+// While the clipboard is open: its text as a block (a wide text ending in a zero) for CF_UNICODETEXT, which the
+// clipboard owns and frees when it is closed. Null when the clipboard is not open or holds no such data.
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
 BOOL CloseClipboard();
 
 namespace platform {

@@ -1,6 +1,7 @@
 // The window procedures of the standard control classes. Push buttons, check boxes and edit fields are Qt widgets
 // inside the control's window; owner-drawn buttons, statics and scroll bars paint through DCs like any window.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCheckBox>
@@ -57,24 +58,6 @@ QFont FontOfWindow(HWND hwnd) {
     if (GdiFont* f = FontOf(font)) return f->font;
     if (GdiFont* f = FontOf(DefaultGuiFont())) return f->font;
     return QFont();
-}
-
-void AttachControl(HWND hwnd, QWidget* control) {
-    WindowRecord* rec = FindLive(hwnd);
-    if (!rec || !rec->clientWidget) {
-        delete control;
-        return;
-    }
-    control->setParent(rec->clientWidget);
-    control->setGeometry(rec->clientWidget->rect());
-    control->setFocusPolicy(Qt::NoFocus);
-    control->setFont(FontOfWindow(hwnd));
-    auto* filter = new ControlEventFilter(hwnd);
-    filter->setParent(control);
-    control->installEventFilter(filter);
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) edit->viewport()->installEventFilter(filter);
-    control->show();
-    rec->control = control;
 }
 
 // Asks the parent for the control's colours the way the platform's controls do before they paint.
@@ -865,6 +848,26 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 namespace platform::detail {
 
+void AttachControl(HWND hwnd, QWidget* control) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->clientWidget) {
+        delete control;
+        return;
+    }
+    control->setParent(rec->clientWidget);
+    control->setGeometry(rec->clientWidget->rect());
+    control->setFocusPolicy(Qt::NoFocus);
+    control->setFont(FontOfWindow(hwnd));
+    auto* filter = new ControlEventFilter(hwnd);
+    filter->setParent(control);
+    control->installEventFilter(filter);
+    // Mouse input of a scrolling control arrives at its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+        area->viewport()->installEventFilter(filter);
+    control->show();
+    rec->control = control;
+}
+
 void EnsureBuiltInClasses() {
     static bool done = false;
     if (done) return;
@@ -874,6 +877,7 @@ void EnsureBuiltInClasses() {
     RegisterBuiltInClass(L"Static", &StaticProc, CS_DBLCLKS, arrow, nullptr, 64);
     RegisterBuiltInClass(L"Edit", &EditProc, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr, 64);
     RegisterBuiltInClass(L"ScrollBar", &ScrollBarProc, CS_DBLCLKS, arrow, nullptr, 64);
+    RegisterRichEditClass();
 }
 
 }  // namespace platform::detail
@@ -908,7 +912,7 @@ BOOL ShowCaret(HWND hwnd) {
 }
 
 bool platform::detail::IsEditControl(HWND hwnd) {
-    return LineEditOf(hwnd) || TextEditOf(hwnd);
+    return LineEditOf(hwnd) || TextEditOf(hwnd) || IsRichEditControl(hwnd);
 }
 
 UINT platform::detail::EditMessageOfKey(UINT vk, bool shift, bool control, bool alt) {
@@ -936,10 +940,11 @@ UINT platform::detail::EditMessageOfKey(UINT vk, bool shift, bool control, bool 
 
 bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e) {
     WindowRecord* rec = FindLive(hwnd);
-    if (!rec || (!qobject_cast<QLineEdit*>(rec->control) && !qobject_cast<QPlainTextEdit*>(rec->control))) return false;
+    if (!rec || !IsEditControl(hwnd))
+        return false;
     QString commit = e->commitString();
     if (!commit.isEmpty()) {
-        int room = RoomLeft(hwnd);
+        int room = IsRichEditControl(hwnd) ? RichEditRoomLeft(hwnd) : RoomLeft(hwnd);
         if (room < commit.size()) {
             // Composed text that does not fit is cut, as typing stops at the limit.
             e->setCommitString(commit.left(std::max(room, 0)));

@@ -521,7 +521,8 @@ void NotifyQtActivation(WindowRecord* rec, bool active) {
             SetActiveWindow(rec->handle);
             g_fromQt = false;
         }
-    } else if (g_active == rec->handle) {
+    } else if (g_active == rec->handle && rec->visible) {
+        // A window the layer hides hands the activation on itself (to its owner); Qt's report is only the echo.
         if (!QApplication::activeWindow()) {
             g_fromQt = true;
             SetActiveWindow(nullptr);

@@ -327,7 +327,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         SetActiveWindow(hwnd);
         if (!(rec = FindLive(hwnd))) return TRUE;
     }
-    if (hide && GetActiveWindow() == hwnd) {
+    // A hidden window hands the activation to its owner; an owner that is disabled (a modal dialog going away) is
+    // activated by whoever enables it again, and then gives the focus back to the child that had it.
+    const bool ownerDisabled = rec->owner && IsWindowVisible(rec->owner) && !IsWindowEnabled(rec->owner);
+    if (hide && GetActiveWindow() == hwnd && !ownerDisabled) {
         SetActiveWindow(rec->owner && IsWindowVisible(rec->owner) ? rec->owner : nullptr);
         if (!(rec = FindLive(hwnd))) return TRUE;
     }

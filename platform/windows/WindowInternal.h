@@ -131,11 +131,19 @@ bool IsTopLevel(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);
 const WindowClass* FindClass(const std::wstring& name);
 void EnsureBuiltInClasses();
+// Puts a built-in control's Qt widget into the window's client widget and routes its input through the window.
+void AttachControl(HWND hwnd, QWidget* control);
+void RegisterRichEditClass();
+void RegisterBuiltInClass(const wchar_t* name, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH background,
+                          int wndExtra);
+// Whether the window is a rich edit control, and how many more positions typing may add to it.
+bool IsRichEditControl(HWND hwnd);
+int RichEditRoomLeft(HWND hwnd);
 // Asks a built-in control's parent for its colours (WM_CTLCOLOR*) before the Qt control paints.
 void PrepareControlPaint(HWND hwnd);
 // Lets a built-in control adjust composed input before Qt takes it; true swallows the event.
 bool FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e);
-// Whether the window is a built-in edit control (single- or multi-line).
+// Whether the window is a built-in edit control (single- or multi-line, or rich edit).
 bool IsEditControl(HWND hwnd);
 // The message (WM_COPY, WM_CUT, WM_PASTE, WM_UNDO) an edit control makes of one of its standard editing keys
 // (Ctrl+C, Ctrl+Ins, Ctrl+X, Shift+Del, Ctrl+V, Shift+Ins, Ctrl+Z, Alt+Backspace); 0 for any other key.

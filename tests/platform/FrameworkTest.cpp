@@ -330,6 +330,30 @@ TEST(Framework, ADialogStartsOnItsFirstTabStopAndTabFollowsTheTemplateOrder) {
     owner.DestroyWindow();
 }
 
+TEST(Framework, AModalDialogThatEndsGivesTheActivationAndTheFocusBackToItsOwner) {
+    RegisterTestDialog();
+    Host owner;
+    ASSERT_TRUE(owner.CreateHost());
+    owner.edit.SetFocus();
+    CDialog dialog(kTestDialogId, &owner);
+    QObject guard;
+    HWND activeWhileOpen = nullptr, dialogWindow = nullptr;
+    QTimer::singleShot(30, &guard, [&] {
+        activeWhileOpen = ::GetActiveWindow();
+        dialogWindow = dialog.m_hWnd;
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(activeWhileOpen, dialogWindow);
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+    EXPECT_EQ(::GetFocus(), owner.edit.m_hWnd);
+    Key(owner.edit.m_hWnd, Qt::Key_A, QStringLiteral("a"));
+    CString text;
+    owner.edit.GetWindowText(text);
+    EXPECT_EQ(text, L"a");
+    owner.DestroyWindow();
+}
+
 TEST(Framework, StaticWithoutNotifyLetsTheMouseThroughToItsParent) {
     Host host;
     ASSERT_TRUE(host.CreateHost());

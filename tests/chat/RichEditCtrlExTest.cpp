@@ -1,0 +1,307 @@
+// The chat input box, driven through its window with messages and key events: the 400-character rule counted on
+// the text to send (a picture as its Korean code), the question before an insertion that is too long and what OK
+// keeps, the text to send, the clipboard that carries codes as Unicode text only, and the change notices its
+// parent receives.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <string>
+
+#include "chat/ChatMessages.h"
+#include "chat/RichEditCtrlEx.h"
+#include "core/TextConversions.h"
+#include "core/VorbelApp.h"
+#include "platform/windows/WindowInternal.h"
+#include "res/Resource.h"
+#include "stickers/EmoticonMngr.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowTesting.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/InforDlg.h"
+
+using testing_support::Key;
+using testing_support::Pump;
+using testing_support::WaitFor;
+
+namespace {
+
+constexpr wchar_t kQuestion[] =
+    L"전송할 수 있는 최대 길이를 초과하였습니다.\n일부 메시지는 입력 되지 않습니다.\n입력하시겠습니까?";
+constexpr wchar_t kFullNote[] = L"전송할 수 있는 최대 길이를 초과하였습니다.";
+constexpr wchar_t kFourCharacterCode[] = L"(어색)";
+
+// Answers the next length message box with a button and keeps its text; run() may act while the box is open.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(int button, std::function<void()> run = nullptr) : m_button(button), m_run(std::move(run)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = dynamic_cast<CInforDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            if (!box || !box->IsWindowVisible())
+                return;
+            m_timer.stop();
+            ++shown;
+            text = box->m_strText;
+            if (m_run)
+                m_run();
+            box->PostMessage(WM_COMMAND, m_button, 0);
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+    CString text;
+
+private:
+    int m_button;
+    std::function<void()> m_run;
+    QTimer m_timer;
+};
+
+class InputBoxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_savedFolder = new CString(theApp.m_strEmoticonFolder);
+        theApp.m_strEmoticonFolder = CString(VORBEL_INSTALL_ROOT) + L"Emoticon/";
+        ASSERT_EQ(CEmoticonMngr::GetInstance()->Load(VORBEL_INSTALL_ROOT L"Bin/emoticons.xml"), 1);
+    }
+    static void TearDownTestSuite() {
+        CEmoticonMngr::GetInstance()->Clear();
+        theApp.m_strEmoticonFolder = *s_savedFolder;
+        delete s_savedFolder;
+    }
+
+    InputBoxTest() : skin(home), main(&parent) {
+        res::RegisterProgramResources();
+        parent.CreateTopLevel(RECT{100, 100, 500, 400});
+        box.Create(WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN, CRect(10, 10, 390, 110), &parent, 0);
+        box.ShowWindow(SW_SHOW);
+        box.SetFocus();
+        emoticon = CEmoticonMngr::GetInstance()->FindEmoticonIndex(kFourCharacterCode);
+    }
+    ~InputBoxTest() override {
+        box.DestroyWindow();
+        parent.DestroyWindow();
+    }
+
+    CString PlainText(int* pictures = nullptr) {
+        int count = 0;
+        CString text = box.GetPlainText(count);
+        if (pictures)
+            *pictures = count;
+        return text;
+    }
+    // The change notices the parent received since the last call.
+    int Notices() {
+        Pump();
+        const int n = parent.Count(UWM_CHAT_INPUT_CHANGED);
+        parent.Clear();
+        return n;
+    }
+    void Type(const QString& text) {
+        for (QChar ch : text) {
+            if (ch == QLatin1Char('\n'))
+                Key(box.m_hWnd, Qt::Key_Return, QStringLiteral("\r"));
+            else
+                Key(box.m_hWnd, Qt::Key_A, QString(ch));
+        }
+    }
+    void PutOnClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+    // count characters of filler with the caret at the end.
+    void Fill(int count) {
+        box.SetWindowText(std::wstring(static_cast<std::size_t>(count), L'a').c_str());
+        box.SetSel(-1, 0);
+    }
+
+    TempHome home;
+    ui_testing::TestSkin skin;
+    ui_testing::RecorderWnd parent;
+    ui_testing::MainWindowScope main;
+    CRichEditCtrlEx box;
+    int emoticon = -1;
+    static CString* s_savedFolder;
+};
+
+CString* InputBoxTest::s_savedFolder = nullptr;
+
+}  // namespace
+
+TEST_F(InputBoxTest, TypedCharacterBeyondFourHundredOnTheCodesIsRefusedWithTheNote) {
+    ASSERT_GE(emoticon, 0);
+    struct Case {
+        int filler;
+        bool withPicture;  // a picture whose code has 4 characters, at the start
+        bool refused;
+    };
+    const Case cases[] = {
+        {399, false, false},
+        {400, false, true},
+        {395, true, false},
+        {396, true, true},  // the control holds only 397 positions
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filler);
+        Fill(c.filler);
+        if (c.withPicture) {
+            box.SetSel(0, 0);
+            box.InsertEmoticon(emoticon);
+            box.SetSel(0, -1);
+            box.SetSel(-1, 0);
+        }
+        const CString before = PlainText();
+        BoxAnswer answer(IDOK);
+        Type(QStringLiteral("b"));
+        EXPECT_EQ(answer.shown, c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(answer.text, kFullNote);
+            EXPECT_EQ(PlainText(), before);
+        } else {
+            EXPECT_EQ(PlainText(), before + L"b");
+        }
+    }
+    // Taking a character back is never refused, even in a full box.
+    Fill(400);
+    BoxAnswer none(IDOK);
+    Key(box.m_hWnd, Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(none.shown, 0);
+    EXPECT_EQ(PlainText().GetLength(), 399);
+}
+
+TEST_F(InputBoxTest, PasteOverTheLimitAsksAndOnOkCutsOnlyThePastedExcess) {
+    ASSERT_GE(emoticon, 0);
+    // 200 + a picture of 4 + 190 = 394 characters to send; the caret after the first 100.
+    const std::wstring head(200, L'a'), tail(190, L'c');
+    box.SetWindowText(head.c_str());
+    box.SetSel(-1, 0);
+    box.InsertEmoticon(emoticon);
+    box.ReplaceSel(tail.c_str());
+    const CString before = PlainText();
+    ASSERT_EQ(before.GetLength(), 394);
+    box.SetSel(100, 100);
+    Notices();
+
+    PutOnClipboard(QStringLiteral("0123456789"));
+    {
+        BoxAnswer cancel(IDCANCEL);
+        box.SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(cancel.text, kQuestion);
+    }
+    EXPECT_EQ(PlainText(), before);
+    EXPECT_EQ(Notices(), 0);
+
+    {
+        BoxAnswer ok(IDOK);
+        box.Paste();
+        EXPECT_EQ(ok.shown, 1);
+    }
+    int pictures = 0;
+    const CString after = PlainText(&pictures);
+    EXPECT_EQ(after, CString(std::wstring(100, L'a') + L"012345" + std::wstring(100, L'a')) + kFourCharacterCode +
+                         tail.c_str());
+    EXPECT_EQ(pictures, 1) << "the picture stays a picture";
+    EXPECT_EQ(box.GetObjectCount(), 1);
+    EXPECT_EQ(Notices(), 1);
+}
+
+TEST_F(InputBoxTest, InsertedTextFollowsTheSameRuleAndWaitsForAnOpenBox) {
+    Fill(398);
+    box.InsertText(L"bc");
+    EXPECT_EQ(PlainText().GetLength(), 400);
+    EXPECT_EQ(Notices(), 1);
+
+    Fill(398);
+    {
+        // A text that arrives while the question is open is dropped.
+        BoxAnswer ok(IDOK, [&] { box.InsertText(L"zz"); });
+        box.InsertText(L"\r\nxyz");
+        EXPECT_EQ(ok.shown, 1);
+    }
+    EXPECT_EQ(PlainText(), CString(std::wstring(398, L'a') + L"\nx"));
+}
+
+TEST_F(InputBoxTest, TextToSendHoldsCodesForPicturesOnlyAndBreaksAsLineFeeds) {
+    ASSERT_GE(emoticon, 0);
+    Type(QStringLiteral("a b\n"));
+    box.InsertEmoticon(emoticon);
+    Type(QStringLiteral(" c"));
+    int pictures = 0;
+    EXPECT_EQ(PlainText(&pictures), CString(L"a b\n") + kFourCharacterCode + L" c");
+    EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(InputBoxTest, CopyPutsCodesAsUnicodeTextOnlyAndPastingBackGivesText) {
+    ASSERT_GE(emoticon, 0);
+    Type(QStringLiteral("xy\n"));
+    box.InsertEmoticon(emoticon);
+    Type(QStringLiteral("z"));
+    box.SetSel(1, 5);  // "y", the break, the picture, "z"
+    box.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text().toStdWString(), std::wstring(L"y\n") + kFourCharacterCode + L"z");
+    EXPECT_FALSE(data->hasHtml());
+    EXPECT_FALSE(data->hasImage());
+
+    box.SetSel(-1, 0);
+    box.Paste();
+    int pictures = 0;
+    EXPECT_EQ(PlainText(&pictures), CString(L"xy\n") + kFourCharacterCode + L"zy\n" + kFourCharacterCode + L"z");
+    EXPECT_EQ(pictures, 1) << "the pasted code is text";
+}
+
+TEST_F(InputBoxTest, CutCopiesAndRemovesWithoutANoticeOfItsOwn) {
+    Type(QStringLiteral("hello"));
+    Notices();
+    box.SetSel(1, 3);
+    box.SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("el"));
+    EXPECT_EQ(PlainText(), L"hlo");
+    EXPECT_EQ(Notices(), 0);
+    box.SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+    long start = -1, end = -1;
+    box.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 3);
+}
+
+TEST_F(InputBoxTest, ParentIsToldOfEveryChangeButNotOfAnUnknownEmoticon) {
+    ASSERT_GE(emoticon, 0);
+    Notices();
+    box.InsertEmoticon(CEmoticonMngr::GetInstance()->GetCount());
+    box.InsertEmoticon(-1);
+    EXPECT_EQ(box.GetObjectCount(), 0);
+    EXPECT_EQ(PlainText(), L"");
+    EXPECT_EQ(Notices(), 0);
+
+    box.InsertEmoticon(emoticon);
+    EXPECT_EQ(Notices(), 1);
+    Type(QStringLiteral("a"));
+    EXPECT_GE(Notices(), 1);
+    testing_support::InputMethod(box.m_hWnd, QStringLiteral("ㅎ"));
+    EXPECT_GE(Notices(), 1);
+    testing_support::InputMethod(box.m_hWnd, QString(), QStringLiteral("한"));
+    EXPECT_GE(Notices(), 1);
+    EXPECT_EQ(PlainText(), CString(kFourCharacterCode) + L"a한");
+    box.ResetInput();
+    EXPECT_GE(Notices(), 1);
+    EXPECT_EQ(PlainText(), L"");
+    // Emptying the box by any other way resets it as well.
+    Type(QStringLiteral("b"));
+    Notices();
+    box.SetWindowText(L"");
+    EXPECT_GE(Notices(), 1);
+}
+
+TEST_F(InputBoxTest, RefusesDropsAndStaysWhite) {
+    auto* edit = qobject_cast<QTextEdit*>(platform::detail::FindLive(box.m_hWnd)->control);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->acceptDrops());
+    EXPECT_FALSE(edit->viewport()->acceptDrops());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(box.GetEventMask(), CRichEditCtrlEx::kEventMask);
+}
