@@ -262,6 +262,8 @@ private:
     void PlayStickerFile(std::unique_ptr<std::wstring> path);
 
     // Sending
+    // Tests reach the input row and the bubble list through it.
+    friend struct ChatSendProbe;
     // Marks the bubble of that serial as not sent: the lower line (markup) keeps what it held and gets the notice.
     void MarkUnsent(int serial, const CString& lowerLine);
 };

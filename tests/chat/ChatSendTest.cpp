@@ -170,7 +170,9 @@ TEST_F(ChatSendFixture, ClipboardTextGoesIntoTheBoxAndAPictureIsSavedAsItsOwnFil
     chat->SendMessage(UWM_CLIPBOARD_SEND_ITEM, picture + 1000, 0);  // no such item
     EXPECT_EQ(InputText(), L"붙여 넣을 글");
 
-    const std::filesystem::path temp(WideToUtf8(CMyInfo::GetInstance()->GetUserFolder(L"temp").str()));
+    std::wstring tempFolder = CMyInfo::GetInstance()->GetUserFolder(L"temp").str();
+    tempFolder.pop_back();  // the folder text ends in its separator
+    const std::filesystem::path temp(WideToUtf8(tempFolder));
     chat->SendMessage(UWM_CLIPBOARD_SEND_ITEM, picture, 0);
     chat->SendMessage(UWM_CLIPBOARD_SEND_ITEM, picture, 0);
     std::vector<std::filesystem::path> saved;
@@ -208,8 +210,7 @@ TEST_F(ChatSendFixture, ACaptureHidesTheWindowUntilItEndsAndAFailureIsTold) {
     ModalBoxWatch onFailure;
     chat->SendMessage(UWM_CAPTURE_DONE, 0, 0);
     EXPECT_TRUE(onFailure.Seen());
-    EXPECT_EQ(onFailure.Text().toStdWString(),
-              GetLangConfig().GetValue(L"lang.chatdialog.capture.fail", L"").str());
+    EXPECT_EQ(onFailure.Text().toStdWString(), GetLangConfig().GetValue(L"lang.chatdialog.capture.fail", L"").str());
     EXPECT_TRUE(chat->IsWindowVisible());
 }
 

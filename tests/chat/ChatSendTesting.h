@@ -45,21 +45,27 @@ inline std::wstring NewestLowerLine(const CVorbelListCtrl& list) {
 }
 
 // Watches for the next modal message box (the desktop's or the skinned one) while the code under test runs it,
-// keeps its text and closes it. The watch gives up after five seconds; its state outlives the watch, so a late poll
-// never touches a gone object.
+// keeps its text and closes it. The watch gives up after five seconds or when it goes; its state outlives it, so a
+// late poll never touches a gone object.
 class ModalBoxWatch {
 public:
     ModalBoxWatch() : m_state(std::make_shared<State>()) { Poll(m_state, 0); }
+    ~ModalBoxWatch() { m_state->ended = true; }
+    ModalBoxWatch(const ModalBoxWatch&) = delete;
+    ModalBoxWatch& operator=(const ModalBoxWatch&) = delete;
     bool Seen() const { return m_state->seen; }
     QString Text() const { return m_state->text; }
 
 private:
     struct State {
         bool seen = false;
+        bool ended = false;
         QString text;
     };
     static void Poll(std::shared_ptr<State> state, int tries) {
         QTimer::singleShot(10, [state, tries] {
+            if (state->ended)
+                return;
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 state->seen = true;
                 state->text = box->text();
