@@ -29,13 +29,21 @@ struct ChatSendProbe {
 
 namespace chat_testing {
 
-// Types the text into the focused window as keys would, then presses Enter (with Shift when asked).
+// Types the text into the focused window as a person would: Latin letters, digits, blanks and signs as keys,
+// Hangul through the input method; or presses Enter (with Shift when asked). What each key posts is handled before
+// the next one, as between a person's keystrokes.
 inline void TypeText(HWND focus, const QString& text) {
-    for (const QChar ch : text)
-        testing_support::Key(focus, 0, QString(ch));
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7F)
+            testing_support::Key(focus, ch.toUpper().unicode(), QString(ch));
+        else
+            testing_support::InputMethod(focus, QString(), QString(ch));
+        testing_support::Pump();
+    }
 }
 inline void PressEnter(HWND focus, bool shift = false) {
     testing_support::Key(focus, Qt::Key_Return, QStringLiteral("\r"), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    testing_support::Pump();
 }
 
 // The lower line (the grey line under a bubble) of the newest bubble; empty when there is none.
