@@ -13,7 +13,7 @@
 
 namespace vorbel_test {
 
-class EngineClient : public IServerListListener {
+class EngineClient final : public IServerListListener {
 public:
     EngineClient(DevServerProcess& server, const std::wstring& userId, const std::wstring& name)
         : m_engine(std::make_unique<Engine>(userId, name)), e(*m_engine) {
