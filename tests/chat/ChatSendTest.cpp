@@ -3,7 +3,10 @@
 // capture's coming and going.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,8 @@
 #include "messaging/ChatRoomMngr.h"
 #include "platform/gdi/Gdi.h"
 #include "res/Resource.h"
+#include "stickers/StickerItem.h"
+#include "stickers/StickerMngr.h"
 #include "tests/chat/ChatSendTesting.h"
 #include "tests/support/TempHome.h"
 
@@ -103,6 +108,46 @@ TEST_F(ChatSendFixture, TheSendButtonFollowsTheBoxAndThePreviewUntrimmed) {
     }
 }
 
+TEST_F(ChatSendFixture, AChosenStickerFillsThePreviewWithItsKeyAndOneThatIsNotThereChangesNothing) {
+    CStickerMngr* stickers = CStickerMngr::GetInstance();
+    const std::wstring folder = TempHome::Folder(home.Data());
+    QImage picture(70, 70, QImage::Format_ARGB32);
+    picture.fill(Qt::cyan);
+    ASSERT_TRUE(picture.save(QString::fromStdWString(folder + L"s002_05.png")));
+    stickers->m_strTempFolder = folder;
+    stickers->m_temporaryStickers[L"s002_05"] = L"s002_05.png";
+    stickers->m_temporaryStickers[L"s002_06"] = L"s002_06.png";  // fetched once, but its file is gone
+    CRect before;
+    probe->Input().GetWindowRect(&before);
+
+    tagStickerItem missing;
+    missing.caption = L"s002_06";
+    missing.fileName = L"s002_06.png";
+    chat->SendMessage(UWM_CHAT_SELECT_STICKER, reinterpret_cast<WPARAM>(&missing), 0);
+    chat->SendMessage(UWM_CHAT_SELECT_STICKER, 0, 0);
+    EXPECT_FALSE(probe->Sticker().HasSticker());
+
+    tagStickerItem chosen;
+    chosen.caption = L"s002_05";
+    chosen.fileName = L"s002_05.png";
+    chat->SendMessage(UWM_CHAT_SELECT_STICKER, reinterpret_cast<WPARAM>(&chosen), 0);
+    EXPECT_TRUE(probe->Sticker().HasSticker());
+    EXPECT_EQ(probe->Sticker().GetStickerKey(), L"s002_05:s002_05.png");
+    // The box makes room for the preview, and the posted change enables the button.
+    CRect after;
+    probe->Input().GetWindowRect(&after);
+    EXPECT_EQ(after.left - before.left, 56);
+    EXPECT_TRUE(WaitFor([&] { return probe->SendButton().IsWindowEnabled() != FALSE; }));
+
+    chat->SendMessage(UWM_STICKER_INPUT_CANCEL, 0, 0);
+    EXPECT_FALSE(probe->Sticker().HasSticker());
+    probe->Input().GetWindowRect(&after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_TRUE(WaitFor([&] { return probe->SendButton().IsWindowEnabled() == FALSE; }));
+    stickers->m_temporaryStickers.clear();
+    stickers->m_strTempFolder.clear();
+}
+
 TEST_F(ChatSendFixture, AMessageTheEngineCannotSendShowsTrimmedAndMarkedNotSent) {
     Type(L"  안녕하세요  ");
     ClickSend();
@@ -160,10 +205,18 @@ TEST_F(ChatSendFixture, ABlockedPeerIsToldAndNothingIsSentNorCaptured) {
 TEST_F(ChatSendFixture, ClipboardTextGoesIntoTheBoxAndAPictureIsSavedAsItsOwnFile) {
     CClipboardHistory* history = CClipboardHistory::GetInstance();
     const int text = history->AddText(L"붙여 넣을 글");
-    std::vector<unsigned> pixels(20 * 20, 0xFF00FF00u);
-    const int picture = history->AddPicture(::CreateBitmap(20, 20, 1, 32, pixels.data()));
+    // A picture copied in another program, with a text beside it: the history keeps the picture.
+    QImage copied(20, 20, QImage::Format_ARGB32);
+    copied.fill(Qt::green);
+    auto* mime = new QMimeData;
+    mime->setImageData(copied);
+    mime->setText(QStringLiteral("그림 설명"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    history->CaptureClipboard(nullptr);
+    ASSERT_EQ(history->m_items.front()->kind, CF_BITMAP);
+    const int picture = history->m_items.front()->id;
     ASSERT_GE(text, 0);
-    ASSERT_GE(picture, 0);
+    EXPECT_NE(picture, text);
 
     chat->SendMessage(UWM_CLIPBOARD_SEND_ITEM, text, 0);
     EXPECT_EQ(InputText(), L"붙여 넣을 글");
