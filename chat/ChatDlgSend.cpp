@@ -15,7 +15,7 @@
 #include "core/WindowUtils.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/SocketMDataHandler.h"
-#include "platform/shell/DropFiles.h"
+#include "platform/windows/WinUser.h"
 #include "stickers/StickerItem.h"
 #include "stickers/StickerMngr.h"
 #include "ui/InforDlg.h"

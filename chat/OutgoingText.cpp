@@ -8,7 +8,7 @@
 #include "core/ImageFiles.h"
 #include "core/SafeFileName.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/shell/DropFiles.h"
+#include "platform/windows/WinUser.h"
 #include "platform/system/Files.h"
 
 namespace {

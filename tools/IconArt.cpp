@@ -229,6 +229,48 @@ void ParticipantOptionHover(CCanvas& c) {
     ParticipantOption(c, true);
 }
 
+void ChatToolIcon(CCanvas& c, ChatTool tool, ToolState state) {
+    const ARGB ink = state == ToolState::Disabled  ? kDisabled
+                     : state == ToolState::Pressed ? kAccentPressed
+                     : state == ToolState::Hover   ? kAccent
+                                                   : kGlyph;
+    if (state == ToolState::Hover || state == ToolState::Pressed)
+        c.FillRoundRect(0, 0, 22, 22, 4, state == ToolState::Pressed ? kAccentTintDeep : kAccentTint);
+    switch (tool) {
+        case ChatTool::Attachment:
+            // A paper clip leaning right.
+            c.Polyline({PointF(13.5f, 7), PointF(13.5f, 15), PointF(12.5f, 17), PointF(11, 17.8f), PointF(9.5f, 17),
+                        PointF(8.5f, 15), PointF(8.5f, 5.5f), PointF(9.5f, 4), PointF(11, 3.5f), PointF(12.5f, 4),
+                        PointF(13.5f, 5.5f)},
+                       ink, 1.4f);
+            c.Polyline({PointF(11, 7), PointF(11, 14.5f)}, ink, 1.4f);
+            break;
+        case ChatTool::Emoticon:
+            c.StrokeEllipse(3, 3, 16, 16, ink, 1.5f);
+            c.FillEllipse(7.5f, 8, 2.2f, 2.6f, ink);
+            c.FillEllipse(12.3f, 8, 2.2f, 2.6f, ink);
+            c.Polyline({PointF(7.5f, 13), PointF(9, 14.6f), PointF(11, 15.2f), PointF(13, 14.6f), PointF(14.5f, 13)},
+                       ink, 1.4f);
+            break;
+        case ChatTool::Clipboard:
+            c.StrokeRoundRect(5, 4.5f, 12, 14.5f, 1.5f, ink, 1.4f);
+            c.FillRoundRect(8, 3, 6, 3.5f, 1, ink);
+            c.HLine(8, 10, 6, ink);
+            c.HLine(8, 13, 6, ink);
+            c.HLine(8, 16, 4, ink);
+            break;
+        case ChatTool::Capture:
+            // The corners of a marked region and a cross in its middle.
+            c.Polyline({PointF(4, 8), PointF(4, 4), PointF(8, 4)}, ink, 1.5f);
+            c.Polyline({PointF(14, 4), PointF(18, 4), PointF(18, 8)}, ink, 1.5f);
+            c.Polyline({PointF(18, 14), PointF(18, 18), PointF(14, 18)}, ink, 1.5f);
+            c.Polyline({PointF(8, 18), PointF(4, 18), PointF(4, 14)}, ink, 1.5f);
+            c.HLine(8, 11, 6, ink);
+            c.VLine(11, 8, 6, ink);
+            break;
+    }
+}
+
 void FriendChatNormal(CCanvas& c) {
     FriendChat(c, kAccent);
 }

@@ -72,6 +72,15 @@ void ParticipantArrowUpNormal(CCanvas& c);
 void ParticipantArrowUpHover(CCanvas& c);
 void ParticipantOptionNormal(CCanvas& c);
 void ParticipantOptionHover(CCanvas& c);
+// The chat tool strip's four buttons (files, emoticons, clipboard, capture), 22 by 22, in the states normal,
+// pressed, hover and disabled.
+enum class ChatTool { Attachment, Emoticon, Clipboard, Capture };
+enum class ToolState { Normal, Pressed, Hover, Disabled };
+void ChatToolIcon(CCanvas& c, ChatTool tool, ToolState state);
+template <ChatTool T, ToolState S>
+void ChatToolPicture(CCanvas& c) {
+    ChatToolIcon(c, T, S);
+}
 void FriendChatNormal(CCanvas& c);
 void FriendChatHover(CCanvas& c);
 void FriendChatPressed(CCanvas& c);

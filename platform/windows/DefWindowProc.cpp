@@ -187,6 +187,11 @@ HFONT DialogFont(const std::wstring& face, int points) {
 }  // namespace platform::detail
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Dropped files that nobody took are freed here.
+    if (message == WM_DROPFILES) {
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     WindowRecord* rec = Find(hwnd);
     if (!rec) return 0;
     switch (message) {

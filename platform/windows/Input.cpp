@@ -301,6 +301,32 @@ void StartSizeMove(HWND hwnd, int edge) {
     GetWindowRect(hwnd, &g_sizeMove.startRect);
 }
 
+namespace {
+
+// The modifier keys as the event reports them. Which Shift key is down is known only from its own key events; a
+// Shift the events report without one counts as the left key.
+void NoteModifiers(int modifiers) {
+    g_keyDown[VK_SHIFT] = (modifiers & Qt::ShiftModifier) != 0;
+    g_keyDown[VK_CONTROL] = (modifiers & Qt::ControlModifier) != 0;
+    g_keyDown[VK_MENU] = (modifiers & Qt::AltModifier) != 0;
+    if (!g_keyDown[VK_SHIFT]) {
+        g_keyDown[VK_LSHIFT] = false;
+        g_keyDown[VK_RSHIFT] = false;
+    }
+}
+
+// The side of a Shift key from the desktop's own key code: the X keysyms Shift_L and Shift_R, else the X key
+// codes of the two keys.
+int ShiftSide(unsigned nativeVirtualKey, unsigned nativeScanCode) {
+    constexpr unsigned kKeysymShiftRight = 0xFFE2;
+    constexpr unsigned kKeycodeShiftRight = 62;
+    if (nativeVirtualKey == kKeysymShiftRight || (nativeVirtualKey == 0 && nativeScanCode == kKeycodeShiftRight))
+        return VK_RSHIFT;
+    return VK_LSHIFT;
+}
+
+}  // namespace
+
 bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, int button, int buttons,
                      int modifiers, int wheelDelta) {
     g_cursor = POINT{global.x(), global.y()};
@@ -308,9 +334,7 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
     g_keyDown[VK_LBUTTON] = (buttons & Qt::LeftButton) != 0;
     g_keyDown[VK_RBUTTON] = (buttons & Qt::RightButton) != 0;
     g_keyDown[VK_MBUTTON] = (buttons & Qt::MiddleButton) != 0;
-    g_keyDown[VK_SHIFT] = (modifiers & Qt::ShiftModifier) != 0;
-    g_keyDown[VK_CONTROL] = (modifiers & Qt::ControlModifier) != 0;
-    g_keyDown[VK_MENU] = (modifiers & Qt::AltModifier) != 0;
+    NoteModifiers(modifiers);
 
     if (g_sizeMove.active) {
         HandleSizeMove(kind, global);
@@ -457,14 +481,22 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
 }
 
 bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, const std::wstring& text,
-                   bool autoRepeat, unsigned nativeScanCode) {
+                   bool autoRepeat, unsigned nativeScanCode, unsigned nativeVirtualKey) {
     int vk = VirtualKeyFromQt(qtKey, modifiers);
-    g_keyDown[VK_SHIFT] = (modifiers & Qt::ShiftModifier) != 0;
-    g_keyDown[VK_CONTROL] = (modifiers & Qt::ControlModifier) != 0;
-    g_keyDown[VK_MENU] = (modifiers & Qt::AltModifier) != 0;
+    NoteModifiers(modifiers);
+    if (vk == VK_SHIFT) {
+        g_keyDown[ShiftSide(nativeVirtualKey, nativeScanCode)] = press;
+        // The event of the Shift key itself may report the modifier as it was before the key moved.
+        g_keyDown[VK_SHIFT] = press || g_keyDown[VK_LSHIFT] || g_keyDown[VK_RSHIFT];
+    }
     bool wasDown = vk ? g_keyDown[vk] : false;
     if (vk) g_keyDown[vk] = press;
     HWND target = g_focus && FindLive(g_focus) ? g_focus : g_active;
+    // Keys belong to the top-level window the desktop typed them into: when our focus or activation still sits in
+    // another one (an activation report not yet followed), the key goes to the window that received it, never to
+    // a window behind it.
+    if (rec && FindLive(rec->handle) && (!target || TopLevelOf(target) != TopLevelOf(rec->handle)))
+        target = rec->handle;
     if (!target || !FindLive(target) || !InputAllowed(target)) return false;
     bool alt = (modifiers & Qt::AltModifier) != 0;
     bool sys = alt || vk == VK_F10;
@@ -761,6 +793,8 @@ HWND SetActiveWindow(HWND hwnd) {
     }
     if (top && FindLive(top) && g_active == top) {
         WindowRecord* t = FindLive(top);
+        // The desktop drops its urgency hint when the window becomes active; so does the window's record.
+        t->flashing = false;
         if (t->owner) {
             if (WindowRecord* ownerRec = FindLive(t->owner)) ownerRec->lastActivePopup = top;
         }
@@ -794,7 +828,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
 SHORT GetKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
     bool down = g_keyDown[static_cast<std::size_t>(virtualKey)];
-    if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) down = g_keyDown[VK_SHIFT];
+    if (virtualKey == VK_LSHIFT) down = g_keyDown[VK_SHIFT] && (g_keyDown[VK_LSHIFT] || !g_keyDown[VK_RSHIFT]);
+    if (virtualKey == VK_RSHIFT) down = g_keyDown[VK_SHIFT] && g_keyDown[VK_RSHIFT];
     if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) down = g_keyDown[VK_CONTROL];
     if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) down = g_keyDown[VK_MENU];
     return down ? static_cast<SHORT>(0x8000) : 0;
@@ -862,11 +897,12 @@ BOOL MessageBeep(UINT) {
     return TRUE;
 }
 
-BOOL FlashWindow(HWND hwnd, BOOL) {
-    WindowRecord* rec = FindLive(hwnd);
-    if (!rec || !rec->frame) return FALSE;
-    QApplication::alert(rec->frame);
-    return TRUE;
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+    FLASHWINFO info;
+    info.hwnd = hwnd;
+    info.dwFlags = invert ? FLASHW_ALL : FLASHW_STOP;
+    info.uCount = invert ? 1 : 0;
+    return FlashWindowEx(&info);
 }
 
 BOOL TranslateMessage(const MSG* msg) {

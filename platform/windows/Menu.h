@@ -12,6 +12,9 @@ HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+// Asks a pop-up menu's window for the menu it shows.
+#define MN_GETHMENU 0x01E1
+
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR item);
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR item);
 BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR item);

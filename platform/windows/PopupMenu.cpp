@@ -261,6 +261,12 @@ public:
         Finish(0);
     }
 
+    // The menu a level's window shows.
+    HMENU MenuOf(HWND hwnd) {
+        Level* level = LevelOf(hwnd);
+        return level ? level->menu : nullptr;
+    }
+
 private:
     static POINT ToPoint(const QPoint& p) { return POINT{p.x(), p.y()}; }
 
@@ -785,6 +791,8 @@ LRESULT CALLBACK MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             if (g_tracker)
                 g_tracker->WindowDestroyed(hwnd);
             return 0;
+        case MN_GETHMENU:
+            return reinterpret_cast<LRESULT>(g_tracker ? g_tracker->MenuOf(hwnd) : nullptr);
         default:
             return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }

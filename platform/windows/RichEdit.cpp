@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -168,6 +169,21 @@ protected:
         auto* data = new QMimeData();
         data->setText(SelectedPlainText());
         return data;
+    }
+    // The desktop's selection is not pasted with the middle button: text comes in only by the control's messages.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::MiddleButton) {
+            e->accept();
+            return;
+        }
+        QTextEdit::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::MiddleButton) {
+            e->accept();
+            return;
+        }
+        QTextEdit::mouseReleaseEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
         // Enter starts a paragraph whatever the modifiers; a line break inside a paragraph has no window text.

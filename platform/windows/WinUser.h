@@ -236,7 +236,49 @@ inline int MessageBox(HWND o, LPCWSTR t, LPCWSTR c, UINT type) { return MessageB
 
 // ---- Message beep and flashing ----
 BOOL MessageBeep(UINT type);
+
+// Flashing asks the desktop for the user's attention to a top-level window (the window manager's urgency hint).
+#define FLASHW_STOP 0
+#define FLASHW_CAPTION 0x00000001
+#define FLASHW_TRAY 0x00000002
+#define FLASHW_ALL (FLASHW_CAPTION | FLASHW_TRAY)
+#define FLASHW_TIMER 0x00000004
+#define FLASHW_TIMERNOFG 0x0000000C
+
+struct FLASHWINFO {
+    UINT cbSize = sizeof(FLASHWINFO);
+    HWND hwnd = nullptr;
+    DWORD dwFlags = 0;
+    UINT uCount = 0;      // flashes; with FLASHW_TIMER and 0, until stopped
+    DWORD dwTimeout = 0;  // milliseconds per flash; 0 the caret blink time
+};
+using PFLASHWINFO = FLASHWINFO*;
+
+// Starts (for uCount flashes of dwTimeout each, until stopped, or with FLASHW_TIMERNOFG until the window comes to
+// the front) or stops (FLASHW_STOP) flashing; a window that becomes active stops. Returns whether it was flashing.
+BOOL FlashWindowEx(PFLASHWINFO info);
+// TRUE flashes once; FALSE stops flashing.
 BOOL FlashWindow(HWND hwnd, BOOL invert);
+// Milliseconds between the caret's appearing and disappearing.
+UINT GetCaretBlinkTime();
+
+namespace platform {
+// Whether the window is flashing now.
+bool IsWindowFlashing(HWND hwnd);
+}  // namespace platform
+
+// ---- Dropped files ----
+// A window that accepts files (WS_EX_ACCEPTFILES, set by DragAcceptFiles) is sent WM_DROPFILES with an HDROP when
+// files from the desktop are dropped on it or on a child that does not accept them itself. The receiver frees the
+// HDROP with DragFinish; the default window procedure frees it when the message is not handled.
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// With index 0xFFFFFFFF the number of files; else the length of that file's path (without the terminator),
+// copied into buffer when one is given (cut to size - 1 characters).
+UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
+inline UINT DragQueryFile(HDROP d, UINT i, LPWSTR b, UINT s) { return DragQueryFileW(d, i, b, s); }
+// The drop point in the client coordinates of the window that received it; TRUE when it lies in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
 
 // ---- Accelerators ----
 // The table registered under the id; null when none is. Tables are shared and never need destroying.

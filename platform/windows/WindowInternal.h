@@ -116,6 +116,10 @@ struct WindowRecord {
     HWND lastActivePopup = nullptr;
     HWND focusChild = nullptr;  // the focus to restore when the top-level is activated again
 
+    // Flashing for attention: on, and until when (milliseconds of the tick count; 0 until stopped or activated).
+    bool flashing = false;
+    unsigned long long flashUntil = 0;
+
     FrameWidget* frame = nullptr;
     ClientWidget* clientWidget = nullptr;
     QWidget* control = nullptr;  // a Qt control filling the client widget (built-in control classes)
@@ -202,14 +206,17 @@ void InvalidateNonClient(WindowRecord* rec);
 enum class MouseKind { Move, Press, Release, DoubleClick, Wheel };
 bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& globalPos, int button, int buttons,
                      int modifiers, int wheelDelta);
+// The native codes tell the left Shift key from the right one.
 bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, const std::wstring& text,
-                   bool autoRepeat, unsigned nativeScanCode);
+                   bool autoRepeat, unsigned nativeScanCode, unsigned nativeVirtualKey);
 void StartSizeMove(HWND hwnd, int edge);  // edge 0 moves; WMSZ_* sizes
 void NotifyLeftAllWindows();
 // Turns composed input into WM_IME_STARTCOMPOSITION / WM_IME_COMPOSITION / WM_IME_ENDCOMPOSITION for the focused
 // window (hwnd when none has the focus); returns whether a Qt control of that window should take the event itself.
 bool RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
 void NotifyQtActivation(WindowRecord* rec, bool active);
+// A new dropped-files record for WM_DROPFILES (the receiver frees it with DragFinish).
+HDROP MakeDrop(std::vector<std::wstring> files, POINT clientPoint);
 void ForgetWindowInInput(HWND hwnd);
 void KillAllTimers(WindowRecord* rec);
 DWORD CurrentKeyStateFlags();

@@ -1,16 +1,14 @@
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
 
-#include "platform/shell/DropFiles.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
@@ -62,8 +60,6 @@ bool DeliverOnce(QObject* control, QEvent* e) {
 WindowWidgetBase::WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hwnd(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    // Whether a drop is taken is decided per drag, by the window's WS_EX_ACCEPTFILES.
-    setAcceptDrops(true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setMouseTracking(true);
@@ -125,12 +121,13 @@ void WindowWidgetBase::wheelEvent(QWheelEvent* e) {
 
 void WindowWidgetBase::keyPressEvent(QKeyEvent* e) {
     RouteKeyEvent(Record(), true, e->key(), e->modifiers(), ToWide(e->text()), e->isAutoRepeat(),
-                  e->nativeScanCode());
+                  e->nativeScanCode(), e->nativeVirtualKey());
     e->accept();
 }
 
 void WindowWidgetBase::keyReleaseEvent(QKeyEvent* e) {
-    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode());
+    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode(),
+                  e->nativeVirtualKey());
     e->accept();
 }
 
@@ -161,30 +158,51 @@ void WindowWidgetBase::closeEvent(QCloseEvent* e) {
 }
 
 namespace {
-// The local files a drag carries, in its order.
-std::vector<std::wstring> DraggedFiles(const QMimeData* data) {
-    std::vector<std::wstring> paths;
-    if (data)
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                paths.push_back(url.toLocalFile().toStdWString());
-    return paths;
+
+// The window that takes files dropped on this one: itself or its nearest ancestor that accepts files.
+HWND FileDropTarget(HWND hwnd) {
+    for (WindowRecord* rec = FindLive(hwnd); rec; rec = rec->parent ? FindLive(rec->parent) : nullptr) {
+        if (rec->exStyle & WS_EX_ACCEPTFILES)
+            return rec->handle;
+    }
+    return nullptr;
 }
+
+std::vector<std::wstring> LocalFiles(const QMimeData* data) {
+    std::vector<std::wstring> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdWString());
+    }
+    return files;
+}
+
 }  // namespace
 
-// Only files are taken, and only by a window that accepts them.
 void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) {
-    if (m_hwnd && platform::FileDropTarget(m_hwnd) && !DraggedFiles(e->mimeData()).empty())
+    WindowRecord* rec = Record();
+    if (rec && FileDropTarget(rec->handle) && !LocalFiles(e->mimeData()).empty()) {
         e->acceptProposedAction();
-    else
-        e->ignore();
+        return;
+    }
+    QWidget::dragEnterEvent(e);
 }
 
 void WindowWidgetBase::dropEvent(QDropEvent* e) {
-    if (m_hwnd && platform::DropFiles(m_hwnd, DraggedFiles(e->mimeData())))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    WindowRecord* rec = Record();
+    const HWND target = rec ? FileDropTarget(rec->handle) : nullptr;
+    std::vector<std::wstring> files = LocalFiles(e->mimeData());
+    if (!target || files.empty()) {
+        QWidget::dropEvent(e);
+        return;
+    }
+    e->acceptProposedAction();
+    const QPoint global = mapToGlobal(e->position().toPoint());
+    POINT point{global.x(), global.y()};
+    ::ScreenToClient(target, &point);
+    SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(std::move(files), point)), 0);
 }
 
 FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : WindowWidgetBase(hwnd, parent, flags) {}
@@ -271,7 +289,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
             bool press = e->type() == QEvent::KeyPress;
             bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
                                       press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
-                                      ke->nativeScanCode());
+                                      ke->nativeScanCode(), ke->nativeVirtualKey());
             return !pass || DeliverOnce(watched, e);
         }
         case QEvent::ShortcutOverride:

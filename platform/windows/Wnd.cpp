@@ -731,7 +731,7 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 HICON CWnd::GetIcon(BOOL bigIcon) const {
     return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_GETICON, bigIcon ? 1 : 0, 0));
 }
-void CWnd::DragAcceptFiles(BOOL accept) { ModifyStyleEx(accept ? 0 : WS_EX_ACCEPTFILES, accept ? WS_EX_ACCEPTFILES : 0); }
+void CWnd::DragAcceptFiles(BOOL accept) { ::DragAcceptFiles(m_hWnd, accept); }
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) { return ::MessageBoxW(m_hWnd, text, caption, type); }
 
 // ---- Scroll bars ----

@@ -10,7 +10,7 @@
 #include "chat/OutgoingText.h"
 #include "core/TextConversions.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/shell/DropFiles.h"
+#include "platform/windows/WinUser.h"
 #include "platform/windows/Wnd.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
@@ -102,9 +102,10 @@ TEST(OutgoingText, DroppedFilesAreJoinedInOrderWithoutFoldersOrMissingPaths) {
     } window;
     ASSERT_TRUE(
         window.CreateEx(WS_EX_ACCEPTFILES, AfxRegisterWndClass(0), L"drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
-    ASSERT_TRUE(platform::DropFiles(window.m_hWnd, {a, folder, root + L"gone", b}));
+    auto q = [](const std::wstring& path) { return QString::fromStdWString(path); };
+    ASSERT_TRUE(testing_support::DropFiles(window.m_hWnd, {q(a), q(folder), q(root + L"gone"), q(b)}));
     EXPECT_EQ(window.list, a + L"|" + b);
-    ASSERT_TRUE(platform::DropFiles(window.m_hWnd, {folder}));
+    ASSERT_TRUE(testing_support::DropFiles(window.m_hWnd, {q(folder)}));
     EXPECT_EQ(window.list, L"");
     window.DestroyWindow();
 }

@@ -16,6 +16,7 @@
 #include "chat/RichEditCtrlEx.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
+#include "platform/windows/Menu.h"
 #include "platform/windows/WindowInternal.h"
 #include "res/Resource.h"
 #include "stickers/EmoticonMngr.h"
@@ -304,4 +305,63 @@ TEST_F(InputBoxTest, RefusesDropsAndStaysWhite) {
     EXPECT_FALSE(edit->viewport()->acceptDrops());
     EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(box.GetEventMask(), CRichEditCtrlEx::kEventMask);
+}
+
+TEST_F(InputBoxTest, ContextMenuOffersFourItemsAndGraysCutAndCopyWithoutASelection) {
+    struct Case {
+        bool selectAll;
+        int item;  // the position clicked
+        bool cutAndCopyEnabled;
+        const wchar_t* textAfter;
+        long selectionEnd;
+    };
+    const Case cases[] = {
+        {false, 3, false, L"hi", 2},  // Select All
+        {true, 0, true, L"", 0},      // Cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        box.SetWindowText(L"hi");
+        if (c.selectAll)
+            box.SetSel(0, -1);
+        else
+            box.SetSel(-1, 0);
+        std::vector<std::wstring> texts;
+        std::vector<bool> enabled;
+        QTimer script;
+        script.setInterval(5);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            HWND window = ::FindWindowW(L"#32768", nullptr);
+            auto menu = window ? reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
+            RECT item{};
+            if (!menu || !::GetMenuItemRect(nullptr, menu, static_cast<UINT>(c.item), &item))
+                return;
+            script.stop();
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+                wchar_t text[64] = {};
+                ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                texts.emplace_back(text);
+                enabled.push_back(!(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED));
+            }
+            const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            testing_support::Mouse(window, QEvent::MouseMove, middle, Qt::NoButton);
+            testing_support::Mouse(window, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+            testing_support::Mouse(window, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+        });
+        script.start();
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+        safety.start(5000);
+        box.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        Pump();
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"잘라내기(&X)\tCtrl+X", L"복사(&C)\tCtrl+C",
+                                                    L"붙여넣기(&V)\tCtrl+V", L"모두 선택(&A)\tCtrl+A"}));
+        EXPECT_EQ(enabled, (std::vector<bool>{c.cutAndCopyEnabled, c.cutAndCopyEnabled, true, true}));
+        EXPECT_EQ(PlainText(), c.textAfter);
+        long start = -1, end = -1;
+        box.GetSel(start, end);
+        EXPECT_EQ(end, c.selectionEnd);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hi"));
 }
