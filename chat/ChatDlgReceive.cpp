@@ -119,7 +119,8 @@ int CChatDlg::AddBubble(const tagBubbleMessage& m) {
 }
 
 bool CChatDlg::IsInFront() const {
-    return m_hWnd && ::GetForegroundWindow() == m_hWnd;
+    // A minimised window may still be the active one, but nobody sees what arrives in it.
+    return m_hWnd && ::GetForegroundWindow() == m_hWnd && ::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd);
 }
 
 bool CChatDlg::IsBelievedSender(const std::wstring& id) const {

@@ -116,7 +116,7 @@ void CRichEditCtrlEx::InsertUnderLimit(std::wstring text, bool scrollToBottom) {
         PostInputChanged();
         return;
     }
-    if (ShowLimitMessage(0) != IDOK || !::IsWindow(m_hWnd))
+    if (ShowLimitMessage(0) != IDOK)
         return;
     // Only the inserted text gives way: what stays in the box (its pictures too) is kept, and the text goes in as far
     // as the room left beside it allows, counted on the codes.
@@ -244,9 +244,17 @@ void CRichEditCtrlEx::ResetInput() {
 int CRichEditCtrlEx::ShowLimitMessage(int kind) {
     const wchar_t* text = kind == 0 || kind == 2 ? kTooLongQuestion : kind == 1 ? kTooLongNote : L"";
     const int buttons = kind == 0 || kind == 2 ? INFOR_BTN_OKCANCEL : INFOR_BTN_OK;
+    const HWND self = m_hWnd;
     m_limitBoxOpen = 1;
-    CInforDlg box(text, buttons, this, INFOR_ICON_INFO);
-    const int result = static_cast<int>(box.DoModal());
+    int result = IDCANCEL;
+    {
+        CInforDlg box(text, buttons, this, INFOR_ICON_INFO);
+        result = static_cast<int>(box.DoModal());
+    }
+    // The box may have gone with its window while the message was open (its room left); then nothing of it is
+    // touched and the insertion that asked is dropped.
+    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
+        return IDCANCEL;
     m_limitBoxOpen = 0;
     return result;
 }

@@ -797,6 +797,9 @@ void CWnd::OnNcDestroy() {
         thread->m_pMainWnd = nullptr;
     }
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+    // A modal loop whose window goes from outside (its owner was destroyed) ends with it instead of waiting on.
+    if (m_nFlags & WF_CONTINUEMODAL)
+        EndModalLoop(-1);
     HWND hwnd = m_hWnd;
     if (m_pfnSuper) {
         if (::IsWindow(hwnd)) ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));

@@ -365,3 +365,21 @@ TEST_F(InputBoxTest, ContextMenuOffersFourItemsAndGraysCutAndCopyWithoutASelecti
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hi"));
 }
+
+TEST_F(InputBoxTest, ABoxThatGoesWhileItsQuestionIsOpenIsLeftAlone) {
+    // A box that deletes itself with its window, as the chat window does with itself when its room is left.
+    class OwnedBox : public CRichEditCtrlEx {
+    protected:
+        void PostNcDestroy() override { delete this; }
+    };
+    ui_testing::RecorderWnd room;
+    room.CreateTopLevel(RECT{120, 120, 420, 320});
+    auto* owned = new OwnedBox;
+    owned->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN, CRect(0, 0, 280, 100), &room, 0);
+    const HWND handle = owned->m_hWnd;
+    owned->SetWindowText(std::wstring(399, L'a').c_str());
+    BoxAnswer answer(IDOK, [&] { room.DestroyWindow(); });
+    owned->InsertText(L"bc");
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_FALSE(::IsWindow(handle));
+}

@@ -16,6 +16,7 @@
 #include "messaging/SocketCDataHandler.h"
 #include "messaging/SocketMDataHandler.h"
 #include "res/Resource.h"
+#include "tests/e2e/ChatReceiveProbe.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/messaging/EngineTesting.h"
@@ -100,18 +101,21 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
         ASSERT_TRUE(PumpUntil(
             [&] {
                 CChatDlg* last = ChatOf(kPark);
-                return last && !last->ReceivedTexts().empty();
+                return ChatReceiveProbe::BubbleCount(last) > 0;
             },
             15000));
-        ASSERT_TRUE(PumpUntil([&] { return ChatOf(L"room-demo-4")->ReceivedTexts().size() == 3; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return ChatReceiveProbe::BubbleCount(ChatOf(L"room-demo-4")) == 3; }, 5000));
         for (int k = 0; k < 5; ++k) {
             CChatDlg* chat = ChatOf(order[k]);
             ASSERT_NE(chat, nullptr) << WideToUtf8(order[k]);
             EXPECT_TRUE(::IsIconic(chat->m_hWnd)) << WideToUtf8(order[k]);
             EXPECT_EQ(TopLeft(chat->m_hWnd), home + CPoint(30 * k, 30 * k)) << WideToUtf8(order[k]);
-            EXPECT_FALSE(chat->ReceivedTexts().empty());
+            EXPECT_GT(ChatReceiveProbe::BubbleCount(chat), 0);
         }
-        EXPECT_EQ(WideToUtf8(ChatOf(L"room-demo-1")->ReceivedTexts().front()), "이서연: 토요일 아침 7시에 만나요!");
+        const CBubbleItem* first = ChatReceiveProbe::List(*ChatOf(L"room-demo-1")).GetItem(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(WideToUtf8(first->messageText), "토요일 아침 7시에 만나요!");
+        EXPECT_EQ(first->senderId, L"+821023456789");
 
         // The room list: the newest room on top, last messages and unread counts.
         EXPECT_EQ(view.m_wndChatList.GetGroupItem(0, 0)->strKey, kPark);
@@ -135,7 +139,7 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
         // A message for a room whose window exists goes to that window; the main view opens nothing new.
         const HWND before = GetRoomRegistry().GetChatWindow(L"room-demo-3");
         EXPECT_EQ(server.Control("ACT +821050000003 G:room-demo-3:9_+821050000003:x:T:한 번 더"), "OK");
-        ASSERT_TRUE(PumpUntil([&] { return ChatOf(L"room-demo-3")->ReceivedTexts().size() == 2; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return ChatReceiveProbe::BubbleCount(ChatOf(L"room-demo-3")) == 2; }, 10000));
         EXPECT_EQ(GetRoomRegistry().GetChatWindow(L"room-demo-3"), before);
         // The photos the login started have come before the session ends.
         ASSERT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 20000));

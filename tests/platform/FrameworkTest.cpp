@@ -354,6 +354,24 @@ TEST(Framework, AModalDialogThatEndsGivesTheActivationAndTheFocusBackToItsOwner)
     owner.DestroyWindow();
 }
 
+TEST(Framework, AModalDialogWhoseOwnerIsDestroyedReturns) {
+    RegisterTestDialog();
+    Host owner;
+    ASSERT_TRUE(owner.CreateHost());
+    CDialog dialog(kTestDialogId, &owner);
+    QObject guard;
+    bool rescued = false;
+    QTimer::singleShot(30, &guard, [&] { owner.DestroyWindow(); });
+    // Only a loop that waits on after its window went needs this to end it.
+    QTimer::singleShot(3000, &guard, [&] {
+        rescued = true;
+        dialog.EndModalLoop(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
 TEST(Framework, StaticWithoutNotifyLetsTheMouseThroughToItsParent) {
     Host host;
     ASSERT_TRUE(host.CreateHost());

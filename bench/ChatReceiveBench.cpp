@@ -1,0 +1,141 @@
+// A room window receiving text messages: ten messages when it holds 990 against its first ten (receiving should not
+// grow with the history), and showing a window that holds 1,000 messages against showing an empty one, each printed
+// as a ratio measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "bench/SkinnedBenchMain.h"
+#include "bubbles/VorbelListCtrl.h"
+#include "chat/ChatDlg.h"
+#include "core/MyInfo.h"
+#include "core/VorbelApp.h"
+#include "messaging/ChatRoomMngr.h"
+#include "messaging/EngineMessages.h"
+#include "messaging/MessageRecords.h"
+#include "platform/windows/Application.h"
+#include "res/Resource.h"
+
+namespace {
+
+const wchar_t kRoom[] = L"+821023456789";
+
+const std::wstring kMessage =
+    L"안녕하세요! 오늘 회의는 3시에 시작합니다. 자료는 www.example.com/docs 에 올려 두었어요 :)";
+
+void Pump() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (std::chrono::steady_clock::now() < until)
+        platform::PumpMessage(1);
+}
+
+// A one-to-one room's window, shown as the main view shows it, with messages received from the peer.
+class Room {
+public:
+    explicit Room(bool show) {
+        GetRoomRegistry().OpenRoom(kRoom, L"이서연");
+        m_chat = new CChatDlg(GetRoomRegistry().FindRoom(kRoom), nullptr, kRoom);  // deletes itself
+        m_chat->Create(IDD_CHAT_DLG, nullptr);
+        m_hwnd = m_chat->m_hWnd;
+        m_chat->SetWindowPos(nullptr, 0, 0, 360, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (show)
+            m_chat->ShowWindow(SW_SHOWNOACTIVATE);
+        m_header.roomId = kRoom;
+        m_header.senderId = kRoom;
+        m_header.senderName = L"이서연";
+        m_header.contentType = 'T';
+        Pump();
+    }
+    ~Room() {
+        if (::IsWindow(m_hwnd))
+            ::DestroyWindow(m_hwnd);
+        GetRoomRegistry().RemoveRoom(kRoom);
+        Pump();
+    }
+    void Receive(int count) {
+        for (int i = 0; i < count; ++i) {
+            m_header.stamp = std::to_wstring(++m_sent);
+            tagTextMessage text{&m_header, kMessage + std::to_wstring(m_sent)};
+            ::SendMessageW(m_hwnd, UWM_ROOM_TEXT_RECEIVED, reinterpret_cast<WPARAM>(&text),
+                           reinterpret_cast<LPARAM>(&m_header));
+        }
+    }
+    HWND Handle() const { return m_hwnd; }
+
+private:
+    CChatDlg* m_chat = nullptr;
+    HWND m_hwnd = nullptr;
+    tagMessageHeader m_header;
+    int m_sent = 0;
+};
+
+// Ten messages arriving at a window that already holds `range(0)` of them.
+void ReceiveTen(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Room room(true);
+            room.Receive(static_cast<int>(state.range(0)));
+            Pump();
+            state.ResumeTiming();
+            room.Receive(10);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+// Showing a hidden window that holds `range(0)` messages, up to its first paint.
+void ShowWindow(benchmark::State& state) {
+    Room room(false);
+    room.Receive(static_cast<int>(state.range(0)));
+    Pump();
+    for (auto _ : state) {
+        ::ShowWindow(room.Handle(), SW_SHOWNOACTIVATE);
+        ::UpdateWindow(room.Handle());
+        state.PauseTiming();
+        ::ShowWindow(room.Handle(), SW_HIDE);
+        Pump();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(ReceiveTen)->Arg(0)->Arg(990)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowWindow)->Arg(0)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public TimeKeepingReporter {
+public:
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto ratio = [&](const std::string& large, const std::string& small) {
+            return m_times.count(large) && m_times.count(small) && m_times[small] > 0 ? m_times[large] / m_times[small]
+                                                                                      : -1.0;
+        };
+        GetOutputStream() << "\nRatios (aim: flat, 1.3 or less)\n"
+                          << "  Ten messages received at 1,000 against the first ten: ratio "
+                          << ratio("ReceiveTen/990/iterations:10", "ReceiveTen/0/iterations:10") << "\n"
+                          << "  Showing a window of 1,000 messages against an empty one: ratio "
+                          << ratio("ShowWindow/1000/iterations:20", "ShowWindow/0/iterations:20") << "\n";
+    }
+};
+
+void ReleaseCaches() {
+    CVorbelListCtrl::ReleaseSharedCaches();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    res::RegisterProgramResources();
+    // The skin and language texts of the build's install folder, beside the benchmark's own folder.
+    const std::string root = std::string(argv[0]).substr(0, std::string(argv[0]).rfind('/') + 1) + "../bin/";
+    theApp.m_strSkinFolder = CString((std::wstring(root.begin(), root.end()) + L"skin/").c_str());
+    CMyInfo::GetInstance()->OpenUser(L"+821012345678");
+    RatioReporter reporter;
+    return RunSkinnedBenchmarks(argc, argv, reporter, &ReleaseCaches);
+}

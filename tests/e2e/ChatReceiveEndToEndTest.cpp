@@ -1,0 +1,401 @@
+// Receiving messages in a real room window after a real login against vorbel-devserver, the other account acting
+// through the service's control interface: bubbles, the chat list's preview and unread count, the alarm sound,
+// flashing, read notices, the quick view, and content that must show as text.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bubbles/BubbleItem.h"
+#include "bubbles/VorbelListCtrl.h"
+#include "chat/BubbleMessage.h"
+#include "chat/ChatDlg.h"
+#include "chat/ChatMessages.h"
+#include "core/Config.h"
+#include "core/MyInfo.h"
+#include "core/TextConversions.h"
+#include "core/UserSetting.h"
+#include "core/VorbelApp.h"
+#include "mainwnd/VorbelMainView.h"
+#include "messaging/BuddyMngr.h"
+#include "messaging/ChatRoomMngr.h"
+#include "messaging/EngineMessages.h"
+#include "messaging/MessageRecords.h"
+#include "res/Resource.h"
+#include "tests/e2e/ChatReceiveProbe.h"
+#include "stickers/StickerMngr.h"
+#include "tests/e2e/MainViewLogin.h"
+#include "tests/mainwnd/MainViewTesting.h"
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TempHome.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ResManager.h"
+
+namespace {
+
+using e2e_testing::LoginDriver;
+using mainview_testing::ChatOf;
+using vorbel_test::DevServerProcess;
+using vorbel_test::PumpUntil;
+using P = ChatReceiveProbe;
+
+const wchar_t kKim[] = L"+821012345678";
+const wchar_t kLee[] = L"+821023456789";
+const wchar_t kPark[] = L"+821034567890";
+const wchar_t kChoi[] = L"+821045678900";
+
+std::string Narrow(const std::wstring& text) {
+    return WideToUtf8(text);
+}
+
+class ChatReceiveEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        res::RegisterProgramResources();
+        m_savedSkin = theApp.m_strSkinFolder;
+        m_savedTemp = theApp.m_strTempFolder;
+        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+        std::filesystem::create_directories(m_home.Data() / "Temp");
+        theApp.m_strTempFolder = TempHome::Folder(m_home.Data() / "Temp").c_str();
+        CResManager::GetInstance()->Load();
+        GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
+        CUserSetting* settings = CUserSetting::GetInstance();
+        m_savedAlarms = {settings->m_newMessageAlarm, settings->m_soundAlarm};
+        settings->m_newMessageAlarm = 1;
+        settings->m_soundAlarm = 1;
+        m_server = std::make_unique<DevServerProcess>();
+        ASSERT_TRUE(m_server->Started());
+        CMyInfo::GetInstance()->OpenUser(kKim);
+        m_host.CreateTopLevel(CRect(0, 0, 320, 640));
+        ASSERT_TRUE(m_view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &m_host, 1));
+        m_login = std::make_unique<LoginDriver>(*m_server, m_view);
+        m_login->onMainViewShown = [this] {
+            m_view.m_rcChatWnd = CRect(200, 120, 500, 570);
+            m_view.m_ptCascade = CPoint(200, 120);
+            m_view.m_nScreenWidth = 1920;
+            m_view.m_nScreenHeight = 1080;
+        };
+        ASSERT_TRUE(LoginDriver::Handler().Connect());
+        ASSERT_TRUE(PumpUntil([&] { return m_login->roomsLoaded || m_login->failed; }, 20000));
+        ASSERT_FALSE(m_login->failed);
+    }
+
+    void TearDown() override {
+        if (m_login) {
+            EXPECT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(m_view); }, 20000));
+            m_view.ResetAtLogout(FALSE);
+            m_login.reset();
+        }
+        if (m_view.m_hWnd)
+            m_view.DestroyWindow();
+        CMyInfo::GetInstance()->Reset();
+        CResManager::GetInstance()->Release();
+        CVorbelListCtrl::ReleaseSharedCaches();
+        CUserSetting::GetInstance()->m_newMessageAlarm = m_savedAlarms.first;
+        CUserSetting::GetInstance()->m_soundAlarm = m_savedAlarms.second;
+        theApp.m_strSkinFolder = m_savedSkin;
+        theApp.m_strTempFolder = m_savedTemp;
+    }
+
+    // The user acts through the service as if it had sent the line from its own client.
+    void Act(const wchar_t* user, const std::wstring& line) {
+        ASSERT_EQ(m_server->Control("ACT " + Narrow(user) + " " + Narrow(line)), "OK");
+    }
+    // The room's window once it shows that many bubbles, or null.
+    CChatDlg* WaitForBubbles(const std::wstring& roomId, int count) {
+        CChatDlg* chat = nullptr;
+        PumpUntil(
+            [&] {
+                chat = ChatOf(roomId);
+                return chat && P::List(*chat).GetCount() >= count;
+            },
+            10000);
+        return chat && P::List(*chat).GetCount() >= count ? chat : nullptr;
+    }
+    // The oldest line of the user's client starting with the prefix that no earlier call took, or "" when none
+    // comes within the time.
+    std::string ClientLine(const wchar_t* user, const std::string& prefix, int timeoutMs) {
+        const std::string answer = m_server->Control(
+            "WAITLINE " + Narrow(user) + " " + std::to_string(timeoutMs) + " " + prefix, timeoutMs + 5000);
+        return answer.rfind("OK ", 0) == 0 ? answer.substr(3) : std::string();
+    }
+    static std::wstring Main(CChatDlg& chat, int index) { return P::List(chat).GetItem(index)->messageText; }
+    static std::wstring Lower(CChatDlg& chat, int index) { return P::List(chat).GetItem(index)->sideText; }
+    const tagRoomState* RoomState(const std::wstring& roomId) { return m_view.m_wndChatList.FindRoomState(roomId); }
+    std::wstring Preview(const std::wstring& roomId) {
+        const GroupListEntry* item = m_view.m_wndChatList.FindRoomItem(roomId);
+        return item ? item->strSubText.GetString() : L"(no entry)";
+    }
+    void BringToFront(CChatDlg& chat) {
+        // Another window first, so that the chat window's activation is a change it hears of.
+        SendBehind(chat, m_host);
+        chat.ShowWindow(SW_RESTORE);
+        ::SetForegroundWindow(chat.m_hWnd);
+        vorbel_test::PumpUntil([&] { return ::GetForegroundWindow() == chat.m_hWnd; }, 3000);
+    }
+    static void SendBehind(CChatDlg& chat, ui_testing::RecorderWnd& other) {
+        ::SetForegroundWindow(other.m_hWnd);
+        vorbel_test::PumpUntil([&] { return ::GetForegroundWindow() != chat.m_hWnd; }, 3000);
+    }
+
+    TempHome m_home;
+    std::unique_ptr<DevServerProcess> m_server;
+    ui_testing::RecorderWnd m_host;
+    CVorbelMainView m_view;
+    std::unique_ptr<LoginDriver> m_login;
+
+private:
+    CString m_savedSkin, m_savedTemp;
+    std::pair<int, int> m_savedAlarms;
+};
+
+TEST_F(ChatReceiveEndToEnd, ATextBehindCountsAndFlashesUntilActivationAndInFrontIsReadAtOnce) {
+    Act(kLee, L"M:+821012345678:1:T:안녕하세요");
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->IsIconic()) << "the window opened for the message is minimised";
+    EXPECT_EQ(Main(*chat, 0), L"안녕하세요");
+    EXPECT_EQ(P::List(*chat).GetItem(0)->senderId, kLee);
+    EXPECT_EQ(P::Serial(*chat), 1);
+    EXPECT_EQ(P::Unread(*chat), 1);
+    EXPECT_EQ(Preview(kLee), L"안녕하세요");
+    ASSERT_NE(RoomState(kLee), nullptr);
+    EXPECT_EQ(RoomState(kLee)->nUnread, 1);
+    EXPECT_EQ(P::Flashing(*chat), 1);
+    EXPECT_EQ(ClientLine(kKim, "N:", 300), "") << "nothing was read";
+
+    // Spaces only: one more bubble and count, no sound.
+    Act(kLee, L"M:+821012345678:2:T:   ");
+    ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(P::Unread(*chat), 2);
+    EXPECT_EQ(RoomState(kLee)->nUnread, 2);
+
+    // Activation stops the flashing, clears the count and reads the room.
+    BringToFront(*chat);
+    ASSERT_EQ(::GetForegroundWindow(), chat->m_hWnd);
+    EXPECT_EQ(P::Flashing(*chat), 0);
+    EXPECT_EQ(P::Unread(*chat), 0);
+    EXPECT_EQ(RoomState(kLee)->nUnread, 0);
+    EXPECT_EQ(ClientLine(kKim, "N:", 3000).rfind("N:+821023456789", 0), 0u);
+
+    // In front: no count, no flashing, and the room is read at once.
+    Act(kLee, L"M:+821012345678:3:T:잘 지내요?");
+    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    EXPECT_EQ(P::Unread(*chat), 0);
+    EXPECT_EQ(RoomState(kLee)->nUnread, 0);
+    EXPECT_EQ(P::Flashing(*chat), 0);
+    EXPECT_EQ(Preview(kLee), L"잘 지내요?");
+    EXPECT_EQ(ClientLine(kKim, "N:", 3000).rfind("N:+821023456789", 0), 0u);
+}
+
+TEST_F(ChatReceiveEndToEnd, AGroupRoomInFrontSendsNoReadNoticeAndBelievesOnlyItsMembers) {
+    Act(kLee, L"G:room-demo-1:1_+821023456789:x:T:토요일에 봐요");
+    CChatDlg* chat = WaitForBubbles(L"room-demo-1", 1);
+    ASSERT_NE(chat, nullptr);
+    BringToFront(*chat);
+    ClientLine(kKim, "N:", 300);  // what activation may have sent
+    Act(kPark, L"G:room-demo-1:2_+821034567890:x:T:좋아요");
+    ASSERT_NE(WaitForBubbles(L"room-demo-1", 2), nullptr);
+    EXPECT_EQ(P::List(*chat).GetItem(1)->senderId, kPark);
+    EXPECT_EQ(P::Unread(*chat), 0);
+    EXPECT_EQ(ClientLine(kKim, "N:", 300), "") << "group rooms are not read aloud";
+
+    // A message naming a sender who is not in the room (as a forged line would) shows that id, not a friend.
+    tagMessageHeader header;
+    header.roomId = L"room-demo-1";
+    header.stamp = L"3";
+    header.senderId = kChoi;
+    header.senderName = L"박지호";
+    header.contentType = 'T';
+    tagTextMessage text{&header, L"누구게?"};
+    chat->SendMessage(UWM_ROOM_TEXT_RECEIVED, reinterpret_cast<WPARAM>(&text), reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(P::List(*chat).GetCount(), 3);
+    EXPECT_EQ(P::List(*chat).GetItem(2)->senderId, kChoi);
+    EXPECT_EQ(chat->GetSenderName(header), kChoi);
+    EXPECT_EQ(std::wstring(P::List(*chat).GetSenderName(kChoi, P::List(*chat).GetItem(2)).GetString()), kChoi);
+    // A member is named as this client knows him.
+    header.senderId = kPark;
+    header.senderName = L"someone else";
+    EXPECT_EQ(chat->GetSenderName(header), GetRoomRegistry().GetMemberName(L"room-demo-1", kPark));
+}
+
+TEST_F(ChatReceiveEndToEnd, TheMemoRoomNeverCountsAndNoticesFlashWithoutCountingOrSound) {
+    // The memo room: the room whose only other party is the user. Nothing reaches it from the service (the user's
+    // own lines come back as echoes), so a message is handed to its window as the engine would.
+    tagMessageHeader header;
+    header.roomId = kKim;
+    header.senderId = kLee;
+    header.senderName = L"김민준";
+    header.contentType = 'T';
+    m_view.SendMessage(UWM_ROOM_OPEN_FOR_MESSAGE, reinterpret_cast<WPARAM>(&header));
+    CChatDlg* memo = ChatOf(kKim);
+    ASSERT_NE(memo, nullptr);
+    ASSERT_TRUE(memo->IsMemoRoom());
+    ASSERT_TRUE(memo->IsIconic());
+    tagTextMessage text{&header, L"메모"};
+    memo->SendMessage(UWM_ROOM_TEXT_RECEIVED, reinterpret_cast<WPARAM>(&text), reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(P::List(*memo).GetCount(), 1);
+    EXPECT_EQ(Preview(kKim), L"메모");
+    ASSERT_NE(RoomState(kKim), nullptr);
+    EXPECT_EQ(RoomState(kKim)->nUnread, 0);
+
+    Act(kLee, L"M:+821012345678:1:T:hi");
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    BringToFront(*chat);
+    SendBehind(*chat, m_host);
+    const std::wstring preview = Preview(kLee);
+    tagBubbleMessage notice;
+    notice.contentType = kContentNotice;
+    notice.secondText = L"이서연님이 나갔습니다.";
+    chat->AddBubble(notice);
+    EXPECT_EQ(P::List(*chat).GetCount(), 2);
+    EXPECT_EQ(P::List(*chat).GetItem(1)->notice, L"이서연님이 나갔습니다.");
+    EXPECT_EQ(P::Unread(*chat), 0);
+    EXPECT_EQ(Preview(kLee), preview);
+    EXPECT_EQ(P::Flashing(*chat), 1);
+}
+
+TEST_F(ChatReceiveEndToEnd, TheQuickViewShowsNewsWhileScrolledUpAndClosesAtTheBottomOrOnClick) {
+    Act(kLee, L"M:+821012345678:1:T:first");
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    const tagBuddyInfo* lee = CBuddyMngr::GetInstance().FindBuddy(kLee);
+    ASSERT_NE(lee, nullptr);
+    // The list reports that the user scrolled up.
+    chat->SendMessage(UWM_BUBBLE_SCROLLED, 1, 0);
+    Act(kLee, L"M:+821012345678:2:T:line one\\nline two");
+    ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(std::wstring(P::QuickView(*chat).GetString()), lee->name + L" : line oneline two");
+    // Back at the bottom: closed.
+    chat->SendMessage(UWM_BUBBLE_SCROLLED, 0, 0);
+    EXPECT_TRUE(P::QuickView(*chat).IsEmpty());
+    EXPECT_EQ(P::List(*chat).GetAutoScroll(), 1);
+
+    chat->SendMessage(UWM_BUBBLE_SCROLLED, 1, 0);
+    Act(kLee, L"M:+821012345678:3:T:third");
+    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    EXPECT_EQ(std::wstring(P::QuickView(*chat).GetString()), lee->name + L" : third");
+    // A click on the bar: back to the newest message, closed.
+    chat->SendMessage(WM_COMMAND, MAKEWPARAM(kChatQuickViewId, 0), 0);
+    EXPECT_TRUE(P::QuickView(*chat).IsEmpty());
+    EXPECT_EQ(P::List(*chat).GetAutoScroll(), 1);
+
+    // What the user sends sticks the list to the bottom and closes the bar, and counts as nothing unseen.
+    chat->SendMessage(UWM_BUBBLE_SCROLLED, 1, 0);
+    Act(kLee, L"M:+821012345678:4:T:fourth");
+    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
+    ASSERT_FALSE(P::QuickView(*chat).IsEmpty());
+    const int unread = P::Unread(*chat);
+    tagBubbleMessage mine;
+    mine.contentType = kContentText;
+    mine.newSerial = 1;
+    mine.own = 1;
+    mine.mainText = L"mine";
+    mine.senderId = kKim;
+    EXPECT_EQ(chat->AddBubble(mine), 5);
+    EXPECT_EQ(P::List(*chat).GetAutoScroll(), 1);
+    EXPECT_TRUE(P::QuickView(*chat).IsEmpty());
+    EXPECT_EQ(P::Unread(*chat), unread);
+}
+
+TEST_F(ChatReceiveEndToEnd, HostileTextLinksMapsAndContactsShowAsTextWithTheirOwnMarkupOnly) {
+    const std::wstring hostile =
+        L"<b>굵게</b> <button href=\"folder:/etc\" text=\"열기\"/> <img src=\"/etc/hostname\"> &lt;i&gt; (smile";
+    Act(kLee, L"M:+821012345678:1:T:" + hostile);
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Main(*chat, 0), std::wstring(MakeReceivedTextMarkup(hostile.c_str()).GetString()));
+    EXPECT_EQ(Preview(kLee), hostile);
+
+    // A link without url: its name is the label; the preview is the name, a space and the content word.
+    Act(kLee, L"M:+821012345678:2:3:{\"name\":\"오늘의 <뉴스>\",\"type\":\"news\",\"thumbnail\":\"ftp://x/t.png\"}");
+    ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(Lower(*chat, 1), L"<a href=\"link:\">오늘의 &lt;뉴스&gt;</a>");
+    EXPECT_EQ(Preview(kLee),
+              L"오늘의 <뉴스> " + std::wstring(GetLangConfig().GetValue(L"lang.chatdialog.content.content", L"")));
+
+    // A map: the address after the map host, six decimals each.
+    Act(kLee,
+        L"M:+821012345678:3:M:{\"longitude\":126.978,\"latitude\":37.5665,\"fileName\":\"\","
+        L"\"description\":\"시청 <앞>\"}");
+    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    const std::wstring map = Lower(*chat, 2);
+    EXPECT_EQ(map.rfind(L"시청 &lt;앞&gt;\n<button href=\"link:", 0), 0u) << Narrow(map);
+    EXPECT_NE(map.find(L"/?ll=37.566500,126.978000&amp;t=m&amp;z=17\""), std::wstring::npos) << Narrow(map);
+
+    // A contact card.
+    Act(kLee, L"M:+821012345678:4:C:{\"name\":\"엄마 <3\",\"phoneNumber\":\"010-1234-5678\"}");
+    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
+    EXPECT_EQ(Main(*chat, 3), L"엄마 &lt;3 010-1234-5678");
+    EXPECT_EQ(Preview(kLee), L"엄마 <3 010-1234-5678");
+    EXPECT_EQ(P::Serial(*chat), 4);
+}
+
+TEST_F(ChatReceiveEndToEnd, ALinkThumbnailFromTheServiceHostReplacesThePictureOfItsBubble) {
+    vorbel_test::ScriptedHttpServer thumbnails([](const vorbel_test::HttpExchange&) {
+        return vorbel_test::HttpReply{vorbel_test::ScriptedHttpServer::Response(200, "\x89PNG thumbnail")};
+    });
+    const std::wstring url = Utf8ToWide(thumbnails.BaseUrl()) + L"/t.png";
+    Act(kLee, L"M:+821012345678:1:3:{\"name\":\"n\",\"thumbnail\":\"" + url + L"\",\"link\":\"http://example.com/a\"}");
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Lower(*chat, 0), L"<a href=\"link:http://example.com/a\">http://example.com/a</a>");
+    ASSERT_TRUE(PumpUntil([&] { return Main(*chat, 0).find(L".VorbelThumb") != std::wstring::npos; }, 10000));
+    const std::wstring picture = Main(*chat, 0);
+    const std::size_t from = picture.find(L"src=\"") + 5;
+    const std::filesystem::path file(Narrow(picture.substr(from, picture.find(L'"', from) - from)));
+    EXPECT_EQ(file.parent_path(), m_home.Data() / "Temp");
+    EXPECT_EQ(std::filesystem::file_size(file), 14u);
+}
+
+TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCaptionOrElseTheirText) {
+    // One installed built-in category with one sticker.
+    const std::filesystem::path stickers = m_home.Data() / "sticker";
+    std::filesystem::create_directories(stickers / "bear");
+    QImage(40, 40, QImage::Format_ARGB32).save(QString::fromStdString((stickers / "bear" / "bear_01.png").string()));
+    const CString savedStickerFolder = theApp.m_strStickerFolder;
+    theApp.m_strStickerFolder = TempHome::Folder(stickers).c_str();
+    CStickerMngr* manager = CStickerMngr::GetInstance();
+    const auto savedCategories = manager->m_categories;
+    tagStickerCategory bear;
+    bear.categoryname = "bear";
+    bear.categoryname_Android = "(bear)";
+    bear.categoryprice = "default";
+    bear.installed = true;
+    bear.stickers.captions["(bear)hi"] = "bear_01.png";
+    manager->m_categories = {bear};
+    const std::wstring picture = TempHome::Folder(stickers) + L"bear/bear_01.png";
+
+    Act(kLee, L"M:+821012345678:1:R:(bear)hi\\n반가워 <b>");
+    CChatDlg* chat = WaitForBubbles(kLee, 1);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Main(*chat, 0), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 0), L"반가워 &lt;b&gt;");
+    EXPECT_EQ(Preview(kLee), std::wstring(GetLangConfig().GetValue(L"lang.chatdialog.content.sticker", L"")));
+
+    // No such sticker: the whole text, as text.
+    Act(kLee, L"M:+821012345678:2:R:(bear)bye\\n또 봐");
+    ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(Main(*chat, 1), L"(bear)bye\n또 봐");
+    EXPECT_EQ(Lower(*chat, 1), L"");
+
+    // A sticker message: the sticker with its text, or, when the sticker is not here, its text alone.
+    Act(kLee, L"M:+821012345678:3:S:(bear)hi:bear_01.png:R:좋아");
+    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    EXPECT_EQ(Main(*chat, 2), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 2), L"좋아");
+    Act(kLee, L"M:+821012345678:4:S:(cat)hi:cat_01.png:R:야옹 <i>");
+    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
+    EXPECT_EQ(Main(*chat, 3), L"야옹 &lt;i&gt;");
+    EXPECT_EQ(P::Serial(*chat), 4);
+
+    manager->m_categories = savedCategories;
+    theApp.m_strStickerFolder = savedStickerFolder;
+}
+
+}  // namespace
