@@ -100,8 +100,8 @@ TEST(OutgoingText, DroppedFilesAreJoinedInOrderWithoutFoldersOrMissingPaths) {
             return CWnd::WindowProc(message, wParam, lParam);
         }
     } window;
-    ASSERT_TRUE(
-        window.CreateEx(WS_EX_ACCEPTFILES, AfxRegisterWndClass(0), L"drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), L"drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    window.DragAcceptFiles(TRUE);
     auto q = [](const std::wstring& path) { return QString::fromStdWString(path); };
     ASSERT_TRUE(testing_support::DropFiles(window.m_hWnd, {q(a), q(folder), q(root + L"gone"), q(b)}));
     EXPECT_EQ(window.list, a + L"|" + b);
