@@ -11,7 +11,6 @@
 #include "chat/OutgoingText.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
-#include "core/TextConversions.h"
 #include "core/WindowUtils.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/SocketMDataHandler.h"
