@@ -154,8 +154,17 @@ BOOL CChatDlg::OnInitDialog() {
     if (!m_btnSend.Create(m_btnSend.m_strCaption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                           CRect(0, 0, kSendButtonWidth, kSendButtonHeight), this, kChatSendButtonId))
         return -1;
-    if (auto* picture = dynamic_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(L"chat.send.but")))
-        m_btnSend.SetImages(picture, picture, picture, picture, 1, 0);
+    // One picture for all four states; the button keeps copies.
+    Gdiplus::Image* picture = CResManager::GetGlobalImage(L"chat.send.but");
+    if (picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0) {
+        Gdiplus::Bitmap copy(static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()),
+                             PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&copy);
+            g.DrawImage(picture, 0, 0, static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()));
+        }
+        m_btnSend.SetImages(&copy, &copy, &copy, &copy, 1, 0);
+    }
     m_btnSend.SetBackColor(0xFFFFFFFF);
     m_btnSend.EnableWindow(FALSE);
     m_btnSend.ShowWindow(SW_HIDE);

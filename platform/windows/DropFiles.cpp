@@ -1,6 +1,4 @@
 // Files dropped from the desktop: the windows that take them and the record WM_DROPFILES carries.
-#include <QWidget>
-
 #include <string>
 #include <vector>
 
@@ -34,12 +32,6 @@ void DragAcceptFiles(HWND hwnd, BOOL accept) {
         rec->exStyle |= WS_EX_ACCEPTFILES;
     else
         rec->exStyle &= ~static_cast<DWORD>(WS_EX_ACCEPTFILES);
-    // The toolkit offers a drop only to widgets that take drops; a child's drop reaches the window through its
-    // parent widgets.
-    for (QWidget* widget : {static_cast<QWidget*>(rec->frame), static_cast<QWidget*>(rec->clientWidget)}) {
-        if (widget)
-            widget->setAcceptDrops(accept != FALSE);
-    }
 }
 
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size) {

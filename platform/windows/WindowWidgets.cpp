@@ -65,6 +65,9 @@ WindowWidgetBase::WindowWidgetBase(HWND hwnd, QWidget* parent, Qt::WindowFlags f
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
+    // Every window hears of a drag; it takes files only when it or an ancestor accepts them (WS_EX_ACCEPTFILES,
+    // however that style was set), else the toolkit offers the drag to the widget below.
+    setAcceptDrops(true);
 }
 
 WindowRecord* WindowWidgetBase::Record() const { return m_hwnd ? FindLive(m_hwnd) : nullptr; }
@@ -187,7 +190,7 @@ void WindowWidgetBase::dragEnterEvent(QDragEnterEvent* e) {
         e->acceptProposedAction();
         return;
     }
-    QWidget::dragEnterEvent(e);
+    e->ignore();
 }
 
 void WindowWidgetBase::dropEvent(QDropEvent* e) {

@@ -130,6 +130,7 @@ TEST_F(ChatWindowFixture, TheFirstLayoutPlacesTheChildrenAndFocusesTheInputBox) 
     EXPECT_EQ(::GetFocus(), input->m_hWnd);  // waited for in SetUp
     EXPECT_TRUE(input->IsWindowVisible());
     EXPECT_FALSE(PlaceOf(input->m_hWnd).IsRectEmpty());
+    SaveGrab(Grab(hwnd), QStringLiteral("chat-window"));
 }
 
 TEST_F(ChatWindowFixture, LayoutFollowsThePanelTheQuickViewAndTheSticker) {
