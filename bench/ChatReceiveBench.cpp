@@ -1,6 +1,6 @@
-// A room window receiving text messages: ten messages when it holds 990 against its first ten (receiving should not
-// grow with the history), and showing a window that holds 1,000 messages against showing an empty one, each printed
-// as a ratio measured in the same run.
+// A room window receiving text messages: ten messages when it holds 990 against its first ten and against ten when
+// it holds 100 (receiving should not grow with the history), and showing a window that holds 1,000 messages against
+// showing an empty one, each printed as a ratio measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -105,7 +105,7 @@ void ShowWindow(benchmark::State& state) {
     }
 }
 
-BENCHMARK(ReceiveTen)->Arg(0)->Arg(990)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReceiveTen)->Arg(0)->Arg(100)->Arg(990)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowWindow)->Arg(0)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public TimeKeepingReporter {
@@ -119,6 +119,8 @@ public:
         GetOutputStream() << "\nRatios (aim: flat, 1.3 or less)\n"
                           << "  Ten messages received at 1,000 against the first ten: ratio "
                           << ratio("ReceiveTen/990/iterations:10", "ReceiveTen/0/iterations:10") << "\n"
+                          << "  (the first ten include the window's one-time work; at 1,000 against at 100: ratio "
+                          << ratio("ReceiveTen/990/iterations:10", "ReceiveTen/100/iterations:10") << ")\n"
                           << "  Showing a window of 1,000 messages against an empty one: ratio "
                           << ratio("ShowWindow/1000/iterations:20", "ShowWindow/0/iterations:20") << "\n";
     }

@@ -260,6 +260,8 @@ private:
     bool RequestStickerDownload(std::unique_ptr<tagStickerMessage> copy);
     // Plays the sticker picture; the path is the window's.
     void PlayStickerFile(std::unique_ptr<std::wstring> path);
+    // How the alarm sound is played (the platform's call; tests listen in).
+    static BOOL (*s_playSound)(LPCWSTR sound, HMODULE module, DWORD flags);
 
     // Sending
     // Tests reach the input row and the bubble list through it.

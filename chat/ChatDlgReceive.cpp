@@ -20,6 +20,8 @@
 #include "messaging/MessageRecords.h"
 #include "messaging/NameNumberPair.h"
 #include "messaging/SocketMDataHandler.h"
+#include "platform/system/Sound.h"
+#include "platform/windows/WinUser.h"
 #include "stickers/StickerMngr.h"
 
 namespace {
@@ -48,17 +50,6 @@ const tagMessageHeader* HeaderOf(const Record* record, LPARAM lParam) {
         return record->header;
     return reinterpret_cast<const tagMessageHeader*>(lParam);
 }
-
-// PENDING-PLATFORM: flashing a number of times and playing a sound file come with the platform's alert calls.
-UINT CaretBlinkTime() {
-    return 530;
-}
-
-void FlashTimes(HWND hwnd, UINT, UINT) {
-    ::FlashWindow(hwnd, TRUE);
-}
-
-void PlayWave(const CString&) {}
 
 }  // namespace
 
@@ -117,6 +108,8 @@ int CChatDlg::AddBubble(const tagBubbleMessage& m) {
     }
     return m_nBubbleSerial;
 }
+
+BOOL (*CChatDlg::s_playSound)(LPCWSTR, HMODULE, DWORD) = &::PlaySoundW;
 
 bool CChatDlg::IsInFront() const {
     // A minimised window may still be the active one, but nobody sees what arrives in it.
@@ -194,8 +187,14 @@ void CChatDlg::FlashAlert(bool on) {
         m_bFlashing = 0;
         return;
     }
-    const UINT period = CaretBlinkTime() * 2;
-    FlashTimes(m_hWnd, 10, period);
+    const UINT period = ::GetCaretBlinkTime() * 2;
+    FLASHWINFO info{};
+    info.cbSize = sizeof info;
+    info.hwnd = m_hWnd;
+    info.dwFlags = FLASHW_ALL | FLASHW_TIMER;
+    info.uCount = 10;
+    info.dwTimeout = period;
+    ::FlashWindowEx(&info);
     if (!m_bFlashing) {
         SetTimer(kChatFlashTimer, period, nullptr);
         m_bFlashing = 1;
@@ -207,7 +206,7 @@ void CChatDlg::PlayAlarmSound() {
     if (!settings->m_soundAlarm || IsInFront())
         return;
     const CString path = theApp.m_strSoundFolder + settings->m_alarmSoundFile;
-    PlayWave(path);
+    s_playSound(path, AfxGetInstanceHandle(), SND_ASYNC);
 }
 
 bool CChatDlg::SplitStickerText(const std::wstring& body, std::wstring& path, std::wstring& caption) {

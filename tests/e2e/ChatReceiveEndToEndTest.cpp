@@ -24,6 +24,7 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
+#include "messaging/NameNumberPair.h"
 #include "res/Resource.h"
 #include "tests/e2e/ChatReceiveProbe.h"
 #include "stickers/StickerMngr.h"
@@ -63,10 +64,6 @@ protected:
         theApp.m_strTempFolder = TempHome::Folder(m_home.Data() / "Temp").c_str();
         CResManager::GetInstance()->Load();
         GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
-        CUserSetting* settings = CUserSetting::GetInstance();
-        m_savedAlarms = {settings->m_newMessageAlarm, settings->m_soundAlarm};
-        settings->m_newMessageAlarm = 1;
-        settings->m_soundAlarm = 1;
         m_server = std::make_unique<DevServerProcess>();
         ASSERT_TRUE(m_server->Started());
         CMyInfo::GetInstance()->OpenUser(kKim);
@@ -82,6 +79,10 @@ protected:
         ASSERT_TRUE(LoginDriver::Handler().Connect());
         ASSERT_TRUE(PumpUntil([&] { return m_login->roomsLoaded || m_login->failed; }, 20000));
         ASSERT_FALSE(m_login->failed);
+        // Both alarms on (the login read the user's settings).
+        CUserSetting* settings = CUserSetting::GetInstance();
+        settings->m_newMessageAlarm = 1;
+        settings->m_soundAlarm = 1;
     }
 
     void TearDown() override {
@@ -95,8 +96,6 @@ protected:
         CMyInfo::GetInstance()->Reset();
         CResManager::GetInstance()->Release();
         CVorbelListCtrl::ReleaseSharedCaches();
-        CUserSetting::GetInstance()->m_newMessageAlarm = m_savedAlarms.first;
-        CUserSetting::GetInstance()->m_soundAlarm = m_savedAlarms.second;
         theApp.m_strSkinFolder = m_savedSkin;
         theApp.m_strTempFolder = m_savedTemp;
     }
@@ -147,10 +146,12 @@ protected:
     ui_testing::RecorderWnd m_host;
     CVorbelMainView m_view;
     std::unique_ptr<LoginDriver> m_login;
+    P::SoundListener m_sounds;
+    const std::vector<std::wstring>& Sounds() const { return P::SoundListener::Played(); }
+    static bool FlashingNow(const CChatDlg& chat) { return platform::IsWindowFlashing(chat.m_hWnd); }
 
 private:
     CString m_savedSkin, m_savedTemp;
-    std::pair<int, int> m_savedAlarms;
 };
 
 TEST_F(ChatReceiveEndToEnd, ATextBehindCountsAndFlashesUntilActivationAndInFrontIsReadAtOnce) {
@@ -165,29 +166,55 @@ TEST_F(ChatReceiveEndToEnd, ATextBehindCountsAndFlashesUntilActivationAndInFront
     EXPECT_EQ(Preview(kLee), L"안녕하세요");
     ASSERT_NE(RoomState(kLee), nullptr);
     EXPECT_EQ(RoomState(kLee)->nUnread, 1);
-    EXPECT_EQ(P::Flashing(*chat), 1);
     EXPECT_EQ(ClientLine(kKim, "N:", 300), "") << "nothing was read";
 
-    // Spaces only: one more bubble and count, no sound.
-    Act(kLee, L"M:+821012345678:2:T:   ");
+    // Behind another window: counted, one alarm sound, flashing.
+    SendBehind(*chat, m_host);
+    P::SoundListener::Played().clear();
+    P::Format(*chat).crTextColor = RGB(10, 20, 30);  // bubbles take the colour and weight of the chat format
+    P::Format(*chat).dwEffects |= CFE_BOLD;
+    Act(kLee, L"M:+821012345678:2:T:반가워요");
     ASSERT_NE(WaitForBubbles(kLee, 2), nullptr);
+    EXPECT_EQ(P::List(*chat).GetItem(1)->textColor, RGB(10, 20, 30));
+    LOGFONTW font{};
+    ASSERT_NE(::GetObjectW(P::List(*chat).GetItem(1)->font, sizeof font, &font), 0);
+    EXPECT_EQ(font.lfWeight, 700);
     EXPECT_EQ(P::Unread(*chat), 2);
     EXPECT_EQ(RoomState(kLee)->nUnread, 2);
+    EXPECT_EQ(Preview(kLee), L"반가워요");
+    EXPECT_EQ(P::Flashing(*chat), 1);
+    EXPECT_TRUE(FlashingNow(*chat));
+    const CUserSetting* settings = CUserSetting::GetInstance();
+    EXPECT_EQ(Sounds(), std::vector<std::wstring>{(theApp.m_strSoundFolder + settings->m_alarmSoundFile).GetString()});
 
-    // Activation stops the flashing, clears the count and reads the room.
+    // Spaces only: one more bubble and count, no sound.
+    Act(kLee, L"M:+821012345678:3:T:   ");
+    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    EXPECT_EQ(P::Unread(*chat), 3);
+    EXPECT_EQ(RoomState(kLee)->nUnread, 3);
+    EXPECT_EQ(Sounds().size(), 1u);
+    EXPECT_TRUE(FlashingNow(*chat));
+    EXPECT_EQ(ClientLine(kKim, "N:", 300), "") << "nothing was read";
+
+    // Activation stops the flashing (also when the user has turned the alarm off meanwhile), clears the count and
+    // reads the room.
+    CUserSetting::GetInstance()->m_newMessageAlarm = 0;
     BringToFront(*chat);
     ASSERT_EQ(::GetForegroundWindow(), chat->m_hWnd);
     EXPECT_EQ(P::Flashing(*chat), 0);
+    EXPECT_FALSE(FlashingNow(*chat));
     EXPECT_EQ(P::Unread(*chat), 0);
     EXPECT_EQ(RoomState(kLee)->nUnread, 0);
     EXPECT_EQ(ClientLine(kKim, "N:", 3000).rfind("N:+821023456789", 0), 0u);
 
     // In front: no count, no flashing, and the room is read at once.
-    Act(kLee, L"M:+821012345678:3:T:잘 지내요?");
-    ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
+    Act(kLee, L"M:+821012345678:4:T:잘 지내요?");
+    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
     EXPECT_EQ(P::Unread(*chat), 0);
     EXPECT_EQ(RoomState(kLee)->nUnread, 0);
     EXPECT_EQ(P::Flashing(*chat), 0);
+    EXPECT_FALSE(FlashingNow(*chat));
+    EXPECT_EQ(Sounds().size(), 1u);
     EXPECT_EQ(Preview(kLee), L"잘 지내요?");
     EXPECT_EQ(ClientLine(kKim, "N:", 3000).rfind("N:+821023456789", 0), 0u);
 }
@@ -249,6 +276,7 @@ TEST_F(ChatReceiveEndToEnd, TheMemoRoomNeverCountsAndNoticesFlashWithoutCounting
     BringToFront(*chat);
     SendBehind(*chat, m_host);
     const std::wstring preview = Preview(kLee);
+    const std::size_t sounds = Sounds().size();
     tagBubbleMessage notice;
     notice.contentType = kContentNotice;
     notice.secondText = L"이서연님이 나갔습니다.";
@@ -257,7 +285,9 @@ TEST_F(ChatReceiveEndToEnd, TheMemoRoomNeverCountsAndNoticesFlashWithoutCounting
     EXPECT_EQ(P::List(*chat).GetItem(1)->notice, L"이서연님이 나갔습니다.");
     EXPECT_EQ(P::Unread(*chat), 0);
     EXPECT_EQ(Preview(kLee), preview);
+    EXPECT_EQ(Sounds().size(), sounds);
     EXPECT_EQ(P::Flashing(*chat), 1);
+    EXPECT_TRUE(FlashingNow(*chat));
 }
 
 TEST_F(ChatReceiveEndToEnd, TheQuickViewShowsNewsWhileScrolledUpAndClosesAtTheBottomOrOnClick) {
@@ -393,6 +423,31 @@ TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCap
     ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
     EXPECT_EQ(Main(*chat, 3), L"야옹 &lt;i&gt;");
     EXPECT_EQ(P::Serial(*chat), 4);
+
+    // A sticker that arrived later: the window takes the copy it handed over, shows it when the file is there, and
+    // frees it either way (the sanitizers see a leak or a double free).
+    auto ready = [&](const std::wstring& code, const std::wstring& file, const std::wstring& text) {
+        auto* copy = new tagStickerMessage;
+        auto* header = new tagMessageHeader;
+        header->roomId = kLee;
+        header->senderId = kLee;
+        copy->header = header;
+        copy->code = code;
+        copy->fileName = file;
+        copy->part4 = text;
+        NameNumberPair names{code, file};
+        chat->SendMessage(UWM_STICKER_READY, reinterpret_cast<WPARAM>(copy), reinterpret_cast<LPARAM>(&names));
+    };
+    ready(L"(bear)hi", L"bear_01.png", L"늦었지");
+    ASSERT_EQ(P::List(*chat).GetCount(), 5);
+    EXPECT_EQ(Main(*chat, 4), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 4), L"늦었지");
+    ready(L"(cat)hi", L"cat_01.png", L"");
+    EXPECT_EQ(P::List(*chat).GetCount(), 5);
+    chat->SendMessage(UWM_STICKER_READY, 0, 0);
+    // A sticker to play: the path is the window's to free.
+    chat->SendMessage(UWM_CHAT_PLAY_STICKER, reinterpret_cast<WPARAM>(new std::wstring(picture)), 0);
+    EXPECT_EQ(P::List(*chat).GetCount(), 5);
 
     manager->m_categories = savedCategories;
     theApp.m_strStickerFolder = savedStickerFolder;

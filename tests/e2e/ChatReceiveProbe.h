@@ -2,9 +2,13 @@
 // and serial counter.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "bubbles/BubbleItem.h"
 #include "bubbles/VorbelListCtrl.h"
 #include "chat/ChatDlg.h"
+#include "platform/system/Sound.h"
 
 struct ChatReceiveProbe {
     static CVorbelListCtrl& List(CChatDlg& chat) { return chat.m_wndBubbleList; }
@@ -12,5 +16,26 @@ struct ChatReceiveProbe {
     static int Flashing(const CChatDlg& chat) { return chat.m_bFlashing; }
     static CString QuickView(const CChatDlg& chat) { return chat.m_wndQuickView.GetText(); }
     static int Serial(const CChatDlg& chat) { return chat.m_nBubbleSerial; }
+    static CHARFORMATW& Format(CChatDlg& chat) { return chat.m_chatFormat; }
     static int BubbleCount(CChatDlg* chat) { return chat ? List(*chat).GetCount() : 0; }
+
+    // The alarm sounds the windows play from now on, kept instead of heard, until the listener goes.
+    class SoundListener {
+    public:
+        SoundListener() {
+            Played().clear();
+            CChatDlg::s_playSound = &Record;
+        }
+        ~SoundListener() { CChatDlg::s_playSound = &::PlaySoundW; }
+        static std::vector<std::wstring>& Played() {
+            static std::vector<std::wstring> played;
+            return played;
+        }
+
+    private:
+        static BOOL Record(LPCWSTR sound, HMODULE, DWORD) {
+            Played().push_back(sound ? sound : L"");
+            return TRUE;
+        }
+    };
 };
