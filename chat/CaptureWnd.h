@@ -2,6 +2,8 @@
 // window that made it; it reports the result to its parent with UWM_CAPTURE_DONE.
 #pragma once
 
+#include <string>
+
 #include "platform/windows/Afx.h"
 
 class CCaptureWnd : public CWnd {
@@ -12,6 +14,8 @@ public:
 
     // Creates the overlay as a top-most pop-up of parent; it covers the screen and takes the keyboard.
     BOOL Create(CWnd* parent);
+    // The file the last captured region was saved to; empty until one was.
+    const std::wstring& GetCaptureFilePath() const { return m_strCaptureFile; }
 
 protected:
     afx_msg void OnPaint();
@@ -20,4 +24,5 @@ protected:
 
 private:
     CWnd* m_pNotify = nullptr;
+    std::wstring m_strCaptureFile;
 };

@@ -262,4 +262,10 @@ private:
     void PlayStickerFile(std::unique_ptr<std::wstring> path);
     // How the alarm sound is played (the platform's call; tests listen in).
     static BOOL (*s_playSound)(LPCWSTR sound, HMODULE module, DWORD flags);
+
+    // Sending
+    // Tests reach the input row and the bubble list through it.
+    friend struct ChatSendProbe;
+    // Marks the bubble of that serial as not sent: the lower line (markup) keeps what it held and gets the notice.
+    void MarkUnsent(int serial, const CString& lowerLine);
 };

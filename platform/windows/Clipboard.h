@@ -1,5 +1,5 @@
 // The desktop clipboard: the calls the windows use to put text on it and read it back (open, empty, set and get
-// data, close) and its text for the program's clipboard history. Only Unicode text is carried.
+// data, close), and its text and picture for the program's clipboard history. Only Unicode text is put on it.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #ifndef CF_UNICODETEXT
 #define CF_TEXT 1
+#define CF_BITMAP 2
 #define CF_UNICODETEXT 13
 #endif
 
@@ -27,4 +28,7 @@ BOOL CloseClipboard();
 namespace platform {
 // The clipboard's text; empty when it holds none.
 std::wstring ClipboardText();
+// A new 32-bit bitmap holding a copy of the clipboard's picture, which the caller deletes (DeleteObject); null when
+// the clipboard holds no picture.
+HBITMAP ClipboardBitmap();
 }  // namespace platform

@@ -2,9 +2,11 @@
 // desktop's clipboard changes; each viewer passes the message on to the next one it was given.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QObject>
 
 #include "platform/base/Win32Constants.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/windows/Clipboard.h"
 #include "platform/windows/WinUser.h"
 
@@ -14,19 +16,23 @@ HWND g_head = nullptr;
 bool g_watching = false;
 
 void WatchClipboard() {
-    if (g_watching) return;
+    if (g_watching)
+        return;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return;
+    if (!clipboard)
+        return;
     g_watching = true;
     QObject::connect(clipboard, &QClipboard::dataChanged, [] {
-        if (g_head && IsWindow(g_head)) SendMessageW(g_head, WM_DRAWCLIPBOARD, 0, 0);
+        if (g_head && IsWindow(g_head))
+            SendMessageW(g_head, WM_DRAWCLIPBOARD, 0, 0);
     });
 }
 
 }  // namespace
 
 HWND SetClipboardViewer(HWND hwnd) {
-    if (!hwnd || !IsWindow(hwnd)) return nullptr;
+    if (!hwnd || !IsWindow(hwnd))
+        return nullptr;
     WatchClipboard();
     HWND previous = g_head;
     g_head = hwnd;
@@ -34,7 +40,8 @@ HWND SetClipboardViewer(HWND hwnd) {
 }
 
 BOOL ChangeClipboardChain(HWND remove, HWND next) {
-    if (!remove) return FALSE;
+    if (!remove)
+        return FALSE;
     HWND head = g_head;
     if (head == remove) {
         g_head = next;
@@ -49,5 +56,16 @@ namespace platform {
 std::wstring ClipboardText() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard ? clipboard->text().toStdWString() : std::wstring();
+}
+
+HBITMAP ClipboardBitmap() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return nullptr;
+    const QImage picture = clipboard->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return nullptr;
+    // Rows of a 32-bit image are whole pixels apart, so the image's rows are the bitmap's bits as they stand.
+    return ::CreateBitmap(picture.width(), picture.height(), 1, 32, picture.constBits());
 }
 }  // namespace platform

@@ -20,7 +20,7 @@ using vorbel_test::DevServerProcess;
 using vorbel_test::EngineWindow;
 
 // The road the main frame drives through the process-wide engine, up to the main view and the room list.
-class LoginDriver : public IServerListListener {
+class LoginDriver final : public IServerListListener {
 public:
     LoginDriver(DevServerProcess& server, CVorbelMainView& view, const std::wstring& userId = L"+821012345678",
                 const std::wstring& name = L"김민준")

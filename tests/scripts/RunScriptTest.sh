@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run with this build's programs, in folders of its own: it starts the service (on free ports when the
-# default ones are taken) or reuses the one running for its folder, points the client at it, stops loudly when the
+# default ones are taken) or reuses the one running for its folder, points the client at it, starts a second client
+# with data, settings and runtime folders of its own beside a first one, stops loudly when the
 # service cannot start, and Ctrl+C or a TERM ends the client and the service it started. On a built tree it asks the
 # package database once and does not configure the build again; scripts/setup installs only what is missing.
 #   RunScriptTest.sh <source root> <folder of the built programs>
@@ -101,6 +102,33 @@ if start_run; then
 fi
 kill -TERM "$own"
 wait "$own" 2>/dev/null
+
+# 3b. A second client (--second) beside a running first one: it reuses the first run's service, keeps its data,
+# settings and single-instance runtime folder apart, and ending it leaves the first client and the service running.
+env_of() { tr '\0' '\n' <"/proc/$1/environ" | sed -n "s/^$2=//p"; }
+if start_run; then
+  first_script=$script_pid first_client=$client_pid first_server=$server_pid
+  run_command=("$root/scripts/run" --second)
+  if start_run; then
+    grep -q "reusing" "$work/out" || fail "the second client did not reuse the running service"
+    [ -z "$server_pid" ] || fail "the second client started a service of its own"
+    [ "$(env_of "$client_pid" XDG_DATA_HOME)" = "$demo/second/data" ] || fail "the second client shares the data folder"
+    [ "$(env_of "$client_pid" XDG_CONFIG_HOME)" = "$demo/second/config" ] || fail "the second client shares the settings"
+    second_runtime=$(env_of "$client_pid" XDG_RUNTIME_DIR)
+    [ -n "$second_runtime" ] && [ "$second_runtime" != "$XDG_RUNTIME_DIR" ] || fail "the second client shares the runtime folder"
+    [ "$(stat -c %a "$second_runtime" 2>/dev/null)" = 700 ] || fail "the second runtime folder is not private"
+    grep -qx "port=$(port_of messaging "$ports")" "$demo/second/data/Quillfen/stage.ini" || fail "the second client's stage.ini does not name the service"
+    kill -TERM "$script_pid"
+    expect_all_ended "second client"
+    [ ! -e "$second_runtime" ] || fail "the second runtime folder was left behind"
+    alive "$first_client" || fail "ending the second client ended the first"
+    alive "$first_server" || fail "ending the second client ended the service"
+  fi
+  run_command=("$root/scripts/run")
+  script_pid=$first_script client_pid=$first_client server_pid=$first_server
+  kill -TERM "$script_pid"
+  expect_all_ended "first of two clients"
+fi
 
 # 4. A built tree (a copy of the scripts beside a configured build whose programs are this build's): the package
 # database is asked once for every package, the build is not configured again, and the client starts. The tools

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/windows/WindowInternal.h"
@@ -85,6 +88,26 @@ void Key(HWND hwnd, int qtKey, const QString& text, Qt::KeyboardModifiers modifi
     if (!FindLive(hwnd)) return;
     QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+bool DropFiles(HWND hwnd, const QStringList& paths) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->clientWidget)
+        return false;
+    QWidget* target = rec->clientWidget;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.push_back(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 void InputMethod(HWND hwnd, const QString& preedit, const QString& commit) {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,9 @@ void Mouse(HWND hwnd, QEvent::Type type, POINT screen, Qt::MouseButton button = 
 void ClickClient(HWND hwnd, POINT client);
 // A key press (and release) as the focused window receives it.
 void Key(HWND hwnd, int qtKey, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Local files dragged from the desktop and dropped at the middle of the window's client area; true when the drop
+// was taken.
+bool DropFiles(HWND hwnd, const QStringList& paths);
 // Input-method text as the desktop's input method delivers it: the text being composed and the text committed.
 void InputMethod(HWND hwnd, const QString& preedit, const QString& commit = QString());
 // The colour of a pixel as 0xRRGGBB.
