@@ -6,6 +6,7 @@
 #include "core/TextConversions.h"
 #include "platform/shell/DesktopLauncher.h"
 #include "platform/shell/FileContentType.h"
+#include "platform/system/ExecutePermission.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// What kind of data a local file holds, told from the freedesktop MIME database, and its execute permission. Used to
-// decide whether a file that came from outside may be handed to the desktop at all.
+// What kind of data a local file holds, told from the freedesktop MIME database. Used to decide whether a file that
+// came from outside may be handed to the desktop at all.
 #pragma once
 
 #include <string>
@@ -11,7 +11,3 @@ std::wstring MimeTypeByContent(const std::wstring& path);
 // The MIME type name its name alone suggests (what a desktop picks a handler by); "application/octet-stream" when
 // the name says nothing.
 std::wstring MimeTypeByName(const std::wstring& path);
-// True when anyone may execute the file (any of the three execute bits), also through a link.
-bool HasExecutePermission(const std::wstring& path);
-// Clears the three execute bits of a regular file (never through a link); true when none is left set.
-bool RemoveExecutePermission(const std::wstring& path);

@@ -10,6 +10,7 @@
 #include "core/TextConversions.h"
 #include "platform/shell/DesktopLauncher.h"
 #include "platform/shell/FileContentType.h"
+#include "platform/system/ExecutePermission.h"
 #include "tests/support/TempHome.h"
 
 namespace {
