@@ -2,6 +2,7 @@
 // and the file manager's freedesktop ShowItems call over the session bus to select a file in its folder.
 #include "platform/shell/DesktopLauncher.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -50,7 +51,9 @@ public:
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
         // Asked without waiting: no file manager on the bus, or one that does not answer in time, opens the folder.
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs));
+        // The application owns the watcher while the answer is out, so one still awaited at exit is freed too.
+        auto* watcher =
+            new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), QCoreApplication::instance());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* finished) {
             if (finished->isError())
                 OpenFolder(folder);

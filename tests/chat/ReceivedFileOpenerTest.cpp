@@ -9,7 +9,6 @@
 #include "chat/ReceivedFileOpener.h"
 #include "core/TextConversions.h"
 #include "platform/shell/DesktopLauncher.h"
-#include "platform/shell/FileContentType.h"
 #include "platform/system/ExecutePermission.h"
 #include "tests/support/TempHome.h"
 
