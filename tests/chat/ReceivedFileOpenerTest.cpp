@@ -51,6 +51,14 @@ std::string Bytes(const char* data, std::size_t size) {
     return std::string(data, size - 1);
 }
 
+// The start of a document package: a zip whose first entry, stored uncompressed, names the document's type.
+std::string OpenDocumentText() {
+    std::string header = Bytes(kZip, sizeof kZip);
+    header.resize(26, '\0');
+    header += std::string("\x08\x00\x00\x00", 4);  // name length 8, no extra field
+    return header + "mimetypeapplication/vnd.oasis.opendocument.text";
+}
+
 TEST(ReceivedFileOpener, OnlyDataTypesByContentAndNameAreOpened) {
     TempHome home;
     RecordingLauncher launcher;
@@ -69,6 +77,8 @@ TEST(ReceivedFileOpener, OnlyDataTypesByContentAndNameAreOpened) {
         {"report.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", V::Open},
         {"notes.txt", "plain words\nand more\n", V::Open},
         {"bundle.zip", Bytes(kZip, sizeof kZip), V::Open},
+        {"문서.odt", OpenDocumentText(), V::Open},
+        {"표.xlsx", Bytes(kZip, sizeof kZip), V::Open},
         {"missing.jpg", "", V::NotFound},
         // Programs, scripts and launchers, under their own names or disguised.
         {"missing.exe", "", V::Unsafe},
