@@ -1,12 +1,12 @@
 #include "chat/BubbleFileTable.h"
 
-void CBubbleFileTable::Set(int serial, const tagTransferText& fields) {
+void CBubbleFileTable::Set(int serial, const tagChatTransferText& fields) {
     m_fields[serial] = fields;
 }
 
-tagTransferText CBubbleFileTable::Get(int serial) const {
+tagChatTransferText CBubbleFileTable::Get(int serial) const {
     auto it = m_fields.find(serial);
-    return it == m_fields.end() ? tagTransferText{} : it->second;
+    return it == m_fields.end() ? tagChatTransferText{} : it->second;
 }
 
 bool CBubbleFileTable::Contains(int serial) const {

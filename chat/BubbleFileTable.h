@@ -10,9 +10,9 @@
 
 class CBubbleFileTable {
 public:
-    void Set(int serial, const tagTransferText& fields);
+    void Set(int serial, const tagChatTransferText& fields);
     // The bubble's fields; empty texts and zeros when the bubble has none (as for a bubble without user data).
-    tagTransferText Get(int serial) const;
+    tagChatTransferText Get(int serial) const;
     bool Contains(int serial) const;
     void Remove(int serial);
     void Clear();
@@ -22,5 +22,5 @@ public:
     int FindDownloadedFile(const std::wstring& path) const;
 
 private:
-    std::map<int, tagTransferText> m_fields;
+    std::map<int, tagChatTransferText> m_fields;
 };

@@ -18,7 +18,7 @@ std::wstring Field(const std::wstring& text) {
 }
 
 // The leading decimal digits, with an optional sign, as the C library would read them for a "%ld" field.
-int LeadingNumber(const std::wstring& text) {
+long LeadingNumber(const std::wstring& text) {
     std::size_t i = 0;
     while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
         ++i;
@@ -37,7 +37,7 @@ int LeadingNumber(const std::wstring& text) {
         value = -value;
     if (value > INT_MAX)
         return INT_MAX;
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value);
+    return static_cast<long>(value < INT_MIN ? INT_MIN : value);
 }
 
 }  // namespace
@@ -56,11 +56,11 @@ std::wstring FormatTransferText(const std::wstring& fileKey, const std::wstring&
     return text;
 }
 
-std::wstring FormatTransferText(const tagTransferText& f) {
+std::wstring FormatTransferText(const tagChatTransferText& f) {
     return FormatTransferText(f.fileKey, f.name, f.path, f.extension, f.size, f.state, f.contentType);
 }
 
-tagTransferText ParseTransferText(const std::wstring& text) {
+tagChatTransferText ParseTransferText(const std::wstring& text) {
     std::wstring fields[7];
     std::size_t start = 0;
     for (int i = 0; i < 7 && start <= text.size(); ++i) {
@@ -72,7 +72,7 @@ tagTransferText ParseTransferText(const std::wstring& text) {
         fields[i] = text.substr(start, bar - start);
         start = bar + 1;
     }
-    tagTransferText parsed;
+    tagChatTransferText parsed;
     parsed.fileKey = fields[0];
     parsed.name = fields[1];
     parsed.path = fields[2];

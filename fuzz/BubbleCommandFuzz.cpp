@@ -42,7 +42,7 @@ void Command(const std::wstring& command) {
 }
 
 void Transfer(const std::wstring& text) {
-    const tagTransferText parsed = ParseTransferText(text);
+    const tagChatTransferText parsed = ParseTransferText(text);
     const std::wstring written = FormatTransferText(parsed);
     std::size_t separators = 0;
     for (wchar_t c : written)

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Show(const tagTransferText& f) {
+std::string Show(const tagChatTransferText& f) {
     return WideToUtf8(f.fileKey + L"|" + f.name + L"|" + f.path + L"|" + f.extension) + "|" + std::to_string(f.size) +
            "|" + std::to_string(f.state) + "|" + std::to_string(f.contentType);
 }
@@ -20,7 +20,7 @@ std::string Show(const tagTransferText& f) {
 TEST(TransferText, EveryMomentOfATransferWritesAndReadsBack) {
     struct Case {
         const char* moment;
-        tagTransferText fields;
+        tagChatTransferText fields;
         const wchar_t* text;
     };
     const Case cases[] = {
@@ -61,10 +61,10 @@ TEST(TransferText, MissingAndMalformedFieldsReadAsEmptyAndZero) {
 
 // A display name and a path from outside may hold the separator; neither may move the path, size, state or letter.
 TEST(TransferText, SeparatorsInsideFieldsNeverShiftThePathOrTheNumbers) {
-    const tagTransferText received{L"k_1@KR", L"evil|/etc/passwd|sh|1", L"name|with|bars", L"p|df", 42, 2, 'F'};
+    const tagChatTransferText received{L"k_1@KR", L"evil|/etc/passwd|sh|1", L"name|with|bars", L"p|df", 42, 2, 'F'};
     const std::wstring text = FormatTransferText(received);
     EXPECT_EQ(std::count(text.begin(), text.end(), L'|'), 6) << WideToUtf8(text);
-    const tagTransferText read = ParseTransferText(text);
+    const tagChatTransferText read = ParseTransferText(text);
     EXPECT_EQ(read.fileKey, received.fileKey);
     EXPECT_EQ(read.name,
               L"evil\xFF5C/etc/passwd\xFF5Csh\xFF5C"
@@ -78,12 +78,12 @@ TEST(TransferText, SeparatorsInsideFieldsNeverShiftThePathOrTheNumbers) {
 
     // The window acts on its own table, which keeps the exact path, never on the text.
     CBubbleFileTable table;
-    const tagTransferText done{L"", L"evil|/etc/passwd", L"/home/me/Downloads/a|b.txt", L"", 42, 2, 'F'};
+    const tagChatTransferText done{L"", L"evil|/etc/passwd", L"/home/me/Downloads/a|b.txt", L"", 42, 2, 'F'};
     table.Set(7, done);
     EXPECT_EQ(table.Get(7), done);
     EXPECT_EQ(table.FindDownloadedFile(L"/home/me/Downloads/a|b.txt"), 7);
     EXPECT_EQ(table.FindDownloadedFile(L"/etc/passwd"), 0);
-    EXPECT_EQ(table.Get(8), tagTransferText{}) << "a bubble without a file reads as empty";
+    EXPECT_EQ(table.Get(8), tagChatTransferText{}) << "a bubble without a file reads as empty";
     table.Set(8, {L"k_2@KR", L"x", L"/home/me/Downloads/a|b.txt", L"", 1, 2, 'F'});
     table.Remove(7);
     EXPECT_EQ(table.FindDownloadedFile(L"/home/me/Downloads/a|b.txt"), 0) << "a file not yet downloaded is no file";
