@@ -60,7 +60,7 @@ std::wstring FormatTransferText(const tagChatTransferText& f) {
     return FormatTransferText(f.fileKey, f.name, f.path, f.extension, f.size, f.state, f.contentType);
 }
 
-tagChatTransferText ParseTransferText(const std::wstring& text) {
+tagChatTransferText SplitTransferText(const std::wstring& text) {
     std::wstring fields[7];
     std::size_t start = 0;
     for (int i = 0; i < 7 && start <= text.size(); ++i) {

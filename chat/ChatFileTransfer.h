@@ -53,4 +53,4 @@ std::wstring FormatTransferText(const tagChatTransferText& fields);
 
 // Splits a transfer text at its first six '|'; a missing field reads as empty text or 0, numbers are read from their
 // leading decimal digits (0 when there are none, clamped to the int range).
-tagChatTransferText ParseTransferText(const std::wstring& text);
+tagChatTransferText SplitTransferText(const std::wstring& text);

@@ -96,7 +96,7 @@ ReceivedFileVerdict JudgeReceivedFile(const std::wstring& path) {
     return ReceivedFileVerdict::Open;
 }
 
-ReceivedFileVerdict OpenReceivedFile(const std::wstring& path) {
+ReceivedFileVerdict LaunchReceivedFile(const std::wstring& path) {
     const ReceivedFileVerdict verdict = JudgeReceivedFile(path);
     if (verdict == ReceivedFileVerdict::Open) {
         GetDesktopLauncher().OpenDocument(path);

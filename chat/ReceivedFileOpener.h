@@ -29,7 +29,7 @@ ReceivedFileVerdict JudgeReceivedFile(const std::wstring& path);
 
 // Opens the file through the desktop launcher when the verdict is Open and returns the verdict; for the others the
 // caller shows the matching text. Errors of the desktop are not reported.
-ReceivedFileVerdict OpenReceivedFile(const std::wstring& path);
+ReceivedFileVerdict LaunchReceivedFile(const std::wstring& path);
 
 // Shows a received file in its folder (its folder alone when the file is gone). False when there is no folder.
 bool ShowReceivedFileInFolder(const std::wstring& path);

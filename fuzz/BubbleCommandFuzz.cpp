@@ -42,12 +42,12 @@ void Command(const std::wstring& command) {
 }
 
 void Transfer(const std::wstring& text) {
-    const tagChatTransferText parsed = ParseTransferText(text);
+    const tagChatTransferText parsed = SplitTransferText(text);
     const std::wstring written = FormatTransferText(parsed);
     std::size_t separators = 0;
     for (wchar_t c : written)
         separators += c == L'|';
-    if (separators != 6 || !(ParseTransferText(written) == parsed))
+    if (separators != 6 || !(SplitTransferText(written) == parsed))
         std::abort();
 }
 

@@ -38,7 +38,7 @@ TEST(TransferText, EveryMomentOfATransferWritesAndReadsBack) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatTransferText(c.fields), c.text) << c.moment;
-        EXPECT_EQ(Show(ParseTransferText(c.text)), Show(c.fields)) << c.moment;
+        EXPECT_EQ(Show(SplitTransferText(c.text)), Show(c.fields)) << c.moment;
     }
 }
 
@@ -56,7 +56,7 @@ TEST(TransferText, MissingAndMalformedFieldsReadAsEmptyAndZero) {
         {L"a|b|c|d|99999999999|2|70", "a|b|c|d|2147483647|2|70"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Show(ParseTransferText(c.text)), c.expected) << WideToUtf8(c.text);
+        EXPECT_EQ(Show(SplitTransferText(c.text)), c.expected) << WideToUtf8(c.text);
 }
 
 // A display name and a path from outside may hold the separator; neither may move the path, size, state or letter.
@@ -64,7 +64,7 @@ TEST(TransferText, SeparatorsInsideFieldsNeverShiftThePathOrTheNumbers) {
     const tagChatTransferText received{L"k_1@KR", L"evil|/etc/passwd|sh|1", L"name|with|bars", L"p|df", 42, 2, 'F'};
     const std::wstring text = FormatTransferText(received);
     EXPECT_EQ(std::count(text.begin(), text.end(), L'|'), 6) << WideToUtf8(text);
-    const tagChatTransferText read = ParseTransferText(text);
+    const tagChatTransferText read = SplitTransferText(text);
     EXPECT_EQ(read.fileKey, received.fileKey);
     EXPECT_EQ(read.name,
               L"evil\xFF5C/etc/passwd\xFF5Csh\xFF5C"

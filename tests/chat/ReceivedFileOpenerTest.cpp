@@ -106,17 +106,17 @@ TEST(ReceivedFileOpener, OnlyDataTypesByContentAndNameAreOpened) {
         if (c.executable)
             fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
         const std::wstring wide = Utf8ToWide(path.string());
-        EXPECT_EQ(OpenReceivedFile(wide), c.expected) << c.name;
+        EXPECT_EQ(LaunchReceivedFile(wide), c.expected) << c.name;
         if (c.expected == V::Open)
             opened.push_back(wide);
     }
     fs::copy_file("/bin/true", root / "disguised.jpg");
     fs::permissions(root / "disguised.jpg", fs::perms::all, fs::perm_options::remove);
     fs::permissions(root / "disguised.jpg", fs::perms::owner_read, fs::perm_options::add);
-    EXPECT_EQ(OpenReceivedFile(Utf8ToWide((root / "disguised.jpg").string())), V::Unsafe) << "a program as a picture";
+    EXPECT_EQ(LaunchReceivedFile(Utf8ToWide((root / "disguised.jpg").string())), V::Unsafe) << "a program as a picture";
     fs::create_symlink(root / "사진.jpg", root / "link.jpg");
-    EXPECT_EQ(OpenReceivedFile(Utf8ToWide((root / "link.jpg").string())), V::Unsafe) << "a link may lead anywhere";
-    EXPECT_EQ(OpenReceivedFile(L"relative/사진.jpg"), V::Unsafe);
+    EXPECT_EQ(LaunchReceivedFile(Utf8ToWide((root / "link.jpg").string())), V::Unsafe) << "a link may lead anywhere";
+    EXPECT_EQ(LaunchReceivedFile(L"relative/사진.jpg"), V::Unsafe);
     EXPECT_EQ(launcher.documents, opened) << "exactly the allowed files reach the desktop";
 }
 
