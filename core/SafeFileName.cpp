@@ -18,6 +18,10 @@ bool IsUnsafeCharacter(wchar_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+bool IsReservedCharacter(wchar_t c) {
+    return c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' || c == L'*';
+}
+
 // Linux names hold at most 255 bytes; leave room for a " (n)" counter.
 constexpr std::size_t kMaxNameBytes = 240;
 
@@ -45,7 +49,7 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
     std::wstring clean;
     for (wchar_t c : base) {
         if (!IsUnsafeCharacter(c))
-            clean.push_back(c);
+            clean.push_back(IsReservedCharacter(c) ? L'_' : c);
     }
     // Spaces around a name only confuse; a name of dots alone is a folder reference.
     while (!clean.empty() && clean.back() == L' ')
@@ -60,6 +64,8 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
     if (!directory.empty() && directory.back() != L'/' && directory.back() != L'\\')
         directory += L'/';
     std::wstring path = directory + clean;
+    if (!IsPathInsideFolder(directory, path))
+        return directory + L"file";  // unreachable with the name reduced as above; kept as the last guard
     if (!Exists(path))
         return path;
     std::size_t dot = clean.rfind(L'.');
@@ -72,4 +78,16 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
         if (!Exists(path))
             return path;
     }
+}
+
+bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path) {
+    if (folder.empty())
+        return false;
+    std::wstring directory = folder;
+    if (directory.back() != L'/' && directory.back() != L'\\')
+        directory += L'/';
+    if (path.size() <= directory.size() || path.compare(0, directory.size(), directory) != 0)
+        return false;
+    const std::wstring name = path.substr(directory.size());
+    return name.find_first_of(L"/\\") == std::wstring::npos && name != L"." && name != L"..";
 }

@@ -9,6 +9,7 @@
 #include "core/TextConversions.h"
 #include "messaging/IoThread.h"
 #include "messaging/NameLookup.h"
+#include "platform/system/ExecutePermission.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
             m_file.clear();
             return false;
         }
+        // A file that came from the server is data: an earlier file of that name may have been executable.
+        if (mode == TCPFileRequest::kDownloadFile)
+            RemoveExecutePermission(localPath());
         if (mode == TCPFileRequest::kUploadFile) {
             m_file.seekg(0, std::ios::end);
             const std::streamoff length = m_file.tellg();

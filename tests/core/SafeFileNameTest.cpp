@@ -36,6 +36,8 @@ TEST(SafeFileName, NamesFromOutsideBecomePlainBaseNamesInsideTheFolder) {
         {L"x\x200Fy\x2066z\x061C.png", L"xyz.png"},
         {std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"b", L"ab"},
         {std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"b", L"ab"},
+        {L"a<b>c:d\"e|f?g*h.txt", L"a_b_c_d_e_f_g_h.txt"},
+        {L"C:", L"C_"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeSafeFileName(folder, c.name), folder + c.expected) << WideToUtf8(c.name);
@@ -77,6 +79,27 @@ TEST(SafeFileName, OverlongNamesAreShortenedKeepingTheirExtension) {
     std::ofstream(WideToUtf8(path)) << "x";
     EXPECT_TRUE(std::filesystem::exists(WideToUtf8(path))) << "the file system takes the name";
     EXPECT_NE(MakeSafeFileName(folder, std::wstring(300, L'가') + L".jpg"), path);
+}
+
+TEST(SafeFileName, OnlyEntriesDirectlyInsideTheFolderCountAsInside) {
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {L"/home/me/Downloads/", L"/home/me/Downloads/a.txt", true},
+        {L"/home/me/Downloads", L"/home/me/Downloads/a.txt", true},
+        {L"/home/me/Downloads/", L"/home/me/Downloads/../.bashrc", false},
+        {L"/home/me/Downloads/", L"/home/me/Downloads/sub/a.txt", false},
+        {L"/home/me/Downloads/", L"/home/me/Downloads/..", false},
+        {L"/home/me/Downloads/", L"/home/me/Downloads/", false},
+        {L"/home/me/Downloads/", L"/home/me/Downloadsx/a.txt", false},
+        {L"/home/me/Downloads/", L"/etc/passwd", false},
+        {L"", L"a.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPathInsideFolder(c.folder, c.path), c.inside) << WideToUtf8(c.path);
 }
 
 }  // namespace

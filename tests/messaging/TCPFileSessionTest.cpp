@@ -223,6 +223,24 @@ TEST(TCPFileSession, AFinalUploadAnswerOtherThanCIsAnErrorWithoutCompletion) {
     EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"error 2 A:C:1 received from server"}));
 }
 
+TEST(TCPFileSession, ADownloadedFileIsNeverExecutableEvenOverAnExecutableOne) {
+    Transfer t;
+    const std::filesystem::path target = t.home.Root() / "tool";
+    WriteAll(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec);
+    TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");
+    request.localFileName = L"tool";
+    ASSERT_TRUE(t.session.start(request));
+    ASSERT_TRUE(t.peer.Accept());
+    t.peer.Read(7);
+    t.peer.Write("A:f:9\r\n#!/bin/sh");
+    ASSERT_TRUE(t.events.WaitForEnd());
+    EXPECT_EQ(ReadAll(target), "#!/bin/sh");
+    const auto execute =
+        std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
+    EXPECT_EQ(std::filesystem::status(target).permissions() & execute, std::filesystem::perms::none);
+}
+
 TEST(TCPFileSession, AServerThatClosesMidDownloadGivesAReadErrorAndKeepsWhatCame) {
     Transfer t;
     TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");

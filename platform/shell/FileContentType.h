@@ -1,0 +1,13 @@
+// What kind of data a local file holds, told from the freedesktop MIME database. Used to decide whether a file that
+// came from outside may be handed to the desktop at all.
+#pragma once
+
+#include <string>
+
+// The MIME type name of the file's bytes (its name is not looked at): "image/png", "application/x-executable",
+// "text/plain", "application/x-zerosize" for an empty file, "application/octet-stream" when nothing matches or the
+// file cannot be read.
+std::wstring MimeTypeByContent(const std::wstring& path);
+// The MIME type name its name alone suggests (what a desktop picks a handler by); "application/octet-stream" when
+// the name says nothing.
+std::wstring MimeTypeByName(const std::wstring& path);
