@@ -702,9 +702,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SYSKEYDOWN: {
             // The editing keys go through the field's own messages, so the field's limits and filters apply and a
             // window that handles the messages sees them.
-            const bool alt = message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
-            const UINT command = EditMessageOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
-                                                  (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt);
+            const UINT command = EditMessageOfKeyDown(message, wParam);
             if (command) {
                 ::SendMessageW(hwnd, command, 0, 0);
                 return 0;
@@ -913,6 +911,12 @@ BOOL ShowCaret(HWND hwnd) {
 
 bool platform::detail::IsEditControl(HWND hwnd) {
     return LineEditOf(hwnd) || TextEditOf(hwnd) || IsRichEditControl(hwnd);
+}
+
+UINT platform::detail::EditMessageOfKeyDown(UINT message, WPARAM wParam) {
+    const bool alt = message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    return EditMessageOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                            (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt);
 }
 
 UINT platform::detail::EditMessageOfKey(UINT vk, bool shift, bool control, bool alt) {

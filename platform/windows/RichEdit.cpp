@@ -580,9 +580,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
             // The editing keys go through the control's own messages, so its limit and text-only clipboard apply.
-            const bool alt = message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
-            const UINT command = EditMessageOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
-                                                  (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt);
+            const UINT command = EditMessageOfKeyDown(message, wParam);
             if (command) {
                 ::SendMessageW(hwnd, command, 0, 0);
                 return 0;

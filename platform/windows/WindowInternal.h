@@ -152,6 +152,8 @@ bool IsEditControl(HWND hwnd);
 // The message (WM_COPY, WM_CUT, WM_PASTE, WM_UNDO) an edit control makes of one of its standard editing keys
 // (Ctrl+C, Ctrl+Ins, Ctrl+X, Shift+Del, Ctrl+V, Shift+Ins, Ctrl+Z, Alt+Backspace); 0 for any other key.
 UINT EditMessageOfKey(UINT vk, bool shift, bool control, bool alt);
+// The same for a WM_KEYDOWN or WM_SYSKEYDOWN with the modifier keys as they are held now.
+UINT EditMessageOfKeyDown(UINT message, WPARAM wParam);
 
 // ---- Queue (any thread) ----
 void RegisterLiveWindow(HWND hwnd);
