@@ -46,4 +46,13 @@ TEST(LangFile, ParsesAndHoldsEveryKeyInUse) {
         SCOPED_TRACE(std::string(key, key + std::wcslen(key)));
         EXPECT_FALSE(std::wstring(lang.GetValue(key, L"")).empty());
     }
+    // The chat window's send button (a blank picture without its caption) and the chat-list previews of messages that
+    // carry no text of their own.
+    for (const wchar_t* key :
+         {L"lang.chatdialog.send", L"lang.chatdialog.map", L"lang.chatdialog.content.sticker",
+          L"lang.chatdialog.content.image", L"lang.chatdialog.content.map", L"lang.chatdialog.content.audio",
+          L"lang.chatdialog.content.video", L"lang.chatdialog.content.file", L"lang.chatdialog.content.content"}) {
+        SCOPED_TRACE(std::string(key, key + std::wcslen(key)));
+        EXPECT_FALSE(std::wstring(lang.GetValue(key, L"")).empty());
+    }
 }
