@@ -43,6 +43,12 @@ int SpanOf(const CBubbleItem* item) {
     return (IsMessageKind(item->kind) ? kGap : 0) + std::max(0, item->height);
 }
 
+// The content's margins above the first bubble and below the last.
+unsigned MarginsHeight() {
+    const CRect& m = CVorbelListCtrl::s_margins;
+    return static_cast<unsigned>(std::max(0, static_cast<int>(m.top)) + std::max(0, static_cast<int>(m.bottom)));
+}
+
 }  // namespace
 
 std::wstring CVorbelListCtrl::FormatBubbleTime(const std::wstring& stamp) {
@@ -172,8 +178,9 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
 
     if (IsMessageKind(kind))
         m_totalHeight += kGap;
-    if (item->index == 0)
-        m_totalHeight += static_cast<unsigned>(s_margins.top);
+    // The content's margins above the first bubble and below the last come with the first bubble.
+    if (m_items.empty())
+        m_totalHeight += MarginsHeight();
     const bool last = std::next(InsertItemAt(item, position)) == m_items.end();
     const CSize measured = MeasureItem(item);
     item->width = measured.cx;
@@ -481,7 +488,7 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
 void CVorbelListCtrl::RelayoutAll() {
     m_topsDirty = true;
     m_count = 0;
-    m_totalHeight = m_items.empty() ? 0 : static_cast<unsigned>(s_margins.top);
+    m_totalHeight = m_items.empty() ? 0 : MarginsHeight();
     m_indexMap.clear();
     for (CBubbleItem* item : m_items) {
         item->index = m_count;
@@ -494,7 +501,6 @@ void CVorbelListCtrl::RelayoutAll() {
         m_totalHeight += static_cast<unsigned>(std::max(0, item->height));
         m_indexMap[item->index] = item;
     }
-    m_totalHeight += kGap;
 }
 
 void CVorbelListCtrl::RecalcLayout() {

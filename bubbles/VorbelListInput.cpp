@@ -122,7 +122,7 @@ void CVorbelListCtrl::EnsureVisible(int index) {
     if (top < position)
         wanted = top + 2;
     else if (bottom > position + m_viewHeight)
-        wanted = bottom - m_viewHeight + 2;
+        wanted = bottom - m_viewHeight + 2 + (index == m_count - 1 ? static_cast<int>(s_margins.bottom) : 0);
     else
         return;
     SetPosition(static_cast<unsigned>(std::max(0, wanted)));

@@ -11,6 +11,7 @@
 #include "core/TextForms.h"
 #include "tests/bubbles/BubbleTestSupport.h"
 #include "tests/support/WindowTesting.h"
+#include "ui/SkinScrollWnd.h"
 
 using namespace bubble_testing;
 using namespace testing_support;
@@ -154,6 +155,38 @@ TEST(BubbleList, SticksToTheNewestWhileTheUserStaysThere) {
     f.Add(b);
     EXPECT_EQ(f.list.m_scrollPos, f.list.m_totalHeight - 200);
     EXPECT_EQ(f.parent.m_scrolled.back(), 0u);
+}
+
+TEST(BubbleList, InAScrollHostTheLastBubbleCanBeScrolledFullyIntoView) {
+    // As in a room's window: the list wrapped by the skinned scroll host, bubbles of two senders with pictures,
+    // first just fitting and then just over the view height.
+    ListFixture f(302, 240);
+    Gdiplus::Bitmap photo(40, 40, PixelFormat32bppARGB);
+    f.list.SetUserPicture(L"kim", &photo, L"김민준", 0, 0, -1, -1);
+    f.list.SetUserPicture(L"lee", &photo, L"서연", 0, 0, -1, -1);
+    auto* host = new CSkinScrollWnd;  // deletes itself with its window
+    ASSERT_EQ(host->WrapWindow(&f.list), host);
+    f.list.m_pSkinScroll = host;
+    host->MoveWindow(0, 0, 302, 240);
+    for (int i = 0; i < 7; ++i) {
+        ListFixture::Bubble b;
+        b.text = L"message " + std::to_wstring(i);
+        b.sender = i % 2 ? L"lee" : L"kim";
+        b.sideText = L"AM 10:37";
+        f.Add(b);
+        Pump();
+        for (int wheel = 0; wheel < 3; ++wheel)
+            f.list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+        f.Paint();
+        CRect client;
+        f.list.GetClientRect(&client);
+        const CBubbleItem* last = f.list.GetItem(i);
+        SCOPED_TRACE(testing::Message() << i + 1 << " bubbles, content end " << last->contentTop + last->height
+                                        << ", total " << f.list.m_totalHeight << ", view " << client.Height());
+        EXPECT_EQ(f.list.m_viewHeight, client.Height());
+        EXPECT_LE(last->rowRect.bottom + CVorbelListCtrl::s_margins.bottom, client.bottom);
+        EXPECT_LE(last->pictureRect.bottom, client.bottom);
+    }
 }
 
 TEST(BubbleList, WheelKeysAndThumb) {
@@ -522,7 +555,7 @@ TEST(BubbleList, BubblesBelowAChangeAreMeasuredAndPlacedAgain) {
         c.change(f);
         ASSERT_EQ(f.list.GetItem(c.watchedAfter), watched);
         EXPECT_EQ(watched->height - before, c.taller);
-        unsigned total = 0;
+        unsigned total = CVorbelListCtrl::s_margins.top + CVorbelListCtrl::s_margins.bottom;
         for (int i = 0; i < f.list.GetCount(); ++i) {
             CBubbleItem* item = f.list.GetItem(i);
             ASSERT_NE(item, nullptr);
