@@ -9,6 +9,7 @@ IMPLEMENT_DYNAMIC(CChatParticipantWnd, CWnd)
 BEGIN_MESSAGE_MAP(CChatParticipantWnd, CWnd)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CChatParticipantWnd::~CChatParticipantWnd() = default;
@@ -20,6 +21,12 @@ BOOL CChatParticipantWnd::Create(CWnd* parent, UINT id) {
 void CChatParticipantWnd::RefreshButtons() {
     if (GetSafeHwnd())
         Invalidate(TRUE);
+}
+
+void CChatParticipantWnd::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    // The chat window moves the panel without a redraw; the header line and the title's ellipsis span the width.
+    Invalidate(FALSE);
 }
 
 BOOL CChatParticipantWnd::OnEraseBkgnd(CDC*) {

@@ -1,5 +1,6 @@
 // The chat window itself: registration, where its layout puts the children, focus after the first layout, hiding
-// instead of closing, Enter and the two Shift keys, activation, the clipboard dialog's place and the title by skin.
+// instead of closing, Enter and the two Shift keys, activation, the clipboard dialog's place, the title by skin
+// and the panel repainted after a resize.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -377,3 +378,29 @@ TEST_F(ChatWindowFixture, ASkinChangeSwitchesTheTitleBetweenTextAndPicture) {
 }
 
 }  // namespace
+
+TEST_F(ChatWindowFixture, AResizeFromOutsideRepaintsThePanelsHeaderLineAcrossTheNewWidth) {
+    chat->SetWindowPos(nullptr, 100, 100, 302, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    Grab(hwnd);
+    // The window manager resizes the frame, as a person dragging its edge on the desktop does.
+    platform::detail::WindowRecord* rec = platform::detail::FindLive(hwnd);
+    ASSERT_NE(rec, nullptr);
+    rec->frame->resize(484, 704);
+    ASSERT_TRUE(WaitFor([&] {
+        CRect client;
+        chat->GetClientRect(&client);
+        return client.Width() > 400;
+    }));
+    auto* panel = ChildOf<CChatParticipantWnd>(hwnd);
+    ASSERT_NE(panel, nullptr);
+    CRect place;
+    panel->GetWindowRect(&place);
+    CRect window;
+    chat->GetWindowRect(&window);
+    place.OffsetRect(-window.TopLeft());
+    ASSERT_GT(place.Width(), 400);
+    const QImage image = Grab(hwnd);
+    const int lineY = place.top + CChatParticipantWnd::kHeaderHeight - 1;
+    for (const int x : {place.left + 10, place.left + 350, place.right - 3})
+        EXPECT_EQ(RgbAt(image, x, lineY), 0xDBDBDDu) << x;
+}
