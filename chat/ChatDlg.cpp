@@ -348,6 +348,14 @@ void CChatDlg::OnWindowPosChanging(WINDOWPOS* pPos) {
         m_bSizing = 0;
         return;
     }
+    // Only a move snaps. A resize by the window manager would otherwise become a move it does not know of, and the
+    // window's picture would lie beside the frame it holds, leaving a strip at the edge unpainted.
+    if (!(pPos->flags & SWP_NOSIZE)) {
+        CRect current;
+        GetWindowRect(&current);
+        if (pPos->cx != current.Width() || pPos->cy != current.Height())
+            return;
+    }
     SnapWindowPos(pPos);
 }
 

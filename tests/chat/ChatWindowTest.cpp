@@ -404,3 +404,30 @@ TEST_F(ChatWindowFixture, AResizeFromOutsideRepaintsThePanelsHeaderLineAcrossThe
     for (const int x : {place.left + 10, place.left + 350, place.right - 3})
         EXPECT_EQ(RgbAt(image, x, lineY), 0xDBDBDDu) << x;
 }
+
+TEST_F(ChatWindowFixture, AResizeFromOutsideNearAnEdgeStaysAResize) {
+    // Snapping a moved window to an edge must not turn a resize by the window manager into a move: the manager
+    // keeps the frame where the person holds it, and the window's own picture would then lie beside it.
+    chat->SetWindowPos(nullptr, 100, 100, 302, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_TRUE(WaitFor([&] { return ::GetActiveWindow() == hwnd; }));
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    platform::detail::WindowRecord* rec = platform::detail::FindLive(hwnd);
+    ASSERT_NE(rec, nullptr);
+    const int width = static_cast<int>(work.right) - 100 - 6;  // the right edge 6 pixels short of the work area's
+    rec->frame->resize(width, 500);
+    ASSERT_TRUE(WaitFor([&] {
+        CRect window;
+        chat->GetWindowRect(&window);
+        return window.Height() == 500;
+    }));
+    CRect window;
+    chat->GetWindowRect(&window);
+    EXPECT_EQ(window, CRect(100, 100, 100 + width, 600));
+    EXPECT_EQ(rec->frame->geometry(), QRect(100, 100, width, 500));
+
+    // A move alone still snaps to the edge.
+    chat->SetWindowPos(nullptr, 100 + 4, 100, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    chat->GetWindowRect(&window);
+    EXPECT_EQ(window.right, work.right);
+}
