@@ -659,18 +659,9 @@ void CChatDlg::PostNcDestroy() {
     delete this;
 }
 
-void CChatDlg::Receive(const std::wstring& text, const std::wstring& listText) {
-    // Only the newest texts are kept.
-    constexpr std::size_t kMaxTexts = 200;
-    m_received.push_back(text);
-    if (m_received.size() > kMaxTexts)
-        m_received.erase(m_received.begin());
-    // The room list shows the newest text and counts what arrived while the window was not in front.
+void CChatDlg::ShowContentNotice(const tagMessageHeader*) {
+    // The room list shows that something arrived and counts what arrived while the window was not in front.
     const bool seen = IsWindowVisible() && !IsIconic() && ::GetForegroundWindow() == m_hWnd;
     m_nUnread = seen ? 0 : m_nUnread + 1;
-    GetRoomRegistry().UpdateChatListEntry(m_strRoomId, listText.c_str(), m_nUnread);
-}
-
-void CChatDlg::ShowContentNotice(const tagMessageHeader* header) {
-    Receive((header ? header->senderName + L": " : std::wstring()) + L"…", L"…");
+    GetRoomRegistry().UpdateChatListEntry(m_strRoomId, L"…", m_nUnread);
 }

@@ -118,8 +118,6 @@ public:
     void LeaveRoom(bool sendLeave);
     // The keys of the friends invited into the room so far.
     const std::vector<std::wstring>& InvitedKeys() const { return m_invited; }
-    // The texts of the messages delivered so far, oldest first, until the bubble list shows them.
-    const std::vector<std::wstring>& ReceivedTexts() const { return m_received; }
 
     // ---- Event parts ----
     void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
@@ -202,9 +200,7 @@ private:
     void DiscardQueuedNotices();
     // Esc and close: keep the rectangle, tell the owner view, hide the clipboard dialog and the window.
     void HideToOwner();
-    // The text of a received message, until the bubble list shows them.
-    void Receive(const std::wstring& text, const std::wstring& listText);
-    // A received message whose content the window does not show yet: its sender and an ellipsis.
+    // A received message whose content the window does not show yet: the room list shows an ellipsis for it.
     void ShowContentNotice(const tagMessageHeader* header);
 
     std::vector<tagChatFileTransfer> m_downloads;
@@ -240,7 +236,6 @@ private:
     std::wstring m_strPendingReadKey;
     int m_bShown = 0;
 
-    std::vector<std::wstring> m_received;
     std::vector<std::wstring> m_invited;
 
     // Receiving

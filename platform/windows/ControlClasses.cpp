@@ -448,15 +448,6 @@ int RoomLeft(HWND hwnd) {
     return EditLimit(hwnd) - (length - selected);
 }
 
-class BypassScope {
-public:
-    BypassScope() : m_old(ControlEventFilter::s_bypass) { ControlEventFilter::s_bypass = true; }
-    ~BypassScope() { ControlEventFilter::s_bypass = m_old; }
-
-private:
-    bool m_old;
-};
-
 // The text with everything but the digits 0-9 taken out.
 QString DigitsOf(QString text) {
     static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));

@@ -44,16 +44,6 @@ void SetExtra(HWND h, int offset, LONG_PTR v) {
     ::SetWindowLongPtrW(h, offset, v);
 }
 
-// Events Qt raises while the control's own messages change the text are the control's default processing.
-class BypassScope {
-public:
-    BypassScope() : m_old(ControlEventFilter::s_bypass) { ControlEventFilter::s_bypass = true; }
-    ~BypassScope() { ControlEventFilter::s_bypass = m_old; }
-
-private:
-    bool m_old;
-};
-
 int LimitOf(HWND hwnd) {
     LONG_PTR limit = Extra(hwnd, kLimit);
     return limit > 0 ? static_cast<int>(std::min<LONG_PTR>(limit, 0x7FFFFFFE)) : kDefaultLimit;

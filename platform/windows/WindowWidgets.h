@@ -74,4 +74,17 @@ private:
     HWND m_hwnd;
 };
 
+// Sets ControlEventFilter::s_bypass for its lifetime: the events Qt raises while a control's own messages change it
+// are the control's default processing.
+class BypassScope {
+public:
+    BypassScope() : m_old(ControlEventFilter::s_bypass) { ControlEventFilter::s_bypass = true; }
+    ~BypassScope() { ControlEventFilter::s_bypass = m_old; }
+    BypassScope(const BypassScope&) = delete;
+    BypassScope& operator=(const BypassScope&) = delete;
+
+private:
+    bool m_old;
+};
+
 }  // namespace platform::detail
