@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "chat/BubbleFileTable.h"
 #include "chat/CaptureWnd.h"
 #include "chat/ChatFileTransfer.h"
 #include "chat/ChatParticipantWnd.h"
 #include "chat/ChatToolBox.h"
+#include "chat/ChatTransferList.h"
 #include "chat/ClipboardDlg.h"
 #include "chat/EmoticonWnd.h"
 #include "chat/QuickViewWnd.h"
@@ -92,6 +94,8 @@ public:
     void StartQueuedUploads();
     void StartQueuedDownloads();
     tagChatTransferText ParseTransferText(int serial) const;
+    // Records what the bubble of that serial stands for and writes its text form as the bubble's user data.
+    void StoreTransferText(int serial, const tagChatTransferText& fields);
     bool FindTransferBySession(const TCPFileSession* session) const;
     bool IsProgressState(const TCPFileSession* session) const;
     void PurgeFailedDownloads();
@@ -203,8 +207,10 @@ private:
     // A received message whose content the window does not show yet: the room list shows an ellipsis for it.
     void ShowContentNotice(const tagMessageHeader* header);
 
-    std::vector<tagChatFileTransfer> m_downloads;
-    std::vector<tagChatFileTransfer> m_uploads;
+    CChatTransferList m_downloads;
+    CChatTransferList m_uploads;
+    // What each file bubble stands for, by serial; the link commands act only on what this table holds.
+    CBubbleFileTable m_files;
     int m_nDownloading = 0;
     int m_nUploading = 0;
     CChatParticipantWnd m_wndParticipant;

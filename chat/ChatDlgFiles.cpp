@@ -1,8 +1,6 @@
 // The chat window's side of sending and receiving files.
 #include "chat/ChatDlg.h"
 
-#include "messaging/MessageRecords.h"
-
 void CChatDlg::SendFiles(const std::wstring&) {}
 
 void CChatDlg::SendFile(const std::wstring&, int, bool, bool) {}
@@ -16,6 +14,8 @@ void CChatDlg::StartQueuedDownloads() {}
 tagChatTransferText CChatDlg::ParseTransferText(int) const {
     return {};
 }
+
+void CChatDlg::StoreTransferText(int, const tagChatTransferText&) {}
 
 bool CChatDlg::FindTransferBySession(const TCPFileSession*) const {
     return false;
@@ -33,8 +33,6 @@ void CChatDlg::ShowTransferFailed(int, const std::wstring&, const std::wstring&,
 
 void CChatDlg::ShowUploadFailed(int) {}
 
-void CChatDlg::OpenReceivedFile(const std::wstring&) {}
-
 void CChatDlg::onProgressEvent(TCPFileSession*, const std::pair<int, int>&) {}
 
 void CChatDlg::onCompletedEvent(TCPFileSession*) {}
@@ -42,27 +40,3 @@ void CChatDlg::onCompletedEvent(TCPFileSession*) {}
 void CChatDlg::onErrorEvent(TCPFileSession*, const SessionErrorRecord&) {}
 
 void CChatDlg::OnServerInfo(const ServerRecord*, const std::wstring&, int) {}
-
-LRESULT CChatDlg::OnAudioReceived(WPARAM, LPARAM lParam) {
-    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
-    return 0;
-}
-
-LRESULT CChatDlg::OnVideoReceived(WPARAM, LPARAM lParam) {
-    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
-    return 0;
-}
-
-LRESULT CChatDlg::OnImageReceived(WPARAM, LPARAM lParam) {
-    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
-    return 0;
-}
-
-LRESULT CChatDlg::OnFileReceived(WPARAM, LPARAM lParam) {
-    ShowContentNotice(reinterpret_cast<const tagMessageHeader*>(lParam));
-    return 0;
-}
-
-void CChatDlg::OnNotifyBubble(NMHDR*, LRESULT*) {}
-
-void CChatDlg::OnBubbleCommand(const tagBubbleNotify&) {}
