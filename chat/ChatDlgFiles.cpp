@@ -11,11 +11,14 @@ void CChatDlg::StartQueuedUploads() {}
 
 void CChatDlg::StartQueuedDownloads() {}
 
-tagChatTransferText CChatDlg::ParseTransferText(int) const {
-    return {};
+tagChatTransferText CChatDlg::ParseTransferText(int serial) const {
+    return m_files.Get(serial);
 }
 
-void CChatDlg::StoreTransferText(int, const tagChatTransferText&) {}
+void CChatDlg::StoreTransferText(int serial, const tagChatTransferText& fields) {
+    m_files.Set(serial, fields);
+    m_wndBubbleList.SetItemData(serial, FormatTransferText(fields));
+}
 
 bool CChatDlg::FindTransferBySession(const TCPFileSession*) const {
     return false;
