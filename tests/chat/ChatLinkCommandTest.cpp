@@ -28,6 +28,10 @@ using P = ChatMediaProbe;
 
 namespace {
 
+bool Contains(const std::wstring& text, const std::wstring& part) {
+    return text.find(part) != std::wstring::npos;
+}
+
 struct ProfileCall {
     std::wstring id, name;
 };
@@ -183,6 +187,43 @@ TEST_F(LinkFixture, ViewOpensAFileOnDiskAndOtherwiseDownloadsItToOpenWhenDone) {
     EXPECT_EQ(records.back()->openWhenDone, 1);
     EXPECT_EQ(records.back()->localPath, downloads + L"photo.jpg");
     EXPECT_EQ(desktop.documents.size(), 1u) << "nothing opens before the download completes";
+}
+
+TEST_F(LinkFixture, CancelOffersRetryAndARetrySendsOnce) {
+    // An own upload waiting for its file server.
+    const std::wstring file = downloads + L"올림.txt";
+    WriteFile(file, "hello");
+    chat->SendFiles(file + L"|");
+    const int upload = P::Serial(*chat);
+    const std::wstring id = std::to_wstring(upload);
+    ASSERT_EQ(P::Uploads(*chat).size(), 1u);
+    EXPECT_EQ(Command(L"Cancel:" + id), 1);
+    EXPECT_TRUE(P::Uploads(*chat).empty());
+    EXPECT_TRUE(Contains(Bubble(upload)->sideText, L"file_retry:" + id));
+
+    EXPECT_EQ(Command(L"file_retry:" + id), 1);
+    EXPECT_EQ(List().FindItemIndex(upload), -1) << "the old bubble goes";
+    EXPECT_EQ(P::Serial(*chat), upload + 1);
+    ASSERT_EQ(P::Uploads(*chat).size(), 1u);
+    EXPECT_EQ(P::Uploads(*chat).begin()->transferId, upload + 1);
+    EXPECT_EQ(P::Uploads(*chat).begin()->localPath, file);
+    EXPECT_EQ(Command(L"FILE_RETRY:" + id), 1);
+    EXPECT_EQ(P::Uploads(*chat).size(), 1u) << "sent once";
+
+    // A download: cancelled, then retried in the same bubble into the same file.
+    EXPECT_EQ(Command(L"view:1"), 1);
+    ASSERT_EQ(DownloadRecords().size(), 2u);
+    EXPECT_EQ(Command(L"cancel:1"), 1);
+    ASSERT_EQ(DownloadRecords().size(), 1u);
+    EXPECT_EQ(DownloadRecords()[0]->state, 4) << "the thumbnail is not the file";
+    EXPECT_TRUE(Contains(Bubble(1)->sideText, L"file_retry:1"));
+    EXPECT_EQ(Command(L"file_retry:1"), 1);
+    const auto records = DownloadRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.back()->state, 2);
+    EXPECT_EQ(records.back()->transferId, 1);
+    EXPECT_EQ(records.back()->localPath, downloads + L"photo.jpg");
+    EXPECT_TRUE(Contains(Bubble(1)->sideText, L"cancel:1"));
 }
 
 TEST_F(LinkFixture, DeleteRemovesOnlyAFileBubbleOfThisWindow) {
