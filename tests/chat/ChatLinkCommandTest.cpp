@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
 
 #include "chat/BubbleMessage.h"
 #include "chat/ChatMessages.h"
@@ -266,6 +269,62 @@ TEST_F(LinkFixture, AClickOnAButtonThatRemovesItsOwnBubbleLeavesTheListSound) {
     List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(button.x, button.y));
     EXPECT_EQ(List().FindItemIndex(2), -1);
     EXPECT_EQ(List().m_focusedIndex, -1);
+}
+
+TEST_F(LinkFixture, TheBubbleMenuCopiesOnlyASelectionAndSelectsAll) {
+    tagBubbleMessage text;
+    text.contentType = 'T';
+    text.newSerial = 1;
+    text.senderId = kPeer;
+    text.mainText = L"사진 보냈어요";
+    chat->AddBubble(text);
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return List().IsWindowVisible(); }));
+    testing_support::Grab(hwnd);
+    struct Case {
+        int item;  // the position clicked
+        bool copyEnabled;
+    };
+    const Case cases[] = {
+        {1, false},  // nothing selected: copy is greyed; select all
+        {0, true},   // copy the selection
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::vector<std::wstring> texts;
+        std::vector<bool> enabled;
+        QTimer script;
+        script.setInterval(5);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            HWND window = ::FindWindowW(L"#32768", nullptr);
+            auto menu = window ? reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
+            RECT item{};
+            if (!menu || !::GetMenuItemRect(nullptr, menu, static_cast<UINT>(c.item), &item))
+                return;
+            script.stop();
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+                wchar_t text[64] = {};
+                ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                texts.emplace_back(text);
+                enabled.push_back(!(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED));
+            }
+            const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            testing_support::Mouse(window, QEvent::MouseMove, middle, Qt::NoButton);
+            testing_support::Mouse(window, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+            testing_support::Mouse(window, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+        });
+        script.start();
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+        safety.start(5000);
+        List().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        testing_support::Pump();
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"복사", L"모두 선택"}));
+        EXPECT_EQ(enabled, (std::vector<bool>{c.copyEnabled, true}));
+    }
+    EXPECT_EQ(List().GetSelectedText(), L"사진 보냈어요");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"사진 보냈어요");
 }
 
 TEST_F(LinkFixture, ReceivedFilesOpenOnlyAsDataAndTheRestIsRefusedWithTheWarning) {
