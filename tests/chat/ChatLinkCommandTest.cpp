@@ -20,6 +20,7 @@
 #include "tests/chat/ChatSendTesting.h"
 #include "tests/chat/ChatMediaTesting.h"
 #include "tests/support/WindowTesting.h"
+#include "ui/InforDlg.h"
 
 using chat_testing::ModalBoxWatch;
 using media_testing::kMe;
@@ -269,6 +270,69 @@ TEST_F(LinkFixture, AClickOnAButtonThatRemovesItsOwnBubbleLeavesTheListSound) {
     List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(button.x, button.y));
     EXPECT_EQ(List().FindItemIndex(2), -1);
     EXPECT_EQ(List().m_focusedIndex, -1);
+}
+
+TEST_F(LinkFixture, ARoomLeftWhileAClickedButtonsBoxIsOpenTakesItsListAlong) {
+    // The open button of a downloaded file that has gone since: the click brings up the not-found box, and the
+    // room is left (its window destroyed) while the box is open.
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return List().IsWindowVisible(); }));
+    const std::wstring gone = downloads + L"사라진.png";
+    P::StoreTransferText(*chat, 2, {L"", kPeerName, gone, L"", 60, 2, 'I'});
+    const std::wstring skin = theApp.m_strSkinFolder.str();
+    List().SetItemText(List().FindItemIndex(2), 2,
+                       L"<button href=\"open:" + gone + L"\" text=\"열기\" normal=\"" + skin + L"btn_01_n.png\"/>", 1);
+    testing_support::WaitFor([&] {
+        testing_support::Grab(hwnd);
+        const CBubbleItem* shown = List().GetItem(List().FindItemIndex(2));
+        return shown && !shown->messageBlock.ButtonAreas().empty();
+    });
+    const CBubbleItem* item = List().GetItem(List().FindItemIndex(2));
+    ASSERT_TRUE(item && !item->messageBlock.ButtonAreas().empty());
+    const CPoint button = item->messageBlock.ButtonAreas().begin()->second[0].rect.CenterPoint();
+    const HWND list = List().m_hWnd;
+
+    bool sawBox = false;
+    QTimer leave;
+    leave.setInterval(5);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        auto* box = dynamic_cast<CInforDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (!box)
+            return;
+        leave.stop();
+        sawBox = true;
+        ::DestroyWindow(hwnd);
+        if (::IsWindow(box->m_hWnd))
+            testing_support::Key(box->m_hWnd, Qt::Key_Escape, QStringLiteral("\x1b"));
+    });
+    leave.start();
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y));
+    leave.stop();
+    EXPECT_TRUE(sawBox);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_FALSE(::IsWindow(list));
+}
+
+TEST_F(LinkFixture, ARoomLeftWhileTheBubbleMenuIsOpenTakesItsListAlong) {
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return List().IsWindowVisible(); }));
+    const HWND list = List().m_hWnd;
+    bool sawMenu = false;
+    QTimer leave;
+    leave.setInterval(5);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        if (!::FindWindowW(L"#32768", nullptr))
+            return;
+        leave.stop();
+        sawMenu = true;
+        ::DestroyWindow(hwnd);
+        ::EndMenu();
+    });
+    leave.start();
+    ::SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    leave.stop();
+    EXPECT_TRUE(sawMenu);
+    EXPECT_FALSE(::IsWindow(list));
 }
 
 TEST_F(LinkFixture, TheBubbleMenuCopiesOnlyASelectionAndSelectsAll) {
