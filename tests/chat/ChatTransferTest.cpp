@@ -262,8 +262,12 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
     struct Case {
         bool thumbnailFirst;
         bool group;
+        bool thumbnailFails;  // a failed thumbnail has ended too; the picture goes on without it
     };
-    for (const Case c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    const Case cases[] = {
+        {true, false, false}, {false, false, false}, {false, true, false}, {true, false, true}, {false, false, true},
+    };
+    for (const Case& c : cases) {
         ChatTransferProbe::State().announced.clear();
         probe->SetGroupRoom(c.group);
         chat->SendFiles(MakePicture(L"사진.png"));
@@ -281,10 +285,16 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
         probe->Progress(thumbnail, 50, 100);
         EXPECT_EQ(probe->Progress(id), 0) << "the thumbnail moves no bar";
 
-        probe->Complete(c.thumbnailFirst ? thumbnail : picture);
+        const auto end = [&](FakeFileSession* session) {
+            if (session == thumbnail && c.thumbnailFails)
+                probe->Fail(session);
+            else
+                probe->Complete(session);
+        };
+        end(c.thumbnailFirst ? thumbnail : picture);
         EXPECT_TRUE(ChatTransferProbe::State().announced.empty());
         EXPECT_EQ(probe->Uploading(), 1);
-        probe->Complete(c.thumbnailFirst ? picture : thumbnail);
+        end(c.thumbnailFirst ? picture : thumbnail);
         ASSERT_EQ(ChatTransferProbe::State().announced.size(), 1u);
         const ChatTransferProbe::Announcement& told = ChatTransferProbe::State().announced[0];
         EXPECT_EQ(told.letter, L'I');
