@@ -46,12 +46,13 @@ int TransferIdOf(const TCPFileRequest& request) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(request.userData));
 }
 
-// The size of a file that can be opened for reading; -1 when it cannot be opened or is no regular file, -2 when it
+// The size of a file that can be opened for reading; -1 when it cannot be opened, is no regular file or is named
+// by a relative path (a piece of a name cut at a '|' must not pick some file of the working folder), -2 when it
 // opens but its size cannot be read.
 std::int64_t ReadableFileSize(const std::wstring& path) {
     const std::filesystem::path file = FsPath(path);
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(file, error))
+    if (path.empty() || !file.is_absolute() || !std::filesystem::is_regular_file(file, error))
         return -1;
     std::ifstream stream(file, std::ios::binary);
     if (!stream)

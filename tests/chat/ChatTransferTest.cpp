@@ -160,12 +160,16 @@ TEST_F(ChatTransferFixture, SendFilesQueuesReadableFilesUpToEightyMebibytesAndTe
         {[&] { return one + L"||" + max + L"|"; }, 1},  // an empty path ends the walk
         {[&] { return L"|" + one + L"|"; }, 0},
         {[&] { return std::wstring(); }, 0},
+        {[&] { return std::wstring(L"one.bin"); }, 0},  // only full paths, whatever the working folder holds
     };
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(Fs(folder));
     for (const Walk& walk : walks) {
         const std::size_t before = probe->Uploads().size();
         chat->SendFiles(walk.list());
         EXPECT_EQ(probe->Uploads().size() - before, walk.queued) << WideToUtf8(walk.list());
     }
+    std::filesystem::current_path(working);
 }
 
 TEST_F(ChatTransferFixture, TheTransferTextFollowsEveryMomentOfAnUploadAndADownload) {
