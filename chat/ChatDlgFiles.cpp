@@ -10,6 +10,7 @@
 
 #include "bubbles/BubbleMarkup.h"
 #include "chat/BubbleMessage.h"
+#include "chat/LinkThumbnail.h"
 #include "chat/TransferLabels.h"
 #include "core/Config.h"
 #include "core/ImageFiles.h"
@@ -17,6 +18,7 @@
 #include "core/PathParts.h"
 #include "core/SafeFileName.h"
 #include "core/TextConversions.h"
+#include "core/VorbelApp.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SocketMDataHandler.h"
 #include "messaging/SocketParsingUtil.h"
@@ -46,12 +48,13 @@ int TransferIdOf(const TCPFileRequest& request) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(request.userData));
 }
 
-// The size of a file that can be opened for reading; -1 when it cannot be opened or is no regular file, -2 when it
+// The size of a file that can be opened for reading; -1 when it cannot be opened, is no regular file or is named
+// by a relative path (a piece of a name cut at a '|' must not pick some file of the working folder), -2 when it
 // opens but its size cannot be read.
 std::int64_t ReadableFileSize(const std::wstring& path) {
     const std::filesystem::path file = FsPath(path);
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(file, error))
+    if (path.empty() || !file.is_absolute() || !std::filesystem::is_regular_file(file, error))
         return -1;
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
@@ -114,6 +117,31 @@ CString PictureMarkup(const std::wstring& path) {
     CString text;
     text.Format(L"<img src=\"%s\" width=\"70\" height=\"70\"/>", EscapeBubbleText(path.c_str()).GetString());
     return text;
+}
+
+// The extensions the bubble list takes for pictures.
+bool IsListPictureName(const CString& name) {
+    CString extension = GetFileExtension(name);
+    extension.MakeLower();
+    for (const wchar_t* known : {L".bmp", L".gif", L".jpg", L".jpeg", L".png", L".tif", L".ico", L".vorbelthumb"}) {
+        if (extension == known)
+            return true;
+    }
+    return false;
+}
+
+// The picture of a file bubble. The bubble list reads pictures only from the program's own folders and shows a bare
+// file name (no folder) that is no picture as the icon of its type; any other source it would show as markup text.
+// So a file elsewhere shows its type's icon, and a picture elsewhere the given stand-in (or the default picture).
+CString FilePictureMarkup(const std::wstring& path, const std::wstring& standIn = std::wstring()) {
+    if (IsBubblePictureAllowed(path.c_str()))
+        return PictureMarkup(path);
+    const CString name = GetPathFileName(path.c_str());
+    if (!IsListPictureName(name) && !GetFileExtension(name).IsEmpty())
+        return PictureMarkup(name.str());
+    if (!standIn.empty())
+        return PictureMarkup(standIn);
+    return PictureMarkup((theApp.m_strSkinFolder + L"defult_image_file.png").str());
 }
 
 std::shared_ptr<TCPFileSession> MakeFileSession() {
@@ -213,6 +241,7 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
     record.request.size = size;
     record.request.userData = UserValue(transferId);
     record.request.dispatcher = this;
+    std::wstring thumbnailFile;
     if (record.contentType == kContentImage) {
         BYTE* bytes = nullptr;
         DWORD length = 0;
@@ -224,6 +253,7 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
         }
         std::unique_ptr<BYTE[]> owned(bytes);
         if (bytes && length) {
+            thumbnailFile = SaveThumbnailFile(std::string(bytes, bytes + length)).str();
             TCPFileRequest& thumbnail = record.thumbnailRequest;
             thumbnail.mode = TCPFileRequest::kUploadMemory;
             thumbnail.localFolder = record.request.localFolder;
@@ -242,7 +272,7 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
     tagBubbleMessage bubble;
     bubble.contentType = record.contentType;
     bubble.own = 1;
-    bubble.mainText = PictureMarkup(path);
+    bubble.mainText = FilePictureMarkup(path, thumbnailFile);
     bubble.lowerLine = ProgressLine(MakeSizeLabel(name.c_str(), size), transferId);
     bubble.senderId = me->GetUserId();
     AddBubble(bubble);
@@ -651,8 +681,10 @@ void CChatDlg::CompleteDownload(tagChatFileTransfer* record) {
         normal.GetString(), over.GetString(), target.GetString(),
         EscapeBubbleText(LangText(L"lang.chatdialog.folder")).GetString(), normal.GetString(), over.GetString());
     m_wndBubbleList.SetItemText(index, kLowerLine, line.GetString(), 1);
-    if (old.contentType != kContentVideo)
-        m_wndBubbleList.SetItemText(index, kMainText, PictureMarkup(path).GetString(), 1);
+    // A video keeps its thumbnail, and so does a picture the list cannot read where it was saved.
+    const bool readable = IsBubblePictureAllowed(path.c_str()) || !IsListPictureName(name.c_str());
+    if (old.contentType != kContentVideo && readable)
+        m_wndBubbleList.SetItemText(index, kMainText, FilePictureMarkup(path).GetString(), 1);
     StoreTransferText(transferId, {L"", old.name, path, L"", static_cast<long>(size), state, letter});
     EndDownload(record);
     StartQueuedDownloads();

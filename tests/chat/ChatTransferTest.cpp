@@ -15,11 +15,13 @@
 #include <fstream>
 #include <functional>
 
+#include "bubbles/BubbleMarkup.h"
 #include "chat/BubbleMessage.h"
 #include "chat/ChatFileTransfer.h"
 #include "chat/TransferLabels.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
+#include "core/VorbelApp.h"
 #include "core/TextConversions.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/ServerListStore.h"
@@ -160,12 +162,16 @@ TEST_F(ChatTransferFixture, SendFilesQueuesReadableFilesUpToEightyMebibytesAndTe
         {[&] { return one + L"||" + max + L"|"; }, 1},  // an empty path ends the walk
         {[&] { return L"|" + one + L"|"; }, 0},
         {[&] { return std::wstring(); }, 0},
+        {[&] { return std::wstring(L"one.bin"); }, 0},  // only full paths, whatever the working folder holds
     };
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(Fs(folder));
     for (const Walk& walk : walks) {
         const std::size_t before = probe->Uploads().size();
         chat->SendFiles(walk.list());
         EXPECT_EQ(probe->Uploads().size() - before, walk.queued) << WideToUtf8(walk.list());
     }
+    std::filesystem::current_path(working);
 }
 
 TEST_F(ChatTransferFixture, TheTransferTextFollowsEveryMomentOfAnUploadAndADownload) {
@@ -217,6 +223,8 @@ TEST_F(ChatTransferFixture, FiveFilesRunThreeAtATimeAndEachEndStartsTheNextInOrd
     chat->SendFiles(list);
     const std::vector<int> ids = QueuedUploads();
     ASSERT_EQ(ids.size(), 5u);
+    // A file from the user's folders shows as the icon of its type: the list reads no picture from there.
+    EXPECT_EQ(probe->Main(ids[0]), L"<img src=\"f1.txt\" width=\"70\" height=\"70\"/>");
     probe->AnswerServer(1);
     EXPECT_EQ(RunningNames(), (std::vector<std::wstring>{L"f1.txt", L"f2.txt", L"f3.txt"}));
     EXPECT_EQ(probe->Uploading(), 3);
@@ -262,12 +270,25 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
     struct Case {
         bool thumbnailFirst;
         bool group;
+        bool thumbnailFails;  // a failed thumbnail has ended too; the picture goes on without it
     };
-    for (const Case c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    const Case cases[] = {
+        {true, false, false}, {false, false, false}, {false, true, false}, {true, false, true}, {false, false, true},
+    };
+    for (const Case& c : cases) {
         ChatTransferProbe::State().announced.clear();
         probe->SetGroupRoom(c.group);
+        const CString temp = theApp.m_strTempFolder;
+        std::filesystem::create_directories(Fs(folder + L"temp"));
+        theApp.m_strTempFolder = (folder + L"temp/").c_str();
         chat->SendFiles(MakePicture(L"사진.png"));
+        theApp.m_strTempFolder = temp;
         const int id = probe->Serial();
+        // The picture shows as its thumbnail, kept where the list reads pictures.
+        const std::wstring main = probe->Main(id);
+        const std::size_t thumb = main.find(L".VorbelThumb\"");
+        ASSERT_NE(thumb, std::wstring::npos) << WideToUtf8(main);
+        EXPECT_TRUE(std::filesystem::exists(Fs(main.substr(10, thumb + 12 - 10))));
         probe->AnswerServer(1);
         const std::wstring key = KeyOf(id);
         FakeFileSession* picture = probe->Session(key);
@@ -281,10 +302,16 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
         probe->Progress(thumbnail, 50, 100);
         EXPECT_EQ(probe->Progress(id), 0) << "the thumbnail moves no bar";
 
-        probe->Complete(c.thumbnailFirst ? thumbnail : picture);
+        const auto end = [&](FakeFileSession* session) {
+            if (session == thumbnail && c.thumbnailFails)
+                probe->Fail(session);
+            else
+                probe->Complete(session);
+        };
+        end(c.thumbnailFirst ? thumbnail : picture);
         EXPECT_TRUE(ChatTransferProbe::State().announced.empty());
         EXPECT_EQ(probe->Uploading(), 1);
-        probe->Complete(c.thumbnailFirst ? picture : thumbnail);
+        end(c.thumbnailFirst ? picture : thumbnail);
         ASSERT_EQ(ChatTransferProbe::State().announced.size(), 1u);
         const ChatTransferProbe::Announcement& told = ChatTransferProbe::State().announced[0];
         EXPECT_EQ(told.letter, L'I');
@@ -311,44 +338,56 @@ TEST_F(ChatTransferFixture, APictureWhoseThumbnailCannotBeMadeIsSentAsAFile) {
 }
 
 TEST_F(ChatTransferFixture, ACompletedDownloadShowsItsLabelTheOpenAndFolderButtonsAndThePicture) {
+    // The bubble list reads pictures only from the program's folders: elsewhere a file shows its type's icon (its
+    // bare name), and a picture keeps the thumbnail it has.
+    enum class Picture { Icon, Kept, File };
     struct Case {
         int letter;
+        const wchar_t* extension;
         int size;  // seconds for a voice message
         std::uintmax_t onDisk;
         const wchar_t* label;
         long textSize;
+        Picture picture;
+        bool pictureFolder;  // the download folder is one the list reads pictures from
     };
     const Case cases[] = {
-        {'A', 125, 10, L"02:05", 125},
-        {'A', 3725, 10, L"01:02:05", 3725},
-        {'F', 5000, 2048, L"2.0 KB", 2048},
-        {'V', 9000, 3072, L"3.0 KB", 3072},
+        {'A', L"wav", 125, 10, L"02:05", 125, Picture::Icon, false},
+        {'A', L"wav", 3725, 10, L"01:02:05", 3725, Picture::Icon, false},
+        {'F', L"pdf", 5000, 2048, L"2.0 KB", 2048, Picture::Icon, false},
+        {'V', L"mp4", 9000, 3072, L"3.0 KB", 3072, Picture::Kept, true},
+        {'I', L"png", 500, 400, L"0.4 KB", 400, Picture::Kept, false},
+        {'I', L"png", 500, 400, L"0.4 KB", 400, Picture::File, true},
     };
+    const std::vector<CString> pictureFolders = GetBubblePictureFolders();
     int n = 0;
     for (const Case& c : cases) {
-        const std::wstring name = L"a&b" + std::to_wstring(++n) + L".dat";
-        const std::wstring key = L"1700000000_" + std::to_wstring(n) + L"@KR.x";
-        const int serial = AddReceivedBubble({key, L"이서연", L"a&b", L"dat", c.size, kDown, c.letter});
+        const std::wstring number = std::to_wstring(++n);
+        const std::wstring name = L"a&b" + number + L"." + c.extension;
+        const std::wstring key = L"1700000000_" + number + L"@KR.x";
+        SCOPED_TRACE(WideToUtf8(name));
+        SetBubblePictureFolders(c.pictureFolder ? std::vector<CString>{folder.c_str()} : pictureFolders);
+        const int serial = AddReceivedBubble({key, L"이서연", L"a&b" + number, c.extension, c.size, kDown, c.letter});
         const std::wstring mainBefore = probe->Main(serial);
         FakeFileSession* session = Download(serial, name, key, c.size, c.letter);
         ASSERT_NE(session, nullptr);
         MakeFile(name, c.onDisk);
         probe->Complete(session);
 
-        const std::wstring target = folder + L"a&amp;b" + std::to_wstring(n) + L".dat";
+        const std::wstring shown = L"a&amp;b" + number + L"." + c.extension;
         const std::wstring lower = probe->Lower(serial);
-        EXPECT_TRUE(
-            Has(lower, L"<label name=\"a&amp;b" + std::to_wstring(n) + L".dat\" size=\" (" + c.label + L")\"/>"))
-            << WideToUtf8(lower);
-        EXPECT_TRUE(Has(lower, L"href=\"open:" + target + L"\"")) << WideToUtf8(lower);
-        EXPECT_TRUE(Has(lower, L"href=\"folder:" + target + L"\"")) << WideToUtf8(lower);
-        if (c.letter == 'V')
-            EXPECT_EQ(probe->Main(serial), mainBefore) << "a video keeps its thumbnail";
+        EXPECT_TRUE(Has(lower, L"<label name=\"" + shown + L"\" size=\" (" + c.label + L")\"/>")) << WideToUtf8(lower);
+        EXPECT_TRUE(Has(lower, L"href=\"open:" + folder + shown + L"\"")) << WideToUtf8(lower);
+        EXPECT_TRUE(Has(lower, L"href=\"folder:" + folder + shown + L"\"")) << WideToUtf8(lower);
+        const std::wstring picture = c.picture == Picture::Icon ? shown : folder + shown;
+        if (c.picture == Picture::Kept)
+            EXPECT_EQ(probe->Main(serial), mainBefore);
         else
-            EXPECT_EQ(probe->Main(serial), L"<img src=\"" + target + L"\" width=\"70\" height=\"70\"/>");
+            EXPECT_EQ(probe->Main(serial), L"<img src=\"" + picture + L"\" width=\"70\" height=\"70\"/>");
         EXPECT_EQ(probe->Text(serial),
                   L"||" + folder + name + L"||" + std::to_wstring(c.textSize) + L"|2|" + std::to_wstring(c.letter));
     }
+    SetBubblePictureFolders(pictureFolders);
     EXPECT_EQ(probe->Downloading(), 0);
 }
 
