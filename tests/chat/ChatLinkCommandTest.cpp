@@ -116,6 +116,7 @@ TEST_F(LinkFixture, CommandsOpenOnlyCheckedWebAddressesAndThisWindowsOwnFiles) {
         {L"file:///etc/passwd", L""},
         {L"link:file:///etc/passwd", L""},
         {L"http:/example.com", L""},
+        {L"link:save:1", L""},  // the first prefix decides: an address that is none
         {L"profile:" + std::wstring(kMe), L""},
         {L"PROFILE:" + std::wstring(kPeer), L"profile " + std::wstring(kPeer) + L" " + kPeerName},
         {L"Sticker:bear_01", L"sticker bear_01"},
