@@ -518,6 +518,8 @@ LRESULT CChatDlg::OnSkinRefresh(WPARAM, LPARAM) {
 void CChatDlg::OnTimer(UINT_PTR id) {
     if (id == kChatFlashTimer) {
         FlashAlert(true);
+    } else if (id == kChatUploadServerTimer || id == kChatDownloadServerTimer) {
+        OnServerWaitOver(id);
     } else if (id == kChatCaptureTimer && !IsWindowVisible()) {
         KillTimer(kChatCaptureTimer);
         ShowCaptureOverlay();

@@ -293,7 +293,15 @@ private:
     void FailDownloadStart(tagChatFileTransfer& record);
     // Ends a record for good: stops what still runs, frees its slot when it had one, removes it.
     void EndUpload(tagChatFileTransfer* record);
-    void EndDownload(tagChatFileTransfer* record);
+    // Completed: the file stays; else the piece that arrived is removed.
+    void EndDownload(tagChatFileTransfer* record, bool completed = false);
+    // Asks the messaging server for the file server of one direction (value 1 uploads, 0 downloads) and starts the
+    // wait for its answer; a question that cannot be sent fails the waiting records at once.
+    void AskFileServer(const std::wstring& tag, const std::wstring& countryCode, int value);
+    // No answer came in time: the records of that timer's direction that still have no server fail.
+    void OnServerWaitOver(UINT_PTR timer);
+    // How long a question for the file server is waited for.
+    static UINT s_serverWaitMs;
     // The server list answered, or could not be asked (reachable false): the waiting records of one direction get
     // their file server, or fail.
     void AnswerServerInfo(int value, bool reachable);

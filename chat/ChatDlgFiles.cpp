@@ -10,6 +10,7 @@
 
 #include "bubbles/BubbleMarkup.h"
 #include "chat/BubbleMessage.h"
+#include "chat/ChatMessages.h"
 #include "chat/LinkThumbnail.h"
 #include "chat/TransferLabels.h"
 #include "core/Config.h"
@@ -166,6 +167,7 @@ bool AnnouncePicture(const std::wstring& room, unsigned size, const std::wstring
 }  // namespace
 
 std::shared_ptr<TCPFileSession> (*CChatDlg::s_makeFileSession)() = &MakeFileSession;
+UINT CChatDlg::s_serverWaitMs = 30000;
 bool (*CChatDlg::s_requestServerInfo)(IServerListListener*, const std::wstring&, const std::wstring&,
                                       int) = &RequestFileServer;
 bool (*CChatDlg::s_sendFileMessage)(const std::wstring&, int, const std::wstring&, const std::wstring&, wchar_t,
@@ -204,8 +206,8 @@ void CChatDlg::SendFiles(const std::wstring& paths) {
         SendFile(path, m_nBubbleSerial, false, false);
         queued = true;
     }
-    if (queued && !s_requestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), 1))
-        AnswerServerInfo(1, false);
+    if (queued)
+        AskFileServer(L"", CMyInfo::GetInstance()->GetCountryCode().str(), 1);
 }
 
 void CChatDlg::SendTemporaryPicture(const std::wstring& path) {
@@ -281,8 +283,8 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
         m_temporaryUploads.insert(transferId);
         m_bSendingTemporary = false;
     }
-    if (serverRequest && !s_requestServerInfo(this, fileKey, country, 1))
-        AnswerServerInfo(1, false);
+    if (serverRequest)
+        AskFileServer(fileKey, country, 1);
 }
 
 void CChatDlg::StartDownload(int state, int contentType, const std::wstring& target, const std::wstring& fileKey,
@@ -313,11 +315,26 @@ void CChatDlg::StartDownload(int state, int contentType, const std::wstring& tar
         m_wndBubbleList.SetItemText(index, kLowerLine, ProgressLine(label, transferId).GetString(), 0);
         StoreTransferText(transferId, {fileKey, L"", target, L"", size, state, contentType});
     }
-    if (!s_requestServerInfo(this, fileKey, record.countryCode, 0))
-        AnswerServerInfo(0, false);
+    AskFileServer(fileKey, record.countryCode, 0);
+}
+
+void CChatDlg::AskFileServer(const std::wstring& tag, const std::wstring& countryCode, int value) {
+    if (!s_requestServerInfo(this, tag, countryCode, value)) {
+        AnswerServerInfo(value, false);
+        return;
+    }
+    // The messaging server may never answer; what waits for it then fails with its retry button. A later question
+    // restarts the wait: its answer serves every record of the direction.
+    SetTimer(value != 0 ? kChatUploadServerTimer : kChatDownloadServerTimer, s_serverWaitMs, nullptr);
+}
+
+void CChatDlg::OnServerWaitOver(UINT_PTR timer) {
+    KillTimer(timer);
+    AnswerServerInfo(timer == kChatUploadServerTimer ? 1 : 0, false);
 }
 
 void CChatDlg::OnServerInfo(const ServerRecord*, const std::wstring&, int value) {
+    KillTimer(value != 0 ? kChatUploadServerTimer : kChatDownloadServerTimer);
     AnswerServerInfo(value, true);
 }
 
@@ -498,11 +515,17 @@ void CChatDlg::EndUpload(tagChatFileTransfer* record) {
     m_uploads.Remove(record);
 }
 
-void CChatDlg::EndDownload(tagChatFileTransfer* record) {
+void CChatDlg::EndDownload(tagChatFileTransfer* record, bool completed) {
     if (record->session) {
         record->session->stop();
         if (m_nDownloading > 0)
             --m_nDownloading;
+        // A download that broke off, was cancelled or whose window went leaves no piece of a file that would look
+        // whole in its folder. Its target was a free name when it was chosen, so nothing else is lost.
+        if (!completed) {
+            std::error_code error;
+            std::filesystem::remove(FsPath(record->localPath), error);
+        }
     }
     m_downloads.Remove(record);
 }
@@ -656,7 +679,7 @@ void CChatDlg::CompleteDownload(tagChatFileTransfer* record) {
             text.Format(L"<img src=\"%s\" width=\"70\" height=\"70\" href=\"view:%ld\"/>",
                         EscapeBubbleText(path.c_str()).GetString(), static_cast<long>(transferId));
         m_wndBubbleList.SetItemText(index, kMainText, text.GetString(), 1);
-        EndDownload(record);
+        EndDownload(record, true);
         StartQueuedDownloads();
         return;
     }
@@ -686,7 +709,7 @@ void CChatDlg::CompleteDownload(tagChatFileTransfer* record) {
     if (old.contentType != kContentVideo && readable)
         m_wndBubbleList.SetItemText(index, kMainText, FilePictureMarkup(path).GetString(), 1);
     StoreTransferText(transferId, {L"", old.name, path, L"", static_cast<long>(size), state, letter});
-    EndDownload(record);
+    EndDownload(record, true);
     StartQueuedDownloads();
     // Last: opening may ask the user, and other transfer events may be handled meanwhile.
     if (open)

@@ -38,3 +38,6 @@ constexpr UINT kChatQuickViewId = 1101;
 // Timers: flashing while a message waits unseen, and waiting for the window to hide before a capture.
 constexpr UINT_PTR kChatFlashTimer = 1001;
 constexpr UINT_PTR kChatCaptureTimer = 1002;
+// Waiting for the messaging server to name the file server of uploads and of downloads.
+constexpr UINT_PTR kChatUploadServerTimer = 1003;
+constexpr UINT_PTR kChatDownloadServerTimer = 1004;

@@ -469,7 +469,10 @@ TEST_F(ChatTransferFixture, FailuresOfferRetryAndDeleteForAnUploadRetryForADownl
 
     const std::wstring key = L"1700000000_9@KR.x";
     const int down = AddReceivedBubble({key, L"이서연", L"d", L"txt", 10, kDown, 'F'});
-    probe->Fail(Download(down, L"d.txt", key, 10, 'F'));
+    FakeFileSession* broken = Download(down, L"d.txt", key, 10, 'F');
+    MakeFile(L"d.txt", 4);  // what arrived before the break
+    probe->Fail(broken);
+    EXPECT_FALSE(std::filesystem::exists(Fs(folder + L"d.txt"))) << "no piece of the file looks whole";
     EXPECT_EQ(probe->Lower(down), L"<label name=\"d.txt\" size=\" (0.1 KB)\"/>\r\n<button href='file_retry:" +
                                       std::to_wstring(down) + L"' text='다시 시도' normal='" +
                                       TransferButtonNormal().str() + L"' over='" + TransferButtonOver().str() + L"'/>");
@@ -496,6 +499,30 @@ TEST_F(ChatTransferFixture, FailuresOfferRetryAndDeleteForAnUploadRetryForADownl
     chat->SendFiles(MakeFile(L"offline.txt", 10));
     EXPECT_TRUE(Has(probe->Lower(probe->Serial()), L"file_retry:"));
     EXPECT_TRUE(probe->Uploads().empty());
+}
+
+TEST_F(ChatTransferFixture, TransfersWhoseFileServerIsNeverNamedFailAfterTheWaitAndAnAnswerInTimeStopsIt) {
+    const UINT wait = ChatTransferProbe::ServerWait();
+    ChatTransferProbe::ServerWait() = 50;
+    // Answered in time: the upload runs and no later time-out touches it.
+    chat->SendFiles(MakeFile(L"answered.txt", 10));
+    const int answered = probe->Serial();
+    probe->AnswerServer(1);
+    // Never answered: an upload and a download both end with their retry buttons.
+    chat->SendFiles(MakeFile(L"silent.txt", 10));
+    const int silent = probe->Serial();
+    const std::wstring key = L"1700000000_12@KR.x";
+    const int down = AddReceivedBubble({key, L"이서연", L"s", L"txt", 10, kDown, 'F'});
+    chat->StartDownload(kDown, 'F', folder + L"s.txt", key, 10, down, 0);
+    const bool failed = WaitFor([&] {
+        return Has(probe->Lower(silent), L"file_retry:") && Has(probe->Lower(down), L"file_retry:");
+    });
+    ChatTransferProbe::ServerWait() = wait;
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(Has(probe->Lower(answered), L"file_retry:"));
+    EXPECT_EQ(probe->Uploads().size(), 1u) << "only the answered upload is left";
+    EXPECT_EQ(probe->Uploading(), 1);
+    EXPECT_TRUE(probe->Downloads().empty());
 }
 
 TEST_F(ChatTransferFixture, APictureWrittenOnlyForSendingIsDeletedWhenItsUploadEnds) {

@@ -77,6 +77,8 @@ struct ChatTransferProbe {
         return world;
     }
 
+    // How long the window waits for the messaging server to name a file server.
+    static UINT& ServerWait() { return CChatDlg::s_serverWaitMs; }
     CChatTransferList& Uploads() { return chat->m_uploads; }
     CChatTransferList& Downloads() { return chat->m_downloads; }
     int Uploading() const { return chat->m_nUploading; }
