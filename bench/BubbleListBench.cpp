@@ -300,7 +300,7 @@ public:
         SetBubblePictureFolders({CString((m_dir.path() + "/").toStdWString().c_str())});
         m_markup = L"<img src=\"" + file.toStdWString() + L"\" mode=\"transparency\"/>";
     }
-    ~LargePicture() { SetBubblePictureFolders({}); }
+    ~LargePicture() { ResetBubblePictureFolders(); }
     const std::wstring& Markup() const { return m_markup; }
 
 private:

@@ -102,6 +102,11 @@ void SetBubblePictureFolders(const std::vector<CString>& folders) {
     g_foldersSet = true;
 }
 
+void ResetBubblePictureFolders() {
+    g_folders.clear();
+    g_foldersSet = false;
+}
+
 std::vector<CString> GetBubblePictureFolders() {
     if (g_foldersSet)
         return g_folders;

@@ -49,6 +49,8 @@ wchar_t DecodeBubbleEntityAt(const std::wstring& text, std::size_t pos, std::siz
 // The folders whose files may be shown as pictures (the cache, sticker, emoticon and skin folders). Until a caller
 // sets them they are the application's own folders.
 void SetBubblePictureFolders(const std::vector<CString>& folders);
+// Makes them the application's own folders again.
+void ResetBubblePictureFolders();
 std::vector<CString> GetBubblePictureFolders();
 // True when the path names a file inside one of the picture folders (after resolving "..", links and relative
 // parts) that is a regular file or does not exist (a pipe or a device is never opened).

@@ -46,13 +46,18 @@ void SentNameOf(const tagChatTransferText& fields, std::wstring& name, std::wstr
     if (slash == std::wstring::npos)
         return;
     name = name.substr(slash + 1);
-    if (!extension.empty())
-        return;
-    const std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos && dot > 0) {
-        extension = name.substr(dot + 1);
-        name.erase(dot);
+    if (extension.empty()) {
+        const std::size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos && dot > 0) {
+            extension = name.substr(dot + 1);
+            name.erase(dot);
+        }
     }
+    // The number an earlier save added is ours, not the sender's: the next save numbers the sent name afresh.
+    const std::size_t open = name.rfind(L" (");
+    if (open != std::wstring::npos && open > 0 && name.size() > open + 3 && name.back() == L')' &&
+        name.find_first_not_of(L"0123456789", open + 2) == name.size() - 1)
+        name.erase(open);
 }
 
 }  // namespace
@@ -194,8 +199,15 @@ void CChatDlg::SaveReceivedFile(int serial, int openWhenDone) {
         return;
     std::wstring sentName, extension;
     SentNameOf(fields, sentName, extension);
+    // A download still waiting for its server has not created its file yet: its name is taken all the same.
+    const auto queued = [this](const std::wstring& path) {
+        for (const tagChatFileTransfer& record : m_downloads)
+            if (record.localPath == path)
+                return true;
+        return false;
+    };
     const std::wstring name = MakeNumberedFileName(
-        folder, MakeReceivedFileName(fields.name, sentName, extension, fields.contentType, fields.fileKey));
+        folder, MakeReceivedFileName(fields.name, sentName, extension, fields.contentType, fields.fileKey), queued);
     const std::wstring target = folder + name;
     if (!IsPathInsideFolder(folder, target))
         return;

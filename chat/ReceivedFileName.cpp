@@ -39,10 +39,11 @@ std::wstring MakeReceivedFileName(const std::wstring& senderName, const std::wst
     return name;
 }
 
-std::wstring MakeNumberedFileName(const std::wstring& folder, const std::wstring& name) {
+std::wstring MakeNumberedFileName(const std::wstring& folder, const std::wstring& name,
+                                  const std::function<bool(const std::wstring&)>& taken) {
     std::wstring directory = folder;
     if (!directory.empty() && directory.back() != L'/' && directory.back() != L'\\')
         directory += L'/';
-    const std::wstring path = MakeSafeFileName(directory, name);
+    const std::wstring path = MakeSafeFileName(directory, name, taken);
     return path.substr(directory.size());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 // The name to save a received file under, before it is made safe: the sent name, or, when that is empty or only
@@ -15,5 +16,6 @@ std::wstring MakeReceivedFileName(const std::wstring& senderName, const std::wst
 
 // The name (without the folder) under which the file can be written into the folder: the name reduced to a safe
 // base name, with " (1)", " (2)" ... before its extension when a file of that name exists there. The folder plus
-// this name always lies directly inside the folder.
-std::wstring MakeNumberedFileName(const std::wstring& folder, const std::wstring& name);
+// this name always lies directly inside the folder. A path for which `taken` is true counts as existing too.
+std::wstring MakeNumberedFileName(const std::wstring& folder, const std::wstring& name,
+                                  const std::function<bool(const std::wstring&)>& taken = nullptr);

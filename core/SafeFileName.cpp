@@ -43,7 +43,9 @@ bool Exists(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name) {
+std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name,
+                              const std::function<bool(const std::wstring&)>& taken) {
+    const auto used = [&](const std::wstring& path) { return Exists(path) || (taken && taken(path)); };
     const std::size_t separator = name.find_last_of(L"/\\");
     const std::wstring base = separator == std::wstring::npos ? name : name.substr(separator + 1);
     std::wstring clean;
@@ -66,7 +68,7 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
     std::wstring path = directory + clean;
     if (!IsPathInsideFolder(directory, path))
         return directory + L"file";  // unreachable with the name reduced as above; kept as the last guard
-    if (!Exists(path))
+    if (!used(path))
         return path;
     std::size_t dot = clean.rfind(L'.');
     if (dot == 0 || dot == std::wstring::npos)
@@ -75,7 +77,7 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
     const std::wstring extension = clean.substr(dot);
     for (int n = 1;; ++n) {
         path = directory + stem + L" (" + std::to_wstring(n) + L")" + extension;
-        if (!Exists(path))
+        if (!used(path))
             return path;
     }
 }

@@ -107,7 +107,7 @@ public:
         std::filesystem::create_directories(m_folder);
         SetBubblePictureFolders({CString((Wide(m_folder) + L"/").c_str())});
     }
-    ~PictureFolder() { SetBubblePictureFolders({}); }
+    ~PictureFolder() { ResetBubblePictureFolders(); }
     std::wstring Png(const std::string& name, int width, int height, QRgb color = 0xFF3070C0) {
         QImage image(width, height, QImage::Format_ARGB32);
         image.fill(color);

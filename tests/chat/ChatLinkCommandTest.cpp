@@ -161,7 +161,8 @@ TEST_F(LinkFixture, CommandsOpenOnlyCheckedWebAddressesAndThisWindowsOwnFiles) {
 
 TEST_F(LinkFixture, SavingLandsInsideTheDownloadFolderUnderANewNameEachTime) {
     ASSERT_EQ(DownloadRecords().size(), 1u);  // the thumbnail
-    const std::vector<std::wstring> expected = {L"photo.jpg", L"photo (1).jpg"};
+    // The second save waits for its server and has no file yet: its name is taken all the same.
+    const std::vector<std::wstring> expected = {L"photo.jpg", L"photo (1).jpg", L"photo (2).jpg"};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Command(i == 0 ? L"save:1" : L"SAVE:1"), 1);
@@ -175,8 +176,9 @@ TEST_F(LinkFixture, SavingLandsInsideTheDownloadFolderUnderANewNameEachTime) {
         EXPECT_EQ(save.request.fileKey, "1765627200_51@KR");
         EXPECT_EQ(save.localPath, downloads + expected[i]);
         EXPECT_TRUE(IsPathInsideFolder(downloads, save.localPath));
-        // The download has made its file by the time the user saves again.
-        WriteFile(save.localPath, PngBytes());
+        // The first download has made its file by the time the user saves again.
+        if (i == 0)
+            WriteFile(save.localPath, PngBytes());
     }
 }
 

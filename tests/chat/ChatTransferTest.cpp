@@ -387,7 +387,7 @@ TEST_F(ChatTransferFixture, ACompletedDownloadShowsItsLabelTheOpenAndFolderButto
         EXPECT_EQ(probe->Text(serial),
                   L"||" + folder + name + L"||" + std::to_wstring(c.textSize) + L"|2|" + std::to_wstring(c.letter));
     }
-    SetBubblePictureFolders(pictureFolders);
+    ResetBubblePictureFolders();
     EXPECT_EQ(probe->Downloading(), 0);
 }
 
