@@ -18,8 +18,8 @@ namespace devserver {
 
 class FileServer {
 public:
-    // Uploads larger than this are refused before a byte of them is taken.
-    static constexpr long long kUploadLimit = 64LL * 1024 * 1024;
+    // Uploads larger than this are refused before a byte of them is taken: the most a client sends (80 MiB).
+    static constexpr long long kUploadLimit = 80LL * 1024 * 1024;
 
     FileServer(boost::asio::io_context& io, const std::string& dataFolder);
 
@@ -34,6 +34,9 @@ public:
     // Other requests share the port (the contact list asks with "P:_<user id>:0"). When set, it sees every first
     // line before the file server does; returning true means it has taken the connection (moved the socket).
     std::function<bool(boost::asio::ip::tcp::socket& socket, const std::string& line)> otherRequest;
+    // When set, asked before every transfer whether the key of the store may be downloaded (upload false) or
+    // uploaded; false is answered "A:N".
+    std::function<bool(const std::string& store, const std::string& key, bool upload)> mayTransfer;
 
     struct Route {
         std::string store;  // "message", "photo" or "photo-large"

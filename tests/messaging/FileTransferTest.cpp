@@ -119,7 +119,7 @@ TEST(FileTransfer, FilesGoUpAndComeBackDownThroughTheDevServer) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string key = "1700000000" + std::to_string(++n) + "_77@KR";
+        const std::string key = "1700000000" + std::to_string(++n) + "_77";
         const std::string bytes = Pattern(c.size, n);
         TCPFileRequest sent = f.Upload(key, bytes, c.fromFile);
         ASSERT_EQ(f.events.Outcomes(), (std::vector<std::string>{"completed"})) << c.size;
@@ -204,7 +204,7 @@ TEST(FileTransfer, EveryFailureArrivesAsItsErrorTypeAndEndsTheTransfer) {
          "error 4 End of file"},
         {"refused", "", "127.0.0.1", "", TCPFileRequest::kDownloadFile, "no-such-key", 0,
          "error 6 A:N received from server"},
-        {"refused upload", "", "127.0.0.1", "", TCPFileRequest::kUploadMemory, "too-big", 64 * 1024 * 1024 + 1,
+        {"refused upload", "", "127.0.0.1", "", TCPFileRequest::kUploadMemory, "too-big", 80 * 1024 * 1024 + 1,
          "error 6 A:N received from server"},
     };
     for (const Case& c : cases) {
