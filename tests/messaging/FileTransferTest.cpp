@@ -115,7 +115,7 @@ TEST(FileTransfer, FilesGoUpAndComeBackDownThroughTheDevServer) {
         bool toFile;
     };
     const Case cases[] = {
-        {3000, true, true}, {100000, false, false}, {1400, false, true}, {1, true, false}, {70001, true, true},
+        {3000, true, true}, {100000, false, false}, {1400, false, true}, {1, true, false}, {200001, true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -125,9 +125,10 @@ TEST(FileTransfer, FilesGoUpAndComeBackDownThroughTheDevServer) {
         ASSERT_EQ(f.events.Outcomes(), (std::vector<std::string>{"completed"})) << c.size;
         EXPECT_EQ(sent.size, static_cast<int>(c.size));
         EXPECT_EQ(sent.transferred, static_cast<int>(c.size));
-        // An upload reports after every chunk of 1400 bytes.
+        // An upload reports after every chunk: 1400 bytes from memory, 64 KiB from a file.
+        const std::size_t chunk = c.fromFile ? TCPFileSession::kFileChunkSize : TCPFileSession::kChunkSize;
         std::vector<int> expected;
-        for (std::size_t done = 1400; done < c.size; done += 1400)
+        for (std::size_t done = chunk; done < c.size; done += chunk)
             expected.push_back(static_cast<int>(done));
         expected.push_back(static_cast<int>(c.size));
         EXPECT_EQ(f.events.Progress(), expected) << c.size;
@@ -139,7 +140,8 @@ TEST(FileTransfer, FilesGoUpAndComeBackDownThroughTheDevServer) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), static_cast<int>(c.size));
         for (std::size_t i = 1; i < progress.size(); ++i)
-            EXPECT_LE(progress[i] - progress[i - 1], TCPFileSession::kChunkSize);
+            EXPECT_LE(progress[i] - progress[i - 1],
+                      c.toFile ? TCPFileSession::kFileChunkSize : TCPFileSession::kChunkSize);
         EXPECT_EQ(f.session, nullptr) << "deleted in its completion handling";
     }
 }
