@@ -129,6 +129,8 @@ CChatDlg::CChatDlg(tagChatRoomInfo* pRoomInfo, CWnd* pOwnerView, const std::wstr
 CChatDlg::~CChatDlg() {
     // An answer to a server-list request must not reach a window that has gone.
     CSocketMDataHandler::GetInstance().CancelServerInfoRequests(this);
+    // No session may outlive the window it reports to.
+    StopTransfers();
 }
 
 void CChatDlg::DoDataExchange(CDataExchange*) {}

@@ -4,7 +4,9 @@
 // the program ends, and then deletes its own object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -269,4 +271,51 @@ private:
     friend struct ChatSendProbe;
     // Marks the bubble of that serial as not sent: the lower line (markup) keeps what it held and gets the notice.
     void MarkUnsent(int serial, const CString& lowerLine);
+
+    // Transfers
+    // Tests drive the window's transfers and read its lists and counters through it.
+    friend struct ChatTransferProbe;
+    // Stops the transfer of that bubble, running or still queued, and offers retry (and delete for an upload). The
+    // state is the bubble's (1 or 3 upload, else download).
+    void CancelTransfer(int transferId, long state);
+    // Sends a picture the window wrote only for sending (a clipboard picture, a capture): the file is deleted once
+    // its upload has ended, completed, failed or cancelled, and at once when it is not sent at all.
+    void SendTemporaryPicture(const std::wstring& path);
+    // Stops every transfer and forgets the records; the window is going.
+    void StopTransfers();
+    // Only events of sessions that a record still holds reach the window.
+    bool IsCurrentSession(std::uint64_t sessionId) const override;
+    // Starts the record's session(s) when a slot is free; false when the pass must end (all slots taken).
+    bool StartUploadRecord(tagChatFileTransfer& record);
+    bool StartDownloadRecord(tagChatFileTransfer& record);
+    // A transfer that could not start: the failure text and buttons, and the record flagged for the purge.
+    void FailUploadStart(tagChatFileTransfer& record);
+    void FailDownloadStart(tagChatFileTransfer& record);
+    // Ends a record for good: stops what still runs, frees its slot when it had one, removes it.
+    void EndUpload(tagChatFileTransfer* record);
+    void EndDownload(tagChatFileTransfer* record);
+    // The server list answered, or could not be asked (reachable false): the waiting records of one direction get
+    // their file server, or fail.
+    void AnswerServerInfo(int value, bool reachable);
+    // Finishes an upload whose sessions have all ended: the room hears of the file.
+    void CompleteUpload(tagChatFileTransfer* record);
+    void CompleteDownload(tagChatFileTransfer* record);
+    // Deletes a send-only picture once the upload with that id is over.
+    void ReleaseTemporaryPicture(int transferId, const std::wstring& path);
+    // The upload ids whose source is a send-only picture.
+    std::set<int> m_temporaryUploads;
+    // Set while a send-only picture is being queued; the upload that takes it clears it.
+    bool m_bSendingTemporary = false;
+    // Sessions of picture uploads whose end has been reported; a picture is announced when both of its have ended.
+    std::set<const TCPFileSession*> m_endedParts;
+    // How sessions are made, how the file server is asked for and how the room hears of an upload (tests replace
+    // them).
+    static std::shared_ptr<TCPFileSession> (*s_makeFileSession)();
+    static bool (*s_requestServerInfo)(IServerListListener* listener, const std::wstring& tag,
+                                       const std::wstring& countryCode, int value);
+    static bool (*s_sendFileMessage)(const std::wstring& room, int size, const std::wstring& name,
+                                     const std::wstring& fileKey, wchar_t letter, const std::wstring& ownId,
+                                     const std::wstring& ownName);
+    static bool (*s_sendImageMessage)(const std::wstring& room, unsigned size, const std::wstring& fileKey,
+                                      const std::wstring& name, const std::wstring& ownId, const std::wstring& ownName);
 };

@@ -152,7 +152,7 @@ LRESULT CChatDlg::OnClipboardSendItem(WPARAM wParam, LPARAM) {
         ShowMessageBox(LangText(L"lang.chatdialog.clipboard.savefail", kPictureNotSavedText), INFOR_BTN_OK, this);
         return 0;
     }
-    SendFiles(path);
+    SendTemporaryPicture(path);
     return 0;
 }
 
@@ -182,7 +182,7 @@ void CChatDlg::ShowCaptureOverlay() {
 
 LRESULT CChatDlg::OnCaptureDone(WPARAM wParam, LPARAM) {
     if (wParam == 1 && m_pCaptureWnd)
-        SendFiles(m_pCaptureWnd->GetCaptureFilePath());
+        SendTemporaryPicture(m_pCaptureWnd->GetCaptureFilePath());
     if (m_pCaptureWnd && m_pCaptureWnd->GetSafeHwnd())
         m_pCaptureWnd->ShowWindow(SW_HIDE);
     CWnd* mainWnd = AfxGetMainWnd();

@@ -462,8 +462,7 @@ bool CSocketMDataHandler::SendImageMessage(const std::wstring& target, unsigned 
 bool CSocketMDataHandler::SendFileMessage(const std::wstring& target, int size, const std::wstring& localName,
                                           const std::wstring& serverFileName, wchar_t category,
                                           const std::wstring& ownId, const std::wstring& ownName) {
-    if (!localName.empty() && localName.back() == L'.')
-        return false;
+    // A name ending in "." announces an empty extension; the upload it follows has already reached the server.
     std::wstring base, extension;
     SplitExtension(localName, base, extension);
     std::wstring body = L"{\"sz\":\"" + std::to_wstring(size) + L"\",\"ofn\":\"" + JsonText(base) + L"\",\"sfn\":\"" +

@@ -23,6 +23,7 @@
 #include "stickers/StickerItem.h"
 #include "stickers/StickerMngr.h"
 #include "tests/chat/ChatSendTesting.h"
+#include "tests/chat/ChatTransferTesting.h"
 #include "tests/support/TempHome.h"
 
 using chat_testing::ModalBoxWatch;
@@ -226,8 +227,11 @@ TEST_F(ChatSendFixture, ClipboardTextGoesIntoTheBoxAndAPictureIsSavedAsItsOwnFil
     std::wstring tempFolder = CMyInfo::GetInstance()->GetUserFolder(L"temp").str();
     tempFolder.pop_back();  // the folder text ends in its separator
     const std::filesystem::path temp(WideToUtf8(tempFolder));
+    // The file server is asked for and never answers: the pictures wait for their upload, which deletes them.
+    ChatTransferProbe transfers(chat);
     chat->SendMessage(UWM_CLIPBOARD_SEND_ITEM, picture, 0);
     chat->SendMessage(UWM_CLIPBOARD_SEND_ITEM, picture, 0);
+    EXPECT_EQ(transfers.Uploads().size(), 2u);
     std::vector<std::filesystem::path> saved;
     for (const auto& entry : std::filesystem::directory_iterator(temp))
         saved.push_back(entry.path());
