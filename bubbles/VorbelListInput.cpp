@@ -191,12 +191,17 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
                         item->sideBlock.HitTestCommand(&command, point.x, point.y) ||
                         item->thirdBlock.HitTestCommand(&command, point.x, point.y);
         if (hit) {
+            // The parent may remove bubbles while it carries the command out (a delete or retry button removes its
+            // own), so the item is looked up again by its place afterwards.
+            const int index = item->index;
+            const int serial = item->serial;
             if (!command.empty()) {
                 NotifyParent(kBubbleNotifyClick, command);
                 m_selecting = 0;
                 ::ReleaseCapture();
             }
-            m_focusedIndex = item->index;
+            const CBubbleItem* still = GetItem(index);
+            m_focusedIndex = still && still->serial == serial ? index : -1;
             ClearSelectionMarks();
             Invalidate(TRUE);
             break;

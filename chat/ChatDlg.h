@@ -318,4 +318,23 @@ private:
                                      const std::wstring& ownName);
     static bool (*s_sendImageMessage)(const std::wstring& room, unsigned size, const std::wstring& fileKey,
                                       const std::wstring& name, const std::wstring& ownId, const std::wstring& ownName);
+
+    // Media and links
+    // Tests reach the transfer lists and the file table through it.
+    friend struct ChatMediaProbe;
+    // A received picture, video, voice message or file under a new serial: its bubble, and its transfer record when
+    // the message names a key that can be fetched (without one the bubble offers no save). Returns the serial.
+    int AddReceivedFileBubble(int contentType, const tagMessageHeader& header, const tagChatTransferText& fields,
+                              const CString& mainText, const CString& label);
+    // Queues the download of a thumbnail into the Temp folder; nothing for a key that cannot be fetched.
+    void StartThumbnailDownload(int contentType, const std::wstring& fileKey, int size, int serial);
+    // Downloads the file of a received bubble into the download folder under a new name (and opens it when done).
+    void SaveReceivedFile(int serial, int openWhenDone);
+    // Removes a file bubble together with its record.
+    void RemoveFileBubble(int serial);
+    // The copy and select-all menu of the bubble list.
+    void ShowBubbleMenu();
+    // What shows a member's profile (the window, the member's id and name); tests listen in. No profile dialog is
+    // part of the program yet, so by default nothing is shown.
+    static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
 };

@@ -9,7 +9,6 @@
 #include "chat/ChatMessages.h"
 #include "chat/LinkThumbnail.h"
 #include "core/Config.h"
-#include "core/Digests.h"
 #include "core/MyInfo.h"
 #include "core/ServiceHosts.h"
 #include "core/UserSetting.h"
@@ -343,10 +342,8 @@ LRESULT CChatDlg::OnMapReceived(WPARAM wParam, LPARAM lParam) {
                          skin + L"btn_01_n.png", skin + L"btn_01_o.png");
     ++m_nBubbleSerial;
     const int serial = m_nBubbleSerial;
-    const CString target = theApp.m_strTempFolder + MakeUniqueFileName(L".VorbelThumb");
     AddReceivedBubble(header->contentType, *header, mainText, lowerLine, false, nullptr);
-    if (!map->fileName.empty())
-        StartDownload(4, kContentMap, target.GetString(), map->fileName, 0, serial, 0);
+    StartThumbnailDownload(kContentMap, map->fileName, 0, serial);
     return 0;
 }
 

@@ -169,6 +169,17 @@ void SearchListButton(CCanvas& c) {
     c.StrokeRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 3, kLine);
 }
 
+// The buttons under file bubbles (save, open, folder, cancel, retry, delete) carry their caption on top.
+void TransferButtonNormal(CCanvas& c) {
+    c.FillRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 3, kWhite);
+    c.StrokeRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 3, kLine);
+}
+
+void TransferButtonHover(CCanvas& c) {
+    c.FillRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 3, kAccentTint);
+    c.StrokeRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 3, 0xFFB6D3E6);
+}
+
 // The send button carries a dark caption, so it is a light accent surface.
 void SendButton(CCanvas& c) {
     c.FillRoundRect(0, 0, REAL(c.Width()), REAL(c.Height()), 4, kAccentTint);

@@ -238,6 +238,20 @@ void DefaultPhoto(CCanvas& c) {
     PersonSilhouette(c, 106.5f, 48, 118, 0xFFBCCAD6);
 }
 
+// A picture, video or file bubble before its thumbnail has arrived: a framed landscape with a sun.
+void DefaultFilePicture(CCanvas& c) {
+    const REAL w = REAL(c.Width()), h = REAL(c.Height());
+    c.Fill(0, 0, c.Width(), c.Height(), 0xFFE4EBF1);
+    c.Frame(0, 0, c.Width(), c.Height(), 0xFFCBD7E0);
+    c.FillEllipse(w * 0.62f, h * 0.2f, w * 0.16f, h * 0.16f, 0xFFBCCAD6);
+    c.FillPolygon({{w * 0.12f, h * 0.8f},
+                   {w * 0.38f, h * 0.42f},
+                   {w * 0.56f, h * 0.66f},
+                   {w * 0.68f, h * 0.52f},
+                   {w * 0.88f, h * 0.8f}},
+                  0xFFB0C1CF);
+}
+
 void DefaultGroupPhoto(CCanvas& c) {
     c.Fill(0, 0, c.Width(), c.Height(), 0xFFE4EBF1);
     PersonSilhouette(c, 140, 52, 100, 0xFFCBD7E0);

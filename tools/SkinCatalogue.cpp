@@ -123,6 +123,10 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"icn_chat_list_n.png", 26, 26, ParticipantOptionNormal},
         {L"icn_chat_list_r.png", 26, 26, ParticipantOptionHover},
         {L"btn_end_n_d.png", 56, 50, SendButton},
+        // File bubbles: the transfer buttons under them and the picture shown until a thumbnail arrives.
+        {L"btn_01_n.png", 50, 20, TransferButtonNormal},
+        {L"btn_01_o.png", 50, 20, TransferButtonHover},
+        {L"defult_image_file.png", 70, 70, DefaultFilePicture},
         // The tool strip's buttons: normal, pressed, hover, disabled.
         {L"icn_attachment_n.png", 22, 22, ChatToolPicture<ChatTool::Attachment, ToolState::Normal>},
         {L"icn_attachment_r.png", 22, 22, ChatToolPicture<ChatTool::Attachment, ToolState::Pressed>},
