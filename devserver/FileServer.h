@@ -1,7 +1,8 @@
 // The file server of the local service: files of chat messages and stickers ("g" download, "s" upload), small
 // profile photos ("p" download, "i" upload) and large ones ("P" download, "I" upload), each kept as one file on disk
-// under <data folder>/files/. One connection carries one transfer (see FileConnection). The control interface can
-// make the next transfer of a key break off or be answered with a line of its choice.
+// under <data folder>/files/. One connection carries one transfer (see FileConnection). The service decides which
+// chat files may be handed out or replaced (mayTransfer). The control interface can make the next transfer of a key
+// break off or be answered with a line of its choice.
 #pragma once
 
 #include <utility>  // before Asio: its coroutine support needs std::exchange
