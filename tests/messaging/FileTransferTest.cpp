@@ -266,7 +266,9 @@ TEST(FileTransfer, ADownloadWhoseLocalWritesFailIsAnErrorNeverACompletionAndLeav
     }
     EXPECT_EQ(f.events.Outcomes(), (std::vector<std::string>{"error 7 File Write failed"}));
     EXPECT_FALSE(std::filesystem::exists(f.home.Root() / "large.bin")) << "the partial file is removed";
-    EXPECT_LE(f.events.Progress().back(), 4096);
+    // A chunk of 64 KiB may fail before any progress; none reports bytes the file did not take.
+    const std::vector<int> progress = f.events.Progress();
+    EXPECT_TRUE(progress.empty() || progress.back() <= 4096) << progress.back();
 }
 
 TEST(FileTransfer, StoppingATransferInFlightEndsItWithoutAWord) {
