@@ -526,6 +526,11 @@ TEST_F(ChatTransferFixture, APictureWrittenOnlyForSendingIsDeletedWhenItsUploadE
     probe->AnswerServer(1);
     probe->Complete(probe->Session(KeyOf(probe->Serial())));
     EXPECT_TRUE(std::filesystem::exists(Fs(own))) << "the user's own file stays";
+
+    const std::wstring waiting = MakeFile(L"waiting.png", 10);
+    probe->SendTemporary(waiting);
+    ::DestroyWindow(hwnd);
+    EXPECT_FALSE(std::filesystem::exists(Fs(waiting))) << "the window went before the upload ran";
 }
 
 TEST_F(ChatTransferFixture, ADownloadWritesOnlyInsideItsFolderAndLeavesNoExecutableBit) {
