@@ -192,11 +192,15 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
                         item->thirdBlock.HitTestCommand(&command, point.x, point.y);
         if (hit) {
             // The parent may remove bubbles while it carries the command out (a delete or retry button removes its
-            // own), so the item is looked up again by its place afterwards.
+            // own), so the item is looked up again by its place afterwards; and a command that shows a box may
+            // see the room left and the list destroyed with its window before it returns.
             const int index = item->index;
             const int serial = item->serial;
+            const HWND self = m_hWnd;
             if (!command.empty()) {
                 NotifyParent(kBubbleNotifyClick, command);
+                if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
+                    return;
                 m_selecting = 0;
                 ::ReleaseCapture();
             }
@@ -208,7 +212,10 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
         }
         if (item->pictureRect.PtInRect(point)) {
             if (const tagCXIMAGE_INFO* entry = LookupUserPicture(CString(item->senderId.c_str()))) {
+                const HWND self = m_hWnd;
                 NotifyParent(kBubbleNotifyClick, L"profile:" + std::wstring(entry->userId.GetString()));
+                if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
+                    return;
                 ClearSelectionMarks();
                 Invalidate(TRUE);
                 break;
@@ -416,6 +423,10 @@ void CVorbelListCtrl::OnRButtonUp(UINT flags, CPoint point) {
             }
         }
     }
+    // The parent's menu runs its own loop, in which the room may be left and the list destroyed.
+    const HWND self = m_hWnd;
     NotifyParent(kBubbleNotifyRightUp, command);
+    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
+        return;
     CWnd::OnRButtonUp(flags, point);
 }

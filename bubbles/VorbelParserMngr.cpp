@@ -220,12 +220,14 @@ int CVorbelParserMngr::DispatchMarkupToken(std::wstring_view view, tagBubbleStyl
             consumed = true;
         if ((style.isImage = m_image.Parse(token, &style.imageAlign)) != 0) {
             // A picture from anywhere but the program's own folders is not read: the tag stays text. A file
-            // name without a folder that is no picture by its extension only shows its type's icon.
+            // name without a folder that is no picture by its extension only shows its type's icon, and no name
+            // at all (a file bubble before its file is here) the icon of a file.
             const std::wstring& src = m_image.m_items.back().src;
-            const bool named = src.find_first_of(L"/\\") == std::wstring::npos &&
-                               std::wstring(kPictureExtensions).find(L"*" + LowerExtension(src) + L";") ==
-                                   std::wstring::npos &&
-                               !LowerExtension(src).empty();
+            const bool named =
+                src.empty() ||
+                (src.find_first_of(L"/\\") == std::wstring::npos &&
+                 std::wstring(kPictureExtensions).find(L"*" + LowerExtension(src) + L";") == std::wstring::npos &&
+                 !LowerExtension(src).empty());
             // A run of "<" before one image tag offers the same tag again at every "<": its file is looked up once.
             if (src != m_checkedPicture) {
                 m_checkedPicture = src;

@@ -123,6 +123,7 @@ TEST(BubbleLayout, PicturesAreFittedToTheirBox) {
         {L"<img src=\"" + archive.wstring() + L"\"/>", {48, 48}, true},
         {L"<img src=\"" + fakeTif.wstring() + L"\"/>", {48, 48}, true},
         {L"<img src=\"test.wav\" width=\"70\" height=\"70\"/>", {48, 48}, true},
+        {L"<img src=\"\" width=\"70\" height=\"70\"/>", {48, 48}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(CStringA(CString(c.markup.c_str())).GetString()));

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
 
 #include "chat/BubbleMessage.h"
 #include "chat/ChatMessages.h"
@@ -17,6 +20,7 @@
 #include "tests/chat/ChatSendTesting.h"
 #include "tests/chat/ChatMediaTesting.h"
 #include "tests/support/WindowTesting.h"
+#include "ui/InforDlg.h"
 
 using chat_testing::ModalBoxWatch;
 using media_testing::kMe;
@@ -112,6 +116,7 @@ TEST_F(LinkFixture, CommandsOpenOnlyCheckedWebAddressesAndThisWindowsOwnFiles) {
         {L"file:///etc/passwd", L""},
         {L"link:file:///etc/passwd", L""},
         {L"http:/example.com", L""},
+        {L"link:save:1", L""},  // the first prefix decides: an address that is none
         {L"profile:" + std::wstring(kMe), L""},
         {L"PROFILE:" + std::wstring(kPeer), L"profile " + std::wstring(kPeer) + L" " + kPeerName},
         {L"Sticker:bear_01", L"sticker bear_01"},
@@ -266,6 +271,125 @@ TEST_F(LinkFixture, AClickOnAButtonThatRemovesItsOwnBubbleLeavesTheListSound) {
     List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(button.x, button.y));
     EXPECT_EQ(List().FindItemIndex(2), -1);
     EXPECT_EQ(List().m_focusedIndex, -1);
+}
+
+TEST_F(LinkFixture, ARoomLeftWhileAClickedButtonsBoxIsOpenTakesItsListAlong) {
+    // The open button of a downloaded file that has gone since: the click brings up the not-found box, and the
+    // room is left (its window destroyed) while the box is open.
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return List().IsWindowVisible(); }));
+    const std::wstring gone = downloads + L"사라진.png";
+    P::StoreTransferText(*chat, 2, {L"", kPeerName, gone, L"", 60, 2, 'I'});
+    const std::wstring skin = theApp.m_strSkinFolder.str();
+    List().SetItemText(List().FindItemIndex(2), 2,
+                       L"<button href=\"open:" + gone + L"\" text=\"열기\" normal=\"" + skin + L"btn_01_n.png\"/>", 1);
+    testing_support::WaitFor([&] {
+        testing_support::Grab(hwnd);
+        const CBubbleItem* shown = List().GetItem(List().FindItemIndex(2));
+        return shown && !shown->messageBlock.ButtonAreas().empty();
+    });
+    const CBubbleItem* item = List().GetItem(List().FindItemIndex(2));
+    ASSERT_TRUE(item && !item->messageBlock.ButtonAreas().empty());
+    const CPoint button = item->messageBlock.ButtonAreas().begin()->second[0].rect.CenterPoint();
+    const HWND list = List().m_hWnd;
+
+    bool sawBox = false;
+    QTimer leave;
+    leave.setInterval(5);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        auto* box = dynamic_cast<CInforDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (!box)
+            return;
+        leave.stop();
+        sawBox = true;
+        ::DestroyWindow(hwnd);
+        if (::IsWindow(box->m_hWnd))
+            testing_support::Key(box->m_hWnd, Qt::Key_Escape, QStringLiteral("\x1b"));
+    });
+    leave.start();
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y));
+    leave.stop();
+    EXPECT_TRUE(sawBox);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_FALSE(::IsWindow(list));
+}
+
+TEST_F(LinkFixture, ARoomLeftWhileTheBubbleMenuIsOpenTakesItsListAlong) {
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return List().IsWindowVisible(); }));
+    const HWND list = List().m_hWnd;
+    bool sawMenu = false;
+    QTimer leave;
+    leave.setInterval(5);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        if (!::FindWindowW(L"#32768", nullptr))
+            return;
+        leave.stop();
+        sawMenu = true;
+        ::DestroyWindow(hwnd);
+        ::EndMenu();
+    });
+    leave.start();
+    ::SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    leave.stop();
+    EXPECT_TRUE(sawMenu);
+    EXPECT_FALSE(::IsWindow(list));
+}
+
+TEST_F(LinkFixture, TheBubbleMenuCopiesOnlyASelectionAndSelectsAll) {
+    tagBubbleMessage text;
+    text.contentType = 'T';
+    text.newSerial = 1;
+    text.senderId = kPeer;
+    text.mainText = L"사진 보냈어요";
+    chat->AddBubble(text);
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return List().IsWindowVisible(); }));
+    testing_support::Grab(hwnd);
+    struct Case {
+        int item;  // the position clicked
+        bool copyEnabled;
+    };
+    const Case cases[] = {
+        {1, false},  // nothing selected: copy is greyed; select all
+        {0, true},   // copy the selection
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::vector<std::wstring> texts;
+        std::vector<bool> enabled;
+        QTimer script;
+        script.setInterval(5);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            HWND window = ::FindWindowW(L"#32768", nullptr);
+            auto menu = window ? reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
+            RECT item{};
+            if (!menu || !::GetMenuItemRect(nullptr, menu, static_cast<UINT>(c.item), &item))
+                return;
+            script.stop();
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+                wchar_t text[64] = {};
+                ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                texts.emplace_back(text);
+                enabled.push_back(!(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED));
+            }
+            const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            testing_support::Mouse(window, QEvent::MouseMove, middle, Qt::NoButton);
+            testing_support::Mouse(window, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+            testing_support::Mouse(window, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+        });
+        script.start();
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+        safety.start(5000);
+        List().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        testing_support::Pump();
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"복사", L"모두 선택"}));
+        EXPECT_EQ(enabled, (std::vector<bool>{c.copyEnabled, true}));
+    }
+    EXPECT_EQ(List().GetSelectedText(), L"사진 보냈어요");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"사진 보냈어요");
 }
 
 TEST_F(LinkFixture, ReceivedFilesOpenOnlyAsDataAndTheRestIsRefusedWithTheWarning) {

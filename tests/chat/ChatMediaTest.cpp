@@ -8,6 +8,7 @@
 #include "chat/ReceivedFileKey.h"
 #include "core/TextConversions.h"
 #include "tests/chat/ChatMediaTesting.h"
+#include "tests/support/WindowTesting.h"
 
 using media_testing::kPeerName;
 using media_testing::MediaFixture;
@@ -125,6 +126,16 @@ TEST_F(MediaFixture, EachKindShowsItsBubbleKeepsItsRecordAndFetchesOnlyThumbnail
         EXPECT_EQ(thumbnail.request.localFileName.size(), 32u + std::wstring(L".VorbelThumb").size());
         EXPECT_TRUE(thumbnail.request.localFileName.ends_with(L".VorbelThumb"));
     }
+    // For a person to look at: the four bubbles as added.
+    chat->SetWindowPos(nullptr, 0, 0, 420, 720, SWP_NOZORDER | SWP_NOACTIVATE);
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] {
+        CRect client;
+        List().GetClientRect(&client);
+        return List().IsWindowVisible() && client.Height() > 400;
+    }));
+    testing_support::Grab(hwnd);
+    testing_support::SaveGrab(testing_support::Grab(hwnd), "chat-received-media");
 }
 
 TEST_F(MediaFixture, TwoPicturesInARowGetConsecutiveSerialsAndEachItsOwnThumbnail) {

@@ -23,6 +23,7 @@
 #include "platform/shell/DesktopLauncher.h"
 #include "res/Resource.h"
 #include "tests/support/TempHome.h"
+#include "ui/ResManager.h"
 
 struct ChatMediaProbe {
     static CChatTransferList& Downloads(CChatDlg& chat) { return chat.m_downloads; }
@@ -78,6 +79,7 @@ struct MediaFixture : ::testing::Test {
         m_savedTemp = theApp.m_strTempFolder;
         m_savedDownloads = CUserSetting::GetInstance()->m_downloadPath;
         theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+        CResManager::GetInstance()->Load();
         std::filesystem::create_directories(home.Data() / "Temp");
         std::filesystem::create_directories(home.Data() / "Downloads");
         theApp.m_strTempFolder = TempHome::Folder(home.Data() / "Temp").c_str();
@@ -102,6 +104,7 @@ struct MediaFixture : ::testing::Test {
         theApp.m_strSkinFolder = m_savedSkin;
         theApp.m_strTempFolder = m_savedTemp;
         CVorbelListCtrl::ReleaseSharedCaches();
+        CResManager::GetInstance()->Release();
     }
 
     // The file server is asked for and the answer never comes: records wait in their lists.
