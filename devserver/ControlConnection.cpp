@@ -3,6 +3,7 @@
 #include <istream>
 #include <sstream>
 
+#include "devserver/ChatMedia.h"
 #include "devserver/ControlText.h"
 #include "devserver/DemoData.h"
 #include "devserver/MessagingConnection.h"
@@ -204,7 +205,8 @@ void ControlConnection::Execute(const std::string& line) {
             return Reply("ERR usage: LEAVE <user> <room>");
         if (!m_service.Accounts().Find(user))
             return Reply("ERR no such user " + user);
-        m_service.Board().OnLine(user, nullptr, "E:" + room + ":" + std::to_string(Service::ServerClock()) + "_" + user);
+        m_service.Board().OnLine(user, nullptr,
+                                 "E:" + room + ":" + std::to_string(Service::ServerClock()) + "_" + user);
         return Reply("OK");
     }
     if (command == "TYPING") {
@@ -213,6 +215,28 @@ void ControlConnection::Execute(const std::string& line) {
         if (user.empty() || target.empty())
             return Reply("ERR usage: TYPING <user> <room or peer>");
         return Reply(m_service.Board().Typing(user, target) ? "OK" : "ERR no such room or peer");
+    }
+    if (command == "SENDMEDIA") {
+        // The user sends a picture, file, voice message or video of generated content, as its client would after the
+        // upload.
+        const std::string user = Word(rest), target = Word(rest), letter = Word(rest), name = Word(rest);
+        const std::string bytes = Word(rest);
+        if (user.empty() || target.empty() || letter.size() != 1 ||
+            std::string("IFAV").find(letter) == std::string::npos || name.empty() || bytes.empty() ||
+            bytes.size() > 12 || bytes.find_first_not_of("0123456789") != std::string::npos) {
+            return Reply("ERR usage: SENDMEDIA <user> <room or peer> <I|F|A|V> <name> <bytes>");
+        }
+        if (!m_service.Accounts().Find(user))
+            return Reply("ERR no such user " + user);
+        const long long clock = Service::ServerClock();
+        const std::string stamp = std::to_string(clock);
+        if (m_service.Board().MessageLine(user, target, stamp, "T:").empty())
+            return Reply("ERR no such room or peer");
+        auto message = StoreMediaMessage(m_service.Files(), user, clock, letter[0], Unescape(name), std::stoll(bytes));
+        if (!message)
+            return Reply("ERR cannot store " + bytes + " bytes");
+        m_service.Board().OnLine(user, nullptr, m_service.Board().MessageLine(user, target, stamp, message->content));
+        return Reply("OK " + message->key);
     }
     if (command == "CONTACTCUT") {
         const std::string user = Word(rest);

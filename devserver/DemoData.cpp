@@ -1,9 +1,12 @@
 #include "devserver/DemoData.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "devserver/AccountStore.h"
+#include "devserver/ChatMedia.h"
+#include "devserver/FileServer.h"
 #include "devserver/SocialStore.h"
 
 namespace devserver {
@@ -142,6 +145,45 @@ void AddDemoWorld(AccountStore& accounts, SocialStore& social) {
         social.AddPendingAct(kim, choi, "G:room-demo-2:7_" + choi + ":x:T:회의록 올렸습니다");
         social.AddPendingAct(kim, park, "M:" + kim + ":8:T:내일 점심 같이 해요");
     });
+}
+
+void AddDemoMedia(FileServer& files, AccountStore& accounts, SocialStore& social) {
+    const auto& demo = AccountStore::DemoAccounts();
+    const std::string kim = demo[0][0], lee = demo[1][0], park = demo[2][0], choi = demo[3][0];
+    struct Media {
+        std::string target;  // a room, or kim for a one-to-one message
+        std::string sender;
+        char letter;
+        const char* name;
+        long long bytes;
+    };
+    const Media media[] = {
+        {"room-demo-1", lee, 'I', "등산로.png", 60000},
+        {"room-demo-1", park, 'A', "voice.wav", 44 + 16000 * 4},
+        {"room-demo-2", choi, 'F', "회의록.pdf", 24576},
+        {"room-demo-2", lee, 'I', "화이트보드.png", 90000},
+        {"room-demo-5", DemoId(16), 'F', "기출문제.pdf", 12288},
+        {kim, park, 'V', "clip.mp4", 300000},  // last, so the one-to-one room stays the newest
+    };
+    if (!accounts.Find(DemoId(16)))
+        return;
+    // Fixed clocks give fixed keys, so a data folder gets each once.
+    long long clock = 176500000000;
+    int stamp = 9;
+    for (const Media& m : media) {
+        clock += 100;
+        const std::string stampText = std::to_string(stamp++);
+        std::error_code error;
+        if (std::filesystem::exists(files.PathOf("message", MakeChatFileKey(m.sender, std::to_string(clock))), error))
+            continue;
+        auto message = StoreMediaMessage(files, m.sender, clock, m.letter, m.name, m.bytes);
+        if (!message)
+            continue;
+        const std::string line = m.target == kim
+                                     ? "M:" + kim + ":" + stampText + ":" + message->content
+                                     : "G:" + m.target + ":" + stampText + "_" + m.sender + ":x:" + message->content;
+        social.AddPendingAct(kim, m.sender, line);
+    }
 }
 
 void SeedAccount(AccountStore& accounts, SocialStore& social, const std::string& user, const std::string& password,

@@ -66,7 +66,7 @@ void FileConnection::OnRequest(const std::string& line) {
     }
     const auto route = FileServer::RouteOf(command);
     const std::string path = route ? m_server.PathOf(route->store, key) : std::string();
-    if (path.empty())
+    if (path.empty() || (m_server.mayTransfer && !m_server.mayTransfer(route->store, key, route->upload)))
         return refuse();
     m_cut = m_server.TakeCut(key);
     if (!route->upload)

@@ -1,7 +1,8 @@
 // The file server of the local service: files of chat messages and stickers ("g" download, "s" upload), small
 // profile photos ("p" download, "i" upload) and large ones ("P" download, "I" upload), each kept as one file on disk
-// under <data folder>/files/. One connection carries one transfer (see FileConnection). The control interface can
-// make the next transfer of a key break off or be answered with a line of its choice.
+// under <data folder>/files/. One connection carries one transfer (see FileConnection). The service decides which
+// chat files may be handed out or replaced (mayTransfer). The control interface can make the next transfer of a key
+// break off or be answered with a line of its choice.
 #pragma once
 
 #include <utility>  // before Asio: its coroutine support needs std::exchange
@@ -18,8 +19,8 @@ namespace devserver {
 
 class FileServer {
 public:
-    // Uploads larger than this are refused before a byte of them is taken.
-    static constexpr long long kUploadLimit = 64LL * 1024 * 1024;
+    // Uploads larger than this are refused before a byte of them is taken: the most a client sends (80 MiB).
+    static constexpr long long kUploadLimit = 80LL * 1024 * 1024;
 
     FileServer(boost::asio::io_context& io, const std::string& dataFolder);
 
@@ -34,6 +35,9 @@ public:
     // Other requests share the port (the contact list asks with "P:_<user id>:0"). When set, it sees every first
     // line before the file server does; returning true means it has taken the connection (moved the socket).
     std::function<bool(boost::asio::ip::tcp::socket& socket, const std::string& line)> otherRequest;
+    // When set, asked before every transfer whether the key of the store may be downloaded (upload false) or
+    // uploaded; false is answered "A:N".
+    std::function<bool(const std::string& store, const std::string& key, bool upload)> mayTransfer;
 
     struct Route {
         std::string store;  // "message", "photo" or "photo-large"

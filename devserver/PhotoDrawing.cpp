@@ -11,9 +11,7 @@
 
 namespace devserver {
 
-namespace {
-
-std::uint32_t Crc32(const std::string& bytes) {
+std::uint32_t Crc32(const std::string& bytes, std::uint32_t previous) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t n = 0; n < 256; ++n) {
@@ -24,11 +22,13 @@ std::uint32_t Crc32(const std::string& bytes) {
         }
         return t;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
+    std::uint32_t crc = previous ^ 0xFFFFFFFFu;
     for (unsigned char b : bytes)
         crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 void AppendBigEndian(std::string& out, std::uint32_t value) {
     out.push_back(static_cast<char>(value >> 24));

@@ -11,5 +11,7 @@ namespace devserver {
 std::string DrawProfilePhotoPng(const std::string& seed, int size);
 // An 8-bit RGB PNG of the given pixels (3 bytes each, rows top to bottom).
 std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb);
+// The CRC-32 of PNG chunks (and zip), continued over bytes from the CRC of what came before them (0 at the start).
+std::uint32_t Crc32(const std::string& bytes, std::uint32_t previous = 0);
 
 }  // namespace devserver

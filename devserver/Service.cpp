@@ -73,6 +73,14 @@ void Service::Start() {
         std::make_shared<ContactListConnection>(std::move(socket), *this)->Answer(line);
         return true;
     };
+    // Chat files go only to where their messages went.
+    m_files->mayTransfer = [this](const std::string& store, const std::string& key, bool upload) {
+        if (store != "message")
+            return true;
+        return upload ? m_board->MayStoreFile(key) : m_board->MayServeFile(key);
+    };
+    if (m_config.demoWorld)
+        AddDemoMedia(*m_files, m_accounts, *m_social);
     Accept(m_file, [this](boost::asio::ip::tcp::socket socket) { m_files->Serve(std::move(socket)); });
     WritePorts();
 }

@@ -22,9 +22,14 @@ SocialStore::SocialStore(const std::string& path) {
             " room_id TEXT NOT NULL, number TEXT NOT NULL, name TEXT NOT NULL, joined INTEGER NOT NULL,"
             " PRIMARY KEY (room_id, number))");
     ExecSql(m_db, "CREATE TABLE IF NOT EXISTS photos (user_id TEXT PRIMARY KEY, file_key TEXT NOT NULL)");
+    ExecSql(
+        m_db,
+        "CREATE TABLE IF NOT EXISTS pending_acts ("
+        " seq INTEGER PRIMARY KEY AUTOINCREMENT, recipient TEXT NOT NULL, sender TEXT NOT NULL, line TEXT NOT NULL)");
     ExecSql(m_db,
-            "CREATE TABLE IF NOT EXISTS pending_acts ("
-            " seq INTEGER PRIMARY KEY AUTOINCREMENT, recipient TEXT NOT NULL, sender TEXT NOT NULL, line TEXT NOT NULL)");
+            "CREATE TABLE IF NOT EXISTS shared_files ("
+            " file_key TEXT NOT NULL, room TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,"
+            " PRIMARY KEY (file_key, room, sender, peer))");
     SqlStatement count(m_db, "SELECT (SELECT COUNT(*) FROM relations) + (SELECT COUNT(*) FROM rooms)");
     if (count.Step() && count.Int(0) == 0)
         Seed();
@@ -87,6 +92,21 @@ std::vector<std::pair<std::string, std::string>> SocialStore::TakePendingActs(co
     erase.Bind(1, recipient);
     erase.Step();
     return acts;
+}
+
+void SocialStore::ShareFile(const std::string& fileKey, const FileShare& share) {
+    SqlStatement s(m_db, "INSERT OR IGNORE INTO shared_files (file_key, room, sender, peer) VALUES (?1, ?2, ?3, ?4)");
+    s.Bind(1, fileKey).Bind(2, share.room).Bind(3, share.sender).Bind(4, share.peer);
+    s.Step();
+}
+
+std::vector<FileShare> SocialStore::SharesOf(const std::string& fileKey) const {
+    std::vector<FileShare> shares;
+    SqlStatement s(m_db, "SELECT room, sender, peer FROM shared_files WHERE file_key = ?1");
+    s.Bind(1, fileKey);
+    while (s.Step())
+        shares.push_back(FileShare{s.Text(0), s.Text(1), s.Text(2)});
+    return shares;
 }
 
 void SocialStore::Transaction(const std::function<void()>& body) {

@@ -1,6 +1,7 @@
 // What the service knows between its users, in SQLite beside the accounts: each user's relation to every other user
 // it knows (a relation word in the layout the server's friend lines use), each user's phone book (the contact list),
-// the group rooms with their titles and members, and the file key of each user's profile photo. A fresh data folder
+// the group rooms with their titles and members, the file key of each user's profile photo, and where each chat file
+// was relayed to. A fresh data folder
 // starts with demo relations both ways, phone books and two group rooms.
 #pragma once
 
@@ -40,6 +41,14 @@ struct Member {
     std::string name;  // UTF-8
 };
 
+// A chat file relayed in a message: to the members of a group room, or between the sender and the peer of a
+// one-to-one room (room empty).
+struct FileShare {
+    std::string room;
+    std::string sender;
+    std::string peer;
+};
+
 class SocialStore {
 public:
     // Opens the database file (creating the tables, and the demo data when they are empty); an empty path keeps it
@@ -74,6 +83,10 @@ public:
     // The file key of the user's profile photo on the file server; empty when none.
     std::string PhotoOf(const std::string& user) const;
     void SetPhoto(const std::string& user, const std::string& fileKey);
+
+    // The rooms and one-to-one pairs a chat file key was relayed to.
+    void ShareFile(const std::string& fileKey, const FileShare& share);
+    std::vector<FileShare> SharesOf(const std::string& fileKey) const;
 
     // Lines a user acts on the recipient's behalf once the recipient fetches its room list (messages that waited
     // for the recipient's login). Taken lines are gone.

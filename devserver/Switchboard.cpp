@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "devserver/ChatMedia.h"
 #include "devserver/Codec.h"
 #include "devserver/MessagingConnection.h"
 #include "devserver/Service.h"
@@ -160,6 +161,7 @@ void Switchboard::OnMessage(const std::string& user, MessagingConnection* origin
     const std::string target = At(fields, 1), stamp = At(fields, 2), content = After(line, 3);
     if (fields.size() < 5 || target == user || !m_service.Accounts().Find(target))
         return;
+    ShareFiles(user, std::string(), target, content);
     SendTo(target, "M:" + user + ":" + NameOf(user) + ":" + stamp + ":" + content);
     SendTo(user, "H:" + target + ":" + stamp + ":" + content, origin);
 }
@@ -172,11 +174,67 @@ void Switchboard::OnGroupMessage(const std::string& user, MessagingConnection* o
         return;
     const std::string stamp = At(Split(At(fields, 2), '_'), 0), content = After(line, 4);
     const std::string relayed = "G:" + room + ":" + stamp + "_" + user + ":" + NameOf(user) + ":" + content;
+    ShareFiles(user, room, std::string(), content);
     for (const Member& member : m_social.MembersOf(room)) {
         if (member.number != user)
             SendTo(member.number, relayed);
     }
     SendTo(user, "H:" + room + ":" + stamp + ":" + content, origin);
+}
+
+std::string Switchboard::MessageLine(const std::string& user, const std::string& target, const std::string& stamp,
+                                     const std::string& content) const {
+    if (m_social.IsMember(target, user))
+        return "G:" + target + ":" + stamp + "_" + user + ":x:" + content;
+    if (target != user && m_service.Accounts().Find(target))
+        return "M:" + target + ":" + stamp + ":" + content;
+    return std::string();
+}
+
+void Switchboard::ShareFiles(const std::string& user, const std::string& room, const std::string& peer,
+                             const std::string& content) {
+    for (const std::string& key : FileKeysOfMessage(content)) {
+        if (!IsChatFileKey(key) || !(IsKeyOfUser(key, user) || MayFetch(user, key)))
+            continue;
+        m_social.ShareFile(key, FileShare{room, user, peer});
+    }
+}
+
+bool Switchboard::MayFetch(const std::string& user, const std::string& key) const {
+    for (const FileShare& share : m_social.SharesOf(key)) {
+        if (share.room.empty() ? share.sender == user || share.peer == user : m_social.IsMember(share.room, user))
+            return true;
+    }
+    return false;
+}
+
+bool Switchboard::IsLoggedIn(const std::string& user) const {
+    for (const auto& connection : m_service.ConnectionsOf(user)) {
+        if (connection->IsLoggedIn())
+            return true;
+    }
+    return false;
+}
+
+bool Switchboard::MayServeFile(const std::string& key) const {
+    if (!IsChatFileKey(key))
+        return true;
+    for (const FileShare& share : m_social.SharesOf(key)) {
+        if (share.room.empty()) {
+            if (IsLoggedIn(share.sender) || IsLoggedIn(share.peer))
+                return true;
+            continue;
+        }
+        for (const Member& member : m_social.MembersOf(share.room)) {
+            if (IsLoggedIn(member.number))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Switchboard::MayStoreFile(const std::string& key) const {
+    return !IsChatFileKey(key) || m_social.SharesOf(key).empty();
 }
 
 void Switchboard::OnReadNotice(const std::string& user, const std::vector<std::string>& fields) {

@@ -27,6 +27,18 @@ public:
     // A typing notice of the user: "K" to the other members of a room, or "J" to the peer of a one-to-one room.
     bool Typing(const std::string& user, const std::string& target);
 
+    // The line with which the user sends a message's content ("<letter>:<body>") to a room it is a member of, or to
+    // a peer; empty when the target is neither.
+    std::string MessageLine(const std::string& user, const std::string& target, const std::string& stamp,
+                            const std::string& content) const;
+
+    // Whether the message store may hand out the key. A chat file key (ChatMedia.h) only once a relayed message has
+    // named it, and only while a member of a room it went to (or either side of a one-to-one room it went to) is
+    // logged in; any other key (stickers, files put there by hand) always.
+    bool MayServeFile(const std::string& key) const;
+    // Whether an upload may store the key: never over a chat file that a relayed message has named.
+    bool MayStoreFile(const std::string& key) const;
+
     // The answer to a contact-list request line ("P:_<user>:0"): the header line and the keyed body; nothing for a
     // user without an account or without a keyed messaging connection.
     std::optional<std::string> ContactListReply(const std::string& requestLine);
@@ -52,6 +64,12 @@ private:
                    const std::string& line);
     void OnGroupMessage(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields,
                         const std::string& line);
+    // Records where the chat files a relayed message names went: the room, or the sender and the peer. A user can
+    // share only keys its own client made, or files it may already fetch itself.
+    void ShareFiles(const std::string& user, const std::string& room, const std::string& peer,
+                    const std::string& content);
+    bool MayFetch(const std::string& user, const std::string& key) const;
+    bool IsLoggedIn(const std::string& user) const;
     void OnReadNotice(const std::string& user, const std::vector<std::string>& fields);
     void OnCreateRoom(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields);
     void OnInvite(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields);

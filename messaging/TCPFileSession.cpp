@@ -83,6 +83,8 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
     m_request = request;
     m_request.transferred = 0;
     m_id = NextTransferId();
+    const bool withFile = request.mode == TCPFileRequest::kUploadFile || request.mode == TCPFileRequest::kDownloadFile;
+    m_chunkSize = withFile ? kFileChunkSize : kChunkSize;
     m_readBuffer.assign(static_cast<std::size_t>(m_chunkSize), 0);
     m_writeBuffer.clear();
     m_writeLength = 0;
@@ -268,7 +270,9 @@ void TCPFileSession::onWrite(unsigned generation, const boost::system::error_cod
     m_request.transferred += static_cast<int>(count);
     if (m_request.mode == TCPFileRequest::kUploadFile)
         m_written += count;
-    if (count > 0 && m_request.dispatcher)
+    // A chunk from a file that the socket took in parts is reported once, when it is whole.
+    const bool chunkDone = m_request.mode != TCPFileRequest::kUploadFile || m_written == m_writeLength;
+    if (count > 0 && chunkDone && m_request.dispatcher)
         m_request.dispatcher->onProgress(this, m_request, m_request.transferred, m_request.size);
     sendNextChunk();
 }

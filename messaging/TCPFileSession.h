@@ -1,7 +1,8 @@
 // One file transfer over a TCP connection of its own: upload from a file or from memory, download into a file or
 // into memory. It resolves the file server, connects, sends the request line, reads the server's answer and moves
-// the bytes in chunks of 1400, all on an I/O thread of its own; progress, completion and failure go to the request's
-// dispatcher on that thread. A session carries one transfer at a time; after its end it may start another.
+// the bytes in chunks of 1400 (of 64 KiB from or into a file), all on an I/O thread of its own; progress, completion
+// and failure go to the request's dispatcher on that thread, after every chunk. A session carries one transfer at a
+// time; after its end it may start another.
 #pragma once
 
 #include <utility>  // before Asio: its coroutine support needs std::exchange
@@ -26,6 +27,10 @@
 class TCPFileSession : private boost::noncopyable {
 public:
     static constexpr int kChunkSize = 1400;
+    // A transfer from or into a file moves larger chunks: at 1400 bytes a file of many megabytes costs a system call
+    // on each side and a progress event per chunk, and moves at a fraction of what the connection carries. The bytes
+    // on the wire are the same.
+    static constexpr int kFileChunkSize = 64 * 1024;
     // The most a download into memory may announce; a larger one is refused before anything is allocated.
     static constexpr int kMemoryDownloadLimit = 64 * 1024 * 1024;
 

@@ -1,5 +1,5 @@
 // The larger demo set and the seeding of an account: friends and rooms as the friend and room lists give them out,
-// and the messages that wait for the first login, delivered once after the room list.
+// and the messages (texts and media) that wait for the first login, delivered once after the room list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +60,26 @@ TEST(DevServerDemoData, TheDemoSetsWaitingMessagesArriveOnceAfterTheRoomList) {
     for (int i = 0; i < 6; ++i)
         kim.ReadLine();
     EXPECT_EQ(kim.ReadLine(), "M:+821034567890:박지호:8:T:내일 점심 같이 해요");
+    // Then pictures, files, a voice message and a video, each stored under the key its sender's client would make.
+    const char* media[] = {
+        "G:room-demo-1:9_+821023456789:이서연:I:",  "G:room-demo-1:10_+821034567890:박지호:A:",
+        "G:room-demo-2:11_+821045678900:최하은:F:", "G:room-demo-2:12_+821023456789:이서연:I:",
+        "G:room-demo-5:13_+821050000017:",          "M:+821034567890:박지호:14:V:",
+    };
+    for (const char* start : media) {
+        const std::string line = kim.ReadLine();
+        EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+        for (const char* member : {"\"fileName\":\"", "\"sfn\":\"", "\"thumbnail\":\""}) {
+            std::size_t at = line.find(member);
+            if (at == std::string::npos)
+                continue;
+            at += std::string(member).size();
+            const std::string key = line.substr(at, line.find('"', at) - at);
+            EXPECT_EQ(server.Control("FILESTAT message " + key).rfind("OK ", 0), 0u) << key;
+            if (line.find(":I:{") != std::string::npos)
+                EXPECT_EQ(server.Control("FILESTAT message T_" + key).rfind("OK ", 0), 0u) << key;
+        }
+    }
 
     WebList(server, L"/pc/getRinfo2.php", kUser);  // a second room list brings nothing more
     EXPECT_EQ(kim.ReadLine(2500), "<timeout>");

@@ -4,16 +4,23 @@
 
 #include <boost/asio.hpp>
 
+#include <QImage>
+
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "core/TextConversions.h"
+#include "tests/devserver/DevServerTesting.h"
 #include "tests/support/DevServerProcess.h"
 
 namespace {
 
-using vorbel_test::DevServerProcess;
+using namespace vorbel_test;
+
+const std::string kKim = "+821012345678", kLee = "+821023456789", kPark = "+821034567890", kChoi = "+821045678900";
 
 // A raw connection to the file port, written apart from the client's transfer code.
 class FileWire {
@@ -61,7 +68,7 @@ TEST(FileServer, StoresUploadsAndServesThemBack) {
     ASSERT_TRUE(server.Started());
     {
         FileWire up(server.FilePort());
-        up.Send("s:1700000000_5@KR:11\r\n");
+        up.Send("s:1700000000_5:11\r\n");
         EXPECT_EQ(up.Read(5), "A:s\r\n");
         up.Send("hello ");
         up.Send("world");
@@ -69,7 +76,7 @@ TEST(FileServer, StoresUploadsAndServesThemBack) {
     }
     {
         FileWire down(server.FilePort());
-        down.Send("g:1700000000_5@KR:0\r\n");
+        down.Send("g:1700000000_5:0\r\n");
         EXPECT_EQ(down.ReadToEnd(), "A:f:11\r\nhello world<closed>");
     }
     {
@@ -100,13 +107,16 @@ TEST(FileServer, RefusesWhatItCannotServe) {
         "nocolon\r\n",
         "s:key:12a\r\n",       // no size
         "s:key:-1\r\n",        //
-        "s:key:67108865\r\n",  // over the upload limit
+        "s:key:83886081\r\n",  // over the upload limit (80 MiB)
     };
     for (const char* request : requests) {
         FileWire wire(server.FilePort());
         wire.Send(request);
         EXPECT_EQ(wire.ReadToEnd(), "A:N\r\n<closed>") << request;
     }
+    FileWire largest(server.FilePort());
+    largest.Send("s:key:83886080\r\n");
+    EXPECT_EQ(largest.Read(5), "A:s\r\n") << "the largest file a client sends is taken";
     FileWire endless(server.FilePort());
     endless.Send(std::string(2000, 'g'));
     EXPECT_EQ(endless.ReadToEnd(), "<closed>") << "a request line has a length limit";
@@ -180,6 +190,136 @@ TEST(FileServer, ControlCutsTransfersAndAnswersForTheServer) {
     FileWire again(server.FilePort());
     again.Send("g:k:0\r\n");
     EXPECT_EQ(again.ReadToEnd(), "A:f:10\r\n0123456789<closed>") << "each switch holds for one request";
+}
+
+// The file key a client of the user makes at the clock, with the client's own function.
+std::string ClientFileKey(const std::string& user, const std::string& clock) {
+    return WideToAnsi(U::MakeMessageId(AnsiToWide(user), L"KR", AnsiToWide(clock)));
+}
+
+TEST(FileServer, ChatFilesAreServedOnlyWhereTheirMessagesWentWhileAMemberIsThere) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    auto kim = std::make_unique<WireClient>(server.MessagingPort());
+    auto lee = std::make_unique<WireClient>(server.MessagingPort());
+    kim->LogIn(kKim, "김민준");
+    lee->LogIn(kLee, "이서연");
+    const std::string kims = ClientFileKey(kKim, "176500000001"), parks = ClientFileKey(kPark, "176500000002");
+    auto upload = [&](const std::string& key) {
+        FileWire wire(server.FilePort());
+        wire.Send("s:" + key + ":3\r\nabc");
+        return wire.ReadToEnd();
+    };
+    auto download = [&](const std::string& key) {
+        FileWire wire(server.FilePort());
+        wire.Send("g:" + key + ":0\r\n");
+        return wire.ReadToEnd();
+    };
+    const std::string stored = "A:s\r\nA:C\r\n<closed>", served = "A:f:3\r\nabc<closed>", refused = "A:N\r\n<closed>";
+    for (const std::string& key : {kims, "T_" + kims, parks})
+        EXPECT_EQ(upload(key), stored) << key;
+    EXPECT_EQ(download(kims), refused) << "no message has named it yet";
+
+    // Kim sends Lee the picture: it and its thumbnail are served from then on, and never replaced.
+    kim->SendKeyed("M:" + kLee + ":1:I:{\"size\":3,\"fileName\":\"" + kims + "\",\"ofn\":\"a\",\"ext\":\"png\"}");
+    ASSERT_EQ(lee->ReadLine().rfind("M:" + kKim + ":김민준:1:I:", 0), 0u);
+    EXPECT_EQ(download(kims), served);
+    EXPECT_EQ(download("T_" + kims), served);
+    EXPECT_EQ(upload(kims), refused) << "an announced file cannot be swapped";
+
+    // Lee passes Kim's picture on to another room, and names Park's file, which it never saw: that stays closed
+    // until Park's own message names it.
+    auto fileMessage = [](const std::string& key) {
+        return "F:{\"sz\":\"3\",\"ofn\":\"b\",\"sfn\":\"" + key + "\",\"ct\":\"F\",\"ext\":\"\"}";
+    };
+    lee->SendKeyed("G:room-demo-2:2_" + kLee + ":x:" + fileMessage(kims));
+    lee->SendKeyed("G:room-demo-1:3_" + kLee + ":x:" + fileMessage(parks));
+    EXPECT_EQ(kim->ReadLine().rfind("G:room-demo-2:2_", 0), 0u);
+    EXPECT_EQ(kim->ReadLine().rfind("G:room-demo-1:3_", 0), 0u);
+    EXPECT_EQ(download(parks), refused);
+    EXPECT_EQ(server.Control("ACT " + kPark + " G:room-demo-1:4_" + kPark + ":x:" + fileMessage(parks)), "OK");
+    EXPECT_EQ(download(parks), served);
+
+    // With nobody of a room or pair logged in, its files are not served; a member coming back opens them again.
+    kim.reset();
+    lee.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.Control("USERS") != "OK " && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.Control("USERS"), "OK ") << "the service has seen both go";
+    EXPECT_EQ(download(kims), refused);
+    EXPECT_EQ(download(parks), refused);
+    WireClient park(server.MessagingPort());
+    park.LogIn(kPark, "박지호");
+    EXPECT_EQ(download(parks), served) << "Park is in room-demo-1";
+    EXPECT_EQ(download(kims), refused) << "Park is neither in Kim and Lee's pair nor in room-demo-2";
+    WireClient choi(server.MessagingPort());
+    choi.LogIn(kChoi, "최하은");
+    EXPECT_EQ(download(kims), served) << "Choi is in room-demo-2";
+    EXPECT_EQ(upload("T_" + kims), refused);
+}
+
+TEST(FileServer, SendMediaStoresGeneratedFilesAndRelaysTheirMessages) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    WireClient kim(server.MessagingPort());
+    kim.LogIn(kKim, "김민준");
+    struct Case {
+        const char* command;  // after "SENDMEDIA <user> "
+        std::string size;
+        std::string magic;   // the file's first bytes
+        std::string member;  // a member of the message's body
+        bool thumbnail;      // a "T_" PNG of 140 x 140 beside it
+    };
+    const Case cases[] = {
+        {"room-demo-1 I 등산.png 200000", "200000", "\x89PNG\r\n", "\"size\":200000", true},
+        {"room-demo-1 F 보고서.pdf 70001", "70001", "", "\"sz\":\"70001\"", false},
+        {"room-demo-1 A voice.wav 32044", "32044", "RIFF", "\"duration\":2", false},
+        {"+821012345678 V clip.mp4 5000", "5000", "", "\"thumbnail\":\"T_", true},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = server.Control("SENDMEDIA " + kLee + " " + c.command);
+        ASSERT_EQ(reply.rfind("OK ", 0), 0u) << c.command << ": " << reply;
+        const std::string key = reply.substr(3);
+        EXPECT_EQ(key, ClientFileKey(kLee, key.substr(0, key.find('_')))) << "a key Lee's client could have made";
+        const std::string line = kim.ReadLine();
+        EXPECT_TRUE(line.rfind("G:room-demo-1:", 0) == 0 || line.rfind("M:" + kLee + ":이서연:", 0) == 0) << line;
+        EXPECT_NE(line.find(c.member), std::string::npos) << line;
+        EXPECT_NE(line.find("\"" + key + "\""), std::string::npos) << line;
+        EXPECT_EQ(server.Control("FILESTAT message " + key).rfind("OK " + c.size + " ", 0), 0u) << c.command;
+        FileWire file(server.FilePort());
+        file.Send("g:" + key + ":0\r\n");
+        const std::string got = file.ReadToEnd();
+        const std::string header = "A:f:" + c.size + "\r\n";
+        ASSERT_EQ(got.size(), header.size() + std::stoul(c.size) + 8) << c.command;
+        EXPECT_EQ(got.substr(header.size(), c.magic.size()), c.magic) << c.command;
+        if (std::string(c.command).find(" I ") != std::string::npos) {
+            QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(got.data() + header.size()),
+                                              static_cast<int>(std::stoul(c.size)), "PNG");
+            EXPECT_EQ(picture.size(), QSize(480, 480)) << "padded, still a picture";
+        }
+        if (!c.thumbnail)
+            continue;
+        FileWire thumbnail(server.FilePort());
+        thumbnail.Send("g:T_" + key + ":0\r\n");
+        std::string png = thumbnail.ReadToEnd();
+        ASSERT_EQ(png.rfind("A:f:", 0), 0u) << c.command;
+        png = png.substr(png.find("\r\n") + 2, png.size() - png.find("\r\n") - 2 - 8);
+        QImage image =
+            QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
+        EXPECT_EQ(image.size(), QSize(140, 140)) << c.command;
+    }
+    const char* refused[][2] = {
+        {"SENDMEDIA +821023456789 room-demo-1 X a.bin 10", "ERR usage: "},
+        {"SENDMEDIA +821023456789 room-demo-1 F a.bin", "ERR usage: "},
+        {"SENDMEDIA +821099999999 room-demo-1 F a.bin 10", "ERR no such user"},
+        {"SENDMEDIA +821023456789 room-nowhere F a.bin 10", "ERR no such room or peer"},
+        {"SENDMEDIA +821034567890 room-demo-2 F a.bin 10", "ERR no such room or peer"},  // not a member
+        {"SENDMEDIA +821023456789 room-demo-1 F a.bin 83886081", "ERR cannot store"},
+        {"SENDMEDIA +821023456789 room-demo-1 F a.bin 0", "ERR cannot store"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(server.Control(r[0]).rfind(r[1], 0), 0u) << r[0];
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     upload.port = WideToAnsi(a.server.msgPort);
     a.Run(upload);
     ASSERT_EQ(a.files.Outcomes(), (std::vector<std::string>{"completed"}));
-    EXPECT_EQ(a.files.Progress(), (std::vector<int>{1400, 2800, 4200, 5000}));
+    EXPECT_EQ(a.files.Progress(), (std::vector<int>{5000})) << "one chunk from a file";
     ASSERT_TRUE(
         a.handler.SendFileMessage(L"+821023456789", 5000, L"보고서.pdf", AnsiToWide(upload.fileKey), L'F', L"", L""));
     std::string line = server.Control("WAITLINE +821012345678 5000 M:+821023456789:");

@@ -115,19 +115,20 @@ TEST(FileTransfer, FilesGoUpAndComeBackDownThroughTheDevServer) {
         bool toFile;
     };
     const Case cases[] = {
-        {3000, true, true}, {100000, false, false}, {1400, false, true}, {1, true, false}, {70001, true, true},
+        {3000, true, true}, {100000, false, false}, {1400, false, true}, {1, true, false}, {200001, true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string key = "1700000000" + std::to_string(++n) + "_77@KR";
+        const std::string key = "1700000000" + std::to_string(++n) + "_77";
         const std::string bytes = Pattern(c.size, n);
         TCPFileRequest sent = f.Upload(key, bytes, c.fromFile);
         ASSERT_EQ(f.events.Outcomes(), (std::vector<std::string>{"completed"})) << c.size;
         EXPECT_EQ(sent.size, static_cast<int>(c.size));
         EXPECT_EQ(sent.transferred, static_cast<int>(c.size));
-        // An upload reports after every chunk of 1400 bytes.
+        // An upload reports after every chunk: 1400 bytes from memory, 64 KiB from a file.
+        const std::size_t chunk = c.fromFile ? TCPFileSession::kFileChunkSize : TCPFileSession::kChunkSize;
         std::vector<int> expected;
-        for (std::size_t done = 1400; done < c.size; done += 1400)
+        for (std::size_t done = chunk; done < c.size; done += chunk)
             expected.push_back(static_cast<int>(done));
         expected.push_back(static_cast<int>(c.size));
         EXPECT_EQ(f.events.Progress(), expected) << c.size;
@@ -139,7 +140,8 @@ TEST(FileTransfer, FilesGoUpAndComeBackDownThroughTheDevServer) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), static_cast<int>(c.size));
         for (std::size_t i = 1; i < progress.size(); ++i)
-            EXPECT_LE(progress[i] - progress[i - 1], TCPFileSession::kChunkSize);
+            EXPECT_LE(progress[i] - progress[i - 1],
+                      c.toFile ? TCPFileSession::kFileChunkSize : TCPFileSession::kChunkSize);
         EXPECT_EQ(f.session, nullptr) << "deleted in its completion handling";
     }
 }
@@ -204,7 +206,7 @@ TEST(FileTransfer, EveryFailureArrivesAsItsErrorTypeAndEndsTheTransfer) {
          "error 4 End of file"},
         {"refused", "", "127.0.0.1", "", TCPFileRequest::kDownloadFile, "no-such-key", 0,
          "error 6 A:N received from server"},
-        {"refused upload", "", "127.0.0.1", "", TCPFileRequest::kUploadMemory, "too-big", 64 * 1024 * 1024 + 1,
+        {"refused upload", "", "127.0.0.1", "", TCPFileRequest::kUploadMemory, "too-big", 80 * 1024 * 1024 + 1,
          "error 6 A:N received from server"},
     };
     for (const Case& c : cases) {
@@ -264,7 +266,9 @@ TEST(FileTransfer, ADownloadWhoseLocalWritesFailIsAnErrorNeverACompletionAndLeav
     }
     EXPECT_EQ(f.events.Outcomes(), (std::vector<std::string>{"error 7 File Write failed"}));
     EXPECT_FALSE(std::filesystem::exists(f.home.Root() / "large.bin")) << "the partial file is removed";
-    EXPECT_LE(f.events.Progress().back(), 4096);
+    // A chunk of 64 KiB may fail before any progress; none reports bytes the file did not take.
+    const std::vector<int> progress = f.events.Progress();
+    EXPECT_TRUE(progress.empty() || progress.back() <= 4096) << progress.back();
 }
 
 TEST(FileTransfer, StoppingATransferInFlightEndsItWithoutAWord) {

@@ -94,24 +94,37 @@ TEST(TCPFileSession, RequestLinesCarryTheCommandTheKeyAndTheSize) {
     }
 }
 
-TEST(TCPFileSession, UploadsGoInChunksOf1400WithProgressAfterEachAndEndWithTheServersC) {
-    const std::string bytes = Pattern(3000);
-    for (int mode : {TCPFileRequest::kUploadFile, TCPFileRequest::kUploadMemory}) {
+TEST(TCPFileSession, UploadsGoInChunksWithProgressAfterEachAndEndWithTheServersC) {
+    // Chunks of 1400 bytes from memory, of 64 KiB from a file.
+    struct Case {
+        int mode;
+        std::size_t size;
+        std::vector<std::string> progress;
+    };
+    const Case cases[] = {
+        {TCPFileRequest::kUploadMemory, 3000, {"progress 1400/3000", "progress 2800/3000", "progress 3000/3000"}},
+        {TCPFileRequest::kUploadFile, 3000, {"progress 3000/3000"}},
+        {TCPFileRequest::kUploadFile,
+         140000,
+         {"progress 65536/140000", "progress 131072/140000", "progress 140000/140000"}},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = Pattern(c.size);
+        const std::string size = std::to_string(c.size);
         Transfer t;
         WriteAll(t.home.Root() / "report.bin", bytes);
         TCPFileRequest request =
-            mode == TCPFileRequest::kUploadMemory ? t.MemoryUpload("k", bytes) : t.Request(mode, "k");
-        if (mode == TCPFileRequest::kUploadFile)
+            c.mode == TCPFileRequest::kUploadMemory ? t.MemoryUpload("k", bytes) : t.Request(c.mode, "k");
+        if (c.mode == TCPFileRequest::kUploadFile)
             request.localFileName = L"report.bin";
         ASSERT_TRUE(t.session.start(request));
-        EXPECT_EQ(t.session.request().size, 3000);
+        EXPECT_EQ(t.session.request().size, static_cast<int>(c.size));
         ASSERT_TRUE(t.peer.Accept());
-        EXPECT_EQ(t.peer.Read(10), "s:k:3000\r\n");
+        EXPECT_EQ(t.peer.Read(6 + size.size()), "s:k:" + size + "\r\n");
         t.peer.Write("A:s\r\n");
-        EXPECT_EQ(t.peer.Read(3000), bytes) << mode;
-        ASSERT_TRUE(t.events.WaitFor("progress 3000/3000"));
-        EXPECT_EQ(t.events.Events(),
-                  (std::vector<std::string>{"progress 1400/3000", "progress 2800/3000", "progress 3000/3000"}));
+        EXPECT_EQ(t.peer.Read(c.size), bytes) << c.mode;
+        ASSERT_TRUE(t.events.WaitFor("progress " + size + "/" + size));
+        EXPECT_EQ(t.events.Events(), c.progress) << c.mode << " " << c.size;
         t.peer.Write("A:C\r\n");
         ASSERT_TRUE(t.events.WaitForEnd());
         EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"completed"}));

@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <boost/asio.hpp>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -29,10 +34,19 @@ std::string NewDataFolder() {
 
 }  // namespace
 
-DevServerProcess::DevServerProcess(const std::vector<std::string>& options) : m_process(std::make_unique<QProcess>()), m_dataFolder(NewDataFolder()) {
+DevServerProcess::DevServerProcess(const std::vector<std::string>& options)
+    : m_process(std::make_unique<QProcess>()), m_dataFolder(NewDataFolder()) {
     const std::string program = std::string(VORBEL_INSTALL_ROOT) + "vorbel-devserver";
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QString::fromStdString(m_dataFolder + "/stdout.txt"));
+    // The service goes with the test's process even when that dies without cleaning up (a sanitizer's halt): left
+    // running, it would keep the test runner's output open and the runner waiting for it.
+    const pid_t parent = ::getpid();
+    m_process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
     QStringList arguments{"--data", QString::fromStdString(m_dataFolder), "--free-ports"};
     for (const std::string& option : options)
         arguments << QString::fromStdString(option);
