@@ -349,6 +349,8 @@ TEST(MessagingHandlerOutgoing, Grammar) {
          {"M:010:T:I:{\"size\":12,\"fileName\":\"f.jpg\"}"}},
         {[&] { return h.SendImageMessage(L"010", 12, L"f.jpg", L"my.photo.png", L"", L""); },
          {"M:010:T:I:{\"size\":12,\"fileName\":\"f.jpg\",\"ofn\":\"my.photo\",\"ext\":\"png\"}"}},
+        {[&] { return h.SendImageMessage(L"010", 12, L"f.jpg", L"a\"b\\c.png", L"", L""); },
+         {"M:010:T:I:{\"size\":12,\"fileName\":\"f.jpg\",\"ofn\":\"a\\\"b\\\\c\",\"ext\":\"png\"}"}},
         {[&] { return h.SendFileMessage(L"010", 99, L"doc", L"srv", L'1', L"", L""); },
          {"M:010:T:F:{\"sz\":\"99\",\"ofn\":\"doc\",\"sfn\":\"srv\",\"ct\":\"1\",\"ext\":\"doc\"}"}},
         {[&] { return h.SendFileMessage(L"010", 99, L"a\"b\\c.txt", L"s", L'2', L"", L""); },
