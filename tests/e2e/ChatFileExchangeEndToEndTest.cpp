@@ -106,7 +106,7 @@ protected:
         if (::IsWindow(leesHwnd))
             ::DestroyWindow(leesHwnd);
         if (login)
-            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 20000);
+            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
         login.reset();
         view.ResetAtLogout(FALSE);
         view.DestroyWindow();

@@ -89,7 +89,7 @@ protected:
     void TearDown() override {
         lee.reset();
         if (login)
-            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 20000);
+            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
         login.reset();
         view.ResetAtLogout(FALSE);
         view.DestroyWindow();
