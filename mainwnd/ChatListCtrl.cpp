@@ -260,20 +260,27 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     const REAL x = L + 56;
+    const tagRoomState* state = FindRoomState(pEntry->strKey.str());
+    // The time column is 55 pixels; a face that draws the time wider widens it to the left, so the time always ends
+    // inside the row (the list's scroll bar covers what runs past its right edge) and the title gives way.
+    REAL timeWidth = REAL(kTimeWidth);
+    if (state && m_pTimeFont && !state->strTime.IsEmpty())
+        timeWidth = std::max(timeWidth, MeasureText(state->strTime, m_pTimeFont).Width + 2);
     if (titleFont) {
         const REAL em = titleFont->GetSize();
         if (count <= 1) {
             g->DrawString(pEntry->strText, pEntry->strText.GetLength(), titleFont,
-                          Gdiplus::RectF(x, T + 12, R - (x + kTimeWidth), em + 2), &format, m_pStyleBrush5);
+                          Gdiplus::RectF(x, T + 12, std::max(R - (x + timeWidth), 0.0f), em + 2), &format,
+                          m_pStyleBrush5);
         } else {
             const CString countText = CountText(count + 1);
             const REAL cw = MeasureText(countText, titleFont).Width;
             const REAL th = std::max(MeasureText(pEntry->strText, titleFont).Height, em + 2);
             g->DrawString(pEntry->strText, pEntry->strText.GetLength(), titleFont,
-                          Gdiplus::RectF(x, T + 12, std::max(R - kTimeWidth - cw - x, 0.0f), th), &format,
+                          Gdiplus::RectF(x, T + 12, std::max(R - timeWidth - cw - x, 0.0f), th), &format,
                           m_pStyleBrush5);
             g->DrawString(countText, countText.GetLength(), titleFont,
-                          Gdiplus::RectF(R - kTimeWidth - cw, T + 12, cw + 1, th), &format, m_pStyleBrush5);
+                          Gdiplus::RectF(R - timeWidth - cw, T + 12, cw + 1, th), &format, m_pStyleBrush5);
         }
     }
     if (messageFont && titleFont) {
@@ -282,15 +289,13 @@ void CChatListCtrl::DrawListItem(GroupListEntry* pEntry, Gdiplus::Graphics* g, i
                       Gdiplus::RectF(x, T + 14 + 7 + titleFont->GetSize(), R - x - 56, em + 2), &format,
                       m_pStyleBrush6);
     }
-    const tagRoomState* state = FindRoomState(pEntry->strKey.str());
     if (!state)
         return;
     if (m_pTimeFont) {
-        // The time is never cut short: a face a little wider than the column's runs into the margin instead.
         Gdiplus::StringFormat timeFormat;
         timeFormat.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
         g->DrawString(state->strTime, state->strTime.GetLength(), m_pTimeFont,
-                      Gdiplus::RectF(R - kTimeWidth, T + 12, kTimeWidth, m_pTimeFont->GetSize() + 2), &timeFormat,
+                      Gdiplus::RectF(R - timeWidth, T + 12, timeWidth, m_pTimeFont->GetSize() + 2), &timeFormat,
                       &m_timeBrush);
     }
     if (state->nUnread != 0 && m_pBadgeFont) {

@@ -103,6 +103,40 @@ TEST(ChatListCtrl, TheBadgeShowsOnlyAnUnreadCountAndGrowsWithIt) {
     EXPECT_EQ(RgbAt(grab, 6 + 21, 7 + 21), kThumbColor & 0xFFFFFF);  // a one-to-one room's default picture
 }
 
+TEST(ChatListCtrl, ATimeWiderThanItsColumnEndsInsideTheRowAndTheTitleGivesWay) {
+    RoomListFixture f;
+    f.list.AddRoomItem(f.group, std::wstring(40, L'W').c_str(), L"A", L"last words", 1);
+    f.list.SetRoomTimeText(L"A", L"AM 10:37:59 (wide)");
+    Pump(20);
+    const QImage grab = Grab(f.list.m_hWnd);
+    SaveGrab(grab, "chatlist-wide-time");
+    const int right = f.list.FindRoomItem(L"A")->rect.right;
+    const QRgb background = RgbAt(grab, right - 1, 2);
+    // The columns of the time's band (its line, below the title's top) that hold ink.
+    int first = -1, last = -1;
+    for (int x = 56; x < right; ++x) {
+        for (int y = 14; y < 24; ++y) {
+            if (RgbAt(grab, x, y) != background) {
+                if (first < 0 || x < first)
+                    first = x;
+                last = std::max(last, x);
+            }
+        }
+    }
+    ASSERT_GE(last, 0);
+    EXPECT_LT(last, right - 1) << "the time ends before the row's edge";
+    // The title gave way: between its ellipsis and the time there is a gap of background.
+    int gap = 0;
+    for (int x = right - 56; x > 56 && gap == 0; --x) {
+        bool ink = false;
+        for (int y = 14; y < 24; ++y)
+            ink = ink || RgbAt(grab, x, y) != background;
+        if (!ink)
+            gap = x;
+    }
+    EXPECT_GT(gap, 56) << "title and time do not run into each other";
+}
+
 TEST(ChatListCtrl, TheEmptyViewOffersTheNewChatButtonUntilARoomIsDrawn) {
     RoomListFixture f;
     f.list.UpdateLayout();
