@@ -22,6 +22,7 @@ ON_WM_SETCURSOR()
 ON_WM_TIMER()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CRect CVorbelListCtrl::s_margins(0, 0, 0, 0);
@@ -86,7 +87,14 @@ BOOL CVorbelListCtrl::Create(const RECT& rect, CWnd* parent) {
     UpdateScrollBar(0);
     m_renderer.m_keyPrefix = m_keyPrefix;
     m_renderer.CreateFonts(this);
+    m_hoverTip.Create(this);
     return TRUE;
+}
+
+void CVorbelListCtrl::OnDestroy() {
+    if (m_hoverTip.GetSafeHwnd())
+        m_hoverTip.DestroyWindow();
+    CWnd::OnDestroy();
 }
 
 void CVorbelListCtrl::SetDefaultPicture(Gdiplus::Image* picture) {

@@ -5,6 +5,7 @@
 // emoticon codes and placements, button pictures, user pictures and names) are its static members.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "bubbles/BubbleRenderer.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/windows/Afx.h"
+#include "ui/DialogTip.h"
 
 class CSkinScrollWnd;
 
@@ -110,6 +112,11 @@ public:
     int GetCount() const { return m_count; }
     CBubbleItem* GetItem(int index) const;
     void SetDefaultPicture(Gdiplus::Image* picture);
+    // What the hover tip shows while the pointer rests on a link, address or linked picture, given its command; an
+    // empty text shows none. Without a source no tip shows.
+    void SetHoverTextSource(std::function<std::wstring(const std::wstring& command)> source) {
+        m_hoverTextSource = std::move(source);
+    }
 
     // ---- Shared tables ----
     static int RegisterEmoticon(const CString& code, const CString& file);
@@ -162,6 +169,7 @@ public:
     CSkinScrollWnd* m_pSkinScroll = nullptr;
     CWnd* m_pParent = nullptr;
     Gdiplus::Image* m_pDefaultPicture = nullptr;
+    CDialogTip m_hoverTip;
 
 protected:
     afx_msg void OnPaint();
@@ -179,6 +187,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -205,12 +214,15 @@ private:
     const CBubbleItem* Previous(const CBubbleItem* item) const;
     bool IsVisible(const CBubbleItem* item);
     int CurrentBarPos() const;
+    // Shows the hover text of the command under the point of a bubble the pointer is over.
+    void ShowHoverTip(const CBubbleItem* item, CPoint point);
 
     // Rows' content tops, so a paint finds its first row without walking the history.
     void ComputeTops();
     bool m_topsDirty = true;
     int m_contentEnd = 0;
     std::vector<CBubbleItem*> m_painted;
+    std::function<std::wstring(const std::wstring& command)> m_hoverTextSource;
 
     static int s_instanceCounter;
 };

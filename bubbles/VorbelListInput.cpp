@@ -372,6 +372,7 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
                 item->hover = 1;
                 m_overLink = 1;
                 ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+                ShowHoverTip(item, point);
                 if (IsVisible(item))
                     InvalidateRect(item->rowRect, TRUE);
                 CWnd::OnMouseMove(flags, point);
@@ -392,6 +393,22 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
     m_overLink = 0;
     Invalidate(FALSE);
     CWnd::OnMouseMove(flags, point);
+}
+
+void CVorbelListCtrl::ShowHoverTip(const CBubbleItem* item, CPoint point) {
+    if (!m_hoverTextSource || !m_hoverTip.GetSafeHwnd() || m_hoverTip.IsWindowVisible())
+        return;
+    // The block the pointer is over has just kept the areas of the command under it.
+    for (const CBubbleTextBlock* block : {&item->messageBlock, &item->sideBlock, &item->thirdBlock}) {
+        for (const tagBubbleHitArea& area : block->HoverAreas()) {
+            if (!area.rect.PtInRect(point))
+                continue;
+            const std::wstring text = area.command.empty() ? std::wstring() : m_hoverTextSource(area.command);
+            if (!text.empty())
+                m_hoverTip.ShowTip(text.c_str(), area.rect);
+            return;
+        }
+    }
 }
 
 BOOL CVorbelListCtrl::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {

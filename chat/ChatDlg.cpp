@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "chat/ChatMessages.h"
+#include "chat/LinkCommand.h"
 #include "chat/ParticipantThread.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
@@ -175,6 +176,7 @@ BOOL CChatDlg::OnInitDialog() {
         return -1;
     CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
     m_wndBubbleList.SetAutoScroll(1);
+    m_wndBubbleList.SetHoverTextSource(LinkHoverText);
     m_wndBubbleList.SetDefaultPicture(CBuddyMngr::GetInstance().LoadDefaultPhoto());
 
     CEmoticonMngr* emoticons = CEmoticonMngr::GetInstance();
