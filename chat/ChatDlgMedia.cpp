@@ -39,13 +39,6 @@ CString SaveLowerLine(const CString& label, int saveSerial) {
            EscapeBubbleText(TransferButtonNormal()) + L"\" over=\"" + EscapeBubbleText(TransferButtonOver()) + L"\"/>";
 }
 
-template <typename Record>
-const tagMessageHeader* HeaderOf(const Record* record, LPARAM lParam) {
-    if (record && record->header)
-        return record->header;
-    return reinterpret_cast<const tagMessageHeader*>(lParam);
-}
-
 }  // namespace
 
 int CChatDlg::AddReceivedFileBubble(int contentType, const tagMessageHeader& header, const tagChatTransferText& fields,
@@ -70,7 +63,7 @@ void CChatDlg::StartThumbnailDownload(int contentType, const std::wstring& fileK
 
 LRESULT CChatDlg::OnAudioReceived(WPARAM wParam, LPARAM lParam) {
     const auto* audio = reinterpret_cast<const tagAudioMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(audio, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(audio, reinterpret_cast<const void*>(lParam)));
     if (!audio || !header)
         return 0;
     const tagChatTransferText fields{audio->fileName, header->senderName, audio->ofn,   audio->ext,
@@ -82,7 +75,7 @@ LRESULT CChatDlg::OnAudioReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnVideoReceived(WPARAM wParam, LPARAM lParam) {
     const auto* video = reinterpret_cast<const tagVideoMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(video, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(video, reinterpret_cast<const void*>(lParam)));
     if (!video || !header)
         return 0;
     const tagChatTransferText fields{video->fileName, header->senderName, video->ofn,   video->ext,
@@ -98,7 +91,7 @@ LRESULT CChatDlg::OnVideoReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnImageReceived(WPARAM wParam, LPARAM lParam) {
     const auto* image = reinterpret_cast<const tagImageMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(image, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(image, reinterpret_cast<const void*>(lParam)));
     if (!image || !header)
         return 0;
     const tagChatTransferText fields{image->fileName, header->senderName, image->ofn,   image->ext,
@@ -114,7 +107,7 @@ LRESULT CChatDlg::OnImageReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnFileReceived(WPARAM wParam, LPARAM lParam) {
     const auto* file = reinterpret_cast<const tagFileMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(file, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(file, reinterpret_cast<const void*>(lParam)));
     if (!file || !header)
         return 0;
     const tagChatTransferText fields{file->sfn, header->senderName, file->ofn,   file->ext,

@@ -42,14 +42,6 @@ CString OwnId() {
     return CMyInfo::GetInstance()->GetUserId();
 }
 
-// The header of a received content record: the engine hands it as lParam and also points to it from the record.
-template <typename Record>
-const tagMessageHeader* HeaderOf(const Record* record, LPARAM lParam) {
-    if (record && record->header)
-        return record->header;
-    return reinterpret_cast<const tagMessageHeader*>(lParam);
-}
-
 }  // namespace
 
 int CChatDlg::AddBubble(const tagBubbleMessage& m) {
@@ -245,7 +237,7 @@ const tagMessageHeader* CChatDlg::BeginReceived(const tagMessageHeader* header) 
 
 LRESULT CChatDlg::OnTextReceived(WPARAM wParam, LPARAM lParam) {
     const auto* text = reinterpret_cast<const tagTextMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(text, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(text, reinterpret_cast<const void*>(lParam)));
     if (!text || !header)
         return 0;
     AddReceivedBubble(kContentText, *header, MakeReceivedTextMarkup(text->text.c_str()), CString(), true, nullptr);
@@ -254,7 +246,7 @@ LRESULT CChatDlg::OnTextReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnRichTextReceived(WPARAM wParam, LPARAM lParam) {
     const auto* text = reinterpret_cast<const tagTextMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(text, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(text, reinterpret_cast<const void*>(lParam)));
     if (!text || !header)
         return 0;
     std::wstring path, caption;
@@ -270,7 +262,7 @@ LRESULT CChatDlg::OnRichTextReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnStickerReceived(WPARAM wParam, LPARAM lParam) {
     const auto* sticker = reinterpret_cast<const tagStickerMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(sticker, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(sticker, reinterpret_cast<const void*>(lParam)));
     if (!sticker || !header)
         return 0;
     const std::wstring path = CStickerMngr::GetInstance()->GetStickerFilePath(sticker->code, sticker->fileName);
@@ -321,7 +313,7 @@ LRESULT CChatDlg::OnStickerReady(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnContactReceived(WPARAM wParam, LPARAM lParam) {
     const auto* contact = reinterpret_cast<const tagContactMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(contact, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(contact, reinterpret_cast<const void*>(lParam)));
     if (!contact || !header)
         return 0;
     AddReceivedBubble(kContentContact, *header, MakeContactText(contact->name.c_str(), contact->phoneNumber.c_str()),
@@ -331,7 +323,7 @@ LRESULT CChatDlg::OnContactReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnMapReceived(WPARAM wParam, LPARAM lParam) {
     const auto* map = reinterpret_cast<const tagMapMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(map, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(map, reinterpret_cast<const void*>(lParam)));
     if (!map || !header)
         return 0;
     const CString& skin = theApp.m_strSkinFolder;
@@ -349,7 +341,7 @@ LRESULT CChatDlg::OnMapReceived(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnLinkReceived(WPARAM wParam, LPARAM lParam) {
     const auto* link = reinterpret_cast<const tagLinkMessage*>(wParam);
-    const tagMessageHeader* header = BeginReceived(HeaderOf(link, lParam));
+    const tagMessageHeader* header = BeginReceived(HeaderOf(link, reinterpret_cast<const void*>(lParam)));
     if (!link || !header)
         return 0;
     // The thumbnail is a web address: until it has been fetched into a file the bubble shows the default picture.

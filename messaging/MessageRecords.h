@@ -67,3 +67,12 @@ struct tagFileMessage {  // 'F'
     int ct = 101;
     std::wstring ofn, ext;
 };
+
+// The header of a received content record: the engine points to it from the record and also hands it on its own
+// (as the message's second parameter), which is what a record without one falls back to.
+template <typename Record>
+const tagMessageHeader* HeaderOf(const Record* record, const void* handedHeader) {
+    if (record && record->header)
+        return record->header;
+    return static_cast<const tagMessageHeader*>(handedHeader);
+}
