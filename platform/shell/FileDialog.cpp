@@ -1,5 +1,6 @@
 #include "platform/shell/FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -10,6 +11,13 @@
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
 namespace {
+
+// Where the next dialog without a folder of its own opens: where the user last chose files, as desktop file
+// dialogs do, and the home folder before that or once that folder has gone (never the program's working folder).
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
 
 QString ToQt(const CString& s) {
     return QString::fromWCharArray(s.GetString(), s.GetLength());
@@ -90,9 +98,10 @@ INT_PTR CFileDialog::DoModal() {
     if (!defExt.isEmpty() && !defExt.contains(QLatin1Char('*')) && !defExt.contains(QLatin1Char('?'))) {
         dialog.setDefaultSuffix(defExt.startsWith(QLatin1Char('.')) ? defExt.mid(1) : defExt);
     }
-    if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir) {
+    if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)
         dialog.setDirectory(QString::fromWCharArray(m_ofn.lpstrInitialDir));
-    }
+    else
+        dialog.setDirectory(!LastFolder().isEmpty() && QDir(LastFolder()).exists() ? LastFolder() : QDir::homePath());
     if (!m_strInitialName.IsEmpty())
         dialog.selectFile(ToQt(m_strInitialName));
     if (m_ofn.lpstrTitle && *m_ofn.lpstrTitle)
@@ -111,6 +120,8 @@ INT_PTR CFileDialog::DoModal() {
         return IDCANCEL;
     for (const QString& file : dialog.selectedFiles())
         m_chosen.push_back(FromQt(file));
+    if (!m_chosen.empty())
+        LastFolder() = QFileInfo(ToQt(m_chosen.front())).absolutePath();
     return m_chosen.empty() ? IDCANCEL : IDOK;
 }
 

@@ -40,6 +40,7 @@ struct DialogAnswer {
             if (!m_seen) {
                 m_seen = true;
                 m_builtIn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+                m_openedIn = dialog->directory().absolutePath();
                 if (m_files.isEmpty()) {
                     m_answered = true;
                     dialog->reject();
@@ -70,6 +71,7 @@ struct DialogAnswer {
     bool m_seen = false;
     bool m_answered = false;
     bool m_builtIn = false;
+    QString m_openedIn;  // the folder the dialog showed when it came up
 };
 
 }  // namespace ui_testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,6 +69,23 @@ TEST(FileDialogEx, MarkerChoosesTheDialogAndIsLeftSetOnlyAfterACrash) {
     }
     EXPECT_EQ(Marker(), L"1");
     AfxGetApp()->WriteProfileString(L"Setting", L"FileDialog", L"");
+}
+
+TEST(FileDialogEx, ADialogWithoutAFolderOpensWhereTheLastOneChoseNeverInTheWorkingFolder) {
+    TempHome home;
+    const std::filesystem::path folder = home.Root() / "last";
+    ui_testing::WriteBytes(folder / "c.txt", "c");
+    const QString dir = QString::fromStdString(folder.string());
+    {
+        CFileDialogEx dialog(nullptr);
+        ui_testing::DialogAnswer answer({dir + QStringLiteral("/c.txt")});
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_NE(answer.m_openedIn, QDir::currentPath());
+    }
+    CFileDialogEx dialog(nullptr);
+    ui_testing::DialogAnswer answer({});
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(answer.m_openedIn, QFileInfo(dir).absoluteFilePath());
 }
 
 TEST(FileDialogEx, FiltersBecomeNamePatterns) {
