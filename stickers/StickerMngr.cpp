@@ -1,5 +1,21 @@
 #include "stickers/StickerMngr.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cryptopp/gzip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 #include "platform/system/Files.h"
@@ -18,6 +34,154 @@ std::wstring ExistingFile(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     return file ? path : std::wstring();
+}
+
+namespace fs = std::filesystem;
+
+// The decompressed tar holds the entries' data plus a header and padding per entry (a few blocks with extended
+// headers) and its end blocks.
+constexpr std::uintmax_t kMaxArchiveBytes =
+    CStickerMngr::kMaxUnpackedBytes + (CStickerMngr::kMaxPackageEntries + 1) * 4096;
+constexpr std::size_t kInflateStep = 4096;
+
+// The whole package file, or false when it cannot be read or is empty or too big.
+bool ReadPackage(const fs::path& path, std::string& bytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return false;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size == 0 || size > CStickerMngr::kMaxPackageBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    return in.read(bytes.data(), static_cast<std::streamsize>(size)) && in.gcount() == std::streamsize(size);
+}
+
+// Gunzips into out; false when the data is not
+// gzip, fails its checksum or length, ends early, or inflates beyond the cap.
+bool Inflate(const std::string& packed, std::string& out) {
+    try {
+        CryptoPP::Gunzip gunzip;
+        out.clear();
+        const auto drain = [&] {
+            const auto ready = static_cast<std::size_t>(gunzip.MaxRetrievable());
+            if (out.size() + ready > kMaxArchiveBytes)
+                return false;
+            const std::size_t at = out.size();
+            out.resize(at + ready);
+            gunzip.Get(reinterpret_cast<CryptoPP::byte*>(out.data() + at), ready);
+            return true;
+        };
+        // Inflated step by step so that a small bomb never grows past the cap in memory.
+        for (std::size_t pos = 0; pos < packed.size(); pos += kInflateStep) {
+            const std::size_t n = std::min(kInflateStep, packed.size() - pos);
+            gunzip.Put(reinterpret_cast<const CryptoPP::byte*>(packed.data() + pos), n);
+            if (!drain())
+                return false;
+        }
+        gunzip.MessageEnd();
+        if (!drain())
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Writes one entry's data into a new file of the staging folder, never executable, never through a link.
+bool WriteEntry(const fs::path& file, const std::string& data) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    return closed && written == data.size();
+}
+
+// Reads the tar in memory and writes its plain regular files into the staging folder; false when the archive is
+// damaged, breaks a cap or holds no such file.
+bool ExtractArchive(const std::string& tar, const fs::path& staging) {
+    std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
+    if (!reader || archive_read_support_format_tar(reader.get()) != ARCHIVE_OK ||
+        archive_read_open_memory(reader.get(), tar.data(), tar.size()) != ARCHIVE_OK)
+        return false;
+    std::uintmax_t total = 0;
+    std::size_t entries = 0, written = 0;
+    std::string data;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int header = archive_read_next_header(reader.get(), &entry);
+        if (header == ARCHIVE_EOF)
+            break;
+        if (header != ARCHIVE_OK && header != ARCHIVE_WARN)
+            return false;
+        if (++entries > CStickerMngr::kMaxPackageEntries)
+            return false;
+        // Only a regular file with a plain name is written: no folder part, absolute name, "..", link or device.
+        const wchar_t* wideName = archive_entry_pathname_w(entry);
+        const std::wstring name = wideName ? wideName : L"";
+        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
+            archive_entry_symlink(entry) || !IsPlainStickerName(name))
+            continue;
+        if (archive_entry_size_is_set(entry) &&
+            static_cast<std::uintmax_t>(archive_entry_size(entry)) > CStickerMngr::kMaxEntryBytes)
+            return false;
+        data.clear();
+        char block[16384];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(reader.get(), block, sizeof block);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            if (data.size() + static_cast<std::size_t>(n) > CStickerMngr::kMaxEntryBytes)
+                return false;
+            data.append(block, static_cast<std::size_t>(n));
+        }
+        total += data.size();
+        if (total > CStickerMngr::kMaxUnpackedBytes)
+            return false;
+        if (!WriteEntry(staging / WideToUtf8(name), data))
+            return false;
+        ++written;
+    }
+    // A package that leaves nothing to show installs nothing.
+    return written > 0;
+}
+
+// A new, empty folder beside the category folder whose name no category can take.
+fs::path MakeSideFolder(const fs::path& root, const std::string& name, const char* purpose) {
+    std::string pattern = (root / ("." + name + "." + purpose + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// Puts the staging folder in the category folder's place; the previous category folder goes only when that worked.
+bool ReplaceFolder(const fs::path& staging, const fs::path& target, const fs::path& root, const std::string& name) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(target, error)))
+        return ::rename(staging.c_str(), target.c_str()) == 0;
+    const fs::path previous = MakeSideFolder(root, name, "previous");
+    if (previous.empty())
+        return false;
+    // Renaming a folder onto an empty one replaces it.
+    if (::rename(target.c_str(), previous.c_str()) != 0) {
+        fs::remove(previous, error);
+        return false;
+    }
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        ::rename(previous.c_str(), target.c_str());
+        return false;
+    }
+    fs::remove_all(previous, error);
+    return true;
 }
 
 }  // namespace
@@ -140,4 +304,30 @@ std::wstring CStickerMngr::DownloadedStickerFolder() const {
 std::wstring CStickerMngr::StickerTempFolder() const {
     return WithSeparator(m_strTempFolder.empty() ? std::wstring(theApp.m_strUserStickerTempFolder.GetString())
                                                  : m_strTempFolder);
+}
+
+bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& packagePath,
+                                 const std::wstring& folder) {
+    // The name comes from the server and becomes one path component.
+    if (!IsPlainStickerName(name) || folder.empty())
+        return false;
+    const fs::path root(WideToUtf8(folder));
+    const std::string category = WideToUtf8(name);
+    std::error_code error;
+    fs::create_directories(root, error);
+    if (!fs::is_directory(root, error))
+        return false;
+
+    std::string packed, tar;
+    if (!ReadPackage(fs::path(WideToUtf8(packagePath)), packed) || !Inflate(packed, tar))
+        return false;
+    packed = std::string();
+
+    const fs::path staging = MakeSideFolder(root, category, "unpack");
+    if (staging.empty())
+        return false;
+    const bool unpacked = ExtractArchive(tar, staging) && ReplaceFolder(staging, root / category, root, category);
+    if (!unpacked)
+        fs::remove_all(staging, error);
+    return unpacked;
 }

@@ -2,6 +2,7 @@
 // received sticker code stands for, and the sticker shop window, which the main frame closes at log-out and at exit.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,18 @@ public:
     std::wstring BuiltInStickerFolder() const;
     std::wstring DownloadedStickerFolder() const;
     std::wstring StickerTempFolder() const;
+
+    // Unpacks a downloaded package (a gzip-compressed tar) into folder/name/, returning whether it unpacked. A
+    // package comes from outside: only regular files with a plain name are written (other entries are skipped and
+    // the rest still written), nothing gets the executable bit, and the sizes are capped. Everything is unpacked
+    // into a staging folder beside the category folder, which replaces the category folder only on success; a
+    // failure leaves the previous category folder (or none) as it was.
+    static bool UnpackPackage(const std::wstring& name, const std::wstring& packagePath, const std::wstring& folder);
+    // The caps on a package: its file, one entry, all entries together, and the number of entries.
+    static constexpr std::uintmax_t kMaxPackageBytes = 64u << 20;
+    static constexpr std::uintmax_t kMaxEntryBytes = 16u << 20;
+    static constexpr std::uintmax_t kMaxUnpackedBytes = 128u << 20;
+    static constexpr std::size_t kMaxPackageEntries = 4096;
 
     CWnd* m_pShopDlg = nullptr;
     bool m_bCategoryListLoaded = false;

@@ -1,0 +1,219 @@
+// Unpacking a downloaded sticker package (a gzip-compressed tar from outside): the good files land in the category
+// folder, hostile entries are skipped, and a broken or oversized package fails without touching the previous
+// category folder or leaving a staging folder behind.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/gzip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/TextConversions.h"
+#include "stickers/StickerMngr.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+    Entry(std::string n, std::string d, unsigned t = AE_IFREG, std::string l = {}, bool h = false, int m = 0644)
+        : name(std::move(n)), data(std::move(d)), type(t), link(std::move(l)), hardlink(h), mode(m) {}
+    std::string name;
+    std::string data;
+    unsigned type;
+    std::string link;  // the target of a symbolic link, or the file a hard link names
+    bool hardlink;
+    int mode;
+};
+
+la_ssize_t AppendTo(archive*, void* out, const void* buffer, size_t size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(buffer), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+std::string Tar(const std::vector<Entry>& entries) {
+    std::string out;
+    archive* writer = archive_write_new();
+    archive_write_set_format_pax_restricted(writer);
+    archive_write_add_filter_none(writer);
+    archive_write_set_bytes_in_last_block(writer, 1);
+    archive_write_open(writer, &out, nullptr, AppendTo, nullptr);
+    for (const Entry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        archive_entry_set_filetype(entry, e.type);
+        archive_entry_set_perm(entry, e.mode);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+        if (e.type == AE_IFLNK)
+            archive_entry_set_symlink(entry, e.link.c_str());
+        if (e.hardlink)
+            archive_entry_set_hardlink(entry, e.link.c_str());
+        archive_write_header(writer, entry);
+        if (!e.data.empty())
+            archive_write_data(writer, e.data.data(), e.data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    return out;
+}
+
+std::string Gzip(const std::string& bytes) {
+    std::string out;
+    CryptoPP::StringSource source(bytes, true, new CryptoPP::Gzip(new CryptoPP::StringSink(out)));
+    return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error))
+        names.insert(item.path().filename().string());
+    return names;
+}
+
+const std::vector<Entry> kGoodEntries = {
+    {"pack_01.png", "first picture"},
+    {"pack_02.gif", std::string("GIF89a\0\1\2", 9)},
+    // An executable mode in the archive never reaches the disk.
+    {"tab_on.png", "tab", AE_IFREG, "", false, 0755},
+};
+
+class StickerPackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(Category());
+        std::ofstream(Category() / "old.png") << "previous";
+    }
+
+    fs::path Root() const { return m_home.Root() / "stickers"; }
+    fs::path Category() const { return Root() / "pack"; }
+    fs::path Package() const { return m_home.Root() / "package.tar.gz"; }
+
+    bool Unpack(const std::string& bytes, const std::wstring& name = L"pack") {
+        std::ofstream(Package(), std::ios::binary | std::ios::trunc) << bytes;
+        return CStickerMngr::UnpackPackage(name, Utf8ToWide(Package().string()), TempHome::Folder(Root()));
+    }
+    // Nothing but the category folder beside it, and nothing new next to the sticker folder.
+    void ExpectNothingElseWritten() const {
+        EXPECT_EQ(Listing(Root()), std::set<std::string>{"pack"});
+        EXPECT_EQ(Listing(m_home.Root()), (std::set<std::string>{"config", "data", "package.tar.gz", "stickers"}));
+    }
+    void ExpectPreviousFolderKept() const {
+        EXPECT_EQ(Listing(Category()), std::set<std::string>{"old.png"});
+        EXPECT_EQ(ReadFile(Category() / "old.png"), "previous");
+        ExpectNothingElseWritten();
+    }
+
+    TempHome m_home;
+};
+
+TEST_F(StickerPackageTest, GoodPackageReplacesTheCategoryFolderWithItsFiles) {
+    ASSERT_TRUE(Unpack(Gzip(Tar(kGoodEntries))));
+    EXPECT_EQ(Listing(Category()), (std::set<std::string>{"pack_01.png", "pack_02.gif", "tab_on.png"}));
+    for (const Entry& e : kGoodEntries) {
+        EXPECT_EQ(ReadFile(Category() / e.name), e.data) << e.name;
+        const fs::perms perms = fs::status(Category() / e.name).permissions();
+        EXPECT_EQ(perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec), fs::perms::none)
+            << e.name;
+    }
+    ExpectNothingElseWritten();
+
+    // A first download, with no category folder yet and no sticker folder either.
+    fs::remove_all(Root());
+    ASSERT_TRUE(Unpack(Gzip(Tar(kGoodEntries))));
+    EXPECT_EQ(Listing(Category()).size(), 3u);
+    ExpectNothingElseWritten();
+}
+
+TEST_F(StickerPackageTest, HostileEntriesAreSkippedAndTheGoodOnesWritten) {
+    const std::string outside = (m_home.Root() / "abs.png").string();
+    const Entry cases[] = {
+        {"../escape.png", "x"},
+        {"../../escape.png", "x"},
+        {outside, "x"},
+        {"sub/inner.png", "x"},
+        {"./dot.png", "x"},
+        {"sub", "", AE_IFDIR, "", false, 0755},
+        {"link.png", "", AE_IFLNK, outside},
+        {"up.png", "", AE_IFLNK, "../package.tar.gz"},
+        {"hard.png", "", AE_IFREG, "pack_01.png", true},
+        {"hardout.png", "", AE_IFREG, outside, true},
+        {"fifo", "", AE_IFIFO},
+        {"device", "", AE_IFCHR},
+        {"caf\xC3\xA9.png", "x"},
+        {"back\\slash.png", "x"},
+    };
+    for (const Entry& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        std::vector<Entry> entries = kGoodEntries;
+        entries.insert(entries.begin() + 1, hostile);
+        ASSERT_TRUE(Unpack(Gzip(Tar(entries))));
+        EXPECT_EQ(Listing(Category()), (std::set<std::string>{"pack_01.png", "pack_02.gif", "tab_on.png"}));
+        EXPECT_EQ(ReadFile(Category() / "pack_02.gif"), kGoodEntries[1].data);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Category() / "link.png")));
+        ExpectNothingElseWritten();
+    }
+}
+
+TEST_F(StickerPackageTest, BrokenOrOversizedPackageFailsAndKeepsThePreviousFolder) {
+    const std::string good = Gzip(Tar(kGoodEntries));
+    std::string badCrc = good;
+    badCrc[badCrc.size() - 8] ^= 0x55;
+    std::vector<Entry> many(CStickerMngr::kMaxPackageEntries + 1, Entry{"many.png", "m"});
+    std::vector<Entry> overEntry = kGoodEntries;
+    overEntry.push_back({"big.png", std::string(CStickerMngr::kMaxEntryBytes + 1, 'b')});
+    // Zeros that inflate beyond every cap from a small file.
+    std::string bomb;
+    {
+        CryptoPP::Gzip gzip(new CryptoPP::StringSink(bomb), CryptoPP::Gzip::MAX_DEFLATE_LEVEL);
+        const std::string zeros(1 << 20, '\0');
+        for (std::uintmax_t sent = 0; sent <= CStickerMngr::kMaxUnpackedBytes + (32u << 20); sent += zeros.size())
+            gzip.Put(reinterpret_cast<const CryptoPP::byte*>(zeros.data()), zeros.size());
+        gzip.MessageEnd();
+    }
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::wstring name = L"pack";
+    };
+    const Case cases[] = {
+        {"not gzip", Tar(kGoodEntries)},
+        {"bad checksum", badCrc},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"trailer cut", good.substr(0, good.size() - 4)},
+        {"empty", ""},
+        {"gzip of no tar", Gzip(std::string(3000, 'z'))},
+        {"no file to write", Gzip(Tar({Entry("../a.png", "x"), Entry("sub", "", AE_IFDIR)}))},
+        {"entry over the cap", Gzip(Tar(overEntry))},
+        {"too many entries", Gzip(Tar(many))},
+        {"gzip bomb", bomb},
+        {"name with a folder", good, L"../pack"},
+        {"name with a separator", good, L"a/pack"},
+        {"empty name", good, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(Unpack(c.bytes, c.name));
+        ExpectPreviousFolderKept();
+    }
+    fs::remove(Package());
+    EXPECT_FALSE(CStickerMngr::UnpackPackage(L"pack", Utf8ToWide(Package().string()), TempHome::Folder(Root())));
+    EXPECT_EQ(Listing(Category()), std::set<std::string>{"old.png"});
+}
+
+}  // namespace
