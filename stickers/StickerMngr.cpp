@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
@@ -161,6 +162,22 @@ bool ExtractArchive(const std::string& tar, const fs::path& staging) {
 fs::path MakeSideFolder(const fs::path& root, const std::string& name, const char* purpose) {
     std::string pattern = (root / ("." + name + "." + purpose + "-XXXXXX")).string();
     return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// Removes what an unpack of this category that was cut off (by a crash or power loss) left beside its folder.
+void RemoveSideFolders(const fs::path& root, const std::string& name) {
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (const auto& item : fs::directory_iterator(root, error)) {
+        const std::string entry = item.path().filename().string();
+        for (const char* purpose : {"unpack", "previous"}) {
+            const std::string prefix = "." + name + "." + purpose + "-";
+            if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0)
+                stale.push_back(item.path());
+        }
+    }
+    for (const fs::path& path : stale)
+        fs::remove_all(path, error);
 }
 
 // Puts the staging folder in the category folder's place; the previous category folder goes only when that worked.
@@ -323,6 +340,7 @@ bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& p
         return false;
     packed = std::string();
 
+    RemoveSideFolders(root, category);
     const fs::path staging = MakeSideFolder(root, category, "unpack");
     if (staging.empty())
         return false;

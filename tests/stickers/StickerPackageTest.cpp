@@ -123,6 +123,9 @@ protected:
 };
 
 TEST_F(StickerPackageTest, GoodPackageReplacesTheCategoryFolderWithItsFiles) {
+    // What an unpack cut off by a crash left behind goes at the next one.
+    fs::create_directories(Root() / ".pack.unpack-Ab12Cd" / "half");
+    std::ofstream(Root() / ".pack.previous-Ef34Gh") << "x";
     ASSERT_TRUE(Unpack(Gzip(Tar(kGoodEntries))));
     EXPECT_EQ(Listing(Category()), (std::set<std::string>{"pack_01.png", "pack_02.gif", "tab_on.png"}));
     for (const Entry& e : kGoodEntries) {
