@@ -58,8 +58,8 @@ bool ReadPackage(const fs::path& path, std::string& bytes) {
     return in.read(bytes.data(), static_cast<std::streamsize>(size)) && in.gcount() == std::streamsize(size);
 }
 
-// Gunzips into out; false when the data is not
-// gzip, fails its checksum or length, ends early, or inflates beyond the cap.
+// Gunzips into out; false when the data is not gzip, fails its checksum or length, ends early, or inflates beyond
+// the cap.
 bool Inflate(const std::string& packed, std::string& out) {
     try {
         CryptoPP::Gunzip gunzip;

@@ -184,6 +184,9 @@ TEST_F(StickerPackageTest, BrokenOrOversizedPackageFailsAndKeepsThePreviousFolde
     std::string bomb;
     {
         CryptoPP::Gzip gzip(new CryptoPP::StringSink(bomb), CryptoPP::Gzip::MAX_DEFLATE_LEVEL);
+        // A sound package first, so that only the cap can fail it.
+        const std::string start = Tar(kGoodEntries);
+        gzip.Put(reinterpret_cast<const CryptoPP::byte*>(start.data()), start.size());
         const std::string zeros(1 << 20, '\0');
         for (std::uintmax_t sent = 0; sent <= CStickerMngr::kMaxUnpackedBytes + (32u << 20); sent += zeros.size())
             gzip.Put(reinterpret_cast<const CryptoPP::byte*>(zeros.data()), zeros.size());
