@@ -4,6 +4,7 @@
 
 #include "chat/ChatMessages.h"
 #include "chat/LinkCommand.h"
+#include "chat/LinkThumbnail.h"
 #include "chat/ParticipantThread.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
@@ -125,6 +126,8 @@ CChatDlg::CChatDlg(tagChatRoomInfo* pRoomInfo, CWnd* pOwnerView, const std::wstr
       m_pRoomInfo(pRoomInfo),
       m_pOwnerView(pOwnerView) {
     m_backgroundColor = Gdiplus::Color(0xFFFFFFFF);
+    // The window's own transfers are link thumbnails: a burst of links fetches a few at a time.
+    SetMaxRunning(kMaxThumbnailFetches);
 }
 
 CChatDlg::~CChatDlg() {

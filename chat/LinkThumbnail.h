@@ -13,6 +13,8 @@ class HttpRequestHeader;
 // A thumbnail larger than this, or slower than this, is not shown.
 constexpr std::size_t kMaxThumbnailBytes = 2u * 1024 * 1024;
 constexpr int kThumbnailTimeoutMs = 15000;
+// How many thumbnails of one chat window are fetched at once; the others wait their turn.
+constexpr std::size_t kMaxThumbnailFetches = 4;
 
 // The request for the thumbnail, with the bubble's serial as its user value; false (and nothing to send) when the
 // address is no http or https address with a host.

@@ -29,6 +29,7 @@ FCHttpRequestManager::~FCHttpRequestManager() {
         FCHttpRequest::Release(request);
     m_running.clear();
     m_retiring.clear();
+    m_waiting.clear();
 }
 
 void FCHttpRequestManager::CreateEventWindow() {
@@ -45,8 +46,19 @@ void FCHttpRequestManager::CreateEventWindow() {
 int FCHttpRequestManager::AddRequest(const HttpRequestHeader& header) {
     SetTimer(m_eventWnd, kReaperTimer, kReaperIntervalMs, nullptr);
     int id = m_nextTaskId++;
-    m_running.push_back(new FCHttpRequest(id, m_eventWnd, header));
+    if (m_maxRunning && m_running.size() >= m_maxRunning)
+        m_waiting.emplace_back(id, header);
+    else
+        m_running.push_back(new FCHttpRequest(id, m_eventWnd, header));
     return id;
+}
+
+void FCHttpRequestManager::StartWaiting() {
+    while (!m_waiting.empty() && (!m_maxRunning || m_running.size() < m_maxRunning)) {
+        auto [id, header] = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_running.push_back(new FCHttpRequest(id, m_eventWnd, header));
+    }
 }
 
 FCHttpRequest* FCHttpRequestManager::FindRequest(int taskId) const {
@@ -60,12 +72,16 @@ FCHttpRequest* FCHttpRequestManager::FindRequest(int taskId) const {
 void FCHttpRequestManager::RetireRequest(int taskId) {
     auto it = std::find_if(m_running.begin(), m_running.end(),
                            [&](FCHttpRequest* request) { return request->GetTaskId() == taskId; });
-    if (it == m_running.end())
+    if (it == m_running.end()) {
+        // One still waiting is dropped before it starts.
+        std::erase_if(m_waiting, [&](const auto& waiting) { return waiting.first == taskId; });
         return;
+    }
     FCHttpRequest* request = *it;
     request->StopThreads();
     m_running.erase(it);
     m_retiring.push_back(request);
+    StartWaiting();
 }
 
 LRESULT CALLBACK FCHttpRequestManager::EventWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -126,6 +126,18 @@ struct WindowRecord {
 };
 
 // ---- Registry of windows (GUI thread) ----
+// The window tables are function statics, which exit() destroys in the reverse order of their first use, among the
+// program's own statics. A program ended by exit() from inside the event loop (the toolkit does so when the display
+// connection is lost) skips the orderly teardown, so a process-wide service can destroy its hidden window after a
+// table went. Once any table is gone the registry answers as if no window existed, and such calls do nothing.
+bool WindowTablesGone();
+void MarkWindowTablesGone();
+template <typename T>
+struct WindowTable {
+    T table;
+    ~WindowTable() { MarkWindowTablesGone(); }
+};
+
 WindowRecord* Find(HWND hwnd);
 WindowRecord* FindLive(HWND hwnd);  // not being destroyed
 std::vector<HWND> TopLevelWindows();  // in z-order, topmost first

@@ -24,20 +24,22 @@ std::wstring Lower(std::wstring s) {
     return s;
 }
 
+std::atomic<bool> g_tablesGone{false};
+
 std::map<std::wstring, std::unique_ptr<WindowClass>>& Classes() {
-    static std::map<std::wstring, std::unique_ptr<WindowClass>> classes;
-    return classes;
+    static WindowTable<std::map<std::wstring, std::unique_ptr<WindowClass>>> classes;
+    return classes.table;
 }
 
 std::unordered_map<HWND, std::unique_ptr<WindowRecord>>& Records() {
-    static std::unordered_map<HWND, std::unique_ptr<WindowRecord>> records;
-    return records;
+    static WindowTable<std::unordered_map<HWND, std::unique_ptr<WindowRecord>>> records;
+    return records.table;
 }
 
 // Top-level windows (and message-only ones, which are never listed) in z-order, topmost first.
 std::vector<HWND>& TopLevels() {
-    static std::vector<HWND> list;
-    return list;
+    static WindowTable<std::vector<HWND>> list;
+    return list.table;
 }
 
 std::atomic<std::uintptr_t> g_nextHandle{0x20000};
@@ -50,8 +52,11 @@ void RemoveFromList(std::vector<HWND>& list, HWND h) { list.erase(std::remove(li
 
 }  // namespace
 
+bool WindowTablesGone() { return g_tablesGone.load(); }
+void MarkWindowTablesGone() { g_tablesGone.store(true); }
+
 WindowRecord* Find(HWND hwnd) {
-    if (!hwnd) return nullptr;
+    if (!hwnd || WindowTablesGone()) return nullptr;
     auto& records = Records();
     auto it = records.find(hwnd);
     return it == records.end() ? nullptr : it->second.get();
@@ -62,15 +67,17 @@ WindowRecord* FindLive(HWND hwnd) {
     return rec && !rec->destroying ? rec : nullptr;
 }
 
-std::vector<HWND> TopLevelWindows() { return TopLevels(); }
+std::vector<HWND> TopLevelWindows() { return WindowTablesGone() ? std::vector<HWND>{} : TopLevels(); }
 
 std::vector<HWND> AllWindows() {
     std::vector<HWND> all;
+    if (WindowTablesGone()) return all;
     for (auto& [h, rec] : Records()) all.push_back(h);
     return all;
 }
 
 void ReorderTopLevel(HWND hwnd, HWND insertAfter) {
+    if (WindowTablesGone()) return;
     std::vector<HWND>& list = TopLevels();
     if (std::find(list.begin(), list.end(), hwnd) == list.end()) return;
     RemoveFromList(list, hwnd);
@@ -113,6 +120,7 @@ HWND TopLevelOf(HWND hwnd) {
 }
 
 const WindowClass* FindClass(const std::wstring& name) {
+    if (WindowTablesGone()) return nullptr;
     EnsureBuiltInClasses();
     auto& classes = Classes();
     auto it = classes.find(Lower(name));
@@ -150,7 +158,7 @@ using namespace platform::detail;
 // ---- Classes ----
 
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
-    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) {
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || WindowTablesGone()) {
         SetLastError(87);
         return 0;
     }
@@ -183,7 +191,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-    if (!className) return FALSE;
+    if (!className || WindowTablesGone()) return FALSE;
     auto& classes = platform::detail::Classes();
     auto it = classes.find(platform::detail::Lower(className));
     if (it == classes.end() || it->second->system) return FALSE;
@@ -708,7 +716,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 }
 
 HWND GetTopWindow(HWND hwnd) {
-    if (!hwnd) return TopLevels().empty() ? nullptr : TopLevels().front();
+    if (!hwnd) return WindowTablesGone() || TopLevels().empty() ? nullptr : TopLevels().front();
     return GetWindow(hwnd, GW_CHILD);
 }
 
@@ -745,7 +753,7 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    for (HWND h : TopLevels()) {
+    for (HWND h : TopLevelWindows()) {
         WindowRecord* rec = Find(h);
         if (!rec || rec->destroying) continue;
         if (className && !IS_INTRESOURCE(className) && platform::detail::Lower(rec->cls->name) !=
@@ -760,7 +768,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     if (!proc) return FALSE;
-    std::vector<HWND> list = TopLevels();
+    std::vector<HWND> list = TopLevelWindows();
     for (HWND h : list) {
         if (!FindLive(h)) continue;
         if (!proc(h, lParam)) return FALSE;

@@ -18,14 +18,14 @@ struct CWndAccess {
 namespace {
 
 std::unordered_map<HWND, CWnd*>& PermanentMap() {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
+    static platform::detail::WindowTable<std::unordered_map<HWND, CWnd*>> map;
+    return map.table;
 }
 
 // Objects FromHandle made for windows the framework does not own; they go when their window goes.
 std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
-    static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
-    return map;
+    static platform::detail::WindowTable<std::unordered_map<HWND, std::unique_ptr<CWnd>>> map;
+    return map.table;
 }
 
 thread_local CWnd* t_windowInit = nullptr;
@@ -155,6 +155,7 @@ CWnd::CWnd() = default;
 CWnd::CWnd(HWND hwnd) : m_hWnd(hwnd) {}
 
 CWnd::~CWnd() {
+    if (platform::detail::WindowTablesGone()) return;  // at exit, after the tables went
     if (m_hWnd && PermanentMap().count(m_hWnd) && PermanentMap()[m_hWnd] == this) {
         // An object that goes before its window takes the window with it, as the framework does.
         HWND hwnd = m_hWnd;
@@ -166,7 +167,7 @@ CWnd::~CWnd() {
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-    if (!hwnd) return nullptr;
+    if (!hwnd || platform::detail::WindowTablesGone()) return nullptr;
     auto it = PermanentMap().find(hwnd);
     return it == PermanentMap().end() ? nullptr : it->second;
 }
@@ -195,7 +196,7 @@ BOOL CWnd::Attach(HWND hwnd) {
 
 HWND CWnd::Detach() {
     HWND hwnd = m_hWnd;
-    if (hwnd) {
+    if (hwnd && !platform::detail::WindowTablesGone()) {
         auto it = PermanentMap().find(hwnd);
         if (it != PermanentMap().end() && it->second == this) PermanentMap().erase(it);
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bubbles/BubbleMarkup.h"
+#include "chat/LinkThumbnail.h"
 #include "chat/ReceivedFileKey.h"
 #include "core/TextConversions.h"
 #include "tests/chat/ChatMediaTesting.h"
@@ -217,6 +218,23 @@ TEST_F(MediaFixture, AKeyThatCannotBeFetchedShowsTheBubbleButFetchesAndOffersNot
     EXPECT_EQ(records[0]->contentType, 'M');
     EXPECT_EQ(records[0]->state, 4);
     EXPECT_EQ(records[0]->request.fileKey, "1765627200_42@KR");
+}
+
+// A burst of links fetches a few thumbnails at a time; the rest wait and still go out in turn as earlier ones end
+// (here refused at once: this machine is not a host the thumbnails may come from).
+TEST_F(MediaFixture, ABurstOfLinksFetchesFewThumbnailsAtATime) {
+    const std::size_t links = kMaxThumbnailFetches + 2;
+    for (std::size_t i = 0; i < links; ++i) {
+        tagLinkMessage link;
+        link.link = L"https://example.com/" + std::to_wstring(i);
+        link.thumbnail = L"http://127.0.0.1:9/" + std::to_wstring(i) + L".png";
+        Receive(UWM_ROOM_LINK_RECEIVED, link, 'W');
+    }
+    EXPECT_EQ(chat->GetRunningCount(), kMaxThumbnailFetches);
+    EXPECT_EQ(chat->GetWaitingCount(), links - kMaxThumbnailFetches);
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] { return chat->GetRunningCount() == 0 && chat->GetWaitingCount() == 0 && chat->GetRetiringCount() == 0; },
+        10000));
 }
 
 }  // namespace

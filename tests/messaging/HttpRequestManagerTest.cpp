@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -98,6 +99,40 @@ TEST(HttpRequestManager, ATimeOutIsReportedOnceAndNothingFollows) {
     // Let the stopped transfer end and be reaped; no finish may be reported for it.
     ASSERT_TRUE(PumpUntil([&] { return manager.GetRetiringCount() == 0; }));
     EXPECT_EQ(manager.events, (std::vector<std::string>{"timeout " + std::to_string(id)}));
+}
+
+// A capped manager runs that many transfers at once; the others wait in the order added and start one by one as
+// earlier ones end (here by a time-out and by finishing), and one retired while it waits never goes out.
+TEST(HttpRequestManager, ACapKeepsTheRestWaitingUntilEarlierTransfersEnd) {
+    ScriptedHttpServer server([](const HttpExchange& e) {
+        if (e.target.rfind("/hold", 0) == 0)
+            return HttpReply{"", true};
+        return HttpReply{ScriptedHttpServer::Response(200, e.target.substr(1))};
+    });
+    RecordingManager manager;
+    manager.SetMaxRunning(2);
+    EXPECT_EQ(manager.AddRequest(Get(server.BaseUrl() + "/hold")), 100);
+    EXPECT_EQ(manager.AddRequest(Get(server.BaseUrl() + "/hold-briefly", 300)), 101);
+    EXPECT_EQ(manager.AddRequest(Get(server.BaseUrl() + "/a")), 102);
+    EXPECT_EQ(manager.AddRequest(Get(server.BaseUrl() + "/dropped")), 103);
+    EXPECT_EQ(manager.AddRequest(Get(server.BaseUrl() + "/b")), 104);
+    EXPECT_EQ(manager.GetRunningCount(), 2u);
+    EXPECT_EQ(manager.GetWaitingCount(), 3u);
+    EXPECT_EQ(manager.FindRequest(102), nullptr) << "a waiting transfer is not running";
+    manager.RetireRequest(103);
+    EXPECT_EQ(manager.GetWaitingCount(), 2u);
+
+    ASSERT_TRUE(PumpUntil([&] { return manager.Finished(3); }));
+    EXPECT_EQ(manager.events, (std::vector<std::string>{"timeout 101", "headers 102", "finished 102 ok a",
+                                                        "headers 104", "finished 104 ok b"}));
+    EXPECT_EQ(manager.GetRunningCount(), 1u);
+    EXPECT_EQ(manager.GetWaitingCount(), 0u);
+    ASSERT_TRUE(server.WaitForExchanges(4, 5000));
+    std::vector<std::string> targets;
+    for (const HttpExchange& e : server.Exchanges())
+        targets.push_back(e.target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/a", "/b", "/hold", "/hold-briefly"}));
 }
 
 TEST(HttpRequestManager, GoingWhileATransferIsBlockedEndsPromptly) {
