@@ -24,6 +24,7 @@
 #include "messaging/EngineMessages.h"
 #include "res/Resource.h"
 #include "tests/e2e/ChatReceiveProbe.h"
+#include "tests/e2e/KimChatFixture.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/messaging/EngineClient.h"
@@ -40,45 +41,28 @@ using vorbel_test::PumpUntil;
 
 namespace {
 
-const wchar_t kKim[] = L"+821012345678";
-const wchar_t kLee[] = L"+821023456789";
+using e2e_testing::kKim;
+using e2e_testing::kLee;
 
 std::string ReadBytes(const std::wstring& path) {
     std::ifstream in(WideToUtf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class ChatFileExchangeEndToEnd : public ::testing::Test {
+class ChatFileExchangeEndToEnd : public e2e_testing::KimChatFixture {
 protected:
     void SetUp() override {
-        res::RegisterProgramResources();
-        m_savedSkin = theApp.m_strSkinFolder;
         m_savedTemp = theApp.m_strTempFolder;
         m_savedDownloads = CUserSetting::GetInstance()->m_downloadPath;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
         std::filesystem::create_directories(home.Data() / "Temp");
         std::filesystem::create_directories(home.Data() / "Downloads");
         std::filesystem::create_directories(home.Data() / "Sent");
         theApp.m_strTempFolder = TempHome::Folder(home.Data() / "Temp").c_str();
         downloads = TempHome::Folder(home.Data() / "Downloads");
         sent = TempHome::Folder(home.Data() / "Sent");
-        CResManager::GetInstance()->Load();
-        GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
-        ASSERT_TRUE(server.Started());
-        CMyInfo::GetInstance()->OpenUser(kKim);
-        CMyInfo::GetInstance()->SetName(L"김민준");
-        host.CreateTopLevel(CRect(0, 0, 320, 640));
-        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
-        login = std::make_unique<LoginDriver>(server, view);
-        login->onMainViewShown = [&] {
-            view.m_rcChatWnd = CRect(100, 100, 460, 620);
-            view.m_ptCascade = CPoint(100, 100);
-            view.m_nScreenWidth = 1920;
-            view.m_nScreenHeight = 1080;
-        };
-        ASSERT_TRUE(LoginDriver::Handler().Connect());
-        ASSERT_TRUE(PumpUntil([&] { return login->roomsLoaded || login->failed; }, 20000));
-        ASSERT_FALSE(login->failed);
+        StartKimSession();
+        if (HasFatalFailure())
+            return;
         view.OpenRoom(kLee, L"이서연", 0);
         kimsWindow = ChatOf(kLee);
         ASSERT_NE(kimsWindow, nullptr);
@@ -105,16 +89,9 @@ protected:
             lee->LogOut();
         if (::IsWindow(leesHwnd))
             ::DestroyWindow(leesHwnd);
-        if (login)
-            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
-        login.reset();
-        view.ResetAtLogout(FALSE);
-        view.DestroyWindow();
+        EndKimSession();
         lee.reset();
-        CMyInfo::GetInstance()->Reset();
-        CResManager::GetInstance()->Release();
         CUserSetting::GetInstance()->m_downloadPath = m_savedDownloads;
-        theApp.m_strSkinFolder = m_savedSkin;
         theApp.m_strTempFolder = m_savedTemp;
     }
 
@@ -132,19 +109,14 @@ protected:
         leesWindow->SendMessage(WM_NOTIFY, kBubbleListId, reinterpret_cast<LPARAM>(&notify));
     }
 
-    TempHome home;
-    DevServerProcess server;
     std::wstring downloads, sent;
-    ui_testing::RecorderWnd host;
-    CVorbelMainView view;
-    std::unique_ptr<LoginDriver> login;
     CChatDlg* kimsWindow = nullptr;
     std::unique_ptr<EngineClient> lee;
     CChatDlg* leesWindow = nullptr;  // deletes itself when its window goes
     HWND leesHwnd = nullptr;
 
 private:
-    CString m_savedSkin, m_savedTemp, m_savedDownloads;
+    CString m_savedTemp, m_savedDownloads;
 };
 
 TEST_F(ChatFileExchangeEndToEnd, AFileAndAPictureSentFromOneWindowAreSavedFromTheOtherUnchanged) {

@@ -20,6 +20,7 @@
 #include "messaging/SocketMDataHandler.h"
 #include "res/Resource.h"
 #include "tests/chat/ChatSendTesting.h"
+#include "tests/e2e/KimChatFixture.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/messaging/EngineClient.h"
@@ -41,33 +42,16 @@ using vorbel_test::PumpUntil;
 
 namespace {
 
-const wchar_t kKim[] = L"+821012345678";
-const wchar_t kLee[] = L"+821023456789";
+using e2e_testing::kKim;
+using e2e_testing::kLee;
 
 // 김민준's session with the real main view, and 이서연's engine beside it.
-class ChatSendEndToEnd : public ::testing::Test {
+class ChatSendEndToEnd : public e2e_testing::KimChatFixture {
 protected:
     void SetUp() override {
-        res::RegisterProgramResources();
-        m_savedSkin = theApp.m_strSkinFolder;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
-        CResManager::GetInstance()->Load();
-        GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
-        ASSERT_TRUE(server.Started());
-        CMyInfo::GetInstance()->OpenUser(kKim);
-        CMyInfo::GetInstance()->SetName(L"김민준");
-        host.CreateTopLevel(CRect(0, 0, 320, 640));
-        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
-        login = std::make_unique<LoginDriver>(server, view);
-        login->onMainViewShown = [&] {
-            view.m_rcChatWnd = CRect(100, 100, 460, 620);
-            view.m_ptCascade = CPoint(100, 100);
-            view.m_nScreenWidth = 1920;
-            view.m_nScreenHeight = 1080;
-        };
-        ASSERT_TRUE(LoginDriver::Handler().Connect());
-        ASSERT_TRUE(PumpUntil([&] { return login->roomsLoaded || login->failed; }, 20000));
-        ASSERT_FALSE(login->failed);
+        StartKimSession();
+        if (HasFatalFailure())
+            return;
         lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
         ASSERT_TRUE(lee->LogIn());
         ASSERT_TRUE(lee->LoggedIn());
@@ -88,34 +72,13 @@ protected:
     }
     void TearDown() override {
         lee.reset();
-        if (login)
-            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
-        login.reset();
-        view.ResetAtLogout(FALSE);
-        view.DestroyWindow();
-        CMyInfo::GetInstance()->Reset();
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = m_savedSkin;
+        EndKimSession();
     }
 
     // Types the text into the focused input box and presses Enter.
     void Send(const QString& text) {
         TypeText(::GetFocus(), text);
         PressEnter(::GetFocus());
-    }
-    // 김민준's next line to the service that begins with the prefix ("" when none came in time), with its
-    // server time taken out.
-    std::string NextLine(const std::string& prefix, int timeoutMs = 10000) {
-        const std::string answer = server.Control("WAITLINE +821012345678 " + std::to_string(timeoutMs) + " " + prefix);
-        if (answer.rfind("OK ", 0) != 0)
-            return std::string();
-        std::string line = answer.substr(3);
-        // "M:<peer>:<time>:..." -> "M:<peer>:T:..."
-        const std::size_t time = line.find(':', 2);
-        const std::size_t after = line.find(':', time + 1);
-        if (time != std::string::npos && after != std::string::npos)
-            line.replace(time + 1, after - time - 1, "T");
-        return line;
     }
     // What 이서연's engine delivered to her window of the room with 김민준 in a message of that kind ("RSTICKER",
     // "STICKER"), as sender name, content letter and content; waits for it, then forgets what her window got.
@@ -133,12 +96,6 @@ protected:
         return text;
     }
 
-    TempHome home;
-    DevServerProcess server;
-    CString m_savedSkin;
-    ui_testing::RecorderWnd host;
-    CVorbelMainView view;
-    std::unique_ptr<LoginDriver> login;
     std::unique_ptr<EngineClient> lee;
     CChatDlg* chat = nullptr;
     std::unique_ptr<ChatSendProbe> probe;

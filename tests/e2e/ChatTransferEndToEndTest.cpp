@@ -22,6 +22,7 @@
 #include "mainwnd/VorbelMainView.h"
 #include "res/Resource.h"
 #include "tests/e2e/ChatReceiveProbe.h"
+#include "tests/e2e/KimChatFixture.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/DevServerProcess.h"
@@ -36,77 +37,33 @@ using vorbel_test::PumpUntil;
 
 namespace {
 
-const wchar_t kKim[] = L"+821012345678";
-const wchar_t kLee[] = L"+821023456789";
+using e2e_testing::kKim;
+using e2e_testing::kLee;
 
 std::string ReadBytes(const std::wstring& path) {
     std::ifstream in(WideToUtf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class ChatTransferEndToEnd : public ::testing::Test {
+class ChatTransferEndToEnd : public e2e_testing::KimChatFixture {
 protected:
     void SetUp() override {
-        res::RegisterProgramResources();
-        m_savedSkin = theApp.m_strSkinFolder;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
-        CResManager::GetInstance()->Load();
-        GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
-        ASSERT_TRUE(server.Started());
-        CMyInfo::GetInstance()->OpenUser(kKim);
-        CMyInfo::GetInstance()->SetName(L"김민준");
-        host.CreateTopLevel(CRect(0, 0, 320, 640));
-        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
-        login = std::make_unique<LoginDriver>(server, view);
-        login->onMainViewShown = [&] {
-            view.m_rcChatWnd = CRect(100, 100, 460, 620);
-            view.m_ptCascade = CPoint(100, 100);
-            view.m_nScreenWidth = 1920;
-            view.m_nScreenHeight = 1080;
-        };
-        ASSERT_TRUE(LoginDriver::Handler().Connect());
-        ASSERT_TRUE(PumpUntil([&] { return login->roomsLoaded || login->failed; }, 20000));
-        ASSERT_FALSE(login->failed);
+        StartKimSession();
+        if (HasFatalFailure())
+            return;
         view.OpenRoom(kLee, L"이서연", 0);
         chat = ChatOf(kLee);
         ASSERT_NE(chat, nullptr);
         folder = TempHome::Folder(home.Data());
     }
-    void TearDown() override {
-        if (login)
-            PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
-        login.reset();
-        view.ResetAtLogout(FALSE);
-        view.DestroyWindow();
-        CMyInfo::GetInstance()->Reset();
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = m_savedSkin;
-    }
+    void TearDown() override { EndKimSession(); }
 
-    // 김민준's next line to the service that begins with the prefix, its server time taken out; "" when none came.
-    std::string NextLine(const std::string& prefix) {
-        const std::string answer = server.Control("WAITLINE +821012345678 10000 " + prefix);
-        if (answer.rfind("OK ", 0) != 0)
-            return std::string();
-        std::string line = answer.substr(3);
-        const std::size_t time = line.find(':', 2);
-        const std::size_t after = line.find(':', time + 1);
-        if (time != std::string::npos && after != std::string::npos)
-            line.replace(time + 1, after - time - 1, "T");
-        return line;
-    }
     std::wstring LowerLine(int serial) {
         CVorbelListCtrl& list = ChatReceiveProbe::List(*chat);
         const CBubbleItem* item = list.GetItem(list.FindItemIndex(serial));
         return item ? item->sideText : std::wstring();
     }
 
-    TempHome home;
-    DevServerProcess server;
-    CString m_savedSkin;
-    ui_testing::RecorderWnd host;
-    CVorbelMainView view;
-    std::unique_ptr<LoginDriver> login;
     CChatDlg* chat = nullptr;
     std::wstring folder;
 };

@@ -1,0 +1,87 @@
+// The start of the chat end-to-end tests: the program's skin and texts, a local service, and 김민준's real main view
+// logged in through the process-wide engine, with chat windows placed on a 1920 by 1080 screen. A fixture derives
+// from it, calls StartKimSession() in its SetUp and EndKimSession() in its TearDown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/Config.h"
+#include "core/MyInfo.h"
+#include "core/VorbelApp.h"
+#include "mainwnd/VorbelMainView.h"
+#include "res/Resource.h"
+#include "tests/e2e/MainViewLogin.h"
+#include "tests/mainwnd/MainViewTesting.h"
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/TempHome.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ResManager.h"
+
+namespace e2e_testing {
+
+inline constexpr wchar_t kKim[] = L"+821012345678";
+inline constexpr wchar_t kLee[] = L"+821023456789";
+
+class KimChatFixture : public ::testing::Test {
+protected:
+    void StartKimSession() {
+        res::RegisterProgramResources();
+        m_savedSkin = theApp.m_strSkinFolder;
+        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+        CResManager::GetInstance()->Load();
+        GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
+        ASSERT_TRUE(server.Started());
+        CMyInfo::GetInstance()->OpenUser(kKim);
+        CMyInfo::GetInstance()->SetName(L"김민준");
+        host.CreateTopLevel(CRect(0, 0, 320, 640));
+        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
+        login = std::make_unique<LoginDriver>(server, view);
+        login->onMainViewShown = [&] {
+            view.m_rcChatWnd = CRect(100, 100, 460, 620);
+            view.m_ptCascade = CPoint(100, 100);
+            view.m_nScreenWidth = 1920;
+            view.m_nScreenHeight = 1080;
+        };
+        ASSERT_TRUE(LoginDriver::Handler().Connect());
+        ASSERT_TRUE(vorbel_test::PumpUntil([&] { return login->roomsLoaded || login->failed; }, 20000));
+        ASSERT_FALSE(login->failed);
+    }
+    // Waits for the photos the login fetches (a busy machine gets a minute), then logs out and undoes the start.
+    void EndKimSession() {
+        if (login)
+            vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
+        login.reset();
+        view.ResetAtLogout(FALSE);
+        view.DestroyWindow();
+        CMyInfo::GetInstance()->Reset();
+        CResManager::GetInstance()->Release();
+        theApp.m_strSkinFolder = m_savedSkin;
+    }
+    // 김민준's next line to the service that begins with the prefix, its server time replaced by "T"; "" when none
+    // came in time.
+    std::string NextLine(const std::string& prefix, int timeoutMs = 10000) {
+        const std::string answer = server.Control("WAITLINE +821012345678 " + std::to_string(timeoutMs) + " " + prefix);
+        if (answer.rfind("OK ", 0) != 0)
+            return std::string();
+        std::string line = answer.substr(3);
+        const std::size_t time = line.find(':', 2);
+        const std::size_t after = line.find(':', time + 1);
+        if (time != std::string::npos && after != std::string::npos)
+            line.replace(time + 1, after - time - 1, "T");
+        return line;
+    }
+
+    TempHome home;
+    vorbel_test::DevServerProcess server;
+    ui_testing::RecorderWnd host;
+    CVorbelMainView view;
+    std::unique_ptr<LoginDriver> login;
+
+private:
+    CString m_savedSkin;
+};
+
+}  // namespace e2e_testing
