@@ -33,10 +33,6 @@ constexpr std::int64_t kMaxUploadSize = 83886080;
 constexpr int kLowerLine = 1;
 constexpr int kMainText = 2;
 
-CString LangText(const wchar_t* key) {
-    return GetLangConfig().GetValue(key, L"");
-}
-
 std::filesystem::path FsPath(const std::wstring& path) {
     return std::filesystem::path(WideToUtf8(path));
 }

@@ -23,10 +23,6 @@
 
 namespace {
 
-CString LangText(const char* key) {
-    return GetLangConfig().GetValue(CString(key), L"");
-}
-
 void ShowNoProfile(CChatDlg*, const std::wstring&, const std::wstring&) {}
 
 // The user's download folder with its final separator; empty when none is set.
@@ -99,8 +95,8 @@ void CChatDlg::ShowBubbleMenu() {
     CMenu menu;
     if (!menu.CreatePopupMenu())
         return;
-    menu.AppendMenu(MF_STRING, ID_EDIT_COPY, LangText("lang.chatdialog.copy"));
-    menu.AppendMenu(MF_STRING, ID_EDIT_SELECT_ALL, LangText("lang.chatdialog.selectall"));
+    menu.AppendMenu(MF_STRING, ID_EDIT_COPY, LangText(L"lang.chatdialog.copy"));
+    menu.AppendMenu(MF_STRING, ID_EDIT_SELECT_ALL, LangText(L"lang.chatdialog.selectall"));
     if (selected.empty())
         menu.EnableMenuItem(ID_EDIT_COPY, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));

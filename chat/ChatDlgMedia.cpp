@@ -18,10 +18,6 @@ CString DefaultPicture() {
     return theApp.m_strSkinFolder + L"defult_image_file.png";
 }
 
-CString LangText(const wchar_t* key) {
-    return GetLangConfig().GetValue(key, L"");
-}
-
 // A 70 by 70 picture; with a serial it views the file when clicked.
 CString MediaPicture(const CString& source, int viewSerial) {
     CString markup = L"<img src=\"" + EscapeBubbleText(source) + L"\" width=\"70\" height=\"70\"";

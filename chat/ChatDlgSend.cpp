@@ -26,9 +26,6 @@ constexpr UINT kCaptureDelayMs = 250;
 constexpr wchar_t kUnsentText[] = L"전송하지 못했습니다.";
 constexpr wchar_t kPictureNotSavedText[] = L"클립보드의 그림을 저장하지 못해 보내지 않았습니다.";
 
-CString LangText(const wchar_t* key, const wchar_t* compiled = L"") {
-    return GetLangConfig().GetValue(key, compiled);
-}
 }  // namespace
 
 void CChatDlg::OnSend() {

@@ -15,8 +15,8 @@ enum class ReceivedFileVerdict {
 
 // The warning about a refused file: its language key, the caption's key and the message box style (OK, information
 // icon, second button as default).
-inline constexpr char kUnsafeFileTextKey[] = "lang.chatdialog.file.unsafe";
-inline constexpr char kUnsafeFileCaptionKey[] = "lang.chatdialog.file.transfer";
+inline constexpr wchar_t kUnsafeFileTextKey[] = L"lang.chatdialog.file.unsafe";
+inline constexpr wchar_t kUnsafeFileCaptionKey[] = L"lang.chatdialog.file.transfer";
 inline constexpr unsigned kUnsafeFileBoxStyle = 0x140;
 inline constexpr wchar_t kFileNotFoundText[] = L"파일을 찾을 수 없습니다.";
 

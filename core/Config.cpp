@@ -161,6 +161,10 @@ CConfig& GetLangConfig() {
     static CConfig config;
     return config;
 }
+
+CString LangText(LPCWSTR key, LPCWSTR compiled) {
+    return GetLangConfig().GetValue(key, compiled);
+}
 CConfig& GetBuddyGroupStateConfig() {
     static CConfig config;
     return config;

@@ -61,6 +61,8 @@ CConfig& GetLangConfig();             // language texts: Bin/lang.xml
 CConfig& GetBuddyGroupStateConfig();  // open state of the friend-list groups (hex-encoded keys)
 CConfig& GetTooltipConfig();          // tips already shown
 CConfig& GetFriendConfig();           // the friend cache
+// A text of the language document, or the compiled default when the document has none.
+CString LangText(LPCWSTR key, LPCWSTR compiled = L"");
 
 // Enciphers UTF-8 bytes the way every enciphered document and the friend cache store them: the upper-case hex text
 // of the password-based encryptor's output (fresh salt each time), keyed by this machine's adapter text.

@@ -39,24 +39,6 @@ std::string LittleEndian(std::uint32_t value, int bytes) {
     return out;
 }
 
-std::string JsonString(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out += "\\u00";
-            out += digits[(c >> 4) & 15];
-            out += digits[c & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 // The members of a flat JSON object whose values are strings or plain scalars, in order; nullopt for anything else.
 std::optional<std::vector<std::pair<std::string, std::string>>> FlatJsonMembers(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> members;

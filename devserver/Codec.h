@@ -14,6 +14,7 @@ std::string HexEncode(const std::string& bytes);  // upper-case, no separators
 bool HexDecode(const std::string& text, std::string& bytes);
 std::string UrlEncode(const std::string& bytes);  // as the client decodes it: letters, digits and "@./_-" stay
 std::string UrlDecode(const std::string& text);   // "+" is a space
+std::string JsonString(const std::string& text);  // a quoted JSON string: '"', '\\' and control characters escaped
 std::string Gzip(const std::string& bytes);
 std::string RandomBytes(std::size_t count);
 

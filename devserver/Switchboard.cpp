@@ -72,24 +72,6 @@ int ContactListWord(int word) {
     return out;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\u00";
-            out += digits[(c >> 4) & 15];
-            out += digits[c & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 // The web key walk the client applies to the search values: each byte plus (decode) or minus (encode) the key.
 std::string WebKeyed(const std::string& bytes, const std::string& key, int sign) {
     std::string out;

@@ -32,10 +32,6 @@ using Gdiplus::REAL;
 constexpr int kDragDistance = 10;
 constexpr int kItemHeight = 56;
 
-CString LangText(LPCWSTR key) {
-    return GetLangConfig().GetValue(key, L"");
-}
-
 void DrawSkinImage(Gdiplus::Graphics* g, LPCWSTR key, REAL x, REAL y) {
     Gdiplus::Image* image = CResManager::GetGlobalImage(key);
     if (image && image->GetWidth())

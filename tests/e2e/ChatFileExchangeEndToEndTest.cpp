@@ -29,6 +29,7 @@
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/messaging/EngineClient.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ResManager.h"
@@ -38,16 +39,12 @@ using mainview_testing::ChatOf;
 using vorbel_test::DevServerProcess;
 using vorbel_test::EngineClient;
 using vorbel_test::PumpUntil;
+using vorbel_test::ReadAll;
 
 namespace {
 
 using e2e_testing::kKim;
 using e2e_testing::kLee;
-
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(WideToUtf8(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class ChatFileExchangeEndToEnd : public e2e_testing::KimChatFixture {
 protected:
@@ -157,7 +154,7 @@ TEST_F(ChatFileExchangeEndToEnd, AFileAndAPictureSentFromOneWindowAreSavedFromTh
         EXPECT_TRUE(
             PumpUntil([&] { return LeesBubble(serial)->sideText.find(L"open:" + saved) != std::wstring::npos; }, 15000))
             << WideToUtf8(LeesBubble(serial)->sideText);
-        const std::string got = ReadBytes(saved), expected = ReadBytes(path);
+        const std::string got = ReadAll(WideToUtf8(saved)), expected = ReadAll(WideToUtf8(path));
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the saved file is the sent one";
     }

@@ -26,6 +26,7 @@
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ResManager.h"
@@ -34,16 +35,12 @@ using e2e_testing::LoginDriver;
 using mainview_testing::ChatOf;
 using vorbel_test::DevServerProcess;
 using vorbel_test::PumpUntil;
+using vorbel_test::ReadAll;
 
 namespace {
 
 using e2e_testing::kKim;
 using e2e_testing::kLee;
-
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(WideToUtf8(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class ChatTransferEndToEnd : public e2e_testing::KimChatFixture {
 protected:
@@ -94,7 +91,7 @@ TEST_F(ChatTransferEndToEnd, AFileAndAPictureReachTheFileServerWholeBeforeTheRoo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.path));
-        const std::string bytes = ReadBytes(c.path);
+        const std::string bytes = ReadAll(WideToUtf8(c.path));
         chat->SendFiles(c.path);
         const int serial = ChatReceiveProbe::Serial(*chat);
         const tagChatTransferText sent = SplitTransferText(ChatReceiveProbe::List(*chat).GetItemData(serial));
