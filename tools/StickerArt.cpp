@@ -565,7 +565,7 @@ void PaintSticker(CCanvas& c, const StickerArtCategory& category, const StickerA
     if (IsAnimatedSticker(item)) {
         // A hop: squash down, spring up, land; the things around drift up and back, and the eyes blink once.
         const float t = float(frame % kStickerGifFrames) / float(kStickerGifFrames);
-        hop = 14 * std::max(0.0f, std::sin(t * 2 * kPi));
+        hop = 9 * std::max(0.0f, std::sin(t * 2 * kPi));
         squash = t > 0.5f ? 0.08f * std::sin((t - 0.5f) * 2 * kPi) : 0.0f;
         phase = 0.5f - 0.5f * std::cos(t * 2 * kPi);
         pose.tilt += 6 * std::sin(t * 2 * kPi);
@@ -573,7 +573,7 @@ void PaintSticker(CCanvas& c, const StickerArtCategory& category, const StickerA
             pose.eyes = kEyesClosed;
     }
     // A margin keeps the hop and the outline inside the picture.
-    const float inset = size * 0.04f;
+    const float inset = size * (IsAnimatedSticker(item) ? 0.08f : 0.04f);
     CharacterIn(c, category.style, pose, inset, inset, size - 2 * inset, hop, squash);
     Frame frameScale(c, inset, inset, (size - 2 * inset) / 100.0f);
     Extra(c, pose.extra, phase);

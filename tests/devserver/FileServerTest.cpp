@@ -85,6 +85,9 @@ TEST(FileServer, KeysNeverLeaveTheirStoreAndBrokenUploadsLeaveNothing) {
     DevServerProcess server;
     ASSERT_TRUE(server.Started());
     const std::filesystem::path data = server.DataFolder();
+    // The service's own sticker files are there from the start.
+    const auto stored = std::distance(std::filesystem::directory_iterator(data / "files" / "message"),
+                                      std::filesystem::directory_iterator());
     for (const char* key : {"../../escape", "/tmp/escape", ".hidden", "..", "a/../../b"}) {
         FileWire up(server.FilePort());
         up.Send(std::string("s:") + key + ":1\r\nx");
@@ -102,7 +105,7 @@ TEST(FileServer, KeysNeverLeaveTheirStoreAndBrokenUploadsLeaveNothing) {
                     relative == "stdout.txt" || relative.rfind("devserver.db-", 0) == 0)
             << relative;
     }
-    EXPECT_EQ(files, 5u);
+    EXPECT_EQ(files, std::size_t(stored) + 5u);
     EXPECT_FALSE(std::filesystem::exists(data.parent_path() / "escape"));
 
     {
