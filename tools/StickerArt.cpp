@@ -616,6 +616,9 @@ void PaintStickerPreview(CCanvas& c, const StickerArtCategory& category) {
         CharacterIn(c, category.style, item.pose, x + 4, y + 4, cell - 8, 0, 0);
         ++drawn;
     }
+    const float below = 50 + 2 * cell;
+    c.Text(platform::Utf8ToWide(category.content), L"NanumGothic", 14, FontStyleRegular,
+           RectF(10, below, width - 20, height - below - 10), 0xFF7A746A);
 }
 
 std::string StickerCategoryDocument(const StickerArtCategory& category) {
