@@ -54,8 +54,8 @@ CCaptureWnd::~CCaptureWnd() {
 
 BOOL CCaptureWnd::Create(CWnd* parent, DWORD exStyle) {
     m_pOwner = parent;
-    return CreateEx(exStyle, AfxRegisterWndClass(0), L"Vorbel Capture Window", WS_POPUP | WS_VISIBLE,
-                    CRect(0, 0, 0, 0), parent, 0);
+    return CreateEx(exStyle, AfxRegisterWndClass(0), L"Vorbel Capture Window", WS_POPUP | WS_VISIBLE, CRect(0, 0, 0, 0),
+                    parent, 0);
 }
 
 void CCaptureWnd::NotifyOwner(WPARAM result) {
@@ -72,8 +72,7 @@ int CCaptureWnd::OnCreate(LPCREATESTRUCT cs) {
         NotifyOwner(0);
         return -1;
     }
-    SetWindowPos(nullptr, m_nScreenLeft, m_nScreenTop, m_nScreenWidth, m_nScreenHeight,
-                 SWP_NOZORDER | SWP_SHOWWINDOW);
+    SetWindowPos(nullptr, m_nScreenLeft, m_nScreenTop, m_nScreenWidth, m_nScreenHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
     SetFocus();
     CreateButtons();
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
@@ -102,8 +101,8 @@ int CCaptureWnd::OnCreate(LPCREATESTRUCT cs) {
 void CCaptureWnd::CreateButtons() {
     const CString skin = theApp.m_strSkinFolder;
     auto make = [&](LPCWSTR caption, UINT id) {
-        auto* button = new CImageTextButton(caption, skin + L"btn_02_n.png", skin + L"btn_02_r.png",
-                                            skin + L"btn_02_o.png");
+        auto* button =
+            new CImageTextButton(caption, skin + L"btn_02_n.png", skin + L"btn_02_r.png", skin + L"btn_02_o.png");
         button->SetFontBold(1);
         button->SetFontSize(12);
         button->Create(caption, WS_CHILD | BS_OWNERDRAW, CRect(190, 80, 300, 110), this, id);
@@ -333,16 +332,35 @@ void CCaptureWnd::OnMouseMove(UINT flags, CPoint point) {
         const int dx = point.x - m_ptLast.x, dy = point.y - m_ptLast.y;
         CRect& s = m_rcSelection;
         switch (m_nDragPart) {
-            case HTCLIENT: s.OffsetRect(dx, dy); break;
-            case HTLEFT: s.left += dx; break;
-            case HTRIGHT: s.right += dx; break;
-            case HTTOP: s.top += dy; break;
-            case HTBOTTOM: s.bottom += dy; break;
-            case HTTOPLEFT: s.left += dx, s.top += dy; break;
-            case HTTOPRIGHT: s.right += dx, s.top += dy; break;
-            case HTBOTTOMLEFT: s.left += dx, s.bottom += dy; break;
-            case HTBOTTOMRIGHT: s.right += dx, s.bottom += dy; break;
-            default: break;
+            case HTCLIENT:
+                s.OffsetRect(dx, dy);
+                break;
+            case HTLEFT:
+                s.left += dx;
+                break;
+            case HTRIGHT:
+                s.right += dx;
+                break;
+            case HTTOP:
+                s.top += dy;
+                break;
+            case HTBOTTOM:
+                s.bottom += dy;
+                break;
+            case HTTOPLEFT:
+                s.left += dx, s.top += dy;
+                break;
+            case HTTOPRIGHT:
+                s.right += dx, s.top += dy;
+                break;
+            case HTBOTTOMLEFT:
+                s.left += dx, s.bottom += dy;
+                break;
+            case HTBOTTOMRIGHT:
+                s.right += dx, s.bottom += dy;
+                break;
+            default:
+                break;
         }
         HideButtons();
         m_ptLast = point;
@@ -397,16 +415,27 @@ BOOL CCaptureWnd::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
     ScreenToClient(&point);
     LPCWSTR cursor = IDC_ARROW;
     switch (HitTestSelection(point.x, point.y)) {
-        case HTCLIENT: cursor = IDC_HAND; break;
+        case HTCLIENT:
+            cursor = IDC_HAND;
+            break;
         case HTLEFT:
-        case HTRIGHT: cursor = IDC_SIZEWE; break;
+        case HTRIGHT:
+            cursor = IDC_SIZEWE;
+            break;
         case HTTOP:
-        case HTBOTTOM: cursor = IDC_SIZENS; break;
+        case HTBOTTOM:
+            cursor = IDC_SIZENS;
+            break;
         case HTTOPLEFT:
-        case HTBOTTOMRIGHT: cursor = IDC_SIZENWSE; break;
+        case HTBOTTOMRIGHT:
+            cursor = IDC_SIZENWSE;
+            break;
         case HTTOPRIGHT:
-        case HTBOTTOMLEFT: cursor = IDC_SIZENESW; break;
-        default: break;
+        case HTBOTTOMLEFT:
+            cursor = IDC_SIZENESW;
+            break;
+        default:
+            break;
     }
     ::SetCursor(::LoadCursorW(nullptr, cursor));
     return TRUE;

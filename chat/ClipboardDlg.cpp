@@ -170,16 +170,10 @@ void CClipboardDlg::OnSize(UINT type, int cx, int cy) {
 
 void CClipboardDlg::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
     CBaseDlg::OnGetMinMaxInfo(pInfo);
+    // Only the width is fixed here. The frame has no sizing border, so the user cannot change the height; fixing
+    // it to the chat window's would stop the chat window from carrying the dialog along at its new height, since
+    // the chat window places it before its own size has changed.
     pInfo->ptMinTrackSize.x = pInfo->ptMaxTrackSize.x = kWidth;
-    if (!m_bInitialized)
-        return;
-    CRect reference;
-    CWnd* parent = GetParent();
-    if (m_bDocked && parent && parent->GetSafeHwnd())
-        parent->GetWindowRect(&reference);
-    else
-        GetWindowRect(&reference);
-    pInfo->ptMinTrackSize.y = pInfo->ptMaxTrackSize.y = reference.Height();
 }
 
 BOOL CClipboardDlg::OnMouseWheel(UINT flags, short delta, CPoint point) {

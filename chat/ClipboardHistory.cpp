@@ -100,8 +100,7 @@ const tagClipboardItem* CClipboardHistory::FindItem(int id) const {
 }
 
 void CClipboardHistory::RemoveItem(int id) {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [id](const auto& item) { return item->id == id; });
+    const auto found = std::find_if(m_items.begin(), m_items.end(), [id](const auto& item) { return item->id == id; });
     if (found == m_items.end())
         return;
     m_items.erase(found);

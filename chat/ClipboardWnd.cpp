@@ -74,8 +74,8 @@ CClipboardWnd::~CClipboardWnd() {
 }
 
 BOOL CClipboardWnd::Create(CWnd* parent) {
-    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"ClipboardWnd", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP,
-                    CRect(0, 0, 0, 0), parent, 0);
+    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"ClipboardWnd",
+                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, CRect(0, 0, 0, 0), parent, 0);
 }
 
 int CClipboardWnd::OnCreate(LPCREATESTRUCT cs) {
@@ -312,13 +312,26 @@ void CClipboardWnd::ScrollTo(int position) {
 void CClipboardWnd::OnVScroll(UINT code, UINT position, CScrollBar* pBar) {
     int target = m_nScrollPos;
     switch (code) {
-        case SB_LINEUP: target = std::max(0, m_nScrollPos - kRowPitch); break;
-        case SB_LINEDOWN: target = m_nScrollPos + kRowPitch; break;
-        case SB_PAGEUP: target = m_nScrollPos >= m_nViewHeight ? m_nScrollPos - m_nViewHeight : 0; break;
-        case SB_PAGEDOWN: target = m_nScrollPos + m_nViewHeight; break;
-        case SB_THUMBTRACK: target = static_cast<int>(position); break;
-        case SB_TOP: target = 0; break;
-        default: return;
+        case SB_LINEUP:
+            target = std::max(0, m_nScrollPos - kRowPitch);
+            break;
+        case SB_LINEDOWN:
+            target = m_nScrollPos + kRowPitch;
+            break;
+        case SB_PAGEUP:
+            target = m_nScrollPos >= m_nViewHeight ? m_nScrollPos - m_nViewHeight : 0;
+            break;
+        case SB_PAGEDOWN:
+            target = m_nScrollPos + m_nViewHeight;
+            break;
+        case SB_THUMBTRACK:
+            target = static_cast<int>(position);
+            break;
+        case SB_TOP:
+            target = 0;
+            break;
+        default:
+            return;
     }
     ScrollTo(target);
     CWnd::OnVScroll(code, position, pBar);

@@ -497,6 +497,15 @@ TEST(MainFrame, TheClipboardViewerChainSeesEveryChangeAndPassesItOn) {
     viewer.DestroyWindow();
 }
 
+TEST(MainFrame, WhatOneUserCopiedIsGoneAtLogOut) {
+    FrameFixture f;
+    LogInOffline(f);
+    QGuiApplication::clipboard()->setText(QStringLiteral("계좌번호 1234"));
+    ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->ContainsText(L"계좌번호 1234"); }));
+    f.frame->SendMessage(UWM_FRAME_LOGOUT, 0, 0);
+    EXPECT_TRUE(CClipboardHistory::GetInstance()->m_items.empty());
+}
+
 TEST(MainFrame, ItsEndDeletesTheLinkThumbnailsOfTheSession) {
     FrameFixture f;
     const CString savedTemp = theApp.m_strTempFolder;
