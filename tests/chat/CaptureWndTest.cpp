@@ -18,6 +18,7 @@
 
 #include "chat/CaptureWnd.h"
 #include "chat/ChatMessages.h"
+#include "core/Config.h"
 #include "core/MyInfo.h"
 #include "core/VorbelApp.h"
 #include "platform/gdi/Gdi.h"
@@ -283,6 +284,31 @@ TEST_F(CaptureFixture, OutsideTheSelectionThePictureIsDimmedAndInsideItIsAsTaken
     for (const CPoint p : {CPoint(120, 120), CPoint(200, 200), CPoint(170, 100)})
         EXPECT_EQ(RgbAt(shown, p.x, p.y), BlockColor(p.x, p.y)) << p.x << "," << p.y;
     EXPECT_EQ(RgbAt(shown, 90, 170), 0x3F9DBDu) << "the frame";
+}
+
+TEST_F(CaptureFixture, TheGuidanceBalloonFollowsThePointerUntilTheFirstReleaseAndNeverShowsAgain) {
+    CConfig& tips = GetTooltipConfig();
+    tips.SetValue(L"chat.CaptureWnd", L"");
+    Open();
+    ::SetCursorPos(300, 200);
+    Send(WM_MOUSEMOVE, {300, 200});
+    Grab(capture.m_hWnd);  // the paint shows it
+    ASSERT_TRUE(capture.m_tip.IsWindowVisible());
+    CRect first = WindowRectOf(&capture.m_tip);
+    ::SetCursorPos(500, 260);
+    Send(WM_MOUSEMOVE, {500, 260});
+    Grab(capture.m_hWnd);
+    const CRect moved = WindowRectOf(&capture.m_tip);
+    EXPECT_EQ(CPoint(moved.left - first.left, moved.top - first.top), CPoint(200, 60)) << "it follows";
+
+    Drag({100, 100}, {300, 300});
+    EXPECT_FALSE(capture.m_tip.IsWindowVisible());
+    EXPECT_EQ(tips.GetValue(L"chat.CaptureWnd", L""), L"1");
+    capture.DestroyWindow();
+    Open();
+    Grab(capture.m_hWnd);
+    EXPECT_FALSE(capture.m_tip.IsWindowVisible()) << "not in the next capture";
+    tips.SetValue(L"chat.CaptureWnd", L"");
 }
 
 TEST_F(CaptureFixture, TheSentRectangleIsSavedAtFullBrightnessEachTimeInItsOwnFile) {

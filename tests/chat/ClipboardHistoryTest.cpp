@@ -13,6 +13,7 @@
 #include "chat/ClipboardDlg.h"
 #include "chat/ClipboardHistory.h"
 #include "chat/ClipboardWnd.h"
+#include "core/Config.h"
 #include "res/Resource.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
@@ -232,6 +233,43 @@ TEST_F(ClipboardDialogFixture, AClickedTextGoesAtOnceAndAPictureOnlyAfterYesWher
     EXPECT_EQ(Sent(parent).back(), static_cast<WPARAM>(text.id));
     EXPECT_EQ(askedWith, 0u) << "no question for a text";
     EXPECT_EQ(history->m_items.size(), 10u) << "sent items stay";
+}
+
+TEST_F(ClipboardDialogFixture, ItDocksWithinFourPixelsOfTheChatWindowsTopRightCorner) {
+    // The chat window stand-in's right edge is at 402, its top at 100.
+    struct Case {
+        int left, top;
+        bool docks;
+    };
+    const Case cases[] = {{406, 104, true}, {398, 96, true}, {407, 100, false}, {402, 105, false}, {500, 300, false}};
+    for (const Case& c : cases) {
+        RECT proposed{c.left, c.top, c.left + CClipboardDlg::kWidth, c.top + 400};
+        first.SendMessage(WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&proposed));
+        EXPECT_EQ(first.m_bDocked != 0, c.docks) << c.left << "," << c.top;
+        const CRect expected = c.docks ? CRect(402, 100, 552, 500) : CRect(c.left, c.top, c.left + 150, c.top + 400);
+        EXPECT_EQ(CRect(proposed), expected) << c.left << "," << c.top;
+    }
+}
+
+TEST_F(ClipboardDialogFixture, TheGuidanceBalloonShowsUntilTheUserClicksItAway) {
+    CConfig& tips = GetTooltipConfig();
+    tips.SetValue(L"chat.clipboard", L"");
+    first.ShowClipboardTip();
+    EXPECT_TRUE(first.m_tip.IsWindowVisible());
+    // Hidden with the dialog: it comes back the next time.
+    first.HideClipboardTip();
+    EXPECT_FALSE(first.m_tip.IsWindowVisible());
+    EXPECT_TRUE(tips.GetValue(L"chat.clipboard", L"").IsEmpty());
+    first.ShowClipboardTip();
+    ASSERT_TRUE(first.m_tip.IsWindowVisible());
+    // Clicked away: never again, in any dialog.
+    CRect balloon;
+    first.m_tip.GetClientRect(&balloon);
+    testing_support::ClickClient(first.m_tip.m_hWnd, balloon.CenterPoint());
+    ASSERT_TRUE(WaitFor([&] { return tips.GetValue(L"chat.clipboard", L"") == L"1"; }));
+    second.ShowClipboardTip();
+    EXPECT_FALSE(second.m_tip.IsWindowVisible());
+    tips.SetValue(L"chat.clipboard", L"");
 }
 
 TEST(ClipboardList, RowsAndTooltipsShowTheTextTidied) {
