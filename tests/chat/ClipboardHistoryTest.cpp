@@ -206,8 +206,10 @@ TEST_F(ClipboardDialogFixture, AClickedTextGoesAtOnceAndAPictureOnlyAfterYesWher
     ASSERT_GT(list.m_nContentHeight, list.m_nViewHeight);
     EXPECT_EQ(list.m_nScrollPos, list.m_nContentHeight - list.m_nViewHeight);
 
-    static UINT askedWith = 0;
-    static int answer = IDNO;
+    static UINT askedWith;
+    static int answer;
+    askedWith = 0;
+    answer = IDNO;
     CClipboardWnd::s_askSendPicture = [](HWND, LPCWSTR, LPCWSTR, UINT type) {
         askedWith = type;
         return answer;
