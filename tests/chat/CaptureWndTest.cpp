@@ -26,6 +26,7 @@
 #include "res/Resource.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/ImageSizeDlg.h"
 #include "ui/ImageTextButton.h"
 
 namespace {
@@ -336,6 +337,30 @@ TEST_F(CaptureFixture, TheSentRectangleIsSavedAtFullBrightnessEachTimeInItsOwnFi
     EXPECT_EQ(Results(owner).back(), 0u);
     EXPECT_TRUE(capture.GetCaptureFilePath().IsEmpty());
     std::filesystem::remove(temp.parent_path());
+}
+
+TEST_F(CaptureFixture, InPictureModeThePlacementDialogAnswersAndGoesWithTheWindow) {
+    capture.m_bPictureMode = 1;
+    capture.m_strPicturePath = theApp.m_strSkinFolder + L"bar.png";
+    Open();
+    const HWND placement = capture.m_hImageSizeDlg;
+    ASSERT_TRUE(::IsWindow(placement));
+    Drag({100, 100}, {300, 300});
+    EXPECT_TRUE(capture.m_rcSelection.IsRectEmpty()) << "presses draw nothing over the backdrop";
+    EXPECT_EQ(capture.m_bSelected, 0);
+    // Its cancel button: the owner hears a cancel, and the dialog closes and deletes itself.
+    const CRect cancel = capture.m_pImageSizeDlg->m_hitRects[CImageSizeDlg::kCancelButton];
+    testing_support::ClickClient(placement, cancel.CenterPoint());
+    ASSERT_TRUE(WaitForResult(2));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(placement); }));
+    capture.DestroyWindow();  // must not reach the dialog that is gone
+
+    // A second capture's dialog goes when the capture window goes.
+    Open();
+    const HWND second = capture.m_hImageSizeDlg;
+    ASSERT_TRUE(::IsWindow(second));
+    capture.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(second));
 }
 
 TEST_F(CaptureFixture, NoPictureOfTheScreenMeansNoWindowAndAFailure) {
