@@ -40,6 +40,20 @@ constexpr UINT kSendId = 1;
 constexpr UINT kCancelId = 2;
 const wchar_t kTipKey[] = L"chat.CaptureWnd";
 
+// Copies a width by height block of the source bitmap, from its point (x, y), to the top-left of the target bitmap.
+bool CopyBitmapBlock(HBITMAP target, HBITMAP source, int x, int y, int width, int height) {
+    HDC from = ::CreateCompatibleDC(nullptr);
+    HDC to = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = ::SelectObject(from, source);
+    HGDIOBJ oldTo = ::SelectObject(to, target);
+    const BOOL copied = ::BitBlt(to, 0, 0, width, height, from, x, y, SRCCOPY | CAPTUREBLT);
+    ::SelectObject(from, oldFrom);
+    ::SelectObject(to, oldTo);
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    return copied != FALSE;
+}
+
 }  // namespace
 
 HBITMAP (*CCaptureWnd::s_grabScreen)(const RECT& area) = platform::GrabScreenArea;
@@ -177,16 +191,7 @@ BOOL CCaptureWnd::MakeDimmedBitmap() {
             ::DeleteObject(dimmed);
         return FALSE;
     }
-    HDC from = ::CreateCompatibleDC(nullptr);
-    HDC to = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ oldFrom = ::SelectObject(from, m_hScreenBitmap);
-    HGDIOBJ oldTo = ::SelectObject(to, dimmed);
-    const BOOL copied = ::BitBlt(to, 0, 0, m_nScreenWidth, m_nScreenHeight, from, 0, 0, SRCCOPY);
-    ::SelectObject(from, oldFrom);
-    ::SelectObject(to, oldTo);
-    ::DeleteDC(from);
-    ::DeleteDC(to);
-    if (!copied) {
+    if (!CopyBitmapBlock(dimmed, m_hScreenBitmap, 0, 0, m_nScreenWidth, m_nScreenHeight)) {
         ::DeleteObject(dimmed);
         return FALSE;
     }
@@ -487,17 +492,7 @@ HBITMAP CCaptureWnd::CopySelection() const {
     ::ReleaseDC(nullptr, screen);
     if (!copy)
         return nullptr;
-    HDC from = ::CreateCompatibleDC(nullptr);
-    HDC to = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ oldFrom = ::SelectObject(from, m_hScreenBitmap);
-    HGDIOBJ oldTo = ::SelectObject(to, copy);
-    const BOOL copied = ::BitBlt(to, 0, 0, selection.Width(), selection.Height(), from, selection.left, selection.top,
-                                 SRCCOPY | CAPTUREBLT);
-    ::SelectObject(from, oldFrom);
-    ::SelectObject(to, oldTo);
-    ::DeleteDC(from);
-    ::DeleteDC(to);
-    if (!copied) {
+    if (!CopyBitmapBlock(copy, m_hScreenBitmap, selection.left, selection.top, selection.Width(), selection.Height())) {
         ::DeleteObject(copy);
         return nullptr;
     }
