@@ -179,7 +179,7 @@ void CChatDlg::ShowCaptureOverlay() {
 
 LRESULT CChatDlg::OnCaptureDone(WPARAM wParam, LPARAM) {
     if (wParam == 1 && m_pCaptureWnd)
-        SendTemporaryPicture(m_pCaptureWnd->GetCaptureFilePath());
+        SendTemporaryPicture(m_pCaptureWnd->GetCaptureFilePath().str());
     if (m_pCaptureWnd && m_pCaptureWnd->GetSafeHwnd())
         m_pCaptureWnd->ShowWindow(SW_HIDE);
     CWnd* mainWnd = AfxGetMainWnd();

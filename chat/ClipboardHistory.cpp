@@ -1,8 +1,39 @@
 #include "chat/ClipboardHistory.h"
 
+#include <algorithm>
+
+#include "chat/ChatMessages.h"
+#include "chat/ClipboardDlg.h"
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Win32Constants.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/Wnd.h"
+
+namespace {
+
+// A password manager marks the passwords it puts on the clipboard so that clipboard histories leave them out.
+bool MarkedSecret() {
+    return platform::ClipboardFormatData("x-kde-passwordManagerHint") == "secret";
+}
+
+CString ReadClipboardText() {
+    HANDLE block = ::GetClipboardData(CF_UNICODETEXT);
+    if (!block)
+        return CString();
+    const auto* text = static_cast<const wchar_t*>(::GlobalLock(block));
+    if (!text)
+        return CString();
+    const std::size_t capacity = ::GlobalSize(block) / sizeof(wchar_t);
+    std::size_t length = 0;
+    while (length < capacity && text[length] != 0)
+        ++length;
+    CString copy(std::wstring(text, length).c_str());
+    ::GlobalUnlock(block);
+    return copy;
+}
+
+}  // namespace
 
 CClipboardHistory* CClipboardHistory::GetInstance() {
     static CClipboardHistory instance;
@@ -10,25 +41,38 @@ CClipboardHistory* CClipboardHistory::GetInstance() {
 }
 
 void CClipboardHistory::CaptureClipboard(CWnd* window) {
+    const HWND owner = window ? window->GetSafeHwnd() : nullptr;
     // A picture copied in another program often comes with a text as well; the picture is what was copied.
-    if (HBITMAP picture = platform::ClipboardBitmap())
-        AddPicture(picture);
-    else
-        AddText(CString(platform::ClipboardText().c_str()));
-    if (m_hNextViewer && ::IsWindow(m_hNextViewer) && (!window || m_hNextViewer != window->GetSafeHwnd()))
+    const bool picture = ::IsClipboardFormatAvailable(CF_BITMAP) != FALSE;
+    const bool text = !picture && ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+    if ((picture || text) && !MarkedSecret() && ::OpenClipboard(owner)) {
+        if (picture) {
+            if (HBITMAP copy = DuplicateBitmap(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))))
+                AddPicture(copy);
+        } else {
+            AddText(ReadClipboardText());
+        }
+        ::CloseClipboard();
+    }
+    NotifyDialogs();
+    if (m_hNextViewer && ::IsWindow(m_hNextViewer) && m_hNextViewer != owner)
         ::SendMessageW(m_hNextViewer, WM_DRAWCLIPBOARD, 0, 0);
 }
 
+bool CClipboardHistory::ContainsText(const CString& text) const {
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](const auto& item) { return item->kind == CF_UNICODETEXT && item->text == text; });
+}
+
 int CClipboardHistory::AddText(const CString& text) {
-    if (text.IsEmpty())
-        return -1;
-    if (!m_items.empty() && m_items.front()->kind == CF_UNICODETEXT && m_items.front()->text == text)
+    CString trimmed = text;
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || ContainsText(trimmed))
         return -1;
     auto item = std::make_unique<tagClipboardItem>();
     item->kind = CF_UNICODETEXT;
-    item->text = text;
-    AddItem(std::move(item));
-    return m_items.front()->id;
+    item->text = trimmed;
+    return AddItem(std::move(item));
 }
 
 int CClipboardHistory::AddPicture(HBITMAP bitmap) {
@@ -37,15 +81,15 @@ int CClipboardHistory::AddPicture(HBITMAP bitmap) {
     auto item = std::make_unique<tagClipboardItem>();
     item->kind = CF_BITMAP;
     item->bitmap.Attach(bitmap);
-    AddItem(std::move(item));
-    return m_items.front()->id;
+    return AddItem(std::move(item));
 }
 
-void CClipboardHistory::AddItem(std::unique_ptr<tagClipboardItem> item) {
-    item->id = m_nNextId++;
-    m_items.push_front(std::move(item));
+int CClipboardHistory::AddItem(std::unique_ptr<tagClipboardItem> item) {
+    const int id = item->id = m_nNextId++;
+    m_items.push_back(std::move(item));
     if (m_items.size() > kMaxItems)
-        m_items.pop_back();
+        m_items.erase(m_items.begin());
+    return id;
 }
 
 const tagClipboardItem* CClipboardHistory::FindItem(int id) const {
@@ -55,9 +99,60 @@ const tagClipboardItem* CClipboardHistory::FindItem(int id) const {
     return nullptr;
 }
 
+void CClipboardHistory::RemoveItem(int id) {
+    const auto found = std::find_if(m_items.begin(), m_items.end(), [id](const auto& item) { return item->id == id; });
+    if (found == m_items.end())
+        return;
+    m_items.erase(found);
+    NotifyDialogs();
+}
+
+void CClipboardHistory::NotifyDialogs() {
+    for (CClipboardDlg* dialog : m_dialogs)
+        if (dialog && dialog->GetSafeHwnd())
+            dialog->PostMessage(UWM_CLIPBOARD_CHANGED, 0, 0);
+}
+
+void CClipboardHistory::RegisterDialog(CClipboardDlg* dialog) {
+    if (dialog && std::find(m_dialogs.begin(), m_dialogs.end(), dialog) == m_dialogs.end())
+        m_dialogs.push_back(dialog);
+}
+
+void CClipboardHistory::UnregisterDialog(CClipboardDlg* dialog) {
+    m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
+}
+
+void CClipboardHistory::Clear() {
+    m_items.clear();
+    NotifyDialogs();
+}
+
 void CClipboardHistory::Release(CWnd* window) {
     if (window && window->GetSafeHwnd())
         ::ChangeClipboardChain(window->GetSafeHwnd(), m_hNextViewer);
     m_hNextViewer = nullptr;
     m_items.clear();
+}
+
+HBITMAP DuplicateBitmap(HBITMAP source) {
+    BITMAP info{};
+    if (!source || !::GetObjectW(source, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return nullptr;
+    HBITMAP copy = ::CreateBitmap(info.bmWidth, info.bmHeight, info.bmPlanes, info.bmBitsPixel, nullptr);
+    if (!copy)
+        return nullptr;
+    HDC from = ::CreateCompatibleDC(nullptr);
+    HDC to = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = ::SelectObject(from, source);
+    HGDIOBJ oldTo = ::SelectObject(to, copy);
+    const BOOL copied = ::BitBlt(to, 0, 0, info.bmWidth, info.bmHeight, from, 0, 0, SRCCOPY);
+    ::SelectObject(from, oldFrom);
+    ::SelectObject(to, oldTo);
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    if (!copied) {
+        ::DeleteObject(copy);
+        return nullptr;
+    }
+    return copy;
 }

@@ -1,5 +1,6 @@
 // Log-out (asked for by a person, caused by a failure or forced by the server), the exit command, and the requests
 // a second instance forwards.
+#include "chat/ClipboardHistory.h"
 #include "core/VorbelApp.h"
 #include "core/WindowUtils.h"
 #include "mainwnd/FrameMessages.h"
@@ -48,6 +49,8 @@ LRESULT CMainFrame::OnLogout(WPARAM wParam, LPARAM) {
     ShowView(&m_wndLoginView);
     m_wndMainView.ResetAtLogout(wasLoggedIn);
     CStickerMngr::GetInstance()->DestroyShopDlg();
+    // What one user copied is not offered to whoever logs in next.
+    CClipboardHistory::GetInstance()->Clear();
     m_skinFrame.PaintFrame();
     SetTrayTooltip(L"보벨");
     OnJumpListRefresh(0, 0);

@@ -8,14 +8,20 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/gdi/Gdi.h"
+
 namespace {
 bool g_open = false;
-HGLOBAL g_readBlock = nullptr;  // the text GetClipboardData handed out; freed when the clipboard closes
+HGLOBAL g_readBlock = nullptr;   // the text GetClipboardData handed out; freed when the clipboard closes
+HBITMAP g_readBitmap = nullptr;  // the picture GetClipboardData handed out; deleted when the clipboard closes
 
 void FreeReadBlock() {
     if (g_readBlock)
         GlobalFree(g_readBlock);
     g_readBlock = nullptr;
+    if (g_readBitmap)
+        ::DeleteObject(g_readBitmap);
+    g_readBitmap = nullptr;
 }
 }  // namespace
 
@@ -50,8 +56,14 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-    if (!g_open || format != CF_UNICODETEXT || !IsClipboardFormatAvailable(format))
+    if (!g_open || !IsClipboardFormatAvailable(format))
         return nullptr;
+    if (format == CF_BITMAP) {
+        if (g_readBitmap)
+            ::DeleteObject(g_readBitmap);
+        g_readBitmap = platform::ClipboardBitmap();
+        return g_readBitmap;
+    }
     const std::wstring text = QGuiApplication::clipboard()->text().toStdWString();
     FreeReadBlock();
     g_readBlock = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
@@ -68,8 +80,23 @@ HANDLE GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
     const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    return format == CF_UNICODETEXT && data && data->hasText() ? TRUE : FALSE;
+    if (!data)
+        return FALSE;
+    if (format == CF_BITMAP)
+        return data->hasImage() ? TRUE : FALSE;
+    return format == CF_UNICODETEXT && data->hasText() ? TRUE : FALSE;
 }
+
+namespace platform {
+std::string ClipboardFormatData(const std::string& mimeType) {
+    const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    const QString type = QString::fromStdString(mimeType);
+    if (!data || !data->hasFormat(type))
+        return {};
+    const QByteArray bytes = data->data(type);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+}  // namespace platform
 
 BOOL CloseClipboard() {
     if (!g_open)

@@ -19,8 +19,9 @@ BOOL EmptyClipboard();
 // Takes the block (a wide text ending in a zero for CF_UNICODETEXT); the clipboard owns it from then on. Null when
 // the clipboard is not open or the format is not carried.
 HANDLE SetClipboardData(UINT format, HANDLE data);
-// While the clipboard is open: its text as a block (a wide text ending in a zero) for CF_UNICODETEXT, which the
-// clipboard owns and frees when it is closed. Null when the clipboard is not open or holds no such data.
+// While the clipboard is open: its text as a block (a wide text ending in a zero) for CF_UNICODETEXT, or a 32-bit
+// bitmap of its picture for CF_BITMAP, which the clipboard owns and frees when it is closed. Null when the
+// clipboard is not open or holds no such data.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 BOOL CloseClipboard();
@@ -31,4 +32,7 @@ std::wstring ClipboardText();
 // A new 32-bit bitmap holding a copy of the clipboard's picture, which the caller deletes (DeleteObject); null when
 // the clipboard holds no picture.
 HBITMAP ClipboardBitmap();
+// The bytes the clipboard's owner offers under that MIME type; empty when it offers none. Programs mark what
+// should not be kept this way (a password manager's entry carries "x-kde-passwordManagerHint" = "secret").
+std::string ClipboardFormatData(const std::string& mimeType);
 }  // namespace platform

@@ -62,7 +62,12 @@ HBITMAP ClipboardBitmap() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return nullptr;
-    const QImage picture = clipboard->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage copied = clipboard->image();
+    // Another program decides the picture's size: one beyond any screen's is not copied again.
+    constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+    if (copied.isNull() || static_cast<long long>(copied.width()) * copied.height() > kMaxPixels)
+        return nullptr;
+    const QImage picture = copied.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return nullptr;
     // Rows of a 32-bit image are whole pixels apart, so the image's rows are the bitmap's bits as they stand.

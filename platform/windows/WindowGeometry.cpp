@@ -10,6 +10,7 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
+#include "platform/windows/X11Selection.h"
 #include "platform/windows/WindowWidgets.h"
 
 using namespace platform::detail;
@@ -44,6 +45,10 @@ void ApplyFullScreenHint(WindowRecord* rec, const QRect& windowRect) {
         for (QScreen* screen : QGuiApplication::screens())
             covers = covers || screen->geometry() == windowRect;
     }
+    // Only a window manager acts on the request (it owns WM_S0); without one there are no panels to stay above,
+    // and a window asking for it would keep the size it was first made with instead of its own.
+    if (covers && rec->frame->windowState().testFlag(Qt::WindowFullScreen) == false)
+        covers = X11SelectionOwned("WM_S0").value_or(true);
     Qt::WindowStates state = rec->frame->windowState();
     if (covers != state.testFlag(Qt::WindowFullScreen)) {
         rec->frame->setWindowState(covers ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));

@@ -214,8 +214,8 @@ TEST_F(ChatSendFixture, ClipboardTextGoesIntoTheBoxAndAPictureIsSavedAsItsOwnFil
     mime->setText(QStringLiteral("그림 설명"));
     QGuiApplication::clipboard()->setMimeData(mime);
     history->CaptureClipboard(nullptr);
-    ASSERT_EQ(history->m_items.front()->kind, CF_BITMAP);
-    const int picture = history->m_items.front()->id;
+    ASSERT_EQ(history->m_items.back()->kind, CF_BITMAP);
+    const int picture = history->m_items.back()->id;
     ASSERT_GE(text, 0);
     EXPECT_NE(picture, text);
 

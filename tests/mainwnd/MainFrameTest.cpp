@@ -489,12 +489,21 @@ TEST(MainFrame, TheClipboardViewerChainSeesEveryChangeAndPassesItOn) {
     QGuiApplication::clipboard()->setText(QStringLiteral("첫째"));
     ASSERT_TRUE(WaitFor([&] { return viewer.draws == 1; }));
     ASSERT_FALSE(CClipboardHistory::GetInstance()->m_items.empty());
-    EXPECT_EQ(CClipboardHistory::GetInstance()->m_items.front()->text, L"첫째");
+    EXPECT_EQ(CClipboardHistory::GetInstance()->m_items.back()->text, L"첫째");
     ::ChangeClipboardChain(viewer.m_hWnd, viewer.next);
     QGuiApplication::clipboard()->setText(QStringLiteral("둘째"));
-    ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->m_items.front()->text == L"둘째"; }));
+    ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->m_items.back()->text == L"둘째"; }));
     EXPECT_EQ(viewer.draws, 1) << "the viewer left the chain";
     viewer.DestroyWindow();
+}
+
+TEST(MainFrame, WhatOneUserCopiedIsGoneAtLogOut) {
+    FrameFixture f;
+    LogInOffline(f);
+    QGuiApplication::clipboard()->setText(QStringLiteral("계좌번호 1234"));
+    ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->ContainsText(L"계좌번호 1234"); }));
+    f.frame->SendMessage(UWM_FRAME_LOGOUT, 0, 0);
+    EXPECT_TRUE(CClipboardHistory::GetInstance()->m_items.empty());
 }
 
 TEST(MainFrame, ItsEndDeletesTheLinkThumbnailsOfTheSession) {
