@@ -173,6 +173,13 @@ void UnregisterLiveWindow(HWND hwnd);  // purges its queued messages and release
 bool IsLiveWindow(HWND hwnd);
 void WakeGuiThread();
 
+// ---- User-interface threads (CWinThread::CreateThread) ----
+// The queue window of a running UI thread, or null; any thread.
+HWND UiThreadQueue(DWORD threadId);
+bool IsUiThreadQueue(HWND hwnd);
+// Posts to a running UI thread's queue; FALSE when no such thread runs.
+BOOL PostToUiThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- Message pipeline (GUI thread) ----
 // Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch.
 void RunQueuedMessage(MSG& msg);
