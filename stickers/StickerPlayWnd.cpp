@@ -172,38 +172,38 @@ void CStickerPlayWnd::SetEffectStart(int effect) {
     };
     constexpr int W = kPictureSize, H = kPictureSize;
     static const Start starts[kEffectCount] = {
-        {30, H, 50, 0, false, false},       // 0 rise, then shake
-        {30, 0, 80, 0, false, false},       // 1 pre-step to 23
-        {30, 0, 115, 0, false, false},      // 2 bob
-        {30, 0, 50, 0, false, false},       // 3 pre-step to 5
-        {30, 0, 40, 0, false, false},       // 4 shake
-        {30, 0, 200, 0, false, false},      // 5 blink
-        {30, 0, 60, 0, false, false},       // 6 pre-step to 3
-        {30, 0, 50, 0, true, false},        // 7 spin, then shake
-        {30, H, 40, 0, false, false},       // 8 rise, then wobble
-        {30, 0, 115, 0, false, false},      // 9 bob
-        {30, 0, 100, 0, false, false},      // 10 pre-step to 4
-        {-W / 2, -H, 40, 0, false, true},   // 11 hops right, then throb
-        {30, 0, 20, 40, true, false},       // 12 rock
-        {0, 0, 40, 0, false, false},        // 13 pre-step to 4
-        {30, 8, 60, 0, false, false},       // 14 bounce and stretch
-        {W, 0, 40, 0, false, false},        // 15 slide in, then blink
-        {30, 0, 15, 10, true, false},       // 16 wobble
-        {W + 50, -H, 40, 0, false, true},   // 17 hops left, then bob
-        {30, 0, 15, 10, true, false},       // 18 pre-step to 16
-        {30, 0, 110, 0, false, false},      // 19 pre-step to 2
-        {W + 50, -20, 35, 0, false, false}, // 20 small hops left, then hold
-        {30, 0, 50, 0, false, false},       // 21 swell and fade
-        {30, 0, 15, 10, true, false},       // 22 wobble
-        {30, 0, 50, 0, false, false},       // 23 throb
-        {30, -H, 70, 0, false, false},      // 24 drop, then throb
-        {30, 0, 100, 0, false, false},      // 25 bob, then hold
-        {30, 0, 200, 0, false, false},      // 26 dip
-        {30, 0, 90, 0, false, false},       // 27 swell and fade
-        {30, 0, 20, 10, true, false},       // 28 pre-step to 16
-        {W + 50, -H, 40, 0, false, true},   // 29 low hops left, then throb
-        {-W / 2, 0, 300, 0, false, false},  // 30 lurch
-        {30, 0, 90, 0, false, false},       // 31 fade pulse
+        {30, H, 50, 0, false, false},        // 0 rise, then shake
+        {30, 0, 80, 0, false, false},        // 1 pre-step to 23
+        {30, 0, 115, 0, false, false},       // 2 bob
+        {30, 0, 50, 0, false, false},        // 3 pre-step to 5
+        {30, 0, 40, 0, false, false},        // 4 shake
+        {30, 0, 200, 0, false, false},       // 5 blink
+        {30, 0, 60, 0, false, false},        // 6 pre-step to 3
+        {30, 0, 50, 0, true, false},         // 7 spin, then shake
+        {30, H, 40, 0, false, false},        // 8 rise, then wobble
+        {30, 0, 115, 0, false, false},       // 9 bob
+        {30, 0, 100, 0, false, false},       // 10 pre-step to 4
+        {-W / 2, -H, 40, 0, false, true},    // 11 hops right, then throb
+        {30, 0, 20, 40, true, false},        // 12 rock
+        {0, 0, 40, 0, false, false},         // 13 pre-step to 4
+        {30, 8, 60, 0, false, false},        // 14 bounce and stretch
+        {W, 0, 40, 0, false, false},         // 15 slide in, then blink
+        {30, 0, 15, 10, true, false},        // 16 wobble
+        {W + 50, -H, 40, 0, false, true},    // 17 hops left, then bob
+        {30, 0, 15, 10, true, false},        // 18 pre-step to 16
+        {30, 0, 110, 0, false, false},       // 19 pre-step to 2
+        {W + 50, -20, 35, 0, false, false},  // 20 small hops left, then hold
+        {30, 0, 50, 0, false, false},        // 21 swell and fade
+        {30, 0, 15, 10, true, false},        // 22 wobble
+        {30, 0, 50, 0, false, false},        // 23 throb
+        {30, -H, 70, 0, false, false},       // 24 drop, then throb
+        {30, 0, 100, 0, false, false},       // 25 bob, then hold
+        {30, 0, 200, 0, false, false},       // 26 dip
+        {30, 0, 90, 0, false, false},        // 27 swell and fade
+        {30, 0, 20, 10, true, false},        // 28 pre-step to 16
+        {W + 50, -H, 40, 0, false, true},    // 29 low hops left, then throb
+        {-W / 2, 0, 300, 0, false, false},   // 30 lurch
+        {30, 0, 90, 0, false, false},        // 31 fade pulse
     };
     const Start& start = starts[effect];
     m_x = start.x;
@@ -274,10 +274,17 @@ void CStickerPlayWnd::OnTimer(UINT_PTR id) {
         // The whole frame goes up in one copy, so the window never shows a half-drawn one.
         const auto present = [&] { screen.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY); };
         switch (id) {
-            case kFrameTimer: StepFrame(g, present); break;
-            case kHoldTimer: Hide(); break;
-            case kEffectTimer: StepEffect(g, present); break;
-            default: break;
+            case kFrameTimer:
+                StepFrame(g, present);
+                break;
+            case kHoldTimer:
+                Hide();
+                break;
+            case kEffectTimer:
+                StepEffect(g, present);
+                break;
+            default:
+                break;
         }
     }
     memory.SelectObject(previous);
@@ -512,13 +519,22 @@ void CStickerPlayWnd::StepEffect(Gdiplus::Graphics& g, const std::function<void(
             if (m_nPhase == 3)
                 next = Next::End;
             break;
-        default: break;
+        default:
+            break;
     }
     switch (next) {
-        case Next::Tick: SetTimer(kEffectTimer, static_cast<UINT>(std::max(m_nInterval, 0)), nullptr); break;
-        case Next::After: SetTimer(kEffectTimer, static_cast<UINT>(wait), nullptr); break;
-        case Next::Hold: Hold(wait); break;
-        case Next::End: EndAnimation(); break;
+        case Next::Tick:
+            SetTimer(kEffectTimer, static_cast<UINT>(std::max(m_nInterval, 0)), nullptr);
+            break;
+        case Next::After:
+            SetTimer(kEffectTimer, static_cast<UINT>(wait), nullptr);
+            break;
+        case Next::Hold:
+            Hold(wait);
+            break;
+        case Next::End:
+            EndAnimation();
+            break;
     }
 }
 
@@ -792,7 +808,8 @@ void CStickerPlayWnd::PaintHop(Gdiplus::Graphics& g, int direction, int entryLim
                 m_nSubStep = 1;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -119,8 +119,8 @@ BOOL CWinThread::CreateThread(DWORD, UINT, void*) {
     wc.lpfnWndProc = platform::detail::QueueProc;
     wc.lpszClassName = platform::detail::kQueueClass;
     ::RegisterClassExW(&wc);
-    HWND queue = ::CreateWindowExW(0, platform::detail::kQueueClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   nullptr, nullptr);
+    HWND queue = ::CreateWindowExW(0, platform::detail::kQueueClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                   nullptr);
     if (!queue)
         return FALSE;
     m_nThreadID = platform::detail::g_nextId.fetch_add(1);

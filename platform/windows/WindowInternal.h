@@ -144,6 +144,8 @@ std::vector<HWND> TopLevelWindows();  // in z-order, topmost first
 std::vector<HWND> AllWindows();       // every window that exists, message-only ones included
 void ReorderTopLevel(HWND hwnd, HWND insertAfter);
 bool IsTopLevel(const WindowRecord* rec);
+// A layered window that is also transparent never takes the mouse: its input goes to what lies below.
+bool PassesInputThrough(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);
 const WindowClass* FindClass(const std::wstring& name);
 void EnsureBuiltInClasses();
