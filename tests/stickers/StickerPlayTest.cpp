@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
 #include <filesystem>
 #include <fstream>
@@ -352,4 +353,65 @@ TEST_F(StickerPlayTest, APictureThatCannotPlayStartsNoAnimationAndHides) {
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].at, 20);
     EXPECT_FALSE(w.IsWindowVisible());
+}
+
+namespace {
+
+// A window with a plain background, standing in for the chat window under a playing sticker.
+class BackdropWnd : public CWnd {
+protected:
+    afx_msg void OnPaint() {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(client, RGB(0xDD, 0xE8, 0xF4));
+        dc.FillSolidRect(CRect(20, 20, client.right - 20, 60), RGB(0xFF, 0xFF, 0xFF));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BackdropWnd, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+// Not a test: plays a sticker over a window on the real clock for a person (or a screenshot) to look at, for
+// VORBEL_SHOW_MS milliseconds, with the effect VORBEL_STICKER_EFFECT (12 when unset). "...Helper" suites are left
+// out of the discovered tests.
+TEST(StickerPlayScreenHelper, PlaysAStickerOverAWindow) {
+    if (!qEnvironmentVariableIsSet("VORBEL_SHOW_MS"))
+        GTEST_SKIP() << "shows a playing sticker only when asked to";
+    TempHome home;
+    QImage picture(142, 142, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0xFF, 0xC8, 0x30));
+        p.setPen(QPen(QColor(0x70, 0x48, 0x10), 4));
+        p.drawEllipse(QRectF(8, 8, 126, 126));
+        p.setBrush(QColor(0x30, 0x20, 0x10));
+        p.drawEllipse(QRectF(44, 48, 14, 20));
+        p.drawEllipse(QRectF(84, 48, 14, 20));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(40, 60, 62, 46), 200 * 16, 140 * 16);
+    }
+    const QByteArray effect = qgetenv("VORBEL_STICKER_EFFECT");
+    const std::string name = "smile." + (effect.isEmpty() ? std::string("12") : effect.toStdString()) + ".png";
+    const std::filesystem::path path = home.Root() / name;
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+
+    BackdropWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 200, 150, 600, 400, nullptr,
+                               nullptr));
+    auto* player = new CStickerPlayThread;
+    player->SetSticker(std::make_unique<std::wstring>(path.wstring()), &owner);
+    ASSERT_TRUE(player->CreateThread());
+    const DWORD id = player->m_nThreadID;
+    testing_support::Pump(qEnvironmentVariableIntValue("VORBEL_SHOW_MS"));
+    ::PostThreadMessageW(id, UWM_THREAD_STOP, 0, 0);
+    ::PostThreadMessageW(id, WM_QUIT, 0, 0);
+    testing_support::WaitFor([&] { return platform::detail::UiThreadQueue(id) == nullptr; });
+    owner.DestroyWindow();
 }
