@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WinThread.h"
 #include "stickers/StickerMessages.h"
 #include "stickers/StickerPlayThread.h"
 #include "stickers/StickerPlayWnd.h"
@@ -14,7 +14,7 @@
 namespace {
 
 bool Running(DWORD threadId) {
-    return platform::detail::UiThreadQueue(threadId) != nullptr;
+    return AfxFindUiThread(threadId) != nullptr;
 }
 
 }  // namespace
@@ -79,12 +79,12 @@ TEST_F(ChatPlaybackTest, ANewStickerReplacesTheRunningOneAndTheWindowsEndStopsTh
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(second) && !Running(secondId); }));
 }
 
-// A player that ended on its own (the program's end took its queue) does not keep the next sticker from playing.
+// A player that ended without being told by the window does not keep the next sticker from playing.
 TEST_F(ChatPlaybackTest, AStickerPlaysAlsoWhenTheLastPlayerHasEndedAlready) {
     chat->ShowWindow(SW_SHOWNOACTIVATE);
     ASSERT_NE(Click(Sticker("first.4.png")), nullptr);
     const DWORD firstId = ChatPlaybackProbe::PlayerId(*chat);
-    ::DestroyWindow(platform::detail::UiThreadQueue(firstId));
-    ASSERT_FALSE(Running(firstId));
+    ::PostThreadMessageW(firstId, WM_QUIT, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Running(firstId); }));
     EXPECT_NE(Click(Sticker("second.4.png")), nullptr);
 }

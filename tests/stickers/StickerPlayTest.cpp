@@ -412,6 +412,6 @@ TEST(StickerPlayScreenHelper, PlaysAStickerOverAWindow) {
     testing_support::Pump(qEnvironmentVariableIntValue("VORBEL_SHOW_MS"));
     ::PostThreadMessageW(id, UWM_THREAD_STOP, 0, 0);
     ::PostThreadMessageW(id, WM_QUIT, 0, 0);
-    testing_support::WaitFor([&] { return platform::detail::UiThreadQueue(id) == nullptr; });
+    testing_support::WaitFor([&] { return AfxFindUiThread(id) == nullptr; });
     owner.DestroyWindow();
 }
