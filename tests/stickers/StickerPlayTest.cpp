@@ -26,6 +26,8 @@ struct StickerPlayProbe {
     static int Y(const CStickerPlayWnd& w) { return w.m_y; }
     static int Phase(const CStickerPlayWnd& w) { return w.m_nPhase; }
     static float Angle(const CStickerPlayWnd& w) { return w.m_angle; }
+    static int Width(const CStickerPlayWnd& w) { return w.m_width; }
+    static float Opacity(const CStickerPlayWnd& w) { return w.m_opacity; }
 };
 
 namespace {
@@ -44,6 +46,8 @@ struct Tick {
     int effect, x, y, phase;
     float angle;
     bool ended;
+    int width;
+    float opacity;
 };
 
 // The timer the window has armed (it never arms two at once), as (id, period in ms).
@@ -104,7 +108,7 @@ protected:
             const int ran = P::Effect(w);
             w.SendMessage(WM_TIMER, armed->first, 0);
             ticks.push_back({now, armed->first, ran, P::Effect(w), P::X(w), P::Y(w), P::Phase(w), P::Angle(w),
-                             !w.IsWindowVisible()});
+                             !w.IsWindowVisible(), P::Width(w), P::Opacity(w)});
         }
         EXPECT_GT(guard, 0) << "the animation never ended";
         return ticks;
@@ -221,6 +225,60 @@ TEST_F(StickerPlayTest, EffectSevenSpinsAnticlockwiseTwiceThenShakesFourTimesAnd
     EXPECT_EQ(returns, 4);
     EXPECT_FALSE(w.IsWindowVisible());
     EXPECT_FALSE(ArmedTimer(w.m_hWnd));
+}
+
+// Each motion keeps within its own bounds (over the ticks before the one that ends it) and every effect ends with
+// the window hidden and no timer left.
+TEST_F(StickerPlayTest, EveryEffectMovesWithinItsBoundsAndEnds) {
+    enum Field { X, Y, Width, Angle, Opacity };
+    struct Case {
+        int effect;
+        Field field;
+        float lowest, highest;
+    };
+    const Case cases[] = {
+        {12, Angle, -40, 40},    // rocks between 40 degrees either way
+        {16, Angle, -10, 10},    // wobbles
+        {23, Width, 142, 162},   // throbs by 4 pixels a step, five steps
+        {14, Width, 142, 167},   // stretches by 5 a step
+        {14, Y, -32, 8},         // bouncing up by 8 a step from 8
+        {21, Opacity, 0.5f, 1},  // fades while it swells
+        {31, Opacity, 0.5f, 1},  // fades in place
+        {26, Y, 0, 25},          // dips by 25
+        {30, X, -61, 84},        // lurches right in three growing steps
+        {2, Y, 0, 10},           // bobs
+    };
+    // Every effect comes to an end, in the time its chain takes, and the listed ones keep within their bounds.
+    for (int effect = 0; effect < 32; ++effect) {
+        SCOPED_TRACE(testing::Message() << "effect " << effect);
+        CStickerPlayWnd& w = Play(Png("e." + std::to_string(effect) + ".png"));
+        const std::vector<Tick> ticks = Run(w);
+        ASSERT_GE(ticks.size(), 2u);
+        EXPECT_TRUE(ticks.back().ended);
+        EXPECT_FALSE(w.IsWindowVisible());
+        if (effect == 23)
+            EXPECT_EQ(ticks.back().at, 20 + 25 * 50) << "out in five steps, then in and out twice, 50 ms a step";
+        for (const Case& c : cases) {
+            if (c.effect != effect)
+                continue;
+            SCOPED_TRACE(testing::Message() << "field " << c.field);
+            float lowest = 1e9f, highest = -1e9f;
+            for (std::size_t i = 0; i + 1 < ticks.size(); ++i) {
+                const Tick& t = ticks[i];
+                if (t.ran != effect)
+                    continue;
+                const float v = c.field == X       ? float(t.x)
+                                : c.field == Y     ? float(t.y)
+                                : c.field == Width ? float(t.width)
+                                : c.field == Angle ? t.angle
+                                                   : t.opacity;
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+            EXPECT_NEAR(lowest, c.lowest, 1e-4);
+            EXPECT_NEAR(highest, c.highest, 1e-4);
+        }
+    }
 }
 
 // A frame shows the picture on the key colour: see-through around it, drawn where the effect puts it.
