@@ -345,4 +345,10 @@ private:
     // What shows a member's profile (the window, the member's id and name); tests listen in. No profile dialog is
     // part of the program yet, so by default nothing is shown.
     static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
+
+    // Participants
+    // The panel and its strip open a member's profile through s_showProfile and tell the owner view to rebuild its
+    // friend list.
+    friend class CChatParticipantWnd;
+    friend class CChatParticipantThumbListWnd;
 };
