@@ -474,6 +474,6 @@ void CChatParticipantThumbListWnd::OnViewProfile() {
     const std::wstring key = m_strRememberedKey, name = m_strRememberedName;
     m_strRememberedKey.clear();
     m_strRememberedName.clear();
-    if (key != CMyInfo::GetInstance()->GetUserId().str())
+    if (!key.empty() && key != CMyInfo::GetInstance()->GetUserId().str())
         ShowProfile(key, name);
 }

@@ -72,15 +72,23 @@ int AskInfor(CWnd* parent, const std::wstring& text) {
     return static_cast<int>(box.RunModal());
 }
 
-Gdiplus::Bitmap* SkinBitmap(LPCWSTR key) {
-    return dynamic_cast<Gdiplus::Bitmap*>(CResManager::GetGlobalImage(key));
+// The resource manager keeps pictures as images; a button takes bitmaps, so it gets a copy of each.
+std::unique_ptr<Gdiplus::Bitmap> SkinBitmap(LPCWSTR key) {
+    Gdiplus::Image* picture = CResManager::GetGlobalImage(key);
+    if (!picture || picture->GetLastStatus() != Gdiplus::Ok || picture->GetWidth() == 0)
+        return nullptr;
+    const INT width = static_cast<INT>(picture->GetWidth()), height = static_cast<INT>(picture->GetHeight());
+    auto copy = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(copy.get());
+    g.DrawImage(picture, 0, 0, width, height);
+    return copy;
 }
 
 void LoadButton(CImageButton& button, LPCWSTR normalKey, LPCWSTR overKey) {
-    Gdiplus::Bitmap* normal = SkinBitmap(normalKey);
-    Gdiplus::Bitmap* over = SkinBitmap(overKey);
+    const std::unique_ptr<Gdiplus::Bitmap> normal = SkinBitmap(normalKey);
+    const std::unique_ptr<Gdiplus::Bitmap> over = SkinBitmap(overKey);
     if (normal)
-        button.SetImages(normal, over, over, nullptr, 1, 0);
+        button.SetImages(normal.get(), over.get(), over.get(), nullptr, 1, 0);
     if (!button.m_hHandCursor)
         button.m_hHandCursor = ::LoadCursorW(nullptr, IDC_HAND);
 }

@@ -8,6 +8,7 @@
 
 #include "chat/ChatMessages.h"
 #include "chat/ChatParticipantWnd.h"
+#include "tests/chat/ChatMediaTesting.h"
 #include "core/MyInfo.h"
 #include "core/VorbelApp.h"
 #include "messaging/BuddyFlags.h"
@@ -102,6 +103,9 @@ TEST_F(PanelFixture, MembersAreAddedOnceWithTheFriendsNameAndACopyOfHisPicture) 
     EXPECT_FALSE(panel.GetArrowButton().IsWindowVisible());         // one member: a one-to-one room
     EXPECT_FALSE(panel.AddParticipant({L"k3", L"하늘"}));
     EXPECT_TRUE(panel.GetArrowButton().IsWindowVisible());
+    CRect arrow;
+    panel.GetArrowButton().GetWindowRect(&arrow);
+    EXPECT_EQ(arrow.Size(), CSize(12, 8));                   // sized to its picture
     EXPECT_FALSE(panel.AddParticipant({L"k3", L"하늘이"}));  // listed: only renamed
     const auto& items = panel.GetItems();
     ASSERT_EQ(items.size(), 2u);
@@ -394,6 +398,87 @@ TEST_F(PanelFixture, HoveringAFriendsPhotoOffersOnlyHisProfile) {
     }
     strip.SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(strip.IsHovering());
+}
+
+}  // namespace
+
+namespace {
+
+// A group room's own chat window, with its panel as the window made it.
+struct GroupChatFixture : ::testing::Test {
+    void SetUp() override {
+        res::RegisterProgramResources();
+        savedSkin = theApp.m_strSkinFolder;
+        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+        CResManager::GetInstance()->Load();
+        savedUser = CMyInfo::GetInstance()->GetUserId();
+        CMyInfo::GetInstance()->SetUserId(L"me");
+        CBuddyMngr::GetInstance().AddBuddy(L"k2", L"수진", L"", BUDDY_FLAG_FRIEND, false);
+        CBuddyMngr::GetInstance().SetBuddySecondPhoto(L"k2", Picture(0xFFCC3333).release(), false);
+        savedProfile = ChatMediaProbe::ShowProfile();
+        ChatMediaProbe::ShowProfile() = [](CChatDlg*, const std::wstring& id, const std::wstring& name) {
+            s_profiles.push_back(id + L"/" + name);
+        };
+        s_profiles.clear();
+        GetRoomRegistry().AddRoom({{L"수진", L"k2"}, {L"하늘", L"k3"}, {L"민호", L"k4"}}, false, kRoom, L"");
+        GetRoomRegistry().FindRoom(kRoom)->isGroup = 1;
+        ASSERT_TRUE(owner.CreateTopLevel(CRect(0, 0, 50, 50)));
+        chat = new CChatDlg(GetRoomRegistry().FindRoom(kRoom), &owner, kRoom);
+        ASSERT_TRUE(chat->Create(IDD_CHAT_DLG, nullptr));
+        hwnd = chat->m_hWnd;
+        chat->SetWindowPos(nullptr, 100, 100, 400, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+        for (HWND child = ::GetWindow(hwnd, GW_CHILD); child && !panel; child = ::GetWindow(child, GW_HWNDNEXT))
+            panel = dynamic_cast<CChatParticipantWnd*>(CWnd::FromHandlePermanent(child));
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override {
+        if (::IsWindow(hwnd))
+            ::DestroyWindow(hwnd);
+        GetRoomRegistry().RemoveRoom(kRoom);
+        CBuddyMngr::GetInstance().RemoveBuddy(L"k2");
+        ChatMediaProbe::ShowProfile() = savedProfile;
+        CMyInfo::GetInstance()->SetUserId(savedUser);
+        CResManager::GetInstance()->Release();
+        theApp.m_strSkinFolder = savedSkin;
+    }
+    static constexpr const wchar_t* kRoom = L"panel-group-room";
+    static inline std::vector<std::wstring> s_profiles;
+    ui_testing::RecorderWnd owner;
+    CChatDlg* chat = nullptr;
+    HWND hwnd = nullptr;
+    CChatParticipantWnd* panel = nullptr;
+    CString savedSkin;
+    CString savedUser;
+    void (*savedProfile)(CChatDlg*, const std::wstring&, const std::wstring&) = nullptr;
+};
+
+TEST_F(GroupChatFixture, TheArrowOpensTheStripInTheWindowAndAPhotoClickOpensTheProfile) {
+    panel->AddParticipant({L"k2", L"수진"});
+    panel->AddParticipant({L"k3", L"하늘"});
+    panel->AddParticipant({L"k4", L"민호"});
+    ASSERT_TRUE(panel->GetArrowButton().IsWindowVisible());
+    ClickClient(panel->GetArrowButton().m_hWnd, POINT{4, 4});
+    ASSERT_TRUE(WaitFor([&] { return panel->IsExpanded(); }));
+    CRect place;
+    panel->GetClientRect(&place);
+    EXPECT_EQ(place.Height(), CChatParticipantWnd::kExpandedHeight);
+    CChatParticipantThumbListWnd& strip = panel->GetThumbList();
+    ASSERT_TRUE(WaitFor([&] { return strip.IsWindowVisible() != FALSE; }));
+    panel->StartTyping(L"k3");
+    panel->SendMessage(WM_TIMER, CChatParticipantWnd::kTypingTimer, 0);
+    const QImage shot = Grab(hwnd);
+    SaveGrab(shot, QStringLiteral("participant-group-chat"));
+
+    // The friend's photo shows in the strip; a click on it opens his profile through the chat window.
+    const CRect cell(panel->GetItems()[0]->rect);
+    ASSERT_FALSE(cell.IsRectEmpty());
+    const CPoint photo(cell.left + 8 + 12, cell.top + 12);
+    strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(photo.x, photo.y));
+    strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(photo.x, photo.y));
+    EXPECT_EQ(s_profiles, (std::vector<std::wstring>{L"k2/수진"}));
+    // The menu's command without a member remembered by a right click shows nobody.
+    strip.SendMessage(WM_COMMAND, 32815, 0);
+    EXPECT_EQ(s_profiles.size(), 1u);
 }
 
 }  // namespace
