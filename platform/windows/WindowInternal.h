@@ -18,6 +18,7 @@
 #include "platform/base/Win32Constants.h"
 #include "platform/base/Win32Types.h"
 
+class CWinThread;
 class QTimer;
 class QInputMethodEvent;
 
@@ -144,6 +145,8 @@ std::vector<HWND> TopLevelWindows();  // in z-order, topmost first
 std::vector<HWND> AllWindows();       // every window that exists, message-only ones included
 void ReorderTopLevel(HWND hwnd, HWND insertAfter);
 bool IsTopLevel(const WindowRecord* rec);
+// A layered window that is also transparent never takes the mouse: its input goes to what lies below.
+bool PassesInputThrough(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);
 const WindowClass* FindClass(const std::wstring& name);
 void EnsureBuiltInClasses();
@@ -166,6 +169,17 @@ bool IsEditControl(HWND hwnd);
 UINT EditMessageOfKey(UINT vk, bool shift, bool control, bool alt);
 // The same for a WM_KEYDOWN or WM_SYSKEYDOWN with the modifier keys as they are held now.
 UINT EditMessageOfKeyDown(UINT message, WPARAM wParam);
+
+// ---- UI threads (CWinThread::CreateThread): own id and queue, handlers on the GUI thread ----
+// Registers the thread and queues its start (InitInstance); its id, 0 when no message loop can run it.
+DWORD StartUiThread(CWinThread* thread);
+bool IsUiThreadId(DWORD id);
+// Queues a thread message (any thread); false when the thread has ended.
+bool PostToUiThread(DWORD id, UINT message, WPARAM wParam, LPARAM lParam);
+// The UI thread of that id while it runs (GUI thread only).
+CWinThread* FindUiThread(DWORD id);
+// Ends every UI thread still running (the GUI thread shuts down).
+void EndUiThreads();
 
 // ---- Queue (any thread) ----
 void RegisterLiveWindow(HWND hwnd);
