@@ -255,6 +255,8 @@ void InitializeGuiThread() {
 }
 
 void ShutdownGuiThread() {
+    // UI threads end first: their windows are theirs to destroy.
+    EndUiThreads();
     std::vector<HWND> windows = TopLevelWindows();
     for (HWND h : windows) DestroyWindow(h);
     // Message-only windows of process-wide services go too, with their timers.
@@ -341,6 +343,12 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (platform::detail::IsUiThreadId(threadId)) {
+        if (platform::detail::PostToUiThread(threadId, message, wParam, lParam))
+            return TRUE;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
     if (threadId != g_guiThreadId || g_guiThreadId == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
