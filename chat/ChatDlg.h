@@ -347,6 +347,12 @@ private:
     // part of the program yet, so by default nothing is shown.
     static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
 
+    // Participants
+    // The panel and its strip open a member's profile through s_showProfile and tell the owner view to rebuild its
+    // friend list.
+    friend class CChatParticipantWnd;
+    friend class CChatParticipantThumbListWnd;
+
     // Members
     // Tests reach the panel, the tool strip and the room pointer through it.
     friend struct ChatMembersProbe;
