@@ -189,7 +189,7 @@ LRESULT CChatDlg::OnMembersUpdated(WPARAM, LPARAM lParam) {
 LRESULT CChatDlg::OnBlockState(WPARAM wParam, LPARAM lParam) {
     // The friend's name, when it comes, is the window's to free.
     std::unique_ptr<std::wstring> name(reinterpret_cast<std::wstring*>(lParam));
-    const bool enabled = wParam == 1;
+    const bool enabled = wParam != 0;
     EnableSending(enabled);
     if (name) {
         const CString text =
