@@ -23,6 +23,7 @@
 #include "bubbles/VorbelListCtrl.h"
 #include "messaging/FCHttpRequestManager.h"
 #include "messaging/IServerListListener.h"
+#include "messaging/NameNumberPair.h"
 #include "messaging/TCPFileSessionEventDispatcherWin32.h"
 #include "platform/windows/CharFormat.h"
 #include "stickers/StickerInputWnd.h"
@@ -360,4 +361,23 @@ private:
     // friend list.
     friend class CChatParticipantWnd;
     friend class CChatParticipantThumbListWnd;
+
+    // Members
+    // Tests reach the panel, the tool strip and the room pointer through it.
+    friend struct ChatMembersProbe;
+    // A notice band across the bubble list (a join, a leave, a block); the text is plain, never markup.
+    void AddNotice(const CString& text);
+    // Everything that sends: the tool strip's four buttons, the input box, and the send button (which follows what
+    // the box holds when enabled).
+    void EnableSending(bool enable);
+    // Invitations of a one-to-one room go to the owner view, which opens the new group room in a window of its own;
+    // the one-to-one room stays as it is. Returns whether the view took them.
+    bool ForwardInvitation(const std::vector<NameNumberPair>& members);
+    // The window becomes the room of that id (registered with this window), re-reading its registry entry.
+    void MoveToRoom(const std::wstring& roomId);
+
+public:
+    // Makes a new group room of these members through the owner view (registered, announced to the service) and
+    // returns its id; empty when there is no view to do it. The main view sets it when it is created.
+    static std::wstring (*s_createGroupRoom)(CWnd* ownerView, const std::vector<NameNumberPair>& members);
 };

@@ -137,6 +137,11 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
         return -1;
     g_pMainView = this;
     g_pVorbelMainView = this;
+    // A chat window that invites into the memo room has its new group room made here.
+    CChatDlg::s_createGroupRoom = [](CWnd* owner, const std::vector<NameNumberPair>& members) {
+        auto* view = dynamic_cast<CVorbelMainView*>(owner);
+        return view ? view->CreateGroupRoom(members).str() : std::wstring();
+    };
 
     // The account strip and the search strip hold their places; their contents come with their own windows.
     m_wndAccount.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kAccountHeight), this, kAccountStripId);

@@ -176,8 +176,12 @@ void CBuddyMngr::UpdateBuddyFlags(const int& newFlags, bool send, const std::wst
         buddy->number.clear();
     }
     if (kind == BUDDY_CHANGE_BLOCK || kind == BUDDY_CHANGE_UNBLOCK) {
-        if (HWND chat = Handler().Rooms().GetChatWindow(key))
-            SendMessageW(chat, UWM_BLOCK_STATE, kind == BUDDY_CHANGE_BLOCK ? 0 : 1, 0);
+        // This is the one announcement of a block change, wherever it was made: the window shows its notice with
+        // the friend's name and frees it.
+        if (HWND chat = Handler().Rooms().GetChatWindow(key); chat && IsWindow(chat)) {
+            auto* name = new std::wstring(buddy->name);
+            SendMessageW(chat, UWM_BLOCK_STATE, kind == BUDDY_CHANGE_BLOCK ? 0 : 1, reinterpret_cast<LPARAM>(name));
+        }
     }
 }
 

@@ -263,6 +263,10 @@ TEST_F(PanelFixture, BlockingAsksWithTheNameUnblockingDoesNotAndTheChatWindowHea
         EXPECT_EQ(chat.Count(UWM_BLOCK_STATE), s.notices);
     }
     EXPECT_NE(s_asked.front().find(L"수진 님을 차단하시겠습니까?"), std::wstring::npos);
+    // A name that comes with a notice is the chat window's to free.
+    for (const MSG& m : chat.m_records)
+        if (m.message == UWM_BLOCK_STATE)
+            delete reinterpret_cast<std::wstring*>(m.lParam);
     GetRoomRegistry().RemoveRoom(L"k2");
 
     // Someone who is not a friend has no partner menu and cannot be blocked from here.

@@ -25,41 +25,54 @@ namespace e2e_testing {
 inline constexpr wchar_t kKim[] = L"+821012345678";
 inline constexpr wchar_t kLee[] = L"+821023456789";
 
+// Logs a client in through the process-wide engine up to its room list: the program's skin and texts, the account,
+// its real main view in a host window, chat windows placed on a 1920 by 1080 screen. The skin folder it replaces is
+// kept in savedSkin for EndClientSession. A second process of a test logs another account in the same way.
+inline void StartClientSession(unsigned short messagingPort, const std::wstring& userId, const std::wstring& name,
+                               ui_testing::RecorderWnd& host, CVorbelMainView& view,
+                               std::unique_ptr<LoginDriver>& login, CString& savedSkin) {
+    res::RegisterProgramResources();
+    savedSkin = theApp.m_strSkinFolder;
+    theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+    CResManager::GetInstance()->Load();
+    GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
+    CMyInfo::GetInstance()->OpenUser(userId.c_str());
+    CMyInfo::GetInstance()->SetName(name.c_str());
+    host.CreateTopLevel(CRect(0, 0, 320, 640));
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
+    login = std::make_unique<LoginDriver>(messagingPort, view, userId, name);
+    login->onMainViewShown = [&view] {
+        view.m_rcChatWnd = CRect(100, 100, 460, 620);
+        view.m_ptCascade = CPoint(100, 100);
+        view.m_nScreenWidth = 1920;
+        view.m_nScreenHeight = 1080;
+    };
+    ASSERT_TRUE(LoginDriver::Handler().Connect());
+    LoginDriver* driver = login.get();
+    ASSERT_TRUE(vorbel_test::PumpUntil([driver] { return driver->roomsLoaded || driver->failed; }, 20000));
+    ASSERT_FALSE(login->failed);
+}
+
+// Waits for the photos the login fetches (a busy machine gets a minute), then logs out and undoes the start.
+inline void EndClientSession(CVorbelMainView& view, std::unique_ptr<LoginDriver>& login, const CString& savedSkin) {
+    if (login)
+        vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
+    login.reset();
+    view.ResetAtLogout(FALSE);
+    view.DestroyWindow();
+    CMyInfo::GetInstance()->Reset();
+    CResManager::GetInstance()->Release();
+    theApp.m_strSkinFolder = savedSkin;
+}
+
 class KimChatFixture : public ::testing::Test {
 protected:
     void StartKimSession() {
-        res::RegisterProgramResources();
         m_savedSkin = theApp.m_strSkinFolder;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
-        CResManager::GetInstance()->Load();
-        GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
         ASSERT_TRUE(server.Started());
-        CMyInfo::GetInstance()->OpenUser(kKim);
-        CMyInfo::GetInstance()->SetName(L"김민준");
-        host.CreateTopLevel(CRect(0, 0, 320, 640));
-        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 640), &host, 1));
-        login = std::make_unique<LoginDriver>(server, view);
-        login->onMainViewShown = [&] {
-            view.m_rcChatWnd = CRect(100, 100, 460, 620);
-            view.m_ptCascade = CPoint(100, 100);
-            view.m_nScreenWidth = 1920;
-            view.m_nScreenHeight = 1080;
-        };
-        ASSERT_TRUE(LoginDriver::Handler().Connect());
-        ASSERT_TRUE(vorbel_test::PumpUntil([&] { return login->roomsLoaded || login->failed; }, 20000));
-        ASSERT_FALSE(login->failed);
+        StartClientSession(server.MessagingPort(), kKim, L"김민준", host, view, login, m_savedSkin);
     }
-    // Waits for the photos the login fetches (a busy machine gets a minute), then logs out and undoes the start.
-    void EndKimSession() {
-        if (login)
-            vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
-        login.reset();
-        view.ResetAtLogout(FALSE);
-        view.DestroyWindow();
-        CMyInfo::GetInstance()->Reset();
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = m_savedSkin;
-    }
+    void EndKimSession() { EndClientSession(view, login, m_savedSkin); }
     // 김민준's next line to the service that begins with the prefix, its server time replaced by "T"; "" when none
     // came in time.
     std::string NextLine(const std::string& prefix, int timeoutMs = 10000) {

@@ -24,9 +24,13 @@ class LoginDriver final : public IServerListListener {
 public:
     LoginDriver(DevServerProcess& server, CVorbelMainView& view, const std::wstring& userId = L"+821012345678",
                 const std::wstring& name = L"김민준")
+        : LoginDriver(server.MessagingPort(), view, userId, name) {}
+    // The same road to a service that another process of the test started, known by its messaging port.
+    LoginDriver(unsigned short messagingPort, CVorbelMainView& view, const std::wstring& userId,
+                const std::wstring& name)
         : m_view(view) {
         CSocketMDataHandler& h = Handler();
-        h.SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
+        h.SetAssignedServer("127.0.0.1", std::to_string(messagingPort));
         h.GetNotifier().frameWnd = frame.Handle();
         h.SetReportWindows(frame.Handle(), loginView.Handle());
         h.SetLoginViewWindow(loginView.Handle());

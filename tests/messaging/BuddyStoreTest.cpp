@@ -121,7 +121,7 @@ TEST(BuddyStore, FlagChangesSendOneCommandAndBlockingClearsFavouriteAndHidden) {
         EXPECT_EQ(sent, *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{}) << c.newFlags;
     }
     EXPECT_EQ(U8(e.buddies.FindBuddy(L"+8210")->number), "010") << "a phone key keeps its normal form";
-    EXPECT_EQ(chat.Take(), (std::vector<std::string>{"BLOCK_STATE 0", "BLOCK_STATE 1"}));
+    EXPECT_EQ(chat.Take(), (std::vector<std::string>{"BLOCK_STATE 0 Ann", "BLOCK_STATE 1 Ann"}));
 }
 
 TEST(BuddyStore, AddingMarksNewAndKeepsAPresentRecord) {

@@ -175,7 +175,7 @@ inline std::string Describe(UINT message, WPARAM w, LPARAM l) {
         case UWM_JUMPLIST_REFRESH:
             return "JUMPLIST_REFRESH";
         case UWM_BLOCK_STATE:
-            return "BLOCK_STATE " + std::to_string(w);
+            return "BLOCK_STATE " + std::to_string(w) + (l ? " " + U8(*reinterpret_cast<const std::wstring*>(l)) : "");
         case UWM_ROOM_MEMBERS_UPDATED: {
             auto* r = reinterpret_cast<const tagBuddyChangeNotice*>(l);
             return "MEMBERS_UPDATED " + U8(r->key) + " " + U8(r->name);
@@ -248,6 +248,8 @@ private:
         self->m_messages.push_back(Describe(message, w, l));
         if (message == UWM_ROOM_MEMBERS_UPDATED)
             delete reinterpret_cast<tagBuddyChangeNotice*>(l);
+        if (message == UWM_BLOCK_STATE)
+            delete reinterpret_cast<std::wstring*>(l);
         if (self->onMessage)
             self->onMessage(message, w, l);
         return 0;

@@ -287,7 +287,7 @@ TEST(BuddyLines, RelationNoticesChangeTheStore) {
         const tagBuddyInfo* buddy = e.buddies.FindBuddy(L"010");
         EXPECT_EQ(buddy ? buddy->flags : -1, c.flagsAfter) << U8(c.line);
     }
-    EXPECT_EQ(chat.Take(), (std::vector<std::string>{"BLOCK_STATE 0", "BLOCK_STATE 1"}))
+    EXPECT_EQ(chat.Take(), (std::vector<std::string>{"BLOCK_STATE 0 Ann", "BLOCK_STATE 1 Ann"}))
         << "the one-to-one room's window hears of the block and of its end";
 }
 
