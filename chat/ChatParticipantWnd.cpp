@@ -97,10 +97,8 @@ bool Usable(const Gdiplus::Bitmap* bitmap) {
     return bitmap && const_cast<Gdiplus::Bitmap*>(bitmap)->GetLastStatus() == Gdiplus::Ok;
 }
 
-const std::wstring& OwnId() {
-    static std::wstring id;
-    id = CMyInfo::GetInstance()->GetUserId().str();
-    return id;
+std::wstring OwnId() {
+    return CMyInfo::GetInstance()->GetUserId().str();
 }
 
 }  // namespace
@@ -226,7 +224,7 @@ void CChatParticipantWnd::UpdateParticipant(const std::wstring& memberKey) {
 }
 
 void CChatParticipantWnd::UpdateOwnName() {
-    const std::wstring& me = OwnId();
+    const std::wstring me = OwnId();
     for (tagParticipantItem* item : m_items) {
         if (item->memberKey == me) {
             item->name = CMyInfo::GetInstance()->GetName().str();
@@ -237,7 +235,7 @@ void CChatParticipantWnd::UpdateOwnName() {
 }
 
 std::wstring CChatParticipantWnd::GetPartnerKey() const {
-    const std::wstring& me = OwnId();
+    const std::wstring me = OwnId();
     for (const tagParticipantItem* item : m_items) {
         if (item->memberKey != me)
             return item->memberKey;
@@ -629,7 +627,7 @@ void CChatParticipantWnd::OnRButtonUp(UINT, CPoint) {
 void CChatParticipantWnd::OnViewProfile() {
     if (m_items.size() > 1)
         return;
-    const std::wstring& me = OwnId();
+    const std::wstring me = OwnId();
     for (const tagParticipantItem* item : m_items) {
         if (item->memberKey == me)
             continue;
@@ -642,7 +640,7 @@ void CChatParticipantWnd::OnViewProfile() {
 void CChatParticipantWnd::OnToggleBlock() {
     if (m_items.size() >= 2)
         return;
-    const std::wstring& me = OwnId();
+    const std::wstring me = OwnId();
     const tagParticipantItem* partner = nullptr;
     for (const tagParticipantItem* item : m_items) {
         if (item->memberKey != me) {

@@ -10,7 +10,10 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "tests/support/WindowTesting.h"
+#include "core/VorbelApp.h"
 #include "ui/GroupListEntry.h"
+#include "ui/ResManager.h"
+#include "ui/SkinMngr.h"
 
 using namespace testing_support;
 
@@ -214,7 +217,24 @@ struct PopupRoom {
     GroupListEntry item;
 };
 
+// The installed skin's fonts and a skin colour, for the look of the pop-up.
+struct SkinScope {
+    SkinScope() : savedSkin(theApp.m_strSkinFolder), savedColor(CSkinMngr::GetInstance()->m_skinColor) {
+        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+        CResManager::GetInstance()->Load();
+        CSkinMngr::GetInstance()->m_skinColor = 0xFF3D6A99;
+    }
+    ~SkinScope() {
+        CSkinMngr::GetInstance()->m_skinColor = savedColor;
+        CResManager::GetInstance()->Release();
+        theApp.m_strSkinFolder = savedSkin;
+    }
+    CString savedSkin;
+    Gdiplus::ARGB savedColor;
+};
+
 TEST(ParticipantPopupThread, ShowsTheOtherMembersFromCopiesAndAClickClosesIt) {
+    SkinScope skin;
     PopupRoom room;
     const DWORD id = PopupRoom::Start(&room.item);
     ASSERT_NE(id, 0u);
