@@ -283,7 +283,6 @@ void CStickerShopDlg::OnPaint() {
         g.FillRectangle(&white, 0, 0, width, height);
         if (skinColour)
             DrawBackground(&g);
-        g.SetSmoothingMode(SmoothingModeHighQuality);
         g.SetInterpolationMode(InterpolationModeHighQuality);
         if (m_pShownItem) {
             StringFormat format;
