@@ -144,12 +144,15 @@ std::vector<HWND> TopLevelWindows();  // in z-order, topmost first
 std::vector<HWND> AllWindows();       // every window that exists, message-only ones included
 void ReorderTopLevel(HWND hwnd, HWND insertAfter);
 bool IsTopLevel(const WindowRecord* rec);
+// A layered window that is also transparent never takes the mouse: its input goes to what lies below.
+bool PassesInputThrough(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);
 const WindowClass* FindClass(const std::wstring& name);
 void EnsureBuiltInClasses();
 // Puts a built-in control's Qt widget into the window's client widget and routes its input through the window.
 void AttachControl(HWND hwnd, QWidget* control);
 void RegisterRichEditClass();
+void RegisterListViewClass();
 void RegisterBuiltInClass(const wchar_t* name, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH background,
                           int wndExtra);
 // Whether the window is a rich edit control, and how many more positions typing may add to it.
@@ -172,6 +175,13 @@ void RegisterLiveWindow(HWND hwnd);
 void UnregisterLiveWindow(HWND hwnd);  // purges its queued messages and releases pending sends with 0
 bool IsLiveWindow(HWND hwnd);
 void WakeGuiThread();
+
+// ---- User-interface threads (CWinThread::CreateThread) ----
+// The queue window of a running UI thread, or null; any thread.
+HWND UiThreadQueue(DWORD threadId);
+bool IsUiThreadQueue(HWND hwnd);
+// Posts to a running UI thread's queue; FALSE when no such thread runs.
+BOOL PostToUiThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Message pipeline (GUI thread) ----
 // Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch.
