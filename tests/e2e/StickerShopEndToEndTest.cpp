@@ -83,7 +83,9 @@ protected:
     }
     void TearDown() override {
         if (::IsWindow(leesHwnd)) {
-            ChatPlaybackProbe::Stop(*leesWindow);
+            // The player's window goes on the GUI thread once its thread has taken the stop.
+            if (ChatPlaybackProbe::Stop(*leesWindow))
+                EXPECT_TRUE(PumpUntil([] { return !PlayWindowExists(); }, 5000)) << "the player's window stayed";
             ::DestroyWindow(leesHwnd);
         }
         Mngr().DestroyShopDlg();
@@ -103,6 +105,18 @@ protected:
     }
 
     static CStickerMngr& Mngr() { return *CStickerMngr::GetInstance(); }
+    static bool PlayWindowExists() {
+        bool found = false;
+        ::EnumWindows(
+            [](HWND hwnd, LPARAM lParam) -> BOOL {
+                if (!dynamic_cast<CStickerPlayWnd*>(CWnd::FromHandlePermanent(hwnd)))
+                    return TRUE;
+                *reinterpret_cast<bool*>(lParam) = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
     int ShopRow(const std::wstring& name) {
         CListCtrl& list = Mngr().m_pShopDlg->m_listPackage;
         for (int i = 0; i < list.GetItemCount(); ++i) {
