@@ -149,8 +149,8 @@ TEST_F(StickerShopEndToEnd, APackageBoughtInTheShopInstallsAndItsStickerPlaysInT
     ASSERT_NE(Mngr().FindCategoryByName(kCategory), nullptr);
     EXPECT_FALSE(Mngr().FindCategoryByName(kCategory)->installed);
     const fs::path temp = home.Data() / "Sticker" / "Temp";
-    EXPECT_TRUE(PumpUntil([&] { return fs::exists(temp / "dotori_thumb.png") && fs::exists(temp / "dotori_preview.png"); },
-                          20000))
+    EXPECT_TRUE(PumpUntil(
+        [&] { return fs::exists(temp / "dotori_thumb.png") && fs::exists(temp / "dotori_preview.png"); }, 20000))
         << "the shop's pictures never came from the sticker file server";
 
     // The shop from the picker's "more" tab, with the package chosen in its list.
