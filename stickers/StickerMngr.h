@@ -182,6 +182,8 @@ public:
     void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
     void onCompletedEvent(TCPFileSession* session) override;
     void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
+    // No file transfer waits for the file server's address or runs.
+    bool IsIdle() const { return m_pendingServers.empty() && m_transfers.empty(); }
     // Only the manager's own running transfers are current.
     bool IsCurrentSession(std::uint64_t id) const override;
 
