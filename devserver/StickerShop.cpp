@@ -36,7 +36,6 @@ StickerShop::StickerShop(FileServer& files, bool hostileCategories) : m_files(fi
         art.title = "위험한 꾸러미: " + word;
         art.code = "(스티커_위험" + std::to_string(++number) + ")";
         art.content = "시험용 꾸러미 (" + word + ")";
-        art.icon = base.icon;
         art.package = art.name + "_package.tar.gz";
         for (DemoSticker& sticker : art.stickers)
             sticker.caption = art.code + sticker.caption.substr(base.code.size());

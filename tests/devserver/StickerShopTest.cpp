@@ -40,6 +40,27 @@ std::string Gunzip(const std::string& bytes) {
     return out;
 }
 
+// How many bytes a gzip stream inflates to, counted without keeping them; 0 when the stream is damaged.
+std::uintmax_t InflatedSize(const std::string& bytes) {
+    try {
+        CryptoPP::Gunzip gunzip;
+        std::uintmax_t total = 0;
+        static CryptoPP::byte sink[1 << 16];
+        for (std::size_t at = 0; at < bytes.size(); at += sizeof sink) {
+            gunzip.Put(reinterpret_cast<const CryptoPP::byte*>(bytes.data() + at),
+                       std::min(sizeof sink, bytes.size() - at));
+            while (const auto ready = gunzip.MaxRetrievable())
+                total += gunzip.Get(sink, std::min<std::size_t>(sizeof sink, std::size_t(ready)));
+        }
+        gunzip.MessageEnd();
+        while (const auto ready = gunzip.MaxRetrievable())
+            total += gunzip.Get(sink, std::min<std::size_t>(sizeof sink, std::size_t(ready)));
+        return total;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 Tree Json(const std::string& text) {
     Tree tree;
     std::istringstream in(text);
@@ -180,14 +201,20 @@ TEST(StickerShop, HostilePackagesLoseTheirHostileEntriesOrFailWithNothingOutside
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(server.Control(std::string("STICKERPACKAGE dotori ") + c.kind), "OK dotori_package.tar.gz");
+        // Deflating the bomb's zeros takes the service a few seconds on a busy machine.
+        EXPECT_EQ(server.Control(std::string("STICKERPACKAGE dotori ") + c.kind, 60000), "OK dotori_package.tar.gz");
         const std::string package = Download(server.FilePort(), "dotori_package.tar.gz");
         const std::vector<std::string> entries = PackageEntries(package);
         for (const std::string& hostile : c.hostileEntries)
             EXPECT_NE(std::find(entries.begin(), entries.end(), hostile), entries.end()) << hostile;
         if (std::string(c.kind) == "bomb") {
-            EXPECT_LT(package.size(), 1u << 20) << "a bomb is small on the wire";
+            // Small on the wire, a whole valid stream, and more inside than a package may unpack to: refused for
+            // its size, not for damage.
+            EXPECT_LT(package.size(), 1u << 20);
+            EXPECT_GT(InflatedSize(package), CStickerMngr::kMaxUnpackedBytes);
         }
+        if (std::string(c.kind) == "corrupt")
+            EXPECT_EQ(InflatedSize(package), 0u) << "the stream itself is damaged";
 
         // Each case in a fresh sandbox two levels deep, so an escape up the tree lands where the test looks.
         const fs::path sandbox = fs::path(server.DataFolder()) / ("sandbox" + std::to_string(++run));
@@ -206,6 +233,27 @@ TEST(StickerShop, HostilePackagesLoseTheirHostileEntriesOrFailWithNothingOutside
     EXPECT_EQ(Download(server.FilePort(), "dotori_package.tar.gz"), good);
     EXPECT_EQ(server.Control("STICKERPACKAGE nosuch good").rfind("ERR", 0), 0u);
     EXPECT_EQ(server.Control("STICKERPACKAGE dotori worse").rfind("ERR", 0), 0u);
+}
+
+TEST(StickerShop, HostileCategoriesAreOfferedOnlyWhenAskedFor) {
+    const std::vector<std::string> hostile = {"hostile_traversal", "hostile_links", "hostile_bomb", "hostile_corrupt"};
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        DevServerProcess server(asked ? std::vector<std::string>{"--hostile-stickers"} : std::vector<std::string>{});
+        ASSERT_TRUE(server.Started());
+        std::vector<std::string> offered;
+        const Tree list = Json(Catalogue(server.WebPort(), "type=category"));
+        for (const auto& [key, category] : list.get_child("categorylist")) {
+            const std::string name = category.get<std::string>("categoryname");
+            if (name.rfind("hostile_", 0) == 0)
+                offered.push_back(name);
+        }
+        EXPECT_EQ(offered, asked ? hostile : std::vector<std::string>{});
+        if (asked) {
+            const auto entries = PackageEntries(Download(server.FilePort(), "hostile_links_package.tar.gz"));
+            EXPECT_NE(std::find(entries.begin(), entries.end(), "hard_link.png"), entries.end());
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "core/TextConversions.h"
+#include "stickers/StickerMngr.h"
 #include "tests/tools/InstallFolder.h"
 
 namespace {
@@ -27,16 +29,6 @@ int MotionNumber(const std::string& file) {
     for (std::size_t i = 0; i < tail.size() && std::isdigit(static_cast<unsigned char>(tail[i])); ++i)
         number = number * 10 + (tail[i] - '0');
     return number;
-}
-
-bool PlainName(const std::string& name) {
-    if (name.empty() || name == "." || name.find("..") != std::string::npos)
-        return false;
-    for (unsigned char c : name) {
-        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
-            return false;
-    }
-    return true;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -73,7 +65,7 @@ TEST(StickerFiles, BuiltInCategoriesHoldWhatTheCatalogueAndPickerRead) {
             const std::string file = sticker.get<std::string>("filename");
             const std::string caption = sticker.get<std::string>("caption");
             SCOPED_TRACE(file);
-            EXPECT_TRUE(PlainName(file));
+            EXPECT_TRUE(IsPlainStickerName(Utf8ToWide(file)));
             EXPECT_NE(file.find(category.marker), std::string::npos);
             // A caption is a whole sticker code: the prefix, then a word; no ':' or line break, which would split
             // the sticker message it travels in.
