@@ -253,6 +253,8 @@ void ControlConnection::Execute(const std::string& line) {
     }
     if (auto answer = m_service.Files().Control(command, rest))
         return Reply(*answer);
+    if (auto answer = m_service.Stickers().Control(command, rest))
+        return Reply(*answer);
     Reply("ERR unknown command " + command);
 }
 

@@ -66,6 +66,8 @@ void Service::Start() {
     for (const Account& account : m_accounts.All())
         userIds.push_back(account.userId);
     m_files->AddDemoPhotos(userIds);
+    m_stickers = std::make_unique<StickerShop>(*m_files, m_config.hostileStickers);
+    m_stickers->Install();
     // The contact list shares the file port: its request is "P:_<user id>:0" (a large photo's is "P:<key>:0").
     m_files->otherRequest = [this](boost::asio::ip::tcp::socket& socket, const std::string& line) {
         if (line.rfind("P:_", 0) != 0)

@@ -18,6 +18,7 @@
 #include "devserver/FileServer.h"
 #include "devserver/ServiceConfig.h"
 #include "devserver/SocialStore.h"
+#include "devserver/StickerShop.h"
 #include "devserver/Switchboard.h"
 
 namespace devserver {
@@ -40,6 +41,8 @@ public:
     Switchboard& Board() { return *m_board; }
     // The file server on the file port; exists once Start has run.
     FileServer& Files() { return *m_files; }
+    // The sticker catalogue and the sticker files; exists once Start has run.
+    StickerShop& Stickers() { return *m_stickers; }
     boost::asio::io_context& Io() { return m_io; }
 
     // The "A:!:D" reply that points every endpoint type of the country (and of "KR") at this service.
@@ -99,6 +102,7 @@ private:
     boost::asio::ip::tcp::acceptor m_control;
     boost::asio::ip::tcp::acceptor m_file;
     std::unique_ptr<FileServer> m_files;
+    std::unique_ptr<StickerShop> m_stickers;
     std::vector<std::weak_ptr<MessagingConnection>> m_connections;
     std::vector<std::shared_ptr<LineWaiter>> m_waiters;
     std::vector<ReceivedLine> m_history;

@@ -17,7 +17,8 @@ struct ServiceConfig {
     std::string portsFile;  // empty: <data folder>/ports
     std::string listVersion = "1";
     std::string clientVersion = "1,0,1,245";  // the version the version query reports
-    bool demoWorld = false;  // --demo: the large demo set for the first demo account (DemoData.h)
+    bool demoWorld = false;                   // --demo: the large demo set for the first demo account (DemoData.h)
+    bool hostileStickers = false;             // --hostile-stickers: a downloadable category for each hostile package
 };
 
 }  // namespace devserver

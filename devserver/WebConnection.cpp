@@ -49,6 +49,11 @@ void WebConnection::Answer() {
         return MyInfo(m_request.body());
     if (path == "/pcSetupFile.do" && target.find("method=getClientInfo") != std::string::npos)
         return ClientInfo();
+    if (m_request.method() == http::verb::get) {
+        const std::size_t mark = target.find('?');
+        if (auto reply = m_service.Stickers().Web(path, mark == std::string::npos ? "" : target.substr(mark + 1)))
+            return Send(reply->status, std::move(reply->body), true);
+    }
     if (m_request.method() == http::verb::post) {
         const std::string cookie(m_request[http::field::cookie]);
         if (auto reply = m_service.Board().Web(path, m_request.body(), cookie))

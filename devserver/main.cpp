@@ -24,7 +24,8 @@ const char kUsage[] =
     "  --file-port N         file server port; default 23020\n"
     "  --free-ports          pick free ports for all four (same as giving 0 for each)\n"
     "  --demo                the larger demo set: many friends and rooms for 01012345678\n"
-    "  --ports-file PATH     where the chosen ports are written; default DIR/ports\n";
+    "  --ports-file PATH     where the chosen ports are written; default DIR/ports\n"
+    "  --hostile-stickers    offer a sticker category for each hostile package (traversal, links, bomb, corrupt)\n";
 
 bool ParsePort(const std::string& text, std::uint16_t& port) {
     char* end = nullptr;
@@ -40,6 +41,10 @@ bool ParseArguments(int argc, char** argv, devserver::ServiceConfig& config) {
         std::string option = argv[i];
         if (option == "--demo") {
             config.demoWorld = true;
+            continue;
+        }
+        if (option == "--hostile-stickers") {
+            config.hostileStickers = true;
             continue;
         }
         if (option == "--free-ports") {

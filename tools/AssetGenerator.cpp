@@ -1,7 +1,10 @@
-// vorbel-assetgen: draws the default skin and the emoticons and synthesises the alarm sounds into an install folder.
+// vorbel-assetgen: draws the default skin, the emoticons and the built-in stickers and synthesises the alarm sounds
+// into an install folder.
 //   vorbel-assetgen <install root>
-// writes <root>/skin/..., <root>/Emoticon/..., <root>/Bin/emoticons.xml and <root>/Sound/...; the exit code is 0 only
-// when every file was written.
+// writes <root>/skin/..., <root>/Emoticon/..., <root>/Bin/emoticons.xml, <root>/sticker/... and <root>/Sound/...;
+//   vorbel-assetgen --demo-stickers <folder> <source.cpp>
+// draws the local service's demo sticker categories into the folder and writes the source that compiles them in.
+// The exit code is 0 only when every file was written.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -17,11 +20,14 @@
 #include "tools/GifAnimationWriter.h"
 #include "tools/SkinCatalogue.h"
 #include "tools/SkinPalette.h"
+#include "tools/StickerFiles.h"
 #include "tools/ToneSynth.h"
 
 namespace {
 
 std::string g_root;
+std::string g_demoStickerFolder;
+std::string g_demoStickerSource;
 
 std::wstring Widen(const std::string& utf8) {
     std::wstring out;
@@ -122,6 +128,10 @@ bool WriteEmoticons(const std::filesystem::path& root) {
 class CAssetGeneratorApp : public CWinApp {
 public:
     BOOL InitInstance() override {
+        if (!g_demoStickerSource.empty()) {
+            m_exitCode = WriteDemoStickerSource(g_demoStickerFolder, g_demoStickerSource) ? 0 : 1;
+            return FALSE;
+        }
         if (g_root.empty()) {
             std::fprintf(stderr, "usage: vorbel-assetgen <install root>\n");
             return FALSE;
@@ -129,7 +139,8 @@ public:
         bool skinOk = WriteSkin((std::filesystem::path(g_root) / "skin").string());
         bool emoticonsOk = WriteEmoticons(std::filesystem::path(g_root));
         bool soundOk = WriteSounds((std::filesystem::path(g_root) / "Sound").string());
-        m_exitCode = skinOk && emoticonsOk && soundOk ? 0 : 1;
+        bool stickersOk = WriteBuiltInStickers(std::filesystem::path(g_root));
+        m_exitCode = skinOk && emoticonsOk && soundOk && stickersOk ? 0 : 1;
         return FALSE;  // nothing to run: no message loop
     }
     int ExitInstance() override { return m_exitCode; }
@@ -141,8 +152,12 @@ private:
 CAssetGeneratorApp theGenerator;
 
 int main(int argc, char** argv) {
-    if (argc > 1)
+    if (argc == 4 && std::string(argv[1]) == "--demo-stickers") {
+        g_demoStickerFolder = argv[2];
+        g_demoStickerSource = argv[3];
+    } else if (argc > 1) {
         g_root = argv[1];
+    }
     // A build runs without a desktop session; the toolkit wants a private runtime folder, so it gets one of its own
     // for the run instead of complaining.
     std::string runtime;

@@ -108,8 +108,8 @@ bool CGifAnimationWriter::Save(const std::string& path) const {
     PutWord(out, m_width);
     PutWord(out, m_height);
     out.push_back(std::uint8_t(0x80 | ((m_tableBits - 1) << 4) | (m_tableBits - 1)));
-    out.push_back(0);  // background index
-    out.push_back(0);  // square pixels
+    out.push_back(std::uint8_t(m_transparent < 0 ? 0 : m_transparent));  // background index
+    out.push_back(0);                                                    // square pixels
     for (std::uint32_t color : m_palette) {
         out.push_back(std::uint8_t((color >> 16) & 0xFF));
         out.push_back(std::uint8_t((color >> 8) & 0xFF));
@@ -121,10 +121,17 @@ bool CGifAnimationWriter::Save(const std::string& path) const {
     out.insert(out.end(), std::begin(loop), std::end(loop));
     const int minCodeSize = m_tableBits < 2 ? 2 : m_tableBits;
     for (const Frame& frame : m_frames) {
-        // Graphic control: each frame replaces the last whole (no transparency), with its delay.
-        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
-        PutWord(out, frame.delay);
-        out.insert(out.end(), {0x00, 0x00});
+        // Graphic control: each frame replaces the last whole (no transparency), with its delay; with a transparent
+        // index the frame's area is cleared to the background first, so a moving picture leaves no trail.
+        if (m_transparent < 0) {
+            out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
+            PutWord(out, frame.delay);
+            out.insert(out.end(), {0x00, 0x00});
+        } else {
+            out.insert(out.end(), {0x21, 0xF9, 0x04, 0x09});
+            PutWord(out, frame.delay);
+            out.insert(out.end(), {std::uint8_t(m_transparent), 0x00});
+        }
         out.push_back(0x2C);
         PutWord(out, 0);
         PutWord(out, 0);

@@ -17,12 +17,15 @@ public:
 
     // The palette index nearest to an opaque colour.
     std::uint8_t Nearest(std::uint32_t argb) const;
+    // Pixels of this palette index show what lies behind the picture, and each frame is cleared before the next.
+    void SetTransparentIndex(std::uint8_t index) { m_transparent = index; }
 
 private:
     int m_width;
     int m_height;
     int m_tableBits;  // the global table holds 2^bits entries
     std::vector<std::uint32_t> m_palette;
+    int m_transparent = -1;
     struct Frame {
         std::vector<std::uint8_t> indices;
         int delay;

@@ -139,4 +139,45 @@ inline std::string Web(unsigned short port, const wchar_t* verb, const wchar_t* 
     return result;
 }
 
+// A raw connection to the file port, written apart from the client's transfer code.
+class FileWire {
+public:
+    explicit FileWire(unsigned short port) : m_socket(m_io) {
+        m_socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    }
+    void Send(const std::string& bytes) { boost::asio::write(m_socket, boost::asio::buffer(bytes)); }
+    // Reads until count bytes have come, the server closed, or the time is up; "<closed>" is appended when the server
+    // closed.
+    std::string Read(std::size_t count, int timeoutMs = 5000) {
+        std::string data;
+        bool closed = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (data.size() < count && !closed && std::chrono::steady_clock::now() < deadline) {
+            char buffer[65536];
+            bool done = false;
+            m_socket.async_read_some(boost::asio::buffer(buffer), [&](boost::system::error_code ec, std::size_t n) {
+                done = true;
+                if (ec) {
+                    closed = true;
+                } else {
+                    data.append(buffer, n);
+                }
+            });
+            m_io.restart();
+            m_io.run_until(deadline);
+            if (!done) {
+                m_socket.cancel();
+                m_io.restart();
+                m_io.run();
+            }
+        }
+        return closed ? data + "<closed>" : data;
+    }
+    std::string ReadToEnd() { return Read(std::string::npos); }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::ip::tcp::socket m_socket;
+};
+
 }  // namespace vorbel_test

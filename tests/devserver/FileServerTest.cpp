@@ -22,47 +22,6 @@ using namespace vorbel_test;
 
 const std::string kKim = "+821012345678", kLee = "+821023456789", kPark = "+821034567890", kChoi = "+821045678900";
 
-// A raw connection to the file port, written apart from the client's transfer code.
-class FileWire {
-public:
-    explicit FileWire(unsigned short port) : m_socket(m_io) {
-        m_socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    }
-    void Send(const std::string& bytes) { boost::asio::write(m_socket, boost::asio::buffer(bytes)); }
-    // Reads until count bytes have come, the server closed, or the time is up; "<closed>" is appended when the server
-    // closed.
-    std::string Read(std::size_t count, int timeoutMs = 5000) {
-        std::string data;
-        bool closed = false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (data.size() < count && !closed && std::chrono::steady_clock::now() < deadline) {
-            char buffer[65536];
-            bool done = false;
-            m_socket.async_read_some(boost::asio::buffer(buffer), [&](boost::system::error_code ec, std::size_t n) {
-                done = true;
-                if (ec) {
-                    closed = true;
-                } else {
-                    data.append(buffer, n);
-                }
-            });
-            m_io.restart();
-            m_io.run_until(deadline);
-            if (!done) {
-                m_socket.cancel();
-                m_io.restart();
-                m_io.run();
-            }
-        }
-        return closed ? data + "<closed>" : data;
-    }
-    std::string ReadToEnd() { return Read(std::string::npos); }
-
-private:
-    boost::asio::io_context m_io;
-    boost::asio::ip::tcp::socket m_socket;
-};
-
 TEST(FileServer, StoresUploadsAndServesThemBack) {
     DevServerProcess server;
     ASSERT_TRUE(server.Started());
@@ -126,6 +85,9 @@ TEST(FileServer, KeysNeverLeaveTheirStoreAndBrokenUploadsLeaveNothing) {
     DevServerProcess server;
     ASSERT_TRUE(server.Started());
     const std::filesystem::path data = server.DataFolder();
+    // The service's own sticker files are there from the start.
+    const auto stored = std::distance(std::filesystem::directory_iterator(data / "files" / "message"),
+                                      std::filesystem::directory_iterator());
     for (const char* key : {"../../escape", "/tmp/escape", ".hidden", "..", "a/../../b"}) {
         FileWire up(server.FilePort());
         up.Send(std::string("s:") + key + ":1\r\nx");
@@ -143,7 +105,7 @@ TEST(FileServer, KeysNeverLeaveTheirStoreAndBrokenUploadsLeaveNothing) {
                     relative == "stdout.txt" || relative.rfind("devserver.db-", 0) == 0)
             << relative;
     }
-    EXPECT_EQ(files, 5u);
+    EXPECT_EQ(files, std::size_t(stored) + 5u);
     EXPECT_FALSE(std::filesystem::exists(data.parent_path() / "escape"));
 
     {
