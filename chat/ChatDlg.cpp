@@ -641,6 +641,7 @@ void CChatDlg::OnDestroy() {
     if (HasWindow(m_wndEmoticon))
         m_wndEmoticon.DestroyWindow();
     m_chatFont.DeleteObject();
+    StopStickerPlayer();
     if (m_pSkinScroll) {
         m_wndBubbleList.m_pSkinScroll = nullptr;
         CSkinScrollWnd* scroll = m_pSkinScroll;

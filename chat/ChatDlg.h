@@ -345,4 +345,13 @@ private:
     // What shows a member's profile (the window, the member's id and name); tests listen in. No profile dialog is
     // part of the program yet, so by default nothing is shown.
     static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
+
+    // Stickers: playback
+    // Tests read which player runs through it.
+    friend struct ChatPlaybackProbe;
+    // The player's thread id: a thread deletes itself when it ends, so it is told to stop by id, never through a
+    // pointer that may be stale.
+    DWORD m_nStickerPlayerId = 0;
+    // Tells the running player to stop (UWM_THREAD_STOP, then WM_QUIT); false when no player took the stop.
+    bool StopStickerPlayer();
 };

@@ -22,6 +22,7 @@
 #include "platform/system/Sound.h"
 #include "platform/windows/WinUser.h"
 #include "stickers/StickerMngr.h"
+#include "stickers/StickerPlayThread.h"
 
 namespace {
 
@@ -396,8 +397,27 @@ LRESULT CChatDlg::OnPlaySticker(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-void CChatDlg::PlayStickerFile(std::unique_ptr<std::wstring>) {
-    // The sticker player is not built yet; the path is the window's and goes here.
+void CChatDlg::PlayStickerFile(std::unique_ptr<std::wstring> path) {
+    // A player that ended already (its thread took no stop) has nothing left to stop, so the new one plays anyway.
+    StopStickerPlayer();
+    auto* player = new CStickerPlayThread;
+    player->SetSticker(std::move(path), this);
+    if (!player->CreateThread()) {
+        delete player;
+        return;
+    }
+    m_pStickerPlayer = player;
+    m_nStickerPlayerId = player->m_nThreadID;
+}
+
+bool CChatDlg::StopStickerPlayer() {
+    const DWORD id = m_nStickerPlayerId;
+    m_pStickerPlayer = nullptr;
+    m_nStickerPlayerId = 0;
+    if (id == 0 || !::PostThreadMessageW(id, UWM_THREAD_STOP, 0, 0))
+        return false;
+    ::PostThreadMessageW(id, WM_QUIT, 0, 0);
+    return true;
 }
 
 LRESULT CChatDlg::OnBubbleScroll(WPARAM wParam, LPARAM) {

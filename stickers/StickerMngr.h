@@ -182,6 +182,8 @@ public:
     void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
     void onCompletedEvent(TCPFileSession* session) override;
     void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
+    // No file transfer waits for the file server's address or runs.
+    bool IsIdle() const { return m_pendingServers.empty() && m_transfers.empty(); }
     // Only the manager's own running transfers are current.
     bool IsCurrentSession(std::uint64_t id) const override;
 
@@ -210,6 +212,8 @@ public:
     static std::shared_ptr<TCPFileSession> (*s_makeFileSession)();
     static bool (*s_requestServerInfo)(IServerListListener* listener, const std::wstring& tag,
                                        const std::wstring& countryCode, int value);
+    // How a shop hears the end of its download (CStickerShopDlg::OnDownloadState, which runs a message box).
+    static void (*s_tellShop)(CStickerShopDlg* shop, int result);
 
     CStickerShopDlg* m_pShopDlg = nullptr;
     // The shop whose download runs, when it is not the manager's own (the main frame's modal one).
@@ -243,6 +247,7 @@ private:
     struct tagTransfer {
         std::shared_ptr<TCPFileSession> session;
         std::unique_ptr<tagStickerDownload> record;
+        TCPFileRequest request;  // as the session was started with it
     };
     struct tagPendingServer {
         std::vector<tagStickerFileRequest> requests;

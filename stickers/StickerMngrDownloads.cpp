@@ -42,6 +42,10 @@ bool AskFileServer(IServerListListener* listener, const std::wstring& tag, const
     return CSocketMDataHandler::GetInstance().RequestServerInfo(listener, tag, countryCode, value);
 }
 
+void TellDownloadState(CStickerShopDlg* shop, int result) {
+    shop->OnDownloadState(result);
+}
+
 // The port the URL names, or the scheme's.
 int PortOf(const std::wstring& url) {
     std::vector<wchar_t> host(url.size() + 2, L'\0');
@@ -66,6 +70,7 @@ bool MakeFolder(const std::wstring& folder) {
 std::shared_ptr<TCPFileSession> (*CStickerMngr::s_makeFileSession)() = &MakeFileSession;
 bool (*CStickerMngr::s_requestServerInfo)(IServerListListener*, const std::wstring&, const std::wstring&,
                                           int) = &AskFileServer;
+void (*CStickerMngr::s_tellShop)(CStickerShopDlg*, int) = &TellDownloadState;
 UINT CStickerMngr::s_serverWaitMs = 30000;
 
 CStickerMngr* CStickerMngr::GetInstance() {
@@ -249,7 +254,7 @@ void CStickerMngr::TellShop(int result) {
     m_pWaitingShop = nullptr;
     // The shop runs a message box from here, so the manager's own state is settled before it is told.
     if (shop)
-        shop->OnDownloadState(result);
+        s_tellShop(shop, result);
 }
 
 void CStickerMngr::OnRequestFinished(FCHttpRequest& request) {
@@ -401,7 +406,7 @@ void CStickerMngr::OnServerInfo(const ServerRecord* record, const std::wstring&,
             continue;
         }
         TCPFileSession* key = session.get();
-        m_transfers[key] = tagTransfer{std::move(session), std::move(download.record)};
+        m_transfers[key] = tagTransfer{std::move(session), std::move(download.record), request};
     }
 }
 
@@ -451,10 +456,10 @@ void CStickerMngr::OnFileCompleted(TCPFileSession* session) {
     tagTransfer transfer = std::move(found->second);
     m_transfers.erase(found);
     tagStickerDownload& record = *transfer.record;
-    const TCPFileRequest& request = transfer.session->request();
+    const TCPFileRequest& request = transfer.request;
     switch (record.kind) {
         case tagStickerDownload::kPackage: {
-            const std::wstring package = transfer.session->localPath();
+            const std::wstring package = request.localFolder + request.localFileName;
             const bool unpacked =
                 UnpackPackage(record.text, package, DownloadedStickerFolder()) && WriteCategoryDocument(record.text);
             m_pendingDocuments.erase(record.text);
@@ -486,7 +491,7 @@ void CStickerMngr::OnFileError(TCPFileSession* session, const SessionErrorRecord
         return;
     tagTransfer transfer = std::move(found->second);
     m_transfers.erase(found);
-    FailDownload(*transfer.record, transfer.session->request());
+    FailDownload(*transfer.record, transfer.request);
 }
 
 void CStickerMngr::FailDownload(tagStickerDownload& record, const TCPFileRequest& request) {

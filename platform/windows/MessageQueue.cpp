@@ -213,7 +213,8 @@ void RunQueuedMessage(MSG& msg) {
         bool handled = g_preTranslate && g_preTranslate(&msg);
         if (!handled && g_threadHook) g_threadHook(&msg);
     } else if (FindLive(msg.hwnd)) {
-        bool handled = g_preTranslate && g_preTranslate(&msg);
+        // Another UI thread's messages never pass the GUI thread's pre-translation.
+        bool handled = !IsUiThreadQueue(msg.hwnd) && g_preTranslate && g_preTranslate(&msg);
         if (!handled) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -342,6 +343,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
     if (threadId != g_guiThreadId || g_guiThreadId == 0) {
+        if (UiThreadQueue(threadId))
+            return PostToUiThread(threadId, message, wParam, lParam);
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

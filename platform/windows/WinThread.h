@@ -29,6 +29,10 @@ public:
     virtual BOOL DispatchThreadMessageEx(MSG* msg);
     virtual CWnd* GetMainWnd();
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Starts a user-interface thread of its own: a queue on the GUI thread (where its windows must live) that
+    // runs InitInstance after this returns, hands the messages posted to m_nThreadID to the thread's message map
+    // in order and ends at WM_QUIT. Only the GUI thread starts one; flags, stack size and security do not apply.
+    BOOL CreateThread(DWORD createFlags = 0, UINT stackSize = 0, void* security = nullptr);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -694,7 +694,7 @@ HWND WindowFromPoint(POINT point) {
     // Topmost visible top-level window of the program under the point, then its deepest child.
     for (HWND h : TopLevelWindows()) {
         WindowRecord* rec = FindLive(h);
-        if (!rec || !rec->visible || rec->minimized) continue;
+        if (!rec || !rec->visible || rec->minimized || PassesInputThrough(rec)) continue;
         QPoint origin = WindowOriginOnScreen(rec);
         QPoint local(point.x - origin.x(), point.y - origin.y());
         QRect box(0, 0, rec->window.right - rec->window.left, rec->window.bottom - rec->window.top);

@@ -144,6 +144,8 @@ std::vector<HWND> TopLevelWindows();  // in z-order, topmost first
 std::vector<HWND> AllWindows();       // every window that exists, message-only ones included
 void ReorderTopLevel(HWND hwnd, HWND insertAfter);
 bool IsTopLevel(const WindowRecord* rec);
+// A layered window that is also transparent never takes the mouse: its input goes to what lies below.
+bool PassesInputThrough(const WindowRecord* rec);
 HWND TopLevelOf(HWND hwnd);
 const WindowClass* FindClass(const std::wstring& name);
 void EnsureBuiltInClasses();
@@ -173,6 +175,13 @@ void RegisterLiveWindow(HWND hwnd);
 void UnregisterLiveWindow(HWND hwnd);  // purges its queued messages and releases pending sends with 0
 bool IsLiveWindow(HWND hwnd);
 void WakeGuiThread();
+
+// ---- User-interface threads (CWinThread::CreateThread) ----
+// The queue window of a running UI thread, or null; any thread.
+HWND UiThreadQueue(DWORD threadId);
+bool IsUiThreadQueue(HWND hwnd);
+// Posts to a running UI thread's queue; FALSE when no such thread runs.
+BOOL PostToUiThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Message pipeline (GUI thread) ----
 // Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch.

@@ -113,6 +113,10 @@ void ReorderTopLevel(HWND hwnd, HWND insertAfter) {
 
 bool IsTopLevel(const WindowRecord* rec) { return rec && !(rec->style & WS_CHILD) && !rec->messageOnly; }
 
+bool PassesInputThrough(const WindowRecord* rec) {
+    return IsTopLevel(rec) && (rec->exStyle & WS_EX_LAYERED) && (rec->exStyle & WS_EX_TRANSPARENT);
+}
+
 HWND TopLevelOf(HWND hwnd) {
     WindowRecord* rec = Find(hwnd);
     while (rec && (rec->style & WS_CHILD) && rec->parent) rec = Find(rec->parent);
@@ -279,6 +283,7 @@ void CreateWidgets(WindowRecord* rec) {
         if (rec->exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
         if (rec->exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
         if (rec->exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+        if (PassesInputThrough(rec)) flags |= Qt::WindowTransparentForInput;
     }
     rec->frame = new FrameWidget(rec->handle, parentWidget, flags);
     rec->clientWidget = new ClientWidget(rec->handle, rec->frame);
@@ -622,6 +627,15 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
                     rec->perPixelAlpha = false;
                     rec->layeredContent = false;
                     if (rec->frame && IsTopLevel(rec)) rec->frame->setWindowOpacity(1.0);
+                }
+            }
+            if (((before ^ rec->exStyle) & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) && rec->frame && IsTopLevel(rec)) {
+                const bool through = PassesInputThrough(rec);
+                if (rec->frame->windowFlags().testFlag(Qt::WindowTransparentForInput) != through) {
+                    // The desktop sends the pointer's input to whatever lies below (an empty input shape on X11).
+                    // Changing a window flag hides the widget, so a shown window is shown again.
+                    rec->frame->setWindowFlag(Qt::WindowTransparentForInput, through);
+                    if (rec->visible) SyncWidgetVisibility(rec);
                 }
             }
             if (((before ^ rec->exStyle) & WS_EX_TOPMOST) && rec->frame && IsTopLevel(rec)) {

@@ -39,6 +39,24 @@ BEGIN_MESSAGE_MAP(KeyedWnd, CWnd)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// An ordinary pop-up that counts the presses of the left button it receives.
+class PressCounter : public CWnd {
+public:
+    BOOL Create(const CRect& rect) {
+        return CreateEx(0, AfxRegisterWndClass(0), L"below", WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.Width(),
+                        rect.Height(), nullptr, nullptr);
+    }
+    int presses = 0;
+
+protected:
+    afx_msg void OnLButtonDown(UINT, CPoint) { ++presses; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PressCounter, CWnd)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
 int AlphaAt(const QImage& image, int x, int y) {
     return qAlpha(image.pixel(x, y));
 }
@@ -125,4 +143,37 @@ TEST(LayeredWindow, BorderlessPopupOverAWholeMonitorIsFullScreen) {
     w.SetWindowPos(nullptr, g.left() + 10, g.top() + 10, 200, 100, SWP_NOZORDER);
     EXPECT_FALSE(frame->windowState().testFlag(Qt::WindowFullScreen));
     w.DestroyWindow();
+}
+
+// A layered window that is also transparent never takes the mouse: the desktop hands the input to what lies below
+// (the toolkit's transparent-for-input window), and so does the program's own routing, whether the window got the
+// styles at its creation or later.
+TEST(LayeredWindow, TransparentLayeredPopupLetsClicksThroughToTheWindowBelow) {
+    for (bool atCreation : {true, false}) {
+        SCOPED_TRACE(atCreation ? "styles at creation" : "styles added later");
+        PressCounter below;
+        ASSERT_TRUE(below.Create(CRect(100, 100, 400, 400)));
+        KeyedWnd over;
+        const DWORD through = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+        ASSERT_TRUE(over.Create(WS_EX_TOOLWINDOW | (atCreation ? through : 0), CRect(150, 150, 350, 350)));
+        if (!atCreation)
+            over.ModifyStyleEx(0, through);
+        over.SetLayeredWindowAttributes(kKey, 0, LWA_COLORKEY);
+        testing_support::Pump();
+        QWidget* frame = platform::detail::FindLive(over.m_hWnd)->frame;
+        EXPECT_TRUE(frame->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        EXPECT_TRUE(frame->isVisible()) << "changing the input flag must not leave the window hidden";
+        // The right half of the pop-up is opaque blue, and still the press goes below.
+        const POINT point{300, 250};
+        EXPECT_EQ(::WindowFromPoint(point), below.m_hWnd);
+        testing_support::Mouse(over.m_hWnd, QEvent::MouseButtonPress, point);
+        testing_support::Mouse(over.m_hWnd, QEvent::MouseButtonRelease, point);
+        EXPECT_EQ(below.presses, 1);
+
+        over.ModifyStyleEx(WS_EX_TRANSPARENT, 0);
+        EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        EXPECT_EQ(::WindowFromPoint(point), over.m_hWnd);
+        over.DestroyWindow();
+        below.DestroyWindow();
+    }
 }
