@@ -290,4 +290,43 @@ TEST_F(EmoticonWndTest, TheCloseButtonEndsThePickerAtOnceAndDeactivationAsksTheC
     EXPECT_EQ(m_picker.m_wndPackage.m_nSelected, 0u);
 }
 
+TEST_F(EmoticonWndTest, TheShippedEmoticonsAndBuiltInStickersFillThePicker) {
+    theApp.m_strEmoticonFolder = CString(VORBEL_INSTALL_ROOT) + L"Emoticon/";
+    CEmoticonMngr* emoticons = CEmoticonMngr::GetInstance();
+    ASSERT_EQ(emoticons->Load(VORBEL_INSTALL_ROOT L"Bin/emoticons.xml"), 1);
+    Mngr().m_strBuiltInFolder = VORBEL_INSTALL_ROOT L"sticker/";
+    CStickerMngr::tagCatalogueLoad load;
+    ASSERT_TRUE(CStickerMngr::LoadCategories("{\"categorylist\":[]}", {Mngr().BuiltInStickerFolder(), L"", L""}, load));
+    Mngr().m_categories = std::move(load.categories);
+    Open();
+    EXPECT_EQ(m_picker.m_listEmoticon.GetItemCount(), emoticons->GetCount() / CEmoticonWnd::kColumns + 1);
+    EXPECT_NE(PixelAt(m_picker.m_listEmoticon.m_hWnd, 15, 19), 0xFFFFFFu) << "the first emoticon's picture";
+    testing_support::SaveGrab(testing_support::Grab(m_picker.m_hWnd), "picker-shipped-emoticons");
+
+    ClickAt(m_picker.m_hWnd, 120, 20);
+    Pump();
+    const std::vector<tagStickerPackageTab>& tabs = m_picker.m_wndPackage.m_tabs;
+    ASSERT_EQ(tabs.size(), 3u);
+    // Every tab finds its picture: the built-in categories' icons under their names, then the shop's.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(PixelAt(m_picker.m_wndPackage.m_hWnd, 16 + 30 * k + 15, 15), 0xFFFFFFu) << k;
+    for (int tab = 0; tab < 2; ++tab) {
+        SCOPED_TRACE(tab);
+        if (tab == 1) {
+            ClickAt(m_picker.m_wndPackage.m_hWnd, 14 + 30 + 10, 15);
+            Pump();
+        }
+        const tagStickerCategory* category = Mngr().FindCategoryByName(tabs[tab].categoryName);
+        ASSERT_TRUE(category);
+        EXPECT_EQ(m_picker.m_listSticker.GetItemCount(), static_cast<int>(category->GetStickerList().captions.size()));
+        for (int i = 0; i < std::min(3, m_picker.m_listSticker.GetItemCount()); ++i) {
+            const auto* sticker = reinterpret_cast<const tagStickerItem*>(m_picker.m_listSticker.GetItemData(i));
+            ASSERT_TRUE(sticker && sticker->preview);
+            EXPECT_EQ(sticker->preview->GetLastStatus(), Gdiplus::Ok) << WideToUtf8(sticker->fileName);
+        }
+        testing_support::SaveGrab(testing_support::Grab(m_picker.m_hWnd),
+                                  QString("picker-shipped-stickers-%1").arg(tab));
+    }
+}
+
 }  // namespace
