@@ -513,6 +513,55 @@ void DragThumb(HWND hwnd, POINT p) {
     SetScroll(hwnd, *s, static_cast<int>(static_cast<long long>(offset) * MaxScroll(hwnd, *s) / travel));
 }
 
+// The keys that walk the rows of a report view: the row they reach becomes the selected one and comes into view.
+bool MoveSelection(HWND hwnd, UINT key) {
+    ListState* s = StateOf(hwnd);
+    const int count = static_cast<int>(s->items.size());
+    int current = -1;
+    for (int i = 0; i < count && current < 0; ++i)
+        if (s->items[i].state & LVIS_FOCUSED)
+            current = i;
+    if (current < 0)
+        current = s->selectionMark;
+    const int page = std::max(1, ViewHeight(hwnd) / std::max(1, RowHeight(hwnd, *s)));
+    int target;
+    switch (key) {
+        case VK_UP:
+            target = current - 1;
+            break;
+        case VK_DOWN:
+            target = current + 1;
+            break;
+        case VK_PRIOR:
+            target = current - page;
+            break;
+        case VK_NEXT:
+            target = current + page;
+            break;
+        case VK_HOME:
+            target = 0;
+            break;
+        case VK_END:
+            target = count - 1;
+            break;
+        default:
+            return false;
+    }
+    target = std::clamp(target, 0, count - 1);
+    if (target == current && (s->items[target].state & LVIS_SELECTED))
+        return true;
+    for (int i = 0; i < static_cast<int>(StateOf(hwnd) ? StateOf(hwnd)->items.size() : 0); ++i)
+        if (i != target && !ChangeItemState(hwnd, i, 0, LVIS_SELECTED))
+            return true;
+    if (!SetState(hwnd, target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED))
+        return true;
+    if ((s = StateOf(hwnd))) {
+        s->selectionMark = target;
+        ::SendMessageW(hwnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
+    }
+    return true;
+}
+
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListState* s = StateOf(hwnd);
     switch (message) {
@@ -569,6 +618,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         case WM_KEYDOWN: {
+            if (IsReport(hwnd) && !s->items.empty() && MoveSelection(hwnd, static_cast<UINT>(wParam)))
+                return 0;
             const int step = ScrollStep(hwnd, *s);
             switch (wParam) {
                 case VK_UP:

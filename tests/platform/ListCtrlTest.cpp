@@ -155,11 +155,19 @@ TEST_F(ListCtrlTest, AClickSelectsOneRowTellsTheChangesThenTheClick) {
     EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), 2);
     EXPECT_EQ(m_list.GetNextItem(2, LVNI_SELECTED), -1);
 
+    // The arrow keys walk the rows from the focused one, and stop at the ends.
+    m_parent.m_log.str("");
+    m_list.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    m_list.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(m_parent.m_log.str(), "changed 1 1->0\nchanged 2 2->3\n");
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(m_list.GetSelectionMark(), 2);
+
     // Below the rows: the selection goes, and the click names no row.
     m_parent.m_log.str("");
     ClickAt(m_list.m_hWnd, 50, 118);
     Pump();
-    EXPECT_EQ(m_parent.m_log.str(), "changed 2 2->0\nclick -1 0\n");
+    EXPECT_EQ(m_parent.m_log.str(), "changed 2 3->1\nclick -1 0\n");
 }
 
 TEST_F(ListCtrlTest, AParentThatEndsTheListFromANoticeLeavesNothingBehind) {
