@@ -133,7 +133,7 @@ public:
             return FALSE;
         }
         if (g_root.empty()) {
-            std::fprintf(stderr, "usage: vorbel-assetgen <install root>\n");
+            std::fprintf(stderr, "usage: vorbel-assetgen <install root> | --demo-stickers <folder> <source.cpp>\n");
             return FALSE;
         }
         bool skinOk = WriteSkin((std::filesystem::path(g_root) / "skin").string());
