@@ -141,8 +141,8 @@ void CEmoticonWnd::CreateLists() {
         if (!category.installed)
             continue;
         tagStickerPackageTab tab;
-        tab.kind = category.categoryprice == "default" ? tagStickerPackageTab::kBuiltIn
-                                                       : tagStickerPackageTab::kDownloaded;
+        tab.kind =
+            category.categoryprice == "default" ? tagStickerPackageTab::kBuiltIn : tagStickerPackageTab::kDownloaded;
         tab.selectedImage = tab.normalImage = AnsiToWide(category.GetStickerList().icon);
         tab.categoryName = AnsiToWide(category.categoryname);
         m_wndPackage.m_tabs.push_back(std::move(tab));

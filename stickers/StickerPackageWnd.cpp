@@ -96,7 +96,7 @@ std::wstring CStickerPackageWnd::TabPicturePath(const tagStickerPackageTab& tab,
         return {};
     CStickerMngr* manager = CStickerMngr::GetInstance();
     const std::wstring folder = tab.kind == tagStickerPackageTab::kBuiltIn ? manager->BuiltInStickerFolder()
-                                                                            : manager->DownloadedStickerFolder();
+                                                                           : manager->DownloadedStickerFolder();
     return folder + tab.categoryName + L"/" + base + (selected ? L"_select.png" : L"_normal.png");
 }
 
@@ -157,7 +157,8 @@ void CStickerPackageWnd::OnLButtonUp(UINT flags, CPoint point) {
     }
     if (m_rcTabArea.PtInRect(point)) {
         const unsigned index = static_cast<unsigned>((point.x - kArrowWidth) / kCellSize) + m_nFirstVisible;
-        if (index != m_nSelected && index < m_tabs.size()) {
+        // The "more" tab opens the shop: it answers every click, also when it is selected already.
+        if (index < m_tabs.size() && (index != m_nSelected || m_tabs[index].kind == tagStickerPackageTab::kMore)) {
             m_nSelected = index;
             Invalidate(FALSE);
             if (m_hParent && ::IsWindow(m_hParent)) {

@@ -1,6 +1,7 @@
 // CStickerPackageWnd: the row of sticker-package tabs above the picker's sticker grid. Each tab shows the icon of one
 // installed category; the last one, the "more" tab, leads to the shop. Arrows at both ends scroll the row one tab at
-// a time. A click that selects another tab notifies the parent with NM_CLICK; the parent then reads the selection.
+// a time. A click that selects another tab, or any click on the "more" tab, notifies the parent with NM_CLICK; the
+// parent then reads the selection.
 #pragma once
 
 #include <string>

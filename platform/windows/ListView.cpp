@@ -200,8 +200,10 @@ void HitTest(HWND hwnd, const ListState& s, LVHITTESTINFO& info) {
             return;
         item = (p.y + s.scroll) / static_cast<int>(cell.cy) * columns + column;
     }
-    if (item < 0 || item >= static_cast<int>(s.items.size()))
+    if (item < 0 || item >= static_cast<int>(s.items.size())) {
+        info.iSubItem = 0;
         return;
+    }
     info.iItem = item;
     info.flags = LVHT_ONITEM;
 }
@@ -330,7 +332,7 @@ void DrawDefaultItem(HWND hwnd, const ListState& s, HDC dc, int index, const REC
             if (c >= item.texts.size() || item.texts[c].empty())
                 continue;
             UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-            format |= s.columns[c].format == LVCFMT_CENTER ? DT_CENTER
+            format |= s.columns[c].format == LVCFMT_CENTER  ? DT_CENTER
                       : s.columns[c].format == LVCFMT_RIGHT ? DT_RIGHT
                                                             : DT_LEFT;
             ::DrawTextW(dc, item.texts[c].c_str(), static_cast<int>(item.texts[c].size()), &cell, format);
@@ -483,12 +485,14 @@ void ButtonUp(HWND hwnd, POINT p) {
     ListState* s = StateOf(hwnd);
     if (!s)
         return;
+    // Releasing the capture tells this window it lost it, which forgets the press: read it first.
+    const bool pressed = s->pressed;
+    s->pressed = false;
+    s->draggingThumb = false;
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
-    s->draggingThumb = false;
-    if (!s->pressed)
+    if (!pressed || !(s = StateOf(hwnd)))
         return;
-    s->pressed = false;
     NMITEMACTIVATE nm{};
     nm.hdr.code = NM_CLICK;
     nm.iItem = s->pressHit.iItem;
@@ -507,6 +511,55 @@ void DragThumb(HWND hwnd, POINT p) {
         return;
     const int offset = std::clamp(static_cast<int>(p.y) - HeaderHeight(hwnd) - s->dragGrab, 0, travel);
     SetScroll(hwnd, *s, static_cast<int>(static_cast<long long>(offset) * MaxScroll(hwnd, *s) / travel));
+}
+
+// The keys that walk the rows of a report view: the row they reach becomes the selected one and comes into view.
+bool MoveSelection(HWND hwnd, UINT key) {
+    ListState* s = StateOf(hwnd);
+    const int count = static_cast<int>(s->items.size());
+    int current = -1;
+    for (int i = 0; i < count && current < 0; ++i)
+        if (s->items[i].state & LVIS_FOCUSED)
+            current = i;
+    if (current < 0)
+        current = s->selectionMark;
+    const int page = std::max(1, ViewHeight(hwnd) / std::max(1, RowHeight(hwnd, *s)));
+    int target;
+    switch (key) {
+        case VK_UP:
+            target = current - 1;
+            break;
+        case VK_DOWN:
+            target = current + 1;
+            break;
+        case VK_PRIOR:
+            target = current - page;
+            break;
+        case VK_NEXT:
+            target = current + page;
+            break;
+        case VK_HOME:
+            target = 0;
+            break;
+        case VK_END:
+            target = count - 1;
+            break;
+        default:
+            return false;
+    }
+    target = std::clamp(target, 0, count - 1);
+    if (target == current && (s->items[target].state & LVIS_SELECTED))
+        return true;
+    for (int i = 0; i < static_cast<int>(StateOf(hwnd) ? StateOf(hwnd)->items.size() : 0); ++i)
+        if (i != target && !ChangeItemState(hwnd, i, 0, LVIS_SELECTED))
+            return true;
+    if (!SetState(hwnd, target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED))
+        return true;
+    if ((s = StateOf(hwnd))) {
+        s->selectionMark = target;
+        ::SendMessageW(hwnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
+    }
+    return true;
 }
 
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -565,15 +618,30 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         case WM_KEYDOWN: {
+            if (IsReport(hwnd) && !s->items.empty() && MoveSelection(hwnd, static_cast<UINT>(wParam)))
+                return 0;
             const int step = ScrollStep(hwnd, *s);
             switch (wParam) {
-                case VK_UP: SetScroll(hwnd, *s, s->scroll - step); return 0;
-                case VK_DOWN: SetScroll(hwnd, *s, s->scroll + step); return 0;
-                case VK_PRIOR: SetScroll(hwnd, *s, s->scroll - ViewHeight(hwnd)); return 0;
-                case VK_NEXT: SetScroll(hwnd, *s, s->scroll + ViewHeight(hwnd)); return 0;
-                case VK_HOME: SetScroll(hwnd, *s, 0); return 0;
-                case VK_END: SetScroll(hwnd, *s, MaxScroll(hwnd, *s)); return 0;
-                default: break;
+                case VK_UP:
+                    SetScroll(hwnd, *s, s->scroll - step);
+                    return 0;
+                case VK_DOWN:
+                    SetScroll(hwnd, *s, s->scroll + step);
+                    return 0;
+                case VK_PRIOR:
+                    SetScroll(hwnd, *s, s->scroll - ViewHeight(hwnd));
+                    return 0;
+                case VK_NEXT:
+                    SetScroll(hwnd, *s, s->scroll + ViewHeight(hwnd));
+                    return 0;
+                case VK_HOME:
+                    SetScroll(hwnd, *s, 0);
+                    return 0;
+                case VK_END:
+                    SetScroll(hwnd, *s, MaxScroll(hwnd, *s));
+                    return 0;
+                default:
+                    break;
             }
             break;
         }
@@ -943,7 +1011,8 @@ int CListCtrl::InsertColumn(int column, LPCWSTR heading, int format, int width, 
         col.mask |= LVCF_SUBITEM;
         col.iSubItem = subItem;
     }
-    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col)));
+    return static_cast<int>(
+        SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col)));
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int cx) {
