@@ -290,11 +290,28 @@ LRESULT CChatDlg::OnStickerReceived(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+namespace {
+
+// Frees a sticker copy the sticker manager could not hand back (the download failed, or the window went first).
+void FreeStickerCopy(void* record) {
+    auto* copy = static_cast<tagStickerMessage*>(record);
+    delete copy->header;
+    delete copy;
+}
+
+}  // namespace
+
 bool CChatDlg::RequestStickerDownload(std::unique_ptr<tagStickerMessage> copy) {
-    // The sticker download is not built yet: the copy is freed here and the caller shows the caption instead.
-    if (copy)
-        delete copy->header;
-    return false;
+    if (!copy || !m_hWnd) {
+        if (copy)
+            delete copy->header;
+        return false;
+    }
+    const std::wstring code = copy->code;
+    const std::wstring fileName = copy->fileName;
+    // From here the copy is the manager's until UWM_STICKER_READY brings it back (or the manager frees it).
+    CStickerMngr::GetInstance()->RequestStickerDownload(code, fileName, m_hWnd, copy.release(), &FreeStickerCopy);
+    return true;
 }
 
 LRESULT CChatDlg::OnStickerReady(WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "platform/windows/WinUser.h"
 #include "res/Resource.h"
 #include "stickers/StickerMngr.h"
+#include "stickers/StickerShopDlg.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
 #include "ui/UiMessages.h"
@@ -435,5 +436,8 @@ LRESULT CMainFrame::OnFrameOpenRoom(WPARAM, LPARAM) {
 void CMainFrame::OnCustomizeToolbars() {}
 void CMainFrame::OnTestProfileEditor() {}
 void CMainFrame::OnTestChat() {}
-void CMainFrame::OnTestStickerShop() {}
+void CMainFrame::OnTestStickerShop() {
+    CStickerShopDlg shop(this);
+    shop.RunModal();
+}
 void CMainFrame::OnTestClipboard() {}

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
 #include "platform/base/Win32Constants.h"
 #include "res/Resource.h"
@@ -114,6 +115,22 @@ void RegisterProgramResources() {
         {L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 252, 156, 50, 14},
     };
     platform::RegisterDialogTemplate(infor);
+
+    // The sticker shop; the code lays out both controls again in pixels.
+    platform::DialogTemplate shop;
+    shop.id = IDD_STICKER_SHOP;
+    shop.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    shop.cx = 325;
+    shop.cy = 223;
+    shop.caption = L"Dialog";
+    shop.fontFace = L"MS Shell Dlg";
+    shop.fontSize = 8;
+    shop.items = {
+        {L"SysListView32", L"", 1001, LVS_REPORT | LVS_ALIGNLEFT | LVS_NOCOLUMNHEADER | WS_VISIBLE | WS_TABSTOP, 0, 0, 0,
+         144, 223},
+        {L"Button", L"Download", 1002, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 209, 196, 50, 14},
+    };
+    platform::RegisterDialogTemplate(shop);
 
     platform::RegisterIcon(ProgramIcon(IDR_MAINFRAME, 32));
     RegisterMenusAndAccelerators();

@@ -1,5 +1,7 @@
 #include "stickers/StickerInputWnd.h"
 
+#include <memory>
+
 #include "core/VorbelApp.h"
 #include "ui/MemDC.h"
 
@@ -119,7 +121,11 @@ void CStickerInputWnd::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CStickerInputWnd::PlayShownSticker() {
-    // A click plays the shown sticker: the parent would get UWM_CHAT_PLAY_STICKER with a heap copy of
-    // m_strShownImagePath for its sticker player. The program has no sticker player, so nothing is posted (a posted
-    // copy would have no one to free it).
+    // The copy is the receiver's: its handler hands it to the sticker player, or its destruction frees it.
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    auto path = std::make_unique<std::wstring>(m_strShownImagePath);
+    if (parent->PostMessage(UWM_CHAT_PLAY_STICKER, reinterpret_cast<WPARAM>(path.get()), 0))
+        path.release();
 }

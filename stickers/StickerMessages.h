@@ -12,3 +12,9 @@
 #ifndef UWM_CHAT_PLAY_STICKER
 #define UWM_CHAT_PLAY_STICKER (WM_USER + 3)
 #endif
+// To the window that asked for a single sticker, sent when its transfer has ended: wParam the window's own record
+// (now the window's to free) on success, 0 on failure (the manager frees the record then); lParam a
+// NameNumberPair* {sticker code, file name} that stays the sender's.
+#ifndef UWM_STICKER_READY
+#define UWM_STICKER_READY (WM_USER + 80)
+#endif

@@ -7,6 +7,9 @@
 #include <archive_entry.h>
 #include <cryptopp/gzip.h>
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "core/DocumentDepth.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 #include "platform/system/Files.h"
@@ -203,25 +210,128 @@ bool ReplaceFolder(const fs::path& staging, const fs::path& target, const fs::pa
 
 }  // namespace
 
-CStickerMngr* CStickerMngr::GetInstance() {
-    static CStickerMngr instance;
-    return &instance;
+namespace {
+
+namespace pt = boost::property_tree;
+
+// A category document or list reply larger than this is no sticker list.
+constexpr std::uintmax_t kMaxDocumentBytes = 4u << 20;
+
+// Parses JSON text from outside; throws on text that is no JSON or nests too deep.
+pt::ptree ParseJson(const std::string& text) {
+    if (!JsonDepthWithin(text))
+        throw std::runtime_error("document nests too deep");
+    std::istringstream in(text);
+    pt::ptree tree;
+    pt::read_json(in, tree);
+    return tree;
 }
 
-void CStickerMngr::DestroyShopDlg() {
-    if (!m_pShopDlg)
-        return;
-    if (m_pShopDlg->GetSafeHwnd())
-        m_pShopDlg->DestroyWindow();
-    delete m_pShopDlg;
-    m_pShopDlg = nullptr;
+// The whole file; throws when it cannot be read or is too big.
+std::string ReadDocument(const std::wstring& path) {
+    const fs::path file(WideToUtf8(path));
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || size > kMaxDocumentBytes)
+        throw std::runtime_error("unreadable document");
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
+        throw std::runtime_error("unreadable document");
+    return text;
 }
 
-bool CStickerMngr::RequestCategoryList() {
-    if (m_bCategoryListLoaded)
+// Fills a sticker list from a category document or a sticker-list reply; throws when a key is missing. The first
+// entry of a repeated caption wins.
+void ReadStickerList(const pt::ptree& document, tagStickerList& list, bool withStickerFile) {
+    list.SetIcon(document.get<std::string>("icon"));
+    if (withStickerFile)
+        list.SetStickerFile(document.get<std::string>("stickerfile"));
+    for (const auto& [key, sticker] : document.get_child("stickerlist")) {
+        (void)key;
+        list.captions.emplace(Utf8ToAnsi(sticker.get<std::string>("caption")),
+                              Utf8ToAnsi(sticker.get<std::string>("filename")));
+    }
+}
+
+bool FileExists(const std::wstring& path) {
+    std::error_code error;
+    return fs::is_regular_file(fs::path(WideToUtf8(path)), error);
+}
+
+}  // namespace
+
+bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolders& folders, tagCatalogueLoad& out) {
+    out = tagCatalogueLoad();
+    try {
+        struct BuiltIn {
+            const char* name;
+            const char* code;
+        };
+        for (const BuiltIn& builtIn :
+             {BuiltIn{"inza", "(스티커_인자한인자양)"}, BuiltIn{"monster", "(스티커_색색괴물)"}}) {
+            tagStickerCategory category;
+            category.SetCategoryTitle(builtIn.name);
+            category.SetCategoryName(builtIn.name);
+            category.SetCategoryCode(builtIn.code);
+            category.SetCategoryPrice("default");
+            const std::wstring name = Utf8ToWide(builtIn.name);
+            const pt::ptree document = ParseJson(ReadDocument(folders.builtIn + name + L"/" + name + L".json"));
+            category.stickers.SetCategoryName(builtIn.name);
+            ReadStickerList(document, category.stickers, false);
+            category.installed = true;
+            out.categories.push_back(std::move(category));
+        }
+
+        std::set<std::wstring> asked;
+        const auto fetch = [&](int kind, const std::string& file) {
+            const std::wstring name = Utf8ToWide(file);
+            // A picture name from the server becomes a file in the temporary folder only when it is a plain name.
+            if (!IsPlainStickerName(name) || folders.temp.empty() || FileExists(folders.temp + name) ||
+                !asked.insert(name).second)
+                return;
+            tagStickerFileRequest download;
+            download.request.mode = TCPFileRequest::kDownloadFile;
+            download.request.localFolder = folders.temp;
+            download.request.fileKey = file;
+            download.request.localFileName = name;
+            download.record = std::make_unique<tagStickerDownload>();
+            download.record->kind = kind;
+            out.downloads.push_back(std::move(download));
+        };
+        const pt::ptree reply = ParseJson(body);
+        for (const auto& [key, item] : reply.get_child("categorylist")) {
+            (void)key;
+            tagStickerCategory category;
+            category.SetCategoryTitle(Utf8ToAnsi(item.get<std::string>("categorytitle")));
+            category.SetCategoryName(Utf8ToAnsi(item.get<std::string>("categoryname")));
+            category.SetCategoryCode(Utf8ToAnsi(item.get<std::string>("categoryname_Android")));
+            category.SetCategoryPrice(Utf8ToAnsi(item.get<std::string>("categoryprice")));
+            category.SetCategoryContent(Utf8ToAnsi(item.get<std::string>("categorycontent")));
+            category.SetCategoryThumbnail(Utf8ToAnsi(item.get<std::string>("categorythumbnail")));
+            category.SetCategoryPreview(Utf8ToAnsi(item.get<std::string>("categorypreview")));
+            fetch(tagStickerDownload::kThumbnail, category.categorythumbnail);
+            fetch(tagStickerDownload::kPreview, category.categorypreview);
+            const std::wstring name = Utf8ToWide(category.categoryname);
+            const std::wstring document = folders.downloaded + name + L"/" + name + L".json";
+            if (IsPlainStickerName(name) && !folders.downloaded.empty() && FileExists(document)) {
+                // The document is written only after its package unpacked, so it stands for a whole category. One
+                // that cannot be read leaves its category offered for download again, not the catalogue unloaded.
+                try {
+                    tagStickerList list;
+                    list.SetCategoryName(category.categoryname);
+                    ReadStickerList(ParseJson(ReadDocument(document)), list, true);
+                    category.stickers = std::move(list);
+                    category.installed = true;
+                } catch (const std::exception&) {
+                }
+            }
+            out.categories.push_back(std::move(category));
+        }
+    } catch (const std::exception&) {
+        out = tagCatalogueLoad();
         return false;
-    // The catalogue's web request belongs to the sticker shop; until it exists the request is only counted.
-    ++m_nCategoryRequests;
+    }
     return true;
 }
 
@@ -321,6 +431,15 @@ std::wstring CStickerMngr::DownloadedStickerFolder() const {
 std::wstring CStickerMngr::StickerTempFolder() const {
     return WithSeparator(m_strTempFolder.empty() ? std::wstring(theApp.m_strUserStickerTempFolder.GetString())
                                                  : m_strTempFolder);
+}
+
+std::wstring CStickerMngr::PackageFolder() const {
+    return WithSeparator(m_strPackageFolder.empty() ? std::wstring(theApp.m_strTempFolder.GetString())
+                                                    : m_strPackageFolder);
+}
+
+CStickerMngr::tagStickerFolders CStickerMngr::Folders() const {
+    return {BuiltInStickerFolder(), DownloadedStickerFolder(), StickerTempFolder()};
 }
 
 bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& packagePath,

@@ -1,13 +1,26 @@
 // The sticker manager: the sticker catalogue (the categories and their stickers), the lookups that find the file a
-// received sticker code stands for, and the sticker shop window, which the main frame closes at log-out and at exit.
+// received sticker code stands for, the requests to the sticker web host and the sticker file server (category list,
+// sticker lists, packages, shop pictures, single stickers) and the sticker shop window, which the main frame closes
+// at log-out and at exit.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "messaging/FCHttpRequestManager.h"
+#include "messaging/IServerListListener.h"
+#include "messaging/TCPFileRequest.h"
+#include "messaging/TCPFileSessionEventDispatcherWin32.h"
+#include "messaging/LoaderThread.h"
+#include "platform/base/Win32Types.h"
+
 class CWnd;
+class CStickerShopDlg;
+class TCPFileSession;
+struct ServerRecord;
 
 // A category's stickers: each caption is a sticker's full code, which begins with the category's code prefix.
 struct tagStickerList {
@@ -15,6 +28,10 @@ struct tagStickerList {
     std::string categoryname;
     std::string stickerfile;
     std::map<std::string, std::string> captions;  // caption -> file name
+
+    void SetIcon(const std::string& value) { icon = value; }
+    void SetCategoryName(const std::string& value) { categoryname = value; }
+    void SetStickerFile(const std::string& value) { stickerfile = value; }
 };
 
 // One sticker category. The texts are UTF-8.
@@ -36,6 +53,38 @@ struct tagStickerCategory {
     std::string GetCategoryPreview() const { return categorypreview; }
     tagStickerList& GetStickerList() { return stickers; }
     const tagStickerList& GetStickerList() const { return stickers; }
+
+    void SetCategoryTitle(const std::string& value) { categorytitle = value; }
+    void SetCategoryName(const std::string& value) { categoryname = value; }
+    void SetCategoryCode(const std::string& value) { categoryname_Android = value; }
+    void SetCategoryPrice(const std::string& value) { categoryprice = value; }
+    void SetCategoryContent(const std::string& value) { categorycontent = value; }
+    void SetCategoryThumbnail(const std::string& value) { categorythumbnail = value; }
+    void SetCategoryPreview(const std::string& value) { categorypreview = value; }
+};
+
+// How the manager frees a caller's record that it cannot hand back (the transfer failed, or the window has gone).
+using StickerRecordDeleter = void (*)(void* record);
+
+// The user record of every sticker file transfer.
+struct tagStickerDownload {
+    static constexpr int kPackage = 0;    // a category's package, for the shop
+    static constexpr int kThumbnail = 1;  // a category's shop thumbnail
+    static constexpr int kPreview = 2;    // a category's shop preview
+    static constexpr int kSticker = 3;    // one sticker file, for a chat window
+
+    int kind = kPackage;
+    std::wstring text;           // kPackage: the category name; kSticker: the sticker code
+    void* userRecord = nullptr;  // kSticker: the caller's record, handed back with UWM_STICKER_READY
+    HWND targetWnd = nullptr;    // kSticker: the window that asked
+    StickerRecordDeleter freeUserRecord = nullptr;
+};
+
+// One transfer the manager wants made once the file server is known: the request (host and port still empty) and
+// its record.
+struct tagStickerFileRequest {
+    TCPFileRequest request;
+    std::unique_ptr<tagStickerDownload> record;
 };
 
 // The code up to and including its first ')'; empty when it has none.
@@ -44,14 +93,34 @@ std::wstring ExtractStickerCategoryCode(const std::wstring& code);
 // '.', '_' and '-', neither empty nor ".", and no "..".
 bool IsPlainStickerName(const std::wstring& name);
 
-class CStickerMngr {
+class CStickerMngr : public FCHttpRequestManager,
+                     public TCPFileSessionEventDispatcherWin32,
+                     public IServerListListener {
 public:
     static CStickerMngr* GetInstance();
+    ~CStickerMngr() override;
 
-    // Destroys the shop window when it has one, deletes it and forgets it.
-    void DestroyShopDlg();
-    // Asks for the sticker category list unless it has been loaded; returns whether a request was made.
-    bool RequestCategoryList();
+    // Catalogue
+
+    // Keeps the category-list reply and loads the catalogue from it on a worker thread; the result replaces the
+    // catalogue on the GUI thread once it is whole. Returns true.
+    bool StartCategoryLoader(const std::string& body);
+    // The folders the loader reads, copied before it starts.
+    struct tagStickerFolders {
+        std::wstring builtIn, downloaded, temp;
+    };
+    // What one load found: the built-in categories, then the listed ones, and the shop pictures still to fetch.
+    struct tagCatalogueLoad {
+        std::vector<tagStickerCategory> categories;
+        std::vector<tagStickerFileRequest> downloads;
+    };
+    // Reads the built-in documents and the category-list reply (and the documents of downloaded categories) into
+    // out; false when a document or the reply cannot be read, which leaves nothing usable.
+    static bool LoadCategories(const std::string& body, const tagStickerFolders& folders, tagCatalogueLoad& out);
+    // Takes a whole load on the GUI thread: the catalogue becomes it, and the shop pictures are asked for.
+    void OnCategoriesLoaded(std::unique_ptr<tagCatalogueLoad> load);
+    // Whether the loader is still busy; waits up to timeoutMs for it.
+    bool WaitForLoader(unsigned timeoutMs);
 
     // The first category whose name (or code prefix) equals the given text; null when none does.
     tagStickerCategory* FindCategoryByName(const std::wstring& name);
@@ -68,6 +137,61 @@ public:
     std::wstring BuiltInStickerFolder() const;
     std::wstring DownloadedStickerFolder() const;
     std::wstring StickerTempFolder() const;
+    // The application-data "Temp" folder, where packages are downloaded.
+    std::wstring PackageFolder() const;
+
+    // Network side
+
+    // Asks the sticker web host for the category list unless the catalogue is loaded or a request already runs,
+    // and makes the shop object when there is none; returns whether a request was made.
+    bool RequestCategoryList();
+    // The shop's download command: asks for the sticker list of a category that is not installed; returns
+    // whether a request was made. The asking shop (the manager's own when null) hears the progress and the end of
+    // the download; when no request is made it is told at once, so it never waits for nothing.
+    bool RequestStickerList(const std::wstring& name, CStickerShopDlg* pAsking = nullptr);
+    // A shop that goes (its destructor) is never told anything again.
+    void ForgetShop(CStickerShopDlg* pShop);
+    // Asks the sticker file server for one sticker file into the sticker temporary folder. The target window gets
+    // UWM_STICKER_READY when the transfer ends; the user record goes back with it on success and is freed with
+    // freeUserRecord otherwise. Returns an empty string.
+    std::wstring RequestStickerDownload(const std::wstring& code, const std::wstring& fileName, HWND target,
+                                        void* userRecord, StickerRecordDeleter freeUserRecord);
+
+    // Shows the shop centred on the window: creates its window the first time, later brings it to the front.
+    void ShowShop(CWnd* pWnd);
+    // Destroys the shop window when it has one, deletes it and forgets it.
+    void DestroyShopDlg();
+
+    void OnRequestFinished(FCHttpRequest& request) override;
+    void OnRequestTimeout(FCHttpRequest& request) override;
+    // A reply of the web host that arrived whole (status 200): the category list or a category's sticker list.
+    void OnWebReply(const std::wstring& url, std::string body);
+    // A category's sticker list: kept until its package has unpacked, then written as the category's document.
+    void OnStickerListReply(const std::string& body);
+    // A web request that brought nothing usable.
+    void OnWebFailure(const std::wstring& url);
+
+    void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
+    // Gives up on a server-information answer that never came; its transfers fail.
+    void OnServerInfoTimeout(int value);
+
+    void OnFileProgress(TCPFileSession* session, std::int64_t done, std::int64_t total);
+    void OnFileCompleted(TCPFileSession* session);
+    void OnFileError(TCPFileSession* session, const SessionErrorRecord& error);
+
+    void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
+    void onCompletedEvent(TCPFileSession* session) override;
+    void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
+    // No file transfer waits for the file server's address or runs.
+    bool IsIdle() const { return m_pendingServers.empty() && m_transfers.empty(); }
+    // Only the manager's own running transfers are current.
+    bool IsCurrentSession(std::uint64_t id) const override;
+
+    // The percentage of a package download: 64-bit, 0 for an unknown total, never over 100.
+    static int ProgressPercent(std::int64_t done, std::int64_t total);
+    // The URLs of the two web requests.
+    static std::wstring CategoryListUrl();
+    static std::wstring StickerListUrl(const std::wstring& name);
 
     // Unpacks a downloaded package (a gzip-compressed tar) into folder/name/, returning whether it unpacked. A
     // package comes from outside: only regular files with a plain name are written (other entries are skipped and
@@ -80,10 +204,21 @@ public:
     static constexpr std::uintmax_t kMaxEntryBytes = 16u << 20;
     static constexpr std::uintmax_t kMaxUnpackedBytes = 128u << 20;
     static constexpr std::size_t kMaxPackageEntries = 4096;
+    // Time-outs of the web requests and of the wait for the file server's address.
+    static constexpr int kWebTimeoutMs = 30000;
+    static UINT s_serverWaitMs;
 
-    CWnd* m_pShopDlg = nullptr;
+    // How transfers are made and the file server asked for (tests replace them).
+    static std::shared_ptr<TCPFileSession> (*s_makeFileSession)();
+    static bool (*s_requestServerInfo)(IServerListListener* listener, const std::wstring& tag,
+                                       const std::wstring& countryCode, int value);
+    // How a shop hears the end of its download (CStickerShopDlg::OnDownloadState, which runs a message box).
+    static void (*s_tellShop)(CStickerShopDlg* shop, int result);
+
+    CStickerShopDlg* m_pShopDlg = nullptr;
+    // The shop whose download runs, when it is not the manager's own (the main frame's modal one).
+    CStickerShopDlg* m_pWaitingShop = nullptr;
     bool m_bCategoryListLoaded = false;
-    int m_nCategoryRequests = 0;
     std::vector<tagStickerCategory> m_categories;
     // Sticker code -> file name of every sticker fetched on its own into the temporary folder.
     std::map<std::wstring, std::wstring> m_temporaryStickers;
@@ -91,9 +226,41 @@ public:
     std::wstring m_strBuiltInFolder;
     std::wstring m_strDownloadedFolder;
     std::wstring m_strTempFolder;
+    std::wstring m_strPackageFolder;
 
 private:
-    CStickerMngr() = default;
+    CStickerMngr();
     // The folder of an installed category's files, or empty when its name cannot be one path component.
     std::wstring CategoryFolder(const tagStickerCategory& category) const;
+    tagStickerFolders Folders() const;
+    // Asks the file server's address for the transfers; they start when it comes.
+    void RequestFileServer(std::vector<tagStickerFileRequest> requests, const std::wstring& tag);
+    // A transfer that never started or ended badly: the waiting window or shop is told, the records freed.
+    void FailDownload(tagStickerDownload& record, const TCPFileRequest& request);
+    // Hands a single sticker's end to its window (wParam 0 on failure) and frees what the window does not keep.
+    void DeliverSticker(tagStickerDownload& record, const std::wstring& fileName, bool ready);
+    void TellShop(int result);
+    // Writes the kept sticker list as the document of a category whose package has unpacked.
+    bool WriteCategoryDocument(const std::wstring& name);
+    static LRESULT CALLBACK NotifyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    struct tagTransfer {
+        std::shared_ptr<TCPFileSession> session;
+        std::unique_ptr<tagStickerDownload> record;
+        TCPFileRequest request;  // as the session was started with it
+    };
+    struct tagPendingServer {
+        std::vector<tagStickerFileRequest> requests;
+    };
+
+    HWND m_hNotifyWnd = nullptr;  // receives the loader's result and the server-wait timers
+    CLoaderThread m_loader;
+    std::string m_strReplyBody;                      // the category-list reply kept for the loader
+    int m_nCategoryListTask = 0;                     // the running category-list request, 0 when none
+    std::map<int, std::wstring> m_stickerListTasks;  // running sticker-list request -> category name
+    // Sticker lists whose package is on its way: category name -> the reply, written once the package unpacked.
+    std::map<std::wstring, std::string> m_pendingDocuments;
+    std::map<int, tagPendingServer> m_pendingServers;  // server-information request value -> its transfers
+    int m_nNextServerValue = 1;
+    std::map<TCPFileSession*, tagTransfer> m_transfers;
 };

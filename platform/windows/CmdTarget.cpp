@@ -65,7 +65,12 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void*) {
     if (message == 0) message = WM_COMMAND;
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->thunk || e->nMessage; ++e) {
-            if (!e->thunk || e->nMessage != message || e->nCode != static_cast<UINT>(nCode)) continue;
+            if (!e->thunk || e->nMessage != message) continue;
+            // A notification travels in the low word, so a negative code (every common control's) is compared
+            // there too.
+            const bool notify = message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_NOTIFY;
+            if (notify ? LOWORD(e->nCode) != LOWORD(static_cast<UINT>(nCode)) : e->nCode != static_cast<UINT>(nCode))
+                continue;
             if (nID < e->nID || nID > e->nLastID) continue;
             WPARAM w = nID;
             LPARAM l = 0;

@@ -867,6 +867,7 @@ void EnsureBuiltInClasses() {
     RegisterBuiltInClass(L"Edit", &EditProc, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr, 64);
     RegisterBuiltInClass(L"ScrollBar", &ScrollBarProc, CS_DBLCLKS, arrow, nullptr, 64);
     RegisterRichEditClass();
+    RegisterListViewClass();
 }
 
 }  // namespace platform::detail

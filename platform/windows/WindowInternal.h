@@ -153,6 +153,7 @@ void EnsureBuiltInClasses();
 // Puts a built-in control's Qt widget into the window's client widget and routes its input through the window.
 void AttachControl(HWND hwnd, QWidget* control);
 void RegisterRichEditClass();
+void RegisterListViewClass();
 void RegisterBuiltInClass(const wchar_t* name, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH background,
                           int wndExtra);
 // Whether the window is a rich edit control, and how many more positions typing may add to it.

@@ -109,6 +109,44 @@ TEST_F(ChatSendFixture, TheSendButtonFollowsTheBoxAndThePreviewUntrimmed) {
     }
 }
 
+TEST_F(ChatSendFixture, AStickerPickedInThePickerFillsThePreviewAndTheClosedPickerGoes) {
+    CStickerMngr* stickers = CStickerMngr::GetInstance();
+    const std::filesystem::path folder = home.Data() / "Sticker";
+    std::filesystem::create_directories(folder / "pack");
+    QImage picture(70, 70, QImage::Format_ARGB32);
+    picture.fill(Qt::cyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString((folder / "pack" / "pack_01.png").string())));
+    stickers->m_strDownloadedFolder = TempHome::Folder(folder);
+    const std::vector<tagStickerCategory> saved = stickers->m_categories;
+    tagStickerCategory pack;
+    pack.categoryname = pack.stickers.categoryname = "pack";
+    pack.categoryname_Android = "(pack)";
+    pack.categoryprice = "1000";
+    pack.installed = true;
+    pack.stickers.captions = {{"(pack)01", "pack_01.png"}};
+    stickers->m_categories = {pack};
+
+    chat->ShowEmoticonPicker();
+    CEmoticonWnd& picker = probe->Picker();
+    ASSERT_TRUE(picker.GetSafeHwnd());
+    EXPECT_TRUE(picker.IsWindowVisible());
+    picker.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(120, 20));  // the sticker tab
+    ASSERT_EQ(picker.m_listSticker.GetItemCount(), 1);
+    NMITEMACTIVATE click{};
+    click.hdr = NMHDR{picker.m_listSticker.m_hWnd, CEmoticonWnd::kStickerListId, NM_CLICK};
+    click.iItem = 0;
+    picker.SendMessage(WM_NOTIFY, CEmoticonWnd::kStickerListId, reinterpret_cast<LPARAM>(&click));
+    EXPECT_TRUE(probe->Sticker().HasSticker());
+    EXPECT_EQ(probe->Sticker().GetStickerKey(), L"(pack)01:pack_01.png");
+
+    // Deactivated, the picker asks its chat window, which ends it; the chosen sticker stays in the preview.
+    picker.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(WaitFor([&] { return picker.GetSafeHwnd() == nullptr; }));
+    EXPECT_TRUE(probe->Sticker().HasSticker());
+    stickers->m_categories = saved;
+    stickers->m_strDownloadedFolder.clear();
+}
+
 TEST_F(ChatSendFixture, AChosenStickerFillsThePreviewWithItsKeyAndOneThatIsNotThereChangesNothing) {
     CStickerMngr* stickers = CStickerMngr::GetInstance();
     const std::wstring folder = TempHome::Folder(home.Data());

@@ -22,6 +22,7 @@ struct ChatSendProbe {
     CRichEditCtrlEx& Input() { return chat->m_wndInput; }
     CImageTextButton& SendButton() { return chat->m_btnSend; }
     CStickerInputWnd& Sticker() { return chat->m_wndStickerInput; }
+    CEmoticonWnd& Picker() { return chat->m_wndEmoticon; }
     CVorbelListCtrl& Bubbles() { return chat->m_wndBubbleList; }
     CCaptureWnd* Capture() { return chat->m_pCaptureWnd; }
     CChatDlg* chat;

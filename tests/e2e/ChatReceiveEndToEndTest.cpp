@@ -419,9 +419,14 @@ TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCap
     ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
     EXPECT_EQ(Main(*chat, 2), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
     EXPECT_EQ(Lower(*chat, 2), L"좋아");
+    // A sticker of a category that is not here is asked of the sticker file server; one the server does not have
+    // adds no bubble (the manager frees the window's copy).
     Act(kLee, L"M:+821012345678:4:S:(cat)hi:cat_01.png:R:야옹 <i>");
+    Act(kLee, L"M:+821012345678:5:R:다음");
     ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
-    EXPECT_EQ(Main(*chat, 3), L"야옹 &lt;i&gt;");
+    EXPECT_EQ(Main(*chat, 3), L"다음");
+    ASSERT_TRUE(PumpUntil([&] { return manager->IsIdle(); }, 10000));
+    EXPECT_EQ(P::List(*chat).GetCount(), 4);
     EXPECT_EQ(P::Serial(*chat), 4);
 
     // A sticker that arrived later: the window takes the copy it handed over, shows it when the file is there, and

@@ -72,6 +72,10 @@ protected:
     afx_msg void OnDrawnClicked() { log.push_back(L"clicked"); }
     afx_msg void OnEditChange() { log.push_back(L"change"); }
     afx_msg void OnRange(UINT id) { log.push_back(L"range" + std::to_wstring(id)); }
+    afx_msg void OnEditNotify(NMHDR* header, LRESULT* result) {
+        log.push_back(L"notify" + std::to_wstring(static_cast<int>(header->code)));
+        *result = 7;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -83,6 +87,8 @@ BEGIN_MESSAGE_MAP(Host, CWnd)
     ON_BN_CLICKED(101, OnDrawnClicked)
     ON_EN_CHANGE(102, OnEditChange)
     ON_COMMAND_RANGE(200, 210, OnRange)
+    // Common-control notification codes are negative numbers.
+    ON_NOTIFY(0u - 12u, 102, OnEditNotify)
 END_MESSAGE_MAP()
 
 TEST(Framework, MessageMapsUnpackTheirMessagesAndRouteCommands) {
@@ -94,6 +100,9 @@ TEST(Framework, MessageMapsUnpackTheirMessagesAndRouteCommands) {
     EXPECT_EQ(host.SendMessage(g_registeredPing, 7), 21);
     host.SendMessage(WM_COMMAND, MAKEWPARAM(205, 0), 0);
     EXPECT_EQ(host.log.back(), L"range205");
+    NMHDR header{host.edit.m_hWnd, 102, 0u - 12u};
+    EXPECT_EQ(host.SendMessage(WM_NOTIFY, 102, reinterpret_cast<LPARAM>(&header)), 7);
+    EXPECT_EQ(host.log.back(), L"notify-12");
     EXPECT_EQ(CWnd::FromHandlePermanent(host.m_hWnd), &host);
     EXPECT_EQ(host.GetDlgItem(101), &host.drawn);
     host.DestroyWindow();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
@@ -125,10 +126,20 @@ TEST_F(StickerInputWndTest, TheCancelButtonStaysTopRightAndPostsCancel) {
     EXPECT_EQ(cancel.lParam, 0);
     EXPECT_TRUE(m_strip.HasSticker()) << "the chat window decides what a cancel clears";
 
-    // A click on the picture hands the parent nothing while there is no sticker player to free a payload.
-    ClickAt(m_strip.m_hWnd, 20, 30);
+}
+
+TEST_F(StickerInputWndTest, AClickPlaysThePictureLastShownNotALaterFailedOne) {
+    ASSERT_TRUE(m_strip.SetStickerImage(m_square));
+    EXPECT_FALSE(m_strip.SetStickerImage(m_broken));
     Pump();
-    EXPECT_EQ(m_board.Count(UWM_CHAT_PLAY_STICKER), 0);
+    ClickAt(m_strip.m_hWnd, 20, 30);
+    ASSERT_TRUE(WaitFor([&] { return m_board.Count(UWM_CHAT_PLAY_STICKER) == 1; }, 3000));
+    const MSG play = m_board.Messages(UWM_CHAT_PLAY_STICKER).front();
+    // The path is a heap copy that belongs to the receiver.
+    std::unique_ptr<std::wstring> path(reinterpret_cast<std::wstring*>(play.wParam));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, m_square);
+    EXPECT_EQ(play.lParam, 0);
 }
 
 }  // namespace

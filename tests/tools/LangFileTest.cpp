@@ -30,6 +30,8 @@ TEST(LangFile, ParsesAndHoldsEveryKeyInUse) {
         {L"lang.mainview.tab2", L"대화"},
         {L"lang.grouplistctrl.favorite", L"즐겨찾기"},  // the favourites group's fixed name
         {L"lang.grouplistctrl.favoriteIcon", L"★"},
+        {L"lang.emoticon.tab1", L"이모티콘"},  // the picker's tabs
+        {L"lang.emoticon.tab2", L"스티커"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key, c.key + std::wcslen(c.key)));

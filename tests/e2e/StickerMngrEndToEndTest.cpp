@@ -1,0 +1,199 @@
+// The sticker manager against the local service: the category list from the sticker web host, the shop pictures,
+// a single sticker and packages (good and hostile) from the sticker file server the server list names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chat/BubbleMessage.h"
+#include "chat/ChatDlg.h"
+#include "core/ServiceHosts.h"
+#include "core/TextConversions.h"
+#include "messaging/NameNumberPair.h"
+#include "platform/windows/WinUser.h"
+#include "stickers/StickerMessages.h"
+#include "stickers/StickerMngr.h"
+#include "stickers/StickerShopDlg.h"
+#include "tests/e2e/ChatReceiveProbe.h"
+#include "tests/e2e/KimChatFixture.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/WindowTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::WaitFor;
+
+std::vector<int> g_told;
+void RecordShop(CStickerShopDlg*, int result) {
+    g_told.push_back(result);
+}
+
+std::vector<std::wstring> g_ready;  // "code|file" of every UWM_STICKER_READY with a record
+LRESULT CALLBACK ChatWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UWM_STICKER_READY) {
+        const auto* names = reinterpret_cast<const NameNumberPair*>(lParam);
+        g_ready.push_back(names->name + L"|" + names->number);
+        delete reinterpret_cast<int*>(wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+void FreeRecord(void* record) {
+    delete static_cast<int*>(record);
+}
+
+class StickerMngrEndToEnd : public e2e_testing::KimChatFixture {
+protected:
+    void SetUp() override {
+        StartKimSession();
+        g_told.clear();
+        g_ready.clear();
+        const fs::path stage = home.Root() / "stage.ini";
+        vorbel_test::WriteAll(stage, "[HOST]\nstickerweb=http://127.0.0.1:" + std::to_string(server.WebPort()) + "\n");
+        LoadServiceHosts(Utf8ToWide(stage.string()).c_str());
+        CStickerMngr& mngr = Mngr();
+        mngr.m_categories.clear();
+        mngr.m_bCategoryListLoaded = false;
+        mngr.m_strBuiltInFolder = Utf8ToWide(VORBEL_INSTALL_ROOT) + L"sticker/";
+        mngr.m_strDownloadedFolder = TempHome::Folder(Downloaded());
+        mngr.m_strTempFolder = TempHome::Folder(home.Root() / "sticker-temp");
+        mngr.m_strPackageFolder = TempHome::Folder(home.Root() / "packages");
+        CStickerMngr::s_tellShop = &RecordShop;
+    }
+    void TearDown() override {
+        WaitFor([] { return Mngr().IsIdle(); }, 20000);
+        CStickerMngr& mngr = Mngr();
+        mngr.DestroyShopDlg();
+        mngr.m_categories.clear();
+        mngr.m_temporaryStickers.clear();
+        mngr.m_bCategoryListLoaded = false;
+        mngr.m_strBuiltInFolder.clear();
+        mngr.m_strDownloadedFolder.clear();
+        mngr.m_strTempFolder.clear();
+        mngr.m_strPackageFolder.clear();
+        CStickerMngr::s_tellShop = m_tell;
+        LoadServiceHosts(L"");
+        EndKimSession();
+    }
+    static CStickerMngr& Mngr() { return *CStickerMngr::GetInstance(); }
+    fs::path Downloaded() const { return home.Root() / "Sticker"; }
+
+    decltype(CStickerMngr::s_tellShop) m_tell = CStickerMngr::s_tellShop;
+};
+
+TEST_F(StickerMngrEndToEnd, CatalogueStickerAndPackagesComeFromTheLocalService) {
+    CStickerMngr& mngr = Mngr();
+    ASSERT_TRUE(mngr.RequestCategoryList());
+    ASSERT_TRUE(WaitFor([&] { return mngr.m_bCategoryListLoaded; }, 20000));
+    std::string names;
+    for (const tagStickerCategory& category : mngr.m_categories)
+        names += category.categoryname + (category.installed ? "+ " : "- ");
+    EXPECT_EQ(names, "inza+ monster+ dotori- nyangnyang- dodam- ");
+    // The shop's pictures arrive in the sticker temporary folder.
+    ASSERT_TRUE(WaitFor([&] { return mngr.IsIdle(); }, 20000));
+    for (const char* picture : {"dotori_thumb.png", "dotori_preview.png", "dodam_thumb.png"})
+        EXPECT_TRUE(fs::is_regular_file(home.Root() / "sticker-temp" / picture)) << picture;
+
+    // A sticker of a category that is not installed, fetched on its own for a chat window.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ChatWndProc;
+    wc.lpszClassName = L"StickerMngrEndToEndChat";
+    RegisterClassExW(&wc);
+    HWND chat = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(chat);
+    const std::wstring code = L"(스티커_도토리다람쥐)안녕";
+    mngr.RequestStickerDownload(code, L"sticker_dotori_02.7.png", chat, new int(1), &FreeRecord);
+    ASSERT_TRUE(WaitFor([] { return !g_ready.empty(); }, 20000));
+    EXPECT_EQ(g_ready[0], code + L"|sticker_dotori_02.7.png");
+    EXPECT_EQ(mngr.GetStickerFilePath(code, L"sticker_dotori_02.7.png"),
+              mngr.StickerTempFolder() + L"sticker_dotori_02.7.png");
+    DestroyWindow(chat);
+
+    // Packages: hostile ones lose their bad entries or fail whole; nothing lands outside the category folder.
+    struct Case {
+        const char* kind;
+        int told;
+    };
+    const Case cases[] = {
+        {"traversal", CStickerShopDlg::kDownloadDone}, {"links", CStickerShopDlg::kDownloadDone},
+        {"bomb", CStickerShopDlg::kDownloadFailed},    {"corrupt", CStickerShopDlg::kDownloadFailed},
+        {"good", CStickerShopDlg::kDownloadDone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(server.Control(std::string("STICKERPACKAGE dotori ") + c.kind).rfind("OK", 0), 0u);
+        fs::remove_all(Downloaded());
+        mngr.FindCategoryByName(L"dotori")->installed = false;
+        g_told.clear();
+        ASSERT_TRUE(mngr.RequestStickerList(L"dotori"));
+        ASSERT_TRUE(WaitFor([] { return !g_told.empty(); }, 30000));
+        EXPECT_EQ(g_told, std::vector<int>{c.told});
+        const bool installed = c.told == CStickerShopDlg::kDownloadDone;
+        EXPECT_EQ(mngr.FindCategoryByName(L"dotori")->installed, installed);
+        std::vector<std::string> written;
+        std::error_code error;
+        for (const auto& item : fs::recursive_directory_iterator(Downloaded(), error)) {
+            if (item.is_directory() && !item.is_symlink()) {
+                EXPECT_EQ(item.path(), Downloaded() / "dotori");
+                continue;
+            }
+            EXPECT_TRUE(item.is_regular_file() && !item.is_symlink()) << item.path();
+            written.push_back(fs::relative(item.path(), Downloaded()).string());
+        }
+        if (!installed) {
+            EXPECT_TRUE(written.empty());
+            continue;
+        }
+        EXPECT_TRUE(fs::is_regular_file(Downloaded() / "dotori" / "dotori.json"));
+        EXPECT_TRUE(fs::is_regular_file(Downloaded() / "dotori" / "sticker_dotori_02.7.png"));
+        for (const std::string& file : written)
+            EXPECT_EQ(file.rfind("dotori/", 0), 0u) << file;
+        EXPECT_FALSE(fs::exists(Downloaded() / "dotori" / "hard_link.png"));
+        EXPECT_FALSE(fs::exists(Downloaded() / "escape_parent.png"));
+        EXPECT_FALSE(fs::exists(home.Root() / "escape_grandparent.png"));
+        // Every sticker the document lists is on disk and found by its code.
+        const tagStickerCategory& dotori = *mngr.FindCategoryByName(L"dotori");
+        ASSERT_FALSE(dotori.stickers.captions.empty());
+        for (const auto& [caption, file] : dotori.stickers.captions)
+            EXPECT_EQ(mngr.FindStickerFileByCode(Utf8ToWide(caption) + L"\n"),
+                      TempHome::Folder(Downloaded() / "dotori") + Utf8ToWide(file));
+    }
+}
+
+TEST_F(StickerMngrEndToEnd, AReceivedStickerOfACategoryNotInstalledShowsOnceItHasArrived) {
+    // The program's own folders, so the bubble list shows the picture.
+    const CString savedFolder = theApp.m_strUserStickerFolder, savedTemp = theApp.m_strUserStickerTempFolder;
+    theApp.m_strUserStickerFolder = TempHome::Folder(Downloaded()).c_str();
+    theApp.m_strUserStickerTempFolder = TempHome::Folder(Downloaded() / "Temp").c_str();
+    CStickerMngr& mngr = Mngr();
+    mngr.m_strDownloadedFolder.clear();
+    mngr.m_strTempFolder.clear();
+
+    ASSERT_EQ(
+        server.Control("ACT +821023456789 M:+821012345678:1:S:(스티커_도토리다람쥐)안녕:sticker_dotori_02.7.png:R:"
+                       "안녕 <b>"),
+        "OK");
+    CChatDlg* chat = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            chat = mainview_testing::ChatOf(e2e_testing::kLee);
+            return chat && ChatReceiveProbe::BubbleCount(chat) >= 1;
+        },
+        20000));
+    const std::wstring picture = TempHome::Folder(Downloaded() / "Temp") + L"sticker_dotori_02.7.png";
+    CVorbelListCtrl& list = ChatReceiveProbe::List(*chat);
+    EXPECT_EQ(list.GetItem(0)->messageText, std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(list.GetItem(0)->sideText, L"안녕 &lt;b&gt;");
+    EXPECT_TRUE(fs::is_regular_file(fs::path(WideToUtf8(picture))));
+    chat->ShowWindow(SW_SHOW);
+    testing_support::SaveGrab(testing_support::Grab(chat->m_hWnd), "stickermngr-received-sticker");
+
+    WaitFor([&] { return mngr.IsIdle(); }, 20000);
+    theApp.m_strUserStickerFolder = savedFolder;
+    theApp.m_strUserStickerTempFolder = savedTemp;
+}
+
+}  // namespace
