@@ -354,4 +354,10 @@ private:
     DWORD m_nStickerPlayerId = 0;
     // Tells the running player to stop (UWM_THREAD_STOP, then WM_QUIT); false when no player took the stop.
     bool StopStickerPlayer();
+
+    // Participants
+    // The panel and its strip open a member's profile through s_showProfile and tell the owner view to rebuild its
+    // friend list.
+    friend class CChatParticipantWnd;
+    friend class CChatParticipantThumbListWnd;
 };

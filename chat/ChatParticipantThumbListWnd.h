@@ -49,6 +49,10 @@ public:
     CImageButton& GetRightArrow() { return m_btnRight; }
     // The member's cell as it shows in the strip now; empty when he is not listed or not in view.
     CRect GetMemberCell(const std::wstring& memberKey) const;
+    // The menu of the member under the last right click (menu is the loaded resource that owns it); null for
+    // someone who is not a friend.
+    CMenu* PrepareMemberMenu(CMenu& menu) const;
+    const std::wstring& GetRememberedKey() const { return m_strRememberedKey; }
 
     // The typing text under a typing member's photo.
     static const wchar_t kTypingText[];

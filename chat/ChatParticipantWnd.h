@@ -14,9 +14,9 @@
 
 // One member as the panel lists him.
 struct tagParticipantItem {
-    std::wstring memberKey;  // the member's number as the room lists it; items are matched on it
-    std::wstring buddyKey;   // the key of the member in the buddy store
-    std::wstring name;       // the friend's name, else the name that came with the member
+    std::wstring memberKey;             // the member's number as the room lists it; items are matched on it
+    std::wstring buddyKey;              // the key of the member in the buddy store
+    std::wstring name;                  // the friend's name, else the name that came with the member
     Gdiplus::Image* picture = nullptr;  // owned
     int typing = 0;                     // 1 while a typing notice for this member is pending
     RECT rect{0, 0, 0, 0};              // where the strip last drew him, in strip coordinates
@@ -87,11 +87,13 @@ public:
     static void (*s_showInvite)(CWnd* chatWnd, const std::vector<std::wstring>& memberKeys);
     // How a confirmation is asked (the panel, the text); returns IDOK or IDCANCEL.
     static int (*s_confirm)(CWnd* parent, const std::wstring& text);
-    // How a pop-up menu is shown (the menu, the screen point, the owner); returns the chosen command or 0. Tests
-    // choose without a menu on the screen.
-    static UINT (*s_trackMenu)(CMenu* menu, CPoint point, CWnd* owner);
-    // How the main view is told to rebuild its friend list after a block or unblock.
-    static void (*s_reloadBuddyList)();
+
+    // The room menu and the partner menu as they would be shown now (menu is the loaded resource that owns them);
+    // null when there is none to show.
+    CMenu* PrepareOptionMenu(CMenu& menu);
+    CMenu* PrepareProfileMenu(CMenu& menu);
+    // The text the partner's mark shows while he types: the language text and the dots of that step (0 to 3).
+    static CString TypingText(int step);
 
 protected:
     afx_msg void OnPaint();
@@ -125,6 +127,10 @@ private:
     // The picture a friend shows: a copy of his second photo, else his first, else the default photo.
     static Gdiplus::Image* PictureOf(const std::wstring& buddyKey);
     bool IsRoomLeavable() const;
+    // Shows a menu at the cursor, skinned in skin-colour mode; its command comes back to the panel.
+    void TrackMenu(CMenu* popup);
+    // The main view rebuilds its friend list.
+    void ReloadBuddyList();
     CWnd* ChatWindow() const { return GetParent(); }
 
     CChatParticipantThumbListWnd m_wndThumbList;

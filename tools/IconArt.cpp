@@ -229,6 +229,20 @@ void ParticipantOptionHover(CCanvas& c) {
     ParticipantOption(c, true);
 }
 
+// The thumbnail strip's slide arrows, 11 by 17.
+void StripArrowLeftNormal(CCanvas& c) {
+    Chevron(c, PointF(7.5f, 4), PointF(3.5f, 8.5f), PointF(7.5f, 13), kGlyph, 1.6f);
+}
+void StripArrowLeftHover(CCanvas& c) {
+    Chevron(c, PointF(7.5f, 4), PointF(3.5f, 8.5f), PointF(7.5f, 13), kAccent, 1.6f);
+}
+void StripArrowRightNormal(CCanvas& c) {
+    Chevron(c, PointF(3.5f, 4), PointF(7.5f, 8.5f), PointF(3.5f, 13), kGlyph, 1.6f);
+}
+void StripArrowRightHover(CCanvas& c) {
+    Chevron(c, PointF(3.5f, 4), PointF(7.5f, 8.5f), PointF(3.5f, 13), kAccent, 1.6f);
+}
+
 void ChatToolIcon(CCanvas& c, ChatTool tool, ToolState state) {
     const ARGB ink = state == ToolState::Disabled  ? kDisabled
                      : state == ToolState::Pressed ? kAccentPressed

@@ -74,6 +74,10 @@ void ParticipantArrowUpNormal(CCanvas& c);
 void ParticipantArrowUpHover(CCanvas& c);
 void ParticipantOptionNormal(CCanvas& c);
 void ParticipantOptionHover(CCanvas& c);
+void StripArrowLeftNormal(CCanvas& c);
+void StripArrowLeftHover(CCanvas& c);
+void StripArrowRightNormal(CCanvas& c);
+void StripArrowRightHover(CCanvas& c);
 // The chat tool strip's four buttons (files, emoticons, clipboard, capture), 22 by 22, in the states normal,
 // pressed, hover and disabled.
 enum class ChatTool { Attachment, Emoticon, Clipboard, Capture };

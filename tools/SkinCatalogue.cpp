@@ -122,6 +122,10 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"icn_profile_arrow_02_o.png", 12, 8, ParticipantArrowUpHover},
         {L"icn_chat_list_n.png", 26, 26, ParticipantOptionNormal},
         {L"icn_chat_list_r.png", 26, 26, ParticipantOptionHover},
+        {L"icn_profile_arrow_03_n.png", 11, 17, StripArrowLeftNormal},
+        {L"icn_profile_arrow_03_o.png", 11, 17, StripArrowLeftHover},
+        {L"icn_profile_arrow_04_n.png", 11, 17, StripArrowRightNormal},
+        {L"icn_profile_arrow_04_o.png", 11, 17, StripArrowRightHover},
         {L"btn_end_n_d.png", 56, 50, SendButton},
         // File bubbles: the transfer buttons under them and the picture shown until a thumbnail arrives.
         {L"btn_01_n.png", 50, 20, TransferButtonNormal},

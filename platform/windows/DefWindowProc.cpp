@@ -186,6 +186,22 @@ HFONT DialogFont(const std::wstring& face, int points) {
 
 }  // namespace platform::detail
 
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (!rect) return FALSE;
+    // The same frame the default non-client handling gives such a window.
+    WindowRecord probe;
+    probe.style = style;
+    probe.exStyle = exStyle;
+    const int border = BorderWidth(&probe) + EdgeWidth(&probe);
+    rect->left -= border;
+    rect->top -= border;
+    rect->right += border;
+    rect->bottom += border;
+    if (HasCaption(style)) rect->top -= GetSystemMetrics(SM_CYCAPTION);
+    if (menu) rect->top -= GetSystemMetrics(SM_CYMENU);
+    return TRUE;
+}
+
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // Dropped files that nobody took are freed here.
     if (message == WM_DROPFILES) {

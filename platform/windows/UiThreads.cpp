@@ -25,7 +25,7 @@ constexpr UINT kStartMessage = 0x7FFF0001;
 struct UiThread {
     CWinThread* thread = nullptr;
     std::deque<MSG> queue;
-    int busy = 0;             // handlers of this thread on the stack
+    int busy = 0;              // handlers of this thread on the stack
     bool quitPending = false;  // WM_QUIT came while a handler ran: the thread ends when it returns
 };
 
@@ -53,7 +53,8 @@ bool Enqueue(DWORD id, const MSG& msg) {
             return false;
         it->second.queue.push_back(msg);
     }
-    QMetaObject::invokeMethod(app, [id] { RunNext(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [id] { RunNext(id); }, Qt::QueuedConnection);
     return true;
 }
 

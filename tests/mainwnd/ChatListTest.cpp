@@ -6,6 +6,7 @@
 #include "chat/ParticipantThread.h"
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/MainViewMessages.h"
+#include "messaging/ChatRoomMngr.h"
 #include "res/Resource.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/support/WindowTesting.h"
@@ -159,12 +160,17 @@ TEST(ChatListCtrl, TheEmptyViewOffersTheNewChatButtonUntilARoomIsDrawn) {
 
 TEST(ChatListCtrl, APictureClickStartsThePopUpAndTheNextReplacesIt) {
     RoomListFixture f;
+    // The pop-up shows the rooms' members as the registry lists them.
+    GetRoomRegistry().AddRoom({{L"수진", L"k2"}}, false, L"R1", L"");
+    GetRoomRegistry().AddRoom({{L"하늘", L"k3"}}, false, L"R2", L"");
     f.list.AddRoomItem(f.group, L"Second", L"R2", nullptr, 1);
     f.list.AddRoomItem(f.group, L"First", L"R1", nullptr, 1);
     Pump(20);
     f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));  // on the first room's picture
     CParticipantThread* first = f.list.GetParticipantPopup();
     ASSERT_NE(first, nullptr);
+    const DWORD firstId = first->m_nThreadID;
+    ASSERT_TRUE(WaitFor([&] { return first->GetPopupWindow() != nullptr; }));
     const HWND firstWindow = first->GetPopupWindow();
     EXPECT_TRUE(::IsWindowVisible(firstWindow));
     EXPECT_EQ(first->GetTitle(), L"First");
@@ -176,18 +182,25 @@ TEST(ChatListCtrl, APictureClickStartsThePopUpAndTheNextReplacesIt) {
     f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 56 + 20));
     CParticipantThread* second = f.list.GetParticipantPopup();
     ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(::IsWindow(firstWindow));
     EXPECT_EQ(second->GetRoomId(), L"R2");
+    // The first one was told to stop and to quit: its window and its thread end.
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(firstWindow) && !CParticipantThread::FromThreadId(firstId); }));
     // The pop-up copied its texts: the item may go.
     f.list.DeleteItem(f.list.FindRoomItem(L"R2"));
     EXPECT_EQ(second->GetTitle(), L"Second");
 
-    // A pop-up that cannot be told to stop (its window went) does not block the next one.
+    // A pop-up whose window already went (it faded out) does not block the next one.
+    ASSERT_TRUE(WaitFor([&] { return second->GetPopupWindow() != nullptr; }));
     ::DestroyWindow(second->GetPopupWindow());
     f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
     ASSERT_NE(f.list.GetParticipantPopup(), nullptr);
     EXPECT_EQ(f.list.GetParticipantPopup()->GetRoomId(), L"R1");
-    EXPECT_NE(f.list.GetParticipantPopup()->GetPopupWindow(), nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        CParticipantThread* last = f.list.GetParticipantPopup();
+        return last && last->GetPopupWindow() != nullptr;
+    }));
+    GetRoomRegistry().RemoveRoom(L"R1");
+    GetRoomRegistry().RemoveRoom(L"R2");
 }
 
 TEST(ChatListCtrl, DoubleAndRightClicksReachTheOwner) {

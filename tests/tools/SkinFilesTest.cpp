@@ -131,6 +131,10 @@ const char* const kDirectFiles[] = {
     "btn_03_r.png",
     "btn_03_o.png",
     "room_list_photo_no_213.png",
+    "icn_profile_arrow_03_n.png",  // the participant strip's slide arrows
+    "icn_profile_arrow_03_o.png",
+    "icn_profile_arrow_04_n.png",
+    "icn_profile_arrow_04_o.png",
 };
 
 }  // namespace
@@ -201,6 +205,8 @@ TEST(SkinFiles, PicturesHaveTheSizesTheWindowsLayOutBy) {
         {"ico_loading.gif", 23, 23, 0},
         {"btn_end_n_d.png", 56, 50, 0},
         {"thumbnail_mask_71.png", 76, 76, 0},
+        {"icn_profile_arrow_03_n.png", 11, 17, 0},  // the strip's arrow buttons are made 11 by 17
+        {"icn_profile_arrow_04_n.png", 11, 17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
