@@ -217,18 +217,18 @@ protected:                                        \
 #define ON_CONTROL_REFLECT_EX(code, memberFxn) \
     VORBEL_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(code), 0, 0, nullptr, return self->memberFxn() != FALSE;)
 #define ON_NOTIFY(code, id, memberFxn)                                                             \
-    VORBEL_MSG_ENTRY(WM_NOTIFY, (UINT)(WORD)(code), (UINT)(id), (UINT)(id), nullptr,                     \
+    VORBEL_MSG_ENTRY(WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(id), nullptr,                     \
                      self->memberFxn(reinterpret_cast<NMHDR*>(wParam), reinterpret_cast<LRESULT*>(lParam)); return true;)
 #define ON_NOTIFY_RANGE(code, id, idLast, memberFxn)                                                   \
-    VORBEL_MSG_ENTRY(WM_NOTIFY, (UINT)(WORD)(code), (UINT)(id), (UINT)(idLast), nullptr,                     \
+    VORBEL_MSG_ENTRY(WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(idLast), nullptr,                     \
                      self->memberFxn(static_cast<UINT>(reinterpret_cast<NMHDR*>(wParam)->idFrom),      \
                                      reinterpret_cast<NMHDR*>(wParam), reinterpret_cast<LRESULT*>(lParam)); \
                      return true;)
 #define ON_NOTIFY_REFLECT(code, memberFxn)                                                          \
-    VORBEL_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(code), 0, 0, nullptr,                      \
+    VORBEL_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(code), 0, 0, nullptr,                      \
                      self->memberFxn(reinterpret_cast<NMHDR*>(wParam), reinterpret_cast<LRESULT*>(lParam)); return true;)
 #define ON_NOTIFY_REFLECT_EX(code, memberFxn)                                                              \
-    VORBEL_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(WORD)(code), 0, 0, nullptr,                             \
+    VORBEL_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(code), 0, 0, nullptr,                             \
                      return self->memberFxn(reinterpret_cast<NMHDR*>(wParam), reinterpret_cast<LRESULT*>(lParam)) != FALSE;)
 
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)

@@ -125,7 +125,6 @@ TEST_F(StickerInputWndTest, TheCancelButtonStaysTopRightAndPostsCancel) {
     EXPECT_EQ(cancel.wParam, 0u);
     EXPECT_EQ(cancel.lParam, 0);
     EXPECT_TRUE(m_strip.HasSticker()) << "the chat window decides what a cancel clears";
-
 }
 
 TEST_F(StickerInputWndTest, AClickPlaysThePictureLastShownNotALaterFailedOne) {
