@@ -12,7 +12,45 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
+void (*CChatParticipantWnd::s_showInvite)(CWnd*, const std::vector<std::wstring>&) = nullptr;
+int (*CChatParticipantWnd::s_confirm)(CWnd*, const std::wstring&) = nullptr;
+UINT (*CChatParticipantWnd::s_trackMenu)(CMenu*, CPoint, CWnd*) = nullptr;
+void (*CChatParticipantWnd::s_reloadBuddyList)() = nullptr;
+
 CChatParticipantWnd::~CChatParticipantWnd() = default;
+
+bool CChatParticipantWnd::AddParticipant(const tagParticipantRecord&) { return false; }
+void CChatParticipantWnd::RemoveParticipant(const std::wstring&) {}
+void CChatParticipantWnd::UpdateParticipant(const std::wstring&) {}
+void CChatParticipantWnd::UpdateOwnName() {}
+void CChatParticipantWnd::StartTyping(const std::wstring&) {}
+void CChatParticipantWnd::StopTyping(const std::wstring&) {}
+std::wstring CChatParticipantWnd::GetPartnerKey() const { return {}; }
+CRect CChatParticipantWnd::GetHeaderTextRect() const { return CRect(0, 0, 0, 0); }
+std::wstring CChatParticipantWnd::GetHeaderText() const { return {}; }
+int CChatParticipantWnd::OnCreate(LPCREATESTRUCT) { return 0; }
+void CChatParticipantWnd::OnTimer(UINT_PTR) {}
+void CChatParticipantWnd::OnDestroy() {}
+void CChatParticipantWnd::OnToggleList() {}
+void CChatParticipantWnd::OnOptionMenu() {}
+void CChatParticipantWnd::OnSettings() {}
+void CChatParticipantWnd::OnAlwaysOnTop() {}
+void CChatParticipantWnd::OnInvite() {}
+void CChatParticipantWnd::OnLeaveRoom() {}
+void CChatParticipantWnd::OnViewProfile() {}
+void CChatParticipantWnd::OnToggleBlock() {}
+LRESULT CChatParticipantWnd::OnBlockState(WPARAM, LPARAM) { return 0; }
+void CChatParticipantWnd::OnRButtonUp(UINT, CPoint) {}
+void CChatParticipantWnd::OnRButtonDown(UINT, CPoint) {}
+void CChatParticipantWnd::LayoutChildren(int, int) {}
+void CChatParticipantWnd::RefreshList() {}
+void CChatParticipantWnd::RepaintTyping(const std::wstring&) {}
+void CChatParticipantWnd::ShowProfileMenu() {}
+void CChatParticipantWnd::DrawPairHeader(CDC*, const CRect&, const std::wstring&, bool) {}
+void CChatParticipantWnd::DrawGroupHeader(CDC*, const CRect&, const std::wstring&) {}
+void CChatParticipantWnd::LoadArrowImages() {}
+Gdiplus::Image* CChatParticipantWnd::PictureOf(const std::wstring&) { return nullptr; }
+bool CChatParticipantWnd::IsRoomLeavable() const { return false; }
 
 BOOL CChatParticipantWnd::Create(CWnd* parent, UINT id) {
     return CWnd::Create(AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), L"", WS_CHILD, CRect(0, 0, 0, 0), parent, id);

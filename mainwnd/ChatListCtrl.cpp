@@ -391,21 +391,29 @@ void CChatListCtrl::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void CChatListCtrl::StopPopup() {
-    if (!m_pPopup)
+    if (!m_dwPopupThread)
         return;
-    // A pop-up that cannot be told to stop is ended when it is freed; it never blocks the next one.
-    m_pPopup->Stop();
-    m_pPopup.reset();
+    // A thread that has already ended just refuses both.
+    ::PostThreadMessageW(m_dwPopupThread, UWM_THREAD_STOP, 0, 0);
+    ::PostThreadMessageW(m_dwPopupThread, WM_QUIT, 0, 0);
+    m_dwPopupThread = 0;
+}
+
+CParticipantThread* CChatListCtrl::GetParticipantPopup() const {
+    return m_dwPopupThread ? CParticipantThread::FromThreadId(m_dwPopupThread) : nullptr;
 }
 
 void CChatListCtrl::ShowParticipantPopup(const GroupListEntry* pItem, POINT anchor) {
     if (!pItem)
         return;
     StopPopup();
-    auto popup =
-        std::make_unique<CParticipantThread>(pItem->strKey.str(), pItem->strText.str(), anchor, kPopupSize, kPopupSize);
+    const int place[4] = {anchor.x, anchor.y, kPopupSize, kPopupSize};
+    // The thread copies what it shows now: the item may go while it animates.
+    auto* popup = new CParticipantThread(pItem, place);
     if (popup->CreateThread())
-        m_pPopup = std::move(popup);
+        m_dwPopupThread = popup->m_nThreadID;
+    else
+        delete popup;
 }
 
 void CChatListCtrl::OnLButtonDown(UINT, CPoint point) {

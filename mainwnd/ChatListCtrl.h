@@ -38,7 +38,8 @@ public:
     const tagRoomState* FindRoomState(const std::wstring& roomId) const;
     // Empties the per-room texts (log-out).
     void ClearRoomStates();
-    CParticipantThread* GetParticipantPopup() const { return m_pPopup.get(); }
+    // The pop-up thread started last, null once it has ended.
+    CParticipantThread* GetParticipantPopup() const;
     CImageTextButton* GetNewChatButton() const { return m_pNewChatButton; }
     // The count text of a title: "(%d명)" with the other members and the user.
     static CString CountText(int memberCount);
@@ -91,5 +92,6 @@ private:
     Gdiplus::SolidBrush m_badgeBrush{Gdiplus::Color(0xFFFFFFFF)};
     std::map<std::wstring, tagRoomState, Utf16Less> m_roomStates;
     CImageTextButton* m_pNewChatButton = nullptr;
-    std::unique_ptr<CParticipantThread> m_pPopup;
+    // The pop-up thread is known by its id only: it deletes itself when it ends.
+    DWORD m_dwPopupThread = 0;
 };

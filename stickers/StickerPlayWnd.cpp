@@ -88,12 +88,15 @@ void CStickerPlayWnd::OnDestroy() {
 }
 
 void CStickerPlayWnd::Reset() {
-    if (m_hWnd) {
+    // Only a shown window has anything to clear; one being destroyed has been hidden already.
+    if (m_hWnd && IsWindowVisible()) {
         RECT client{};
         GetClientRect(&client);
         Gdiplus::Graphics g(m_hWnd);
         Gdiplus::SolidBrush key(Gdiplus::Color(255, GetRValue(kColorKey), GetGValue(kColorKey), GetBValue(kColorKey)));
         g.FillRectangle(&key, 0, 0, static_cast<INT>(client.right), static_cast<INT>(client.bottom));
+    }
+    if (m_hWnd) {
         KillTimer(kEffectTimer);
         KillTimer(kFrameTimer);
         KillTimer(kHoldTimer);

@@ -172,8 +172,8 @@ void CStickerShopDlg::OnDownloadState(int result) {
     const std::shared_ptr<bool> alive = m_alive;
     const bool done = result == kDownloadDone;
     {
-        CInforDlg box(LangText(done ? L"lang.stickerdown.complet" : L"lang.stickerdown.fail").GetString(),
-                      INFOR_BTN_OK, this, INFOR_ICON_INFO);
+        CInforDlg box(LangText(done ? L"lang.stickerdown.complet" : L"lang.stickerdown.fail").GetString(), INFOR_BTN_OK,
+                      this, INFOR_ICON_INFO);
         box.RunModal();
     }
     // The shop can go while the box runs (log-out destroys it).

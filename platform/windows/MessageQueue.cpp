@@ -213,8 +213,7 @@ void RunQueuedMessage(MSG& msg) {
         bool handled = g_preTranslate && g_preTranslate(&msg);
         if (!handled && g_threadHook) g_threadHook(&msg);
     } else if (FindLive(msg.hwnd)) {
-        // Another UI thread's messages never pass the GUI thread's pre-translation.
-        bool handled = !IsUiThreadQueue(msg.hwnd) && g_preTranslate && g_preTranslate(&msg);
+        bool handled = g_preTranslate && g_preTranslate(&msg);
         if (!handled) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -256,6 +255,8 @@ void InitializeGuiThread() {
 }
 
 void ShutdownGuiThread() {
+    // UI threads end first: their windows are theirs to destroy.
+    EndUiThreads();
     std::vector<HWND> windows = TopLevelWindows();
     for (HWND h : windows) DestroyWindow(h);
     // Message-only windows of process-wide services go too, with their timers.
@@ -342,9 +343,13 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (platform::detail::IsUiThreadId(threadId)) {
+        if (platform::detail::PostToUiThread(threadId, message, wParam, lParam))
+            return TRUE;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
     if (threadId != g_guiThreadId || g_guiThreadId == 0) {
-        if (UiThreadQueue(threadId))
-            return PostToUiThread(threadId, message, wParam, lParam);
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

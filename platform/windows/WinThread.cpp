@@ -60,6 +60,10 @@ BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostThreadMessageW(m_nThreadID, message, wParam, lParam);
 }
 
+BOOL CWinThread::CreateThread(DWORD, UINT, void*) {
+    return platform::detail::StartUiThread(this) != 0 ? TRUE : FALSE;
+}
+
 CWinApp::CWinApp(LPCTSTR appName) {
     if (appName) {
         m_appName = appName;
@@ -101,6 +105,7 @@ HICON CWinApp::LoadIcon(UINT id) const { return platform::LoadResourceIcon(id); 
 HICON CWinApp::LoadStandardIcon(LPCTSTR name) const { return ::LoadIconW(nullptr, name); }
 
 CWinApp* AfxGetApp() { return g_app; }
+CWinThread* AfxFindUiThread(DWORD threadId) { return platform::detail::FindUiThread(threadId); }
 CWinThread* AfxGetThread() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }

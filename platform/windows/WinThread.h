@@ -29,10 +29,10 @@ public:
     virtual BOOL DispatchThreadMessageEx(MSG* msg);
     virtual CWnd* GetMainWnd();
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // Starts a user-interface thread of its own: a queue on the GUI thread (where its windows must live) that
-    // runs InitInstance after this returns, hands the messages posted to m_nThreadID to the thread's message map
-    // in order and ends at WM_QUIT. Only the GUI thread starts one; flags, stack size and security do not apply.
-    BOOL CreateThread(DWORD createFlags = 0, UINT stackSize = 0, void* security = nullptr);
+    // Starts a UI thread: it gets an id and a queue of its own, runs InitInstance first and its thread messages in
+    // order, and ends at WM_QUIT (ExitInstance, then it deletes itself when it auto-deletes). Its handlers and
+    // windows run on the GUI thread. The flags, stack size and security are accepted and not used.
+    BOOL CreateThread(DWORD flags = 0, UINT stackSize = 0, void* security = nullptr);
 
     DECLARE_MESSAGE_MAP()
 };
@@ -81,6 +81,8 @@ private:
 };
 
 CWinApp* AfxGetApp();
+// The UI thread of that id while it runs (GUI thread only); null once it has ended.
+CWinThread* AfxFindUiThread(DWORD threadId);
 CWinThread* AfxGetThread();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();

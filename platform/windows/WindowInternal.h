@@ -18,6 +18,7 @@
 #include "platform/base/Win32Constants.h"
 #include "platform/base/Win32Types.h"
 
+class CWinThread;
 class QTimer;
 class QInputMethodEvent;
 
@@ -170,18 +171,22 @@ UINT EditMessageOfKey(UINT vk, bool shift, bool control, bool alt);
 // The same for a WM_KEYDOWN or WM_SYSKEYDOWN with the modifier keys as they are held now.
 UINT EditMessageOfKeyDown(UINT message, WPARAM wParam);
 
+// ---- UI threads (CWinThread::CreateThread): own id and queue, handlers on the GUI thread ----
+// Registers the thread and queues its start (InitInstance); its id, 0 when no message loop can run it.
+DWORD StartUiThread(CWinThread* thread);
+bool IsUiThreadId(DWORD id);
+// Queues a thread message (any thread); false when the thread has ended.
+bool PostToUiThread(DWORD id, UINT message, WPARAM wParam, LPARAM lParam);
+// The UI thread of that id while it runs (GUI thread only).
+CWinThread* FindUiThread(DWORD id);
+// Ends every UI thread still running (the GUI thread shuts down).
+void EndUiThreads();
+
 // ---- Queue (any thread) ----
 void RegisterLiveWindow(HWND hwnd);
 void UnregisterLiveWindow(HWND hwnd);  // purges its queued messages and releases pending sends with 0
 bool IsLiveWindow(HWND hwnd);
 void WakeGuiThread();
-
-// ---- User-interface threads (CWinThread::CreateThread) ----
-// The queue window of a running UI thread, or null; any thread.
-HWND UiThreadQueue(DWORD threadId);
-bool IsUiThreadQueue(HWND hwnd);
-// Posts to a running UI thread's queue; FALSE when no such thread runs.
-BOOL PostToUiThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Message pipeline (GUI thread) ----
 // Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "chat/BubbleMessage.h"
+#include "chat/ChatDlg.h"
 #include "core/ServiceHosts.h"
 #include "core/TextConversions.h"
 #include "messaging/NameNumberPair.h"
@@ -13,6 +15,7 @@
 #include "stickers/StickerMessages.h"
 #include "stickers/StickerMngr.h"
 #include "stickers/StickerShopDlg.h"
+#include "tests/e2e/ChatReceiveProbe.h"
 #include "tests/e2e/KimChatFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/WindowTesting.h"
@@ -158,6 +161,39 @@ TEST_F(StickerMngrEndToEnd, CatalogueStickerAndPackagesComeFromTheLocalService) 
             EXPECT_EQ(mngr.FindStickerFileByCode(Utf8ToWide(caption) + L"\n"),
                       TempHome::Folder(Downloaded() / "dotori") + Utf8ToWide(file));
     }
+}
+
+TEST_F(StickerMngrEndToEnd, AReceivedStickerOfACategoryNotInstalledShowsOnceItHasArrived) {
+    // The program's own folders, so the bubble list shows the picture.
+    const CString savedFolder = theApp.m_strUserStickerFolder, savedTemp = theApp.m_strUserStickerTempFolder;
+    theApp.m_strUserStickerFolder = TempHome::Folder(Downloaded()).c_str();
+    theApp.m_strUserStickerTempFolder = TempHome::Folder(Downloaded() / "Temp").c_str();
+    CStickerMngr& mngr = Mngr();
+    mngr.m_strDownloadedFolder.clear();
+    mngr.m_strTempFolder.clear();
+
+    ASSERT_EQ(
+        server.Control("ACT +821023456789 M:+821012345678:1:S:(스티커_도토리다람쥐)안녕:sticker_dotori_02.7.png:R:"
+                       "안녕 <b>"),
+        "OK");
+    CChatDlg* chat = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            chat = mainview_testing::ChatOf(e2e_testing::kLee);
+            return chat && ChatReceiveProbe::BubbleCount(chat) >= 1;
+        },
+        20000));
+    const std::wstring picture = TempHome::Folder(Downloaded() / "Temp") + L"sticker_dotori_02.7.png";
+    CVorbelListCtrl& list = ChatReceiveProbe::List(*chat);
+    EXPECT_EQ(list.GetItem(0)->messageText, std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(list.GetItem(0)->sideText, L"안녕 &lt;b&gt;");
+    EXPECT_TRUE(fs::is_regular_file(fs::path(WideToUtf8(picture))));
+    chat->ShowWindow(SW_SHOW);
+    testing_support::SaveGrab(testing_support::Grab(chat->m_hWnd), "stickermngr-received-sticker");
+
+    WaitFor([&] { return mngr.IsIdle(); }, 20000);
+    theApp.m_strUserStickerFolder = savedFolder;
+    theApp.m_strUserStickerTempFolder = savedTemp;
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(ChatListCtrl, APictureClickStartsThePopUpAndTheNextReplacesIt) {
     f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
     ASSERT_NE(f.list.GetParticipantPopup(), nullptr);
     EXPECT_EQ(f.list.GetParticipantPopup()->GetRoomId(), L"R1");
-    EXPECT_TRUE(f.list.GetParticipantPopup()->IsRunning());
+    EXPECT_NE(f.list.GetParticipantPopup()->GetPopupWindow(), nullptr);
 }
 
 TEST(ChatListCtrl, DoubleAndRightClicksReachTheOwner) {

@@ -98,10 +98,10 @@ TEST(UiThread, AThreadStillRunningWhenTheProgramEndsIsEndedAndFreed) {
     ASSERT_TRUE(thread->CreateThread());
     const DWORD id = thread->m_nThreadID;
     ASSERT_TRUE(WaitFor([&] { return log == std::vector<std::string>{"init"}; }));
-    // The program's end destroys every window that is left, the thread's queue among them.
-    HWND queue = platform::detail::UiThreadQueue(id);
-    ASSERT_NE(queue, nullptr);
-    ::DestroyWindow(queue);
+    EXPECT_EQ(AfxFindUiThread(id), thread);
+    // What the GUI thread's end does first.
+    platform::detail::EndUiThreads();
     EXPECT_EQ(log, (std::vector<std::string>{"init", "exit", "deleted"}));
+    EXPECT_EQ(AfxFindUiThread(id), nullptr);
     EXPECT_FALSE(::PostThreadMessageW(id, kNote, 1, 0));
 }

@@ -368,6 +368,23 @@ TEST_F(StickerDownloadTest, ShopIsToldWheneverNoPackageWillCome) {
     }
 }
 
+TEST(StickerListUrl, TheCategoryNameIsEncodedAsOneQueryValue) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* query;
+    };
+    const Case cases[] = {
+        {L"pack", L"categoryname=pack&lang=en"},
+        {L"x&type=category", L"categoryname=x%26type%3dcategory&lang=en"},
+        {L"a b\r\nHost: evil", L"categoryname=a%20b%0d%0aHost%3a%20evil&lang=en"},
+        {L"곰", L"categoryname=%ea%b3%b0&lang=en"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring url = CStickerMngr::StickerListUrl(c.name);
+        EXPECT_EQ(url.substr(url.find(L"categoryname=")), c.query) << WideToUtf8(c.name);
+    }
+}
+
 TEST_F(StickerDownloadTest, PackageProgressReachesTheShopIn64BitArithmetic) {
     struct Case {
         std::int64_t done, total;

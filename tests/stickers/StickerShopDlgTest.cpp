@@ -1,6 +1,7 @@
 // The sticker shop over a small catalogue: which packages it lists and shows, what the download button may do, the
 // states after the manager reports the end of a download (success, failure, a category the server does not know),
-// the progress bar's pixels and the rows' pictures, which never come from outside the sticker temporary folder.
+// every failure reply of the web host, the progress bar's pixels and the rows' pictures, which never come from outside
+// the sticker temporary folder.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,9 +16,11 @@
 #include "stickers/StickerMngr.h"
 #include "stickers/StickerShopDlg.h"
 #include "tests/mainwnd/MainViewLink.h"
+#include "tests/stickers/StickerWebHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/ControlTesting.h"
+#include "ui/InforDlg.h"
 #include "ui/ResManager.h"
 
 namespace {
@@ -186,6 +189,50 @@ TEST_F(StickerShopDlgTest, ADownloadTheManagerCannotStart_LeavesTheShopEnabled) 
     shop.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(shop.m_btnDownload.m_hWnd));
     EXPECT_EQ(std::wstring(told.GetString()), L"스티커를 내려받지 못했습니다.");
     EXPECT_TRUE(shop.IsWindowEnabled()) << "the shop can always be closed";
+}
+
+TEST_F(StickerShopDlgTest, EveryFailureReplyOfTheWebHostEnablesTheWaitingShop) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"unknown category", 200, R"({"result":"category_not_exist"})"},
+        {"unreadable list", 200, "{\"categoryname\":"},
+        {"list of a category the catalogue lacks", 200,
+         R"({"categoryname":"gone","icon":"g","stickerfile":"g.tar.gz","stickerlist":[]})"},
+        {"server error", 500, "oops"},
+    };
+    StickerWebHost web(m_home.Root());
+    CStickerShopDlg& shop = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web.SetReply(vorbel_test::ScriptedHttpServer::Response(c.status, c.body));
+        CString told;
+        auto answer = AnswerNextBox(told);
+        shop.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(shop.m_btnDownload.m_hWnd));
+        EXPECT_FALSE(shop.IsWindowEnabled()) << "the shop waits while the sticker list is asked for";
+        ASSERT_TRUE(WaitFor([&] { return !told.IsEmpty(); }, 15000)) << "the shop was never told";
+        EXPECT_EQ(std::wstring(told.GetString()), L"스티커를 내려받지 못했습니다.");
+        EXPECT_TRUE(shop.IsWindowEnabled());
+        EXPECT_EQ(Shown(), L"pack") << "the list stays as it was";
+    }
+}
+
+TEST_F(StickerShopDlgTest, AShopDestroyedWhileItsMessageBoxRunsIsNotTouchedAfterwards) {
+    // Log-out destroys the manager's shop; here it comes while the shop tells the user that the download ended.
+    Mngr().m_pShopDlg = new CStickerShopDlg();
+    ASSERT_TRUE(Mngr().m_pShopDlg->Create(CStickerShopDlg::IDD, nullptr));
+    Mngr().m_pShopDlg->ShowWindow(SW_SHOW);
+    bool destroyed = false;
+    auto logOut = mainwnd_testing::WhenShown<CInforDlg>([&](CInforDlg*) {
+        Mngr().DestroyShopDlg();
+        destroyed = true;
+    });
+    Mngr().m_pShopDlg->OnDownloadState(CStickerShopDlg::kDownloadDone);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Mngr().m_pShopDlg, nullptr);
 }
 
 TEST_F(StickerShopDlgTest, TheProgressBarShowsTheDoneShareInTheBarColourAndDarkensTheRest) {
