@@ -290,4 +290,47 @@ TEST_F(SkinMenuTest, TrackedMenuShowsTheSkinAndReturnsTheChosenItem) {
     owner.DestroyWindow();
 }
 
+// The shared tracking for owners that keep their menu: the skinned look only while the skin colour is in use, the
+// chosen command handed back either way, and the menu left alive for its owner to destroy.
+TEST_F(SkinMenuTest, TrackSkinPopupMenuFollowsTheSkinSwitchAndKeepsTheMenu) {
+    ::DestroyMenu(m_popup);  // each case builds its own menu
+    const bool savedUse = CSkinMngr::GetInstance()->m_bUseSkinColor;
+    for (const bool useSkin : {true, false}) {
+        SCOPED_TRACE(useSkin ? "skin colour in use" : "plain");
+        CSkinMngr::GetInstance()->m_bUseSkinColor = useSkin;
+        HMENU popup = ::CreatePopupMenu();
+        ::AppendMenuW(popup, MF_STRING, 1, kLongest);
+        ::AppendMenuW(popup, MF_STRING, 2, L"항상 위");
+        MenuOwner owner;
+        ASSERT_TRUE(owner.CreateBoard(300, 200, 20, 20));
+        QTimer script;
+        script.setInterval(5);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            RECT item{};
+            if (!::GetMenuItemRect(nullptr, popup, 1, &item))
+                return;
+            script.stop();
+            const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            testing_support::Mouse(owner, QEvent::MouseMove, middle, Qt::NoButton);
+            testing_support::Mouse(owner, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+            testing_support::Mouse(owner, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+        });
+        script.start();
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+        safety.start(15000);
+        CMenu menu;
+        menu.Attach(popup);
+        EXPECT_EQ(TrackSkinPopupMenu(&menu, TPM_RETURNCMD | TPM_LEFTALIGN, 60, 60, &owner), 2);
+        ASSERT_TRUE(::IsMenu(popup)) << "the menu stays its owner's";
+        EXPECT_EQ((popup->items.at(1).flags & MF_OWNERDRAW) != 0, useSkin);
+        EXPECT_EQ(owner.Count(WM_DRAWITEM) > 0, useSkin);
+        menu.DestroyMenu();
+        owner.DestroyWindow();
+    }
+    CSkinMngr::GetInstance()->m_bUseSkinColor = savedUse;
+    EXPECT_EQ(TrackSkinPopupMenu(nullptr, TPM_RETURNCMD, 0, 0, nullptr), FALSE);
+}
+
 }  // namespace
