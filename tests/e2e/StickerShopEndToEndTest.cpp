@@ -70,16 +70,7 @@ protected:
         kimsWindow = ChatOf(kLee);
         ASSERT_NE(kimsWindow, nullptr);
 
-        lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
-        ASSERT_TRUE(lee->LogIn());
-        ASSERT_TRUE(lee->LoggedIn());
-        lee->e.rooms.OpenRoom(kKim, L"김민준");
-        leesWindow = new CChatDlg(lee->e.rooms.FindRoom(kKim), nullptr, kKim);
-        ASSERT_TRUE(leesWindow->Create(IDD_CHAT_DLG, nullptr));
-        leesWindow->ShowWindow(SW_SHOWNOACTIVATE);
-        leesHwnd = leesWindow->m_hWnd;
-        lee->e.rooms.SetChatWindow(kKim, leesHwnd);
-        lee->e.mainView.onMessage = nullptr;
+        OpenLeesWindow(lee, leesWindow, leesHwnd);
     }
     void TearDown() override {
         if (::IsWindow(leesHwnd)) {
