@@ -237,6 +237,26 @@ TEST_F(SkinMenuTest, ItemsPaintInTheSkinColour) {
 // A window that owns the menu and lets the framework route the owner-drawn items to the skinned menu.
 class MenuOwner : public BoardWnd {};
 
+// Moves the mouse to a screen point of the open menu and clicks there.
+void ClickAt(HWND owner, POINT at) {
+    testing_support::Mouse(owner, QEvent::MouseMove, at, Qt::NoButton);
+    testing_support::Mouse(owner, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    testing_support::Mouse(owner, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+}
+
+// Ends the open menu after 15 s, so a tracking whose click never lands fails instead of hanging.
+class MenuDeadline {
+public:
+    MenuDeadline() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] { ::EndMenu(); });
+        m_timer.start(15000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 TEST_F(SkinMenuTest, TrackedMenuShowsTheSkinAndReturnsTheChosenItem) {
     CSkinMngr::GetInstance()->m_skinColor = 0xFF3060A0;
     MenuOwner owner;
@@ -272,15 +292,10 @@ TEST_F(SkinMenuTest, TrackedMenuShowsTheSkinAndReturnsTheChosenItem) {
         EXPECT_TRUE(WaitFor([&] { return ::GetMenuItemRect(nullptr, sub, 0, &subItem) != FALSE; }));
         EXPECT_EQ(subItem.right - subItem.left, ExpectedWidth(L"A sub-menu item that is the longest of all here"));
         SaveGrab(Grab(::FindWindowW(L"#32768", nullptr)), QStringLiteral("skin-menu-sub"));
-        testing_support::Mouse(owner, QEvent::MouseMove, middle, Qt::NoButton);
-        testing_support::Mouse(owner, QEvent::MouseButtonPress, middle, Qt::LeftButton);
-        testing_support::Mouse(owner, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+        ClickAt(owner, middle);
     });
     script.start();
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-    safety.start(15000);
+    const MenuDeadline deadline;
     EXPECT_EQ(menu->TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 60, 60, &owner), 2);
     EXPECT_TRUE(ran);
     EXPECT_GE(owner.Count(WM_MEASUREITEM), 5);
@@ -311,15 +326,10 @@ TEST_F(SkinMenuTest, TrackSkinPopupMenuFollowsTheSkinSwitchAndKeepsTheMenu) {
                 return;
             script.stop();
             const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-            testing_support::Mouse(owner, QEvent::MouseMove, middle, Qt::NoButton);
-            testing_support::Mouse(owner, QEvent::MouseButtonPress, middle, Qt::LeftButton);
-            testing_support::Mouse(owner, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+            ClickAt(owner, middle);
         });
         script.start();
-        QTimer safety;
-        safety.setSingleShot(true);
-        QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-        safety.start(15000);
+        const MenuDeadline deadline;
         CMenu menu;
         menu.Attach(popup);
         EXPECT_EQ(TrackSkinPopupMenu(&menu, TPM_RETURNCMD | TPM_LEFTALIGN, 60, 60, &owner), 2);
