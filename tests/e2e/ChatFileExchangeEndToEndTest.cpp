@@ -85,14 +85,7 @@ protected:
         return list.GetItem(list.FindItemIndex(serial));
     }
     // A click on a link of her bubble, as the bubble list hands it to the window.
-    void Click(const std::wstring& command) {
-        tagBubbleNotify notify{};
-        notify.hdr.hwndFrom = ChatReceiveProbe::List(*leesWindow).m_hWnd;
-        notify.hdr.idFrom = kBubbleListId;
-        notify.hdr.code = kBubbleNotifyClick;
-        notify.command = command.c_str();
-        leesWindow->SendMessage(WM_NOTIFY, kBubbleListId, reinterpret_cast<LPARAM>(&notify));
-    }
+    void Click(const std::wstring& command) { ChatReceiveProbe::ClickLink(*leesWindow, command); }
 
     std::wstring downloads, sent;
     CChatDlg* kimsWindow = nullptr;

@@ -118,14 +118,7 @@ protected:
         return -1;
     }
     // A click on a link of her newest bubble, as the bubble list hands it to the window.
-    void ClickLeesLink(const std::wstring& command) {
-        tagBubbleNotify notify{};
-        notify.hdr.hwndFrom = ChatReceiveProbe::List(*leesWindow).m_hWnd;
-        notify.hdr.idFrom = kBubbleListId;
-        notify.hdr.code = kBubbleNotifyClick;
-        notify.command = command.c_str();
-        leesWindow->SendMessage(WM_NOTIFY, kBubbleListId, reinterpret_cast<LPARAM>(&notify));
-    }
+    void ClickLeesLink(const std::wstring& command) { ChatReceiveProbe::ClickLink(*leesWindow, command); }
 
     CChatDlg* kimsWindow = nullptr;
     std::unique_ptr<EngineClient> lee;
