@@ -19,7 +19,6 @@
 #include "res/Resource.h"
 #include "ui/InforDlg.h"
 #include "ui/SkinMenu.h"
-#include "ui/SkinMngr.h"
 
 namespace {
 
@@ -100,15 +99,7 @@ void CChatDlg::ShowBubbleMenu() {
     if (selected.empty())
         menu.EnableMenuItem(ID_EDIT_COPY, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-    if (CSkinMngr::GetInstance()->m_bUseSkinColor) {
-        CSkinMenu skinned;
-        skinned.Attach(menu.GetSafeHmenu());
-        skinned.ConvertToOwnerDraw();
-        skinned.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, this);
-        skinned.Detach();
-    } else {
-        menu.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, this);
-    }
+    TrackSkinPopupMenu(&menu, TPM_RIGHTBUTTON, at.x, at.y, this);
     menu.DestroyMenu();
 }
 

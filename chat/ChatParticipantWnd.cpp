@@ -558,15 +558,7 @@ void CChatParticipantWnd::TrackMenu(CMenu* popup) {
         return;
     CPoint point;
     ::GetCursorPos(&point);
-    if (CSkinMngr::GetInstance()->m_bUseSkinColor) {
-        CSkinMenu skinned;
-        skinned.Attach(popup->GetSafeHmenu());
-        skinned.ConvertToOwnerDraw();
-        skinned.TrackPopupMenu(0, point.x, point.y, this);
-        skinned.Detach();
-    } else {
-        popup->TrackPopupMenu(0, point.x, point.y, this);
-    }
+    TrackSkinPopupMenu(popup, 0, point.x, point.y, this);
 }
 
 void CChatParticipantWnd::OnOptionMenu() {

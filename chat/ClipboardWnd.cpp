@@ -12,7 +12,6 @@
 #include "ui/MemDC.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMenu.h"
-#include "ui/SkinMngr.h"
 #include "ui/SkinScrollWnd.h"
 
 BEGIN_MESSAGE_MAP(CClipboardWnd, CWnd)
@@ -42,19 +41,8 @@ UINT TrackItemMenu(CClipboardWnd* list, CPoint screenPoint) {
     if (!menu.LoadMenu(IDR_POPUP_MENUS))
         return 0;
     CMenu* popup = menu.GetSubMenu(kClipboardMenu);
-    UINT command = 0;
-    if (popup) {
-        const UINT flags = TPM_RETURNCMD | TPM_NONOTIFY;
-        if (CSkinMngr::GetInstance()->m_bUseSkinColor) {
-            CSkinMenu skinned;
-            skinned.Attach(popup->GetSafeHmenu());
-            skinned.ConvertToOwnerDraw();
-            command = skinned.TrackPopupMenu(flags, screenPoint.x, screenPoint.y, list);
-            skinned.Detach();
-        } else {
-            command = popup->TrackPopupMenu(flags, screenPoint.x, screenPoint.y, list);
-        }
-    }
+    const auto command =
+        static_cast<UINT>(TrackSkinPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, screenPoint.x, screenPoint.y, list));
     menu.DestroyMenu();
     return command;
 }

@@ -246,15 +246,7 @@ void CAccountWnd::OnAccountButton() {
         return;
     CPoint at(m_rcButton.left, m_rcButton.bottom);
     ClientToScreen(&at);
-    if (CSkinMngr::GetInstance()->m_bUseSkinColor) {
-        CSkinMenu skinned;
-        skinned.Attach(popup->GetSafeHmenu());
-        skinned.ConvertToOwnerDraw();
-        skinned.TrackPopupMenu(0, at.x, at.y, this);
-        skinned.Detach();
-    } else {
-        popup->TrackPopupMenu(0, at.x, at.y, this);
-    }
+    TrackSkinPopupMenu(popup, 0, at.x, at.y, this);
     menu.DestroyMenu();
 }
 

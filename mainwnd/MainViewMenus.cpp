@@ -9,7 +9,6 @@
 #include "messaging/ChatRoomMngr.h"
 #include "res/Resource.h"
 #include "ui/SkinMenu.h"
-#include "ui/SkinMngr.h"
 
 namespace {
 
@@ -99,15 +98,7 @@ void CVorbelMainView::ShowListMenu(CPoint point) {
         return;
     CWnd& list = IsFriendsTab() ? static_cast<CWnd&>(m_wndBuddyList) : static_cast<CWnd&>(m_wndChatList);
     list.ClientToScreen(&point);
-    if (CSkinMngr::GetInstance()->m_bUseSkinColor) {
-        CSkinMenu skinned;
-        skinned.Attach(popup->GetSafeHmenu());
-        skinned.ConvertToOwnerDraw();
-        skinned.TrackPopupMenu(0, point.x, point.y, this);
-        skinned.Detach();
-    } else {
-        popup->TrackPopupMenu(0, point.x, point.y, this);
-    }
+    TrackSkinPopupMenu(popup, 0, point.x, point.y, this);
     menu.DestroyMenu();
 }
 

@@ -96,6 +96,19 @@ void CSkinMenu::ConvertToOwnerDraw() {
     ::ReleaseDC(nullptr, screen);
 }
 
+BOOL TrackSkinPopupMenu(CMenu* popup, UINT flags, int x, int y, CWnd* owner) {
+    if (!popup)
+        return FALSE;
+    if (!CSkinMngr::GetInstance()->m_bUseSkinColor)
+        return popup->TrackPopupMenu(flags, x, y, owner);
+    CSkinMenu skinned;
+    skinned.Attach(popup->GetSafeHmenu());
+    skinned.ConvertToOwnerDraw();
+    const BOOL result = skinned.TrackPopupMenu(flags, x, y, owner);
+    skinned.Detach();
+    return result;
+}
+
 void CSkinMenu::MeasureItem(LPMEASUREITEMSTRUCT mis) {
     if (!mis)
         return;

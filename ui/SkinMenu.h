@@ -40,3 +40,8 @@ private:
     std::vector<CSkinMenu*> m_subMenus;
     int m_nWidestWidth = 0;
 };
+
+// Tracks the pop-up menu at (x, y) for the owner: owner-drawn in the skin's look while the skin colour is in use,
+// plain otherwise. The menu stays the caller's. Returns what TrackPopupMenu returns: the chosen command when the
+// flags hold TPM_RETURNCMD.
+BOOL TrackSkinPopupMenu(CMenu* popup, UINT flags, int x, int y, CWnd* owner);

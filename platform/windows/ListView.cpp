@@ -296,6 +296,16 @@ bool SetState(HWND hwnd, int item, UINT state, UINT mask) {
     return true;
 }
 
+// Takes the fields the mask names into the column: its text, width (never below 0) and alignment.
+void ApplyColumn(Column& c, const LVCOLUMNW& col) {
+    if ((col.mask & LVCF_TEXT) && col.pszText)
+        c.text = col.pszText;
+    if (col.mask & LVCF_WIDTH)
+        c.width = std::max(0, col.cx);
+    if (col.mask & LVCF_FMT)
+        c.format = col.fmt & 3;
+}
+
 void CopyText(const std::wstring& text, LPWSTR out, int room) {
     if (!out || room <= 0)
         return;
@@ -685,12 +695,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (!col)
                 return -1;
             Column c;
-            if ((col->mask & LVCF_TEXT) && col->pszText)
-                c.text = col->pszText;
-            if (col->mask & LVCF_WIDTH)
-                c.width = std::max(0, col->cx);
-            if (col->mask & LVCF_FMT)
-                c.format = col->fmt & 3;
+            ApplyColumn(c, *col);
             const int at = std::clamp(static_cast<int>(wParam), 0, static_cast<int>(s->columns.size()));
             s->columns.insert(s->columns.begin() + at, c);
             ::InvalidateRect(hwnd, nullptr, FALSE);
@@ -714,12 +719,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                     col->iSubItem = at;
                 return TRUE;
             }
-            if ((col->mask & LVCF_TEXT) && col->pszText)
-                c.text = col->pszText;
-            if (col->mask & LVCF_WIDTH)
-                c.width = std::max(0, col->cx);
-            if (col->mask & LVCF_FMT)
-                c.format = col->fmt & 3;
+            ApplyColumn(c, *col);
             ::InvalidateRect(hwnd, nullptr, FALSE);
             return TRUE;
         }

@@ -127,15 +127,7 @@ struct ChatMembersFixture : ::testing::Test {
     }
 
     LRESULT Invite(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& friends) {
-        std::vector<GroupListEntry> entries(friends.size());
-        std::vector<GroupListEntry*> list;
-        for (std::size_t i = 0; i < friends.size(); ++i) {
-            entries[i].nKind = GroupListEntry::kItem;
-            entries[i].strKey = friends[i].first;
-            entries[i].strText = friends[i].second;
-            list.push_back(&entries[i]);
-        }
-        return chat->SendMessage(UWM_INVITE_BUDDIES, reinterpret_cast<WPARAM>(&list), 0);
+        return ChatMembersProbe::Invite(*chat, friends);
     }
     // The member numbers of a registered room, in order; "(none)" when the room is not registered.
     static std::vector<std::string> Members(const std::wstring& roomId) {

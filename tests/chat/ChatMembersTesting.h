@@ -3,11 +3,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bubbles/BubbleItem.h"
 #include "chat/ChatDlg.h"
+#include "chat/ChatMessages.h"
 #include "core/TextConversions.h"
+#include "ui/GroupListEntry.h"
 
 struct ChatMembersProbe {
     static CChatParticipantWnd& Panel(CChatDlg& chat) { return chat.m_wndParticipant; }
@@ -42,5 +45,17 @@ struct ChatMembersProbe {
                 texts.push_back(WideToUtf8(list.GetItem(i)->notice));
         }
         return texts;
+    }
+    // Hands the window the friends (key, name) a person picked in the invite dialog; the window's answer.
+    static LRESULT Invite(CChatDlg& chat, const std::vector<std::pair<const wchar_t*, const wchar_t*>>& friends) {
+        std::vector<GroupListEntry> entries(friends.size());
+        std::vector<GroupListEntry*> list;
+        for (std::size_t i = 0; i < friends.size(); ++i) {
+            entries[i].nKind = GroupListEntry::kItem;
+            entries[i].strKey = friends[i].first;
+            entries[i].strText = friends[i].second;
+            list.push_back(&entries[i]);
+        }
+        return chat.SendMessage(UWM_INVITE_BUDDIES, reinterpret_cast<WPARAM>(&list), 0);
     }
 };

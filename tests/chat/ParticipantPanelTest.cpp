@@ -40,9 +40,10 @@ bool Inked(const QImage& image, const CRect& r, unsigned background) {
     return false;
 }
 
-// A panel as the chat window holds it: a child of a window that records what it is told, with the installed skin.
-struct PanelFixture : ::testing::Test {
-    void SetUp() override {
+// What both panel fixtures start from: the installed skin, the user "me" and the friend k2 with a photo. Undo puts
+// back what Set changed.
+struct PanelScene {
+    void Set() {
         res::RegisterProgramResources();
         savedSkin = theApp.m_strSkinFolder;
         theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
@@ -51,6 +52,21 @@ struct PanelFixture : ::testing::Test {
         CMyInfo::GetInstance()->SetUserId(L"me");
         CBuddyMngr::GetInstance().AddBuddy(L"k2", L"수진", L"", BUDDY_FLAG_FRIEND, false);
         CBuddyMngr::GetInstance().SetBuddySecondPhoto(L"k2", Picture(0xFFCC3333).release(), false);
+    }
+    void Undo() {
+        CBuddyMngr::GetInstance().RemoveBuddy(L"k2");
+        CMyInfo::GetInstance()->SetUserId(savedUser);
+        CResManager::GetInstance()->Release();
+        theApp.m_strSkinFolder = savedSkin;
+    }
+    CString savedSkin;
+    CString savedUser;
+};
+
+// A panel as the chat window holds it: a child of a window that records what it is told, with the installed skin.
+struct PanelFixture : ::testing::Test {
+    void SetUp() override {
+        scene.Set();
         savedConfirm = CChatParticipantWnd::s_confirm;
         CChatParticipantWnd::s_confirm = [](CWnd*, const std::wstring& text) {
             s_asked.push_back(text);
@@ -68,12 +84,9 @@ struct PanelFixture : ::testing::Test {
         panel.DestroyWindow();
         chat.DestroyWindow();
         GetRoomRegistry().RemoveRoom(kRoom);
-        for (const wchar_t* key : {L"k2", L"k3"})
-            CBuddyMngr::GetInstance().RemoveBuddy(key);
+        CBuddyMngr::GetInstance().RemoveBuddy(L"k3");
         CChatParticipantWnd::s_confirm = savedConfirm;
-        CMyInfo::GetInstance()->SetUserId(savedUser);
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = savedSkin;
+        scene.Undo();
     }
     void Place(int width, int height) { panel.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE); }
     void Add(const wchar_t* key, const wchar_t* name) { panel.AddParticipant({key, name}); }
@@ -93,8 +106,7 @@ struct PanelFixture : ::testing::Test {
     static inline int s_answer = IDOK;
     ui_testing::RecorderWnd chat;
     CChatParticipantWnd panel;
-    CString savedSkin;
-    CString savedUser;
+    PanelScene scene;
     int (*savedConfirm)(CWnd*, const std::wstring&) = nullptr;
 };
 
@@ -411,14 +423,7 @@ namespace {
 // A group room's own chat window, with its panel as the window made it.
 struct GroupChatFixture : ::testing::Test {
     void SetUp() override {
-        res::RegisterProgramResources();
-        savedSkin = theApp.m_strSkinFolder;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
-        CResManager::GetInstance()->Load();
-        savedUser = CMyInfo::GetInstance()->GetUserId();
-        CMyInfo::GetInstance()->SetUserId(L"me");
-        CBuddyMngr::GetInstance().AddBuddy(L"k2", L"수진", L"", BUDDY_FLAG_FRIEND, false);
-        CBuddyMngr::GetInstance().SetBuddySecondPhoto(L"k2", Picture(0xFFCC3333).release(), false);
+        scene.Set();
         savedProfile = ChatMediaProbe::ShowProfile();
         ChatMediaProbe::ShowProfile() = [](CChatDlg*, const std::wstring& id, const std::wstring& name) {
             s_profiles.push_back(id + L"/" + name);
@@ -439,11 +444,8 @@ struct GroupChatFixture : ::testing::Test {
         if (::IsWindow(hwnd))
             ::DestroyWindow(hwnd);
         GetRoomRegistry().RemoveRoom(kRoom);
-        CBuddyMngr::GetInstance().RemoveBuddy(L"k2");
         ChatMediaProbe::ShowProfile() = savedProfile;
-        CMyInfo::GetInstance()->SetUserId(savedUser);
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = savedSkin;
+        scene.Undo();
     }
     static constexpr const wchar_t* kRoom = L"panel-group-room";
     static inline std::vector<std::wstring> s_profiles;
@@ -451,8 +453,7 @@ struct GroupChatFixture : ::testing::Test {
     CChatDlg* chat = nullptr;
     HWND hwnd = nullptr;
     CChatParticipantWnd* panel = nullptr;
-    CString savedSkin;
-    CString savedUser;
+    PanelScene scene;
     void (*savedProfile)(CChatDlg*, const std::wstring&, const std::wstring&) = nullptr;
 };
 

@@ -67,19 +67,7 @@ protected:
         // The login has read the account's settings: the download folder is the test's own from here on.
         CUserSetting::GetInstance()->m_downloadPath = downloads.c_str();
 
-        // 이서연's engine and her window of the room, which her engine knows by 김민준's id.
-        lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
-        ASSERT_TRUE(lee->LogIn());
-        ASSERT_TRUE(lee->LoggedIn());
-        ASSERT_FALSE(lee->loggedOut);
-        lee->e.rooms.OpenRoom(kKim, L"김민준");
-        leesWindow = new CChatDlg(lee->e.rooms.FindRoom(kKim), nullptr, kKim);
-        ASSERT_TRUE(leesWindow->Create(IDD_CHAT_DLG, nullptr));
-        leesWindow->ShowWindow(SW_SHOWNOACTIVATE);
-        leesHwnd = leesWindow->m_hWnd;
-        lee->e.rooms.SetChatWindow(kKim, leesHwnd);
-        // Her window is in place: the engine's stand-in main view opens nothing else for the room.
-        lee->e.mainView.onMessage = nullptr;
+        OpenLeesWindow(lee, leesWindow, leesHwnd);
     }
     void TearDown() override {
         if (lee)
@@ -97,14 +85,7 @@ protected:
         return list.GetItem(list.FindItemIndex(serial));
     }
     // A click on a link of her bubble, as the bubble list hands it to the window.
-    void Click(const std::wstring& command) {
-        tagBubbleNotify notify{};
-        notify.hdr.hwndFrom = ChatReceiveProbe::List(*leesWindow).m_hWnd;
-        notify.hdr.idFrom = kBubbleListId;
-        notify.hdr.code = kBubbleNotifyClick;
-        notify.command = command.c_str();
-        leesWindow->SendMessage(WM_NOTIFY, kBubbleListId, reinterpret_cast<LPARAM>(&notify));
-    }
+    void Click(const std::wstring& command) { ChatReceiveProbe::ClickLink(*leesWindow, command); }
 
     std::wstring downloads, sent;
     CChatDlg* kimsWindow = nullptr;

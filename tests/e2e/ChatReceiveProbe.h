@@ -18,6 +18,15 @@ struct ChatReceiveProbe {
     static int Serial(const CChatDlg& chat) { return chat.m_nBubbleSerial; }
     static CHARFORMATW& Format(CChatDlg& chat) { return chat.m_chatFormat; }
     static int BubbleCount(CChatDlg* chat) { return chat ? List(*chat).GetCount() : 0; }
+    // A click on a link of a bubble, as the bubble list hands its command to the window.
+    static void ClickLink(CChatDlg& chat, const std::wstring& command) {
+        tagBubbleNotify notify{};
+        notify.hdr.hwndFrom = List(chat).m_hWnd;
+        notify.hdr.idFrom = kBubbleListId;
+        notify.hdr.code = kBubbleNotifyClick;
+        notify.command = command.c_str();
+        chat.SendMessage(WM_NOTIFY, kBubbleListId, reinterpret_cast<LPARAM>(&notify));
+    }
 
     // The alarm sounds the windows play from now on, kept instead of heard, until the listener goes.
     class SoundListener {

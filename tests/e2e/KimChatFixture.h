@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "chat/ChatDlg.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
 #include "core/VorbelApp.h"
@@ -15,6 +16,7 @@
 #include "res/Resource.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
+#include "tests/messaging/EngineClient.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/UiTestSupport.h"
@@ -73,6 +75,21 @@ protected:
         StartClientSession(server.MessagingPort(), kKim, L"김민준", host, view, login, m_savedSkin);
     }
     void EndKimSession() { EndClientSession(view, login, m_savedSkin); }
+    // 이서연 logged in through an engine of her own, and her window of the room, which her engine knows by 김민준's
+    // id. Her window is in place, so the engine's stand-in main view opens nothing else for the room.
+    void OpenLeesWindow(std::unique_ptr<vorbel_test::EngineClient>& lee, CChatDlg*& window, HWND& hwnd) {
+        lee = std::make_unique<vorbel_test::EngineClient>(server, kLee, L"이서연");
+        ASSERT_TRUE(lee->LogIn());
+        ASSERT_TRUE(lee->LoggedIn());
+        ASSERT_FALSE(lee->loggedOut);
+        lee->e.rooms.OpenRoom(kKim, L"김민준");
+        window = new CChatDlg(lee->e.rooms.FindRoom(kKim), nullptr, kKim);
+        ASSERT_TRUE(window->Create(IDD_CHAT_DLG, nullptr));
+        window->ShowWindow(SW_SHOWNOACTIVATE);
+        hwnd = window->m_hWnd;
+        lee->e.rooms.SetChatWindow(kKim, hwnd);
+        lee->e.mainView.onMessage = nullptr;
+    }
     // 김민준's next line to the service that begins with the prefix, its server time replaced by "T"; "" when none
     // came in time.
     std::string NextLine(const std::string& prefix, int timeoutMs = 10000) {

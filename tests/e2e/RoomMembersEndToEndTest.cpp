@@ -156,16 +156,8 @@ TEST_F(RoomMembersEndToEnd, AThirdAccountJoinsTypesAndLeavesAndBothWindowsShowIt
 }
 
 TEST_F(RoomMembersEndToEnd, InvitingIntoTheOneToOneRoomOrTheMemoRoomMakesAGroupRoomThroughTheMainView) {
-    auto invite = [](CChatDlg* chat, std::vector<std::pair<const wchar_t*, const wchar_t*>> friends) {
-        std::vector<GroupListEntry> entries(friends.size());
-        std::vector<GroupListEntry*> list;
-        for (std::size_t i = 0; i < friends.size(); ++i) {
-            entries[i].nKind = GroupListEntry::kItem;
-            entries[i].strKey = friends[i].first;
-            entries[i].strText = friends[i].second;
-            list.push_back(&entries[i]);
-        }
-        return chat->SendMessage(UWM_INVITE_BUDDIES, reinterpret_cast<WPARAM>(&list), 0);
+    auto invite = [](CChatDlg* chat, const std::vector<std::pair<const wchar_t*, const wchar_t*>>& friends) {
+        return ChatMembersProbe::Invite(*chat, friends);
     };
 
     // The room with 이서연 stays hers: the group room with 박지호 opens in a window of its own, and the service is

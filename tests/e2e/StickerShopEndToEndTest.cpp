@@ -70,16 +70,7 @@ protected:
         kimsWindow = ChatOf(kLee);
         ASSERT_NE(kimsWindow, nullptr);
 
-        lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
-        ASSERT_TRUE(lee->LogIn());
-        ASSERT_TRUE(lee->LoggedIn());
-        lee->e.rooms.OpenRoom(kKim, L"김민준");
-        leesWindow = new CChatDlg(lee->e.rooms.FindRoom(kKim), nullptr, kKim);
-        ASSERT_TRUE(leesWindow->Create(IDD_CHAT_DLG, nullptr));
-        leesWindow->ShowWindow(SW_SHOWNOACTIVATE);
-        leesHwnd = leesWindow->m_hWnd;
-        lee->e.rooms.SetChatWindow(kKim, leesHwnd);
-        lee->e.mainView.onMessage = nullptr;
+        OpenLeesWindow(lee, leesWindow, leesHwnd);
     }
     void TearDown() override {
         if (::IsWindow(leesHwnd)) {
@@ -127,14 +118,7 @@ protected:
         return -1;
     }
     // A click on a link of her newest bubble, as the bubble list hands it to the window.
-    void ClickLeesLink(const std::wstring& command) {
-        tagBubbleNotify notify{};
-        notify.hdr.hwndFrom = ChatReceiveProbe::List(*leesWindow).m_hWnd;
-        notify.hdr.idFrom = kBubbleListId;
-        notify.hdr.code = kBubbleNotifyClick;
-        notify.command = command.c_str();
-        leesWindow->SendMessage(WM_NOTIFY, kBubbleListId, reinterpret_cast<LPARAM>(&notify));
-    }
+    void ClickLeesLink(const std::wstring& command) { ChatReceiveProbe::ClickLink(*leesWindow, command); }
 
     CChatDlg* kimsWindow = nullptr;
     std::unique_ptr<EngineClient> lee;

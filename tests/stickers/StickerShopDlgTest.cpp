@@ -16,6 +16,7 @@
 #include "stickers/StickerMngr.h"
 #include "stickers/StickerShopDlg.h"
 #include "tests/mainwnd/MainViewLink.h"
+#include "tests/stickers/InstalledSkin.h"
 #include "tests/stickers/StickerWebHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
@@ -54,10 +55,6 @@ tagStickerCategory Category(const char* name, const char* price, bool installed,
 class StickerShopDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        res::RegisterProgramResources();
-        m_savedSkin = theApp.m_strSkinFolder;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
-        CResManager::GetInstance()->Load();
         GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
         fs::create_directories(m_home.Root() / "sticker-temp");
         Picture(m_home.Root() / "sticker-temp" / "pack_thumb.png", kThumbnailRgb);
@@ -72,8 +69,6 @@ protected:
         m_shop.reset();
         Mngr().m_categories.clear();
         Mngr().m_strTempFolder.clear();
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = m_savedSkin;
     }
 
     static CStickerMngr& Mngr() { return *CStickerMngr::GetInstance(); }
@@ -104,7 +99,7 @@ protected:
     }
 
     TempHome m_home;
-    CString m_savedSkin;
+    InstalledSkin m_skin;
     std::unique_ptr<CStickerShopDlg> m_shop;
 };
 

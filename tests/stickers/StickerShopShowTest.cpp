@@ -9,6 +9,7 @@
 #include "res/Resource.h"
 #include "stickers/StickerMngr.h"
 #include "stickers/StickerShopDlg.h"
+#include "tests/stickers/InstalledSkin.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
@@ -18,18 +19,10 @@ namespace {
 
 class StickerShopShowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        res::RegisterProgramResources();
-        m_savedSkin = theApp.m_strSkinFolder;
-        theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
-        CResManager::GetInstance()->Load();
-        Mngr().m_strTempFolder = TempHome::Folder(m_home.Root());
-    }
+    void SetUp() override { Mngr().m_strTempFolder = TempHome::Folder(m_home.Root()); }
     void TearDown() override {
         Mngr().DestroyShopDlg();
         Mngr().m_strTempFolder.clear();
-        CResManager::GetInstance()->Release();
-        theApp.m_strSkinFolder = m_savedSkin;
     }
     static CStickerMngr& Mngr() { return *CStickerMngr::GetInstance(); }
     // Whether the two windows' centres agree (to the pixel lost halving an odd difference of sizes).
@@ -42,7 +35,7 @@ protected:
     }
 
     TempHome m_home;
-    CString m_savedSkin;
+    InstalledSkin m_skin;
 };
 
 TEST_F(StickerShopShowTest, TheShopWindowIsMadeOnceAndCentredOnTheAskingWindow) {

@@ -237,6 +237,26 @@ TEST_F(SkinMenuTest, ItemsPaintInTheSkinColour) {
 // A window that owns the menu and lets the framework route the owner-drawn items to the skinned menu.
 class MenuOwner : public BoardWnd {};
 
+// Moves the mouse to a screen point of the open menu and clicks there.
+void ClickAt(HWND owner, POINT at) {
+    testing_support::Mouse(owner, QEvent::MouseMove, at, Qt::NoButton);
+    testing_support::Mouse(owner, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    testing_support::Mouse(owner, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+}
+
+// Ends the open menu after 15 s, so a tracking whose click never lands fails instead of hanging.
+class MenuDeadline {
+public:
+    MenuDeadline() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] { ::EndMenu(); });
+        m_timer.start(15000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 TEST_F(SkinMenuTest, TrackedMenuShowsTheSkinAndReturnsTheChosenItem) {
     CSkinMngr::GetInstance()->m_skinColor = 0xFF3060A0;
     MenuOwner owner;
@@ -272,15 +292,10 @@ TEST_F(SkinMenuTest, TrackedMenuShowsTheSkinAndReturnsTheChosenItem) {
         EXPECT_TRUE(WaitFor([&] { return ::GetMenuItemRect(nullptr, sub, 0, &subItem) != FALSE; }));
         EXPECT_EQ(subItem.right - subItem.left, ExpectedWidth(L"A sub-menu item that is the longest of all here"));
         SaveGrab(Grab(::FindWindowW(L"#32768", nullptr)), QStringLiteral("skin-menu-sub"));
-        testing_support::Mouse(owner, QEvent::MouseMove, middle, Qt::NoButton);
-        testing_support::Mouse(owner, QEvent::MouseButtonPress, middle, Qt::LeftButton);
-        testing_support::Mouse(owner, QEvent::MouseButtonRelease, middle, Qt::LeftButton);
+        ClickAt(owner, middle);
     });
     script.start();
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-    safety.start(15000);
+    const MenuDeadline deadline;
     EXPECT_EQ(menu->TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 60, 60, &owner), 2);
     EXPECT_TRUE(ran);
     EXPECT_GE(owner.Count(WM_MEASUREITEM), 5);
@@ -288,6 +303,44 @@ TEST_F(SkinMenuTest, TrackedMenuShowsTheSkinAndReturnsTheChosenItem) {
     delete menu;
     EXPECT_FALSE(::IsMenu(m_popup)) << "the skinned menu destroys its menu";
     owner.DestroyWindow();
+}
+
+// The shared tracking for owners that keep their menu: the skinned look only while the skin colour is in use, the
+// chosen command handed back either way, and the menu left alive for its owner to destroy.
+TEST_F(SkinMenuTest, TrackSkinPopupMenuFollowsTheSkinSwitchAndKeepsTheMenu) {
+    ::DestroyMenu(m_popup);  // each case builds its own menu
+    const bool savedUse = CSkinMngr::GetInstance()->m_bUseSkinColor;
+    for (const bool useSkin : {true, false}) {
+        SCOPED_TRACE(useSkin ? "skin colour in use" : "plain");
+        CSkinMngr::GetInstance()->m_bUseSkinColor = useSkin;
+        HMENU popup = ::CreatePopupMenu();
+        ::AppendMenuW(popup, MF_STRING, 1, kLongest);
+        ::AppendMenuW(popup, MF_STRING, 2, L"항상 위");
+        MenuOwner owner;
+        ASSERT_TRUE(owner.CreateBoard(300, 200, 20, 20));
+        QTimer script;
+        script.setInterval(5);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            RECT item{};
+            if (!::GetMenuItemRect(nullptr, popup, 1, &item))
+                return;
+            script.stop();
+            const POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            ClickAt(owner, middle);
+        });
+        script.start();
+        const MenuDeadline deadline;
+        CMenu menu;
+        menu.Attach(popup);
+        EXPECT_EQ(TrackSkinPopupMenu(&menu, TPM_RETURNCMD | TPM_LEFTALIGN, 60, 60, &owner), 2);
+        ASSERT_TRUE(::IsMenu(popup)) << "the menu stays its owner's";
+        EXPECT_EQ((popup->items.at(1).flags & MF_OWNERDRAW) != 0, useSkin);
+        EXPECT_EQ(owner.Count(WM_DRAWITEM) > 0, useSkin);
+        menu.DestroyMenu();
+        owner.DestroyWindow();
+    }
+    CSkinMngr::GetInstance()->m_bUseSkinColor = savedUse;
+    EXPECT_EQ(TrackSkinPopupMenu(nullptr, TPM_RETURNCMD, 0, 0, nullptr), FALSE);
 }
 
 }  // namespace
