@@ -1,5 +1,6 @@
 // Window and client rectangles, positions, z-order, show states, regions and layering.
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -31,6 +32,88 @@ QPoint WindowOriginOnScreen(const WindowRecord* rec) {
 
 QPoint ClientOriginOnScreen(const WindowRecord* rec) {
     return WindowOriginOnScreen(rec) + QPoint(rec->client.left, rec->client.top);
+}
+
+namespace {
+
+// The pixels of the picture that are not the key colour, as bands of rows with the same runs.
+QRegion ShapeWithoutKey(const QImage& surface, COLORREF colorKey) {
+    const QImage image = surface.format() == QImage::Format_RGB32 || surface.format() == QImage::Format_ARGB32 ||
+                                 surface.format() == QImage::Format_ARGB32_Premultiplied
+                             ? surface
+                             : surface.convertToFormat(QImage::Format_RGB32);
+    const QRgb key = qRgb(colorKey & 0xFF, (colorKey >> 8) & 0xFF, (colorKey >> 16) & 0xFF) & 0xFFFFFF;
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> runs, previous;
+    std::size_t bandStart = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        runs.clear();
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if ((line[x] & 0xFFFFFF) == key) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && (line[x] & 0xFFFFFF) != key) ++x;
+            runs.emplace_back(start, x);
+        }
+        if (!runs.empty() && runs == previous && y > 0) {
+            // The same runs as the row above: that band grows by a row.
+            for (std::size_t i = bandStart; i < rects.size(); ++i) rects[i].setBottom(y);
+            continue;
+        }
+        bandStart = rects.size();
+        for (const auto& [from, to] : runs) rects.emplace_back(from, y, to - from, 1);
+        previous = runs;
+    }
+    QRegion shape;
+    shape.setRects(rects.data(), static_cast<int>(rects.size()));
+    return shape;
+}
+
+}  // namespace
+
+void SyncKeyShape(WindowRecord* rec) {
+    if (!rec->frame || !IsTopLevel(rec)) return;
+    if (!(rec->exStyle & WS_EX_LAYERED) || !rec->colorKeySet) {
+        if (!rec->keyShape) return;
+        rec->keyShape.reset();
+        if (rec->region) {
+            rec->frame->setMask(*rec->region);
+        } else {
+            rec->frame->clearMask();
+        }
+        return;
+    }
+    QRegion shape = ShapeWithoutKey(rec->surface, rec->colorKey);
+    if (rec->region) shape &= *rec->region;
+    if (rec->keyShape && *rec->keyShape == shape) return;
+    rec->keyShape = shape;
+    // An empty mask means no mask at all to the toolkit: a window all of the key colour gets a shape beside it.
+    rec->frame->setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+    // Parts newly inside the shape are shown from the surface.
+    rec->frame->update();
+}
+
+void QueueKeyShape(WindowRecord* rec) {
+    if (rec->keyShapeQueued || !rec->frame || !IsTopLevel(rec) || (!rec->colorKeySet && !rec->keyShape)) return;
+    rec->keyShapeQueued = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [hwnd = rec->handle] {
+            WindowRecord* r = FindLive(hwnd);
+            if (!r) return;
+            r->keyShapeQueued = false;
+            // The toolkit paints only inside the current shape: what was invalidated outside it is painted here,
+            // so that a picture may grow beyond its last shape.
+            if (!r->invalid.isEmpty()) {
+                DispatchPaint(r);
+                if (!(r = FindLive(hwnd))) return;
+            }
+            SyncKeyShape(r);
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -619,6 +702,9 @@ BOOL SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
             rec->frame->clearMask();
         }
     }
+    // A colour key cuts the new region further.
+    rec->keyShape.reset();
+    SyncKeyShape(rec);
     if (redraw) {
         InvalidateNonClient(rec);
         InvalidateWindowRegion(rec, QRegion(rec->surface.rect()), true);
@@ -647,6 +733,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     if (rec->frame && IsTopLevel(rec)) {
         rec->frame->setWindowOpacity(rec->layeredAlpha / 255.0);
         if (rec->colorKeySet) rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
+        SyncKeyShape(rec);
         rec->frame->update();
     }
     return TRUE;
@@ -690,6 +777,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC src, P
     if (rec->frame && IsTopLevel(rec)) {
         rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
         rec->frame->setWindowOpacity(alpha / 255.0);
+        SyncKeyShape(rec);
         rec->frame->update();
     }
     return TRUE;

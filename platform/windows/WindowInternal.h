@@ -95,6 +95,10 @@ struct WindowRecord {
     COLORREF colorKey = 0;
     bool perPixelAlpha = false;  // UpdateLayeredWindow content
     bool layeredContent = false;  // the surface holds what UpdateLayeredWindow gave; the window paints nothing
+    // The shape last given to the desktop for the colour key (none while the window has no key), and whether a
+    // check of it after the next paint is already waiting.
+    std::optional<QRegion> keyShape;
+    bool keyShapeQueued = false;
 
     // Input.
     DWORD trackFlags = 0;
@@ -216,6 +220,11 @@ QPoint ClientOriginOnScreen(const WindowRecord* rec);
 QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
 void SyncWidgetVisibility(WindowRecord* rec);
+// Without a compositing desktop, see-through pixels show black: a top-level window with a colour key is cut to the
+// pixels of its surface that are not the key colour (and to its window region). Sets the shape only when it changed;
+// clears it once the key is gone. QueueKeyShape does it after the current paint, never from inside it.
+void SyncKeyShape(WindowRecord* rec);
+void QueueKeyShape(WindowRecord* rec);
 // Makes the surface as large as the window. With the client rectangle before the change, only the old client's
 // pixels are kept (moved to the new client origin); the frame is painted anew.
 void ResizeSurface(WindowRecord* rec, const RECT* oldClient = nullptr);

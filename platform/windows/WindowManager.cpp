@@ -627,6 +627,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
                     rec->perPixelAlpha = false;
                     rec->layeredContent = false;
                     if (rec->frame && IsTopLevel(rec)) rec->frame->setWindowOpacity(1.0);
+                    SyncKeyShape(rec);
                 }
             }
             if (((before ^ rec->exStyle) & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) && rec->frame && IsTopLevel(rec)) {

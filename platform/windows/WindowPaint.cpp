@@ -25,6 +25,7 @@ QImage g_screenImage;  // the scratch target of screen and information DCs (meas
 
 void PresentWindow(WindowRecord* rec, const QRect& windowRect) {
     if (!rec || !rec->frame) return;
+    QueueKeyShape(rec);
     rec->frame->update(windowRect);
     QRect client = ClientRectInWindow(rec);
     QRect inClient = windowRect.intersected(client);

@@ -215,6 +215,7 @@ void FrameWidget::paintEvent(QPaintEvent* e) {
     if (!rec) return;
     DispatchPaint(rec);
     if (!(rec = Record())) return;
+    QueueKeyShape(rec);
     QRect client(rec->client.left, rec->client.top, rec->client.right - rec->client.left,
                  rec->client.bottom - rec->client.top);
     PresentSurface(this, rec, QPoint(0, 0), e->region(), QRegion(client));
@@ -257,6 +258,7 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
     if (!rec) return;
     DispatchPaint(rec);
     if (!(rec = Record())) return;
+    QueueKeyShape(rec);
     if (rec->control) return;  // the Qt control paints itself
     PresentSurface(this, rec, QPoint(rec->client.left, rec->client.top), e->region(), QRegion());
 }

@@ -4,9 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +23,7 @@
 #include "platform/windows/ScreenGrab.h"
 #include "res/Resource.h"
 #include "tests/support/WindowTesting.h"
+#include "tests/support/XvfbHelper.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ImageSizeDlg.h"
 #include "ui/ImageTextButton.h"
@@ -374,38 +373,10 @@ TEST_F(CaptureFixture, NoPictureOfTheScreenMeansNoWindowAndAFailure) {
 // screen, and the saved rectangle holds those blocks as the display showed them. Runs as a second process (the
 // test program on the display of an Xvfb of its own); skipped where no Xvfb is installed.
 TEST(CaptureOnDisplay, TheSavedRectangleIsTheScreenAsItWasAtFullBrightness) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    const testing_support::XvfbRun run = testing_support::RunHelperOnXvfb(QStringLiteral("CaptureXvfbHelper.*"));
+    if (run.noXvfb)
         GTEST_SKIP() << "no Xvfb";
-    QProcess server;
-    // The server picks a free display and writes its number once it accepts clients.
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QByteArray display;
-    for (int i = 0; i < 100 && !display.contains('\n'); ++i) {
-        server.waitForReadyRead(100);
-        display += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
-    QProcess helper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    helper.setProcessEnvironment(env);
-    helper.setProcessChannelMode(QProcess::MergedChannels);
-    helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CaptureXvfbHelper.*")});
-    const bool finished = helper.waitForFinished(90000);
-    const QByteArray output = helper.readAll();
-    if (!finished)
-        helper.kill(), helper.waitForFinished(5000);
-    server.terminate();
-    if (!server.waitForFinished(5000))
-        server.kill(), server.waitForFinished(5000);
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(helper.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
 }
 
 // A window of the program that shows the known picture where it stands on the screen.
