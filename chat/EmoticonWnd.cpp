@@ -8,6 +8,7 @@
 #include "stickers/EmoticonMngr.h"
 #include "stickers/StickerItem.h"
 #include "stickers/StickerMngr.h"
+#include "ui/MemDC.h"
 #include "ui/ResManager.h"
 
 IMPLEMENT_DYNAMIC(CEmoticonWnd, CWnd)
@@ -220,13 +221,9 @@ void CEmoticonWnd::OnPaint() {
     const int height = client.Height();
     if (width <= 0 || height <= 0)
         return;
-    CDC memory;
-    memory.CreateCompatibleDC(&paint);
-    CBitmap canvas;
-    canvas.CreateCompatibleBitmap(&paint, width, height);
-    CBitmap* previous = memory.SelectObject(&canvas);
     {
-        Gdiplus::Graphics g(memory.m_hDC);
+        VORBEL::CMemDC memory(&paint, &client);
+        Gdiplus::Graphics g(memory.GetSafeHdc());
         Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
         g.FillRectangle(&white, 0, 0, width, height);
         Gdiplus::Pen line(Gdiplus::Color(0xFFCBCBCB), 1.0f);
@@ -271,8 +268,6 @@ void CEmoticonWnd::OnPaint() {
             drawCaption(m_rcStickerTab, LangText(L"lang.emoticon.tab2", L"스티커"), !emoticonSelected);
         }
     }
-    paint.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(previous);
 }
 
 LRESULT CEmoticonWnd::OnNcHitTest(CPoint point) {
