@@ -82,3 +82,15 @@ void CloseOpenDialogs() {
     }
     OpenDialogList().clear();
 }
+
+HWND CreateOwnedMessageWindow(const wchar_t* className, WNDPROC procedure, void* owner) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);  // fails harmlessly once the class exists
+    HWND hwnd = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (hwnd)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    return hwnd;
+}

@@ -22,6 +22,9 @@ void OpenBridgePage(int id);
 // Asks every open skinned dialog to render its skin again.
 void PostRefreshToOpenDialogs();
 
+// A hidden message-only window of its own class (registered on first use) that carries owner in its user data, so
+// a worker can post results to an object that lives on the GUI thread; null when it cannot be made.
+HWND CreateOwnedMessageWindow(const wchar_t* className, WNDPROC procedure, void* owner);
+
 // Cancels and destroys every open skinned dialog, the newest first, and empties the list.
 void CloseOpenDialogs();
-

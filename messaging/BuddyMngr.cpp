@@ -1,5 +1,6 @@
 #include "messaging/BuddyMngr.h"
 
+#include "core/WindowUtils.h"
 #include "core/HangulInitials.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
@@ -38,14 +39,7 @@ CBuddyMngr::CBuddyMngr(CSocketMDataHandler* handler)
       m_tempFolder(platform::GetAppDataFolder() + L"Temp/"),
       m_skinFolder(InstallFolder(L"skin")),
       m_handler(handler) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = LoaderWndProc;
-    wc.lpszClassName = kLoaderWndClass;
-    RegisterClassExW(&wc);  // fails harmlessly once the class exists
-    m_loaderWnd = CreateWindowExW(0, kLoaderWndClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (m_loaderWnd)
-        SetWindowLongPtrW(m_loaderWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_loaderWnd = CreateOwnedMessageWindow(kLoaderWndClass, LoaderWndProc, this);
 }
 
 CBuddyMngr::~CBuddyMngr() {

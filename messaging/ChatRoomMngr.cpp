@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "core/WindowUtils.h"
 #include "core/MyInfo.h"
 #include "core/TextConversions.h"
 #include "core/TextForms.h"
@@ -53,14 +54,7 @@ CChatRoomMngr& GetRoomRegistry() {
 }
 
 CChatRoomMngr::CChatRoomMngr(CSocketMDataHandler* handler) : m_handler(handler) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = LoaderWndProc;
-    wc.lpszClassName = kLoaderWndClass;
-    RegisterClassExW(&wc);
-    m_loaderWnd = CreateWindowExW(0, kLoaderWndClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (m_loaderWnd)
-        SetWindowLongPtrW(m_loaderWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_loaderWnd = CreateOwnedMessageWindow(kLoaderWndClass, LoaderWndProc, this);
 }
 
 CChatRoomMngr::~CChatRoomMngr() {

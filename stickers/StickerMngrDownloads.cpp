@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/DocumentDepth.h"
+#include "core/WindowUtils.h"
 #include "core/MyInfo.h"
 #include "core/ServiceHosts.h"
 #include "core/TextConversions.h"
@@ -80,14 +81,7 @@ CStickerMngr* CStickerMngr::GetInstance() {
 }
 
 CStickerMngr::CStickerMngr() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = NotifyWndProc;
-    wc.lpszClassName = kNotifyWndClass;
-    RegisterClassExW(&wc);
-    m_hNotifyWnd = CreateWindowExW(0, kNotifyWndClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (m_hNotifyWnd)
-        SetWindowLongPtrW(m_hNotifyWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_hNotifyWnd = CreateOwnedMessageWindow(kNotifyWndClass, NotifyWndProc, this);
 }
 
 CStickerMngr::~CStickerMngr() {
