@@ -2,6 +2,8 @@
 // resources, the main frame and the release of them at exit. It reaches every library, so it lives beside main().
 #include "core/VorbelApp.h"
 
+#include "app/VorbelDialogs.h"
+
 #include "core/Config.h"
 #include "core/ServiceHosts.h"
 #include "core/TextConversions.h"
@@ -26,7 +28,8 @@ namespace {
 const wchar_t kMutexName[] = L"{5FEAE20F-F79E-4665-BF1A-7495ABE9D318}";
 
 CString WithSeparator(CString folder) {
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/') folder += L'/';
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/')
+        folder += L'/';
     return folder;
 }
 
@@ -40,13 +43,16 @@ CString ApplicationDataFolder() {
 }  // namespace
 
 BOOL CVorbelApp::StartProgram() {
-    if (!CheckSingleInstance()) return FALSE;
-    if (!PrepareFoldersAndDocuments()) return FALSE;
+    if (!CheckSingleInstance())
+        return FALSE;
+    if (!PrepareFoldersAndDocuments())
+        return FALSE;
 
     EnableTaskbarInteraction(TRUE);
     m_bStartupComplete = 1;
     CrashHandler::Install("vorbel", "1,0,1,245", "win7", 100);
 
+    InstallVorbelDialogs();
     auto* frame = new CMainFrame();
     m_pMainWnd = frame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
@@ -92,7 +98,8 @@ void CVorbelApp::ForwardCommandLine(const std::wstring& commandLine) {
         std::size_t first = commandLine.find(L':');
         if (first != std::wstring::npos) {
             std::size_t second = commandLine.find(L':', first + 1);
-            room = commandLine.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
+            room =
+                commandLine.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
         }
         platform::WriteProfileString(L"Setting", L"ROOM", room.c_str());
         notice = {UWM_FRAME_OPEN_ROOM, 2, room};
@@ -115,8 +122,8 @@ BOOL CVorbelApp::PrepareFoldersAndDocuments() {
     m_strTempFolder = m_strAppDataFolder + L"Temp/";
     m_strUserStickerFolder = m_strAppDataFolder + L"Sticker/";
     m_strUserStickerTempFolder = m_strAppDataFolder + L"Sticker/Temp/";
-    for (const CString* folder : {&m_strAppDataFolder, &m_strTempFolder, &m_strUserStickerFolder,
-                                  &m_strUserStickerTempFolder}) {
+    for (const CString* folder :
+         {&m_strAppDataFolder, &m_strTempFolder, &m_strUserStickerFolder, &m_strUserStickerTempFolder}) {
         ::SHCreateDirectoryExW(nullptr, *folder, nullptr);
     }
 
@@ -165,7 +172,8 @@ void CVorbelApp::ApplyStageServer() {
 
 void CVorbelApp::ReleaseResources() {
     GetLangConfig().Clear();
-    if (GetAppConfig().HasPath()) GetAppConfig().Save();
+    if (GetAppConfig().HasPath())
+        GetAppConfig().Save();
     GetAppConfig().Clear();
     CEmoticonMngr::GetInstance()->Clear();
     CResManager::GetInstance()->Release();

@@ -46,6 +46,10 @@ class CChatDlg : public CBaseDlg,
                  public IServerListListener {
     DECLARE_DYNAMIC(CChatDlg)
 public:
+    // What shows a member's profile (the window, the member's id and name); the program plugs in its friend
+    // profile dialog, tests listen in, and by default nothing is shown.
+    static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
+
     // The room's entry in the room registry (may be null), the main view that opens the window, the room id.
     CChatDlg(tagChatRoomInfo* pRoomInfo, CWnd* pOwnerView, const std::wstring& roomId);
     ~CChatDlg() override;
@@ -343,9 +347,6 @@ private:
     void RemoveFileBubble(int serial);
     // The copy and select-all menu of the bubble list.
     void ShowBubbleMenu();
-    // What shows a member's profile (the window, the member's id and name); tests listen in. No profile dialog is
-    // part of the program yet, so by default nothing is shown.
-    static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
 
     // Stickers: playback
     // Tests read which player runs through it.
