@@ -131,6 +131,8 @@ TEST_F(InviteFixture, FiltersByInitialsNamesAndNumbersEachFriendOnce) {
 TEST_F(InviteFixture, TicksSurviveFilteringAndReachTheTargetOnOk) {
     Open(nullptr);
     Tick(L"+821011110001");
+    ASSERT_NE(dialog->m_list.GetFirstSelected(), nullptr);
+    EXPECT_EQ(dialog->m_list.GetFirstSelected()->strKey, L"+821011110001");  // the clicked row is the selected one
     Tick(L"+821088880008");
     Tick(L"+821088880008");  // ticked twice: off again
     ASSERT_EQ(dialog->SelectedKeys, std::vector<std::wstring>{L"+821011110001"});
