@@ -134,6 +134,8 @@ TEST_F(ProfileFixture, RegisteredFriendsGetStarAndChatButtonOthersNeither) {
         EXPECT_EQ(profile.m_pChatButton->IsWindowVisible() != FALSE, c.registered);
     }
     CBuddyProfileDlg& profile = Open(L"+821011110001");
+    // Without a photo of his own the skin's large picture fills the photo area.
+    EXPECT_NE(RgbAt(ClientArea(profile), 132, 110), 0xFFFFFFu);
     CRect window;
     profile.GetWindowRect(&window);
     EXPECT_EQ(window.Size(), CSize(CBuddyProfileDlg::kWidth, CBuddyProfileDlg::kHeight));

@@ -135,7 +135,6 @@ const char* const kDirectFiles[] = {
     "icn_profile_arrow_03_o.png",
     "icn_profile_arrow_04_n.png",
     "icn_profile_arrow_04_o.png",
-    "buddy_profile.jpg",  // the friend profile's picture for friends without a photo
 };
 
 }  // namespace
