@@ -137,6 +137,10 @@ void CBuddyAddListCtrl::DrawItemPhoto(const GroupListEntry* pEntry, Gdiplus::Gra
 }
 
 void CBuddyAddListCtrl::DrawItemName(const GroupListEntry* pEntry, Gdiplus::Graphics* g, int xOffset) {
+    // The own row has nothing to click, whether or not its name can be drawn.
+    const bool own = IsOwnRow(pEntry->strKey);
+    if (own)
+        ButtonsActive = 0;
     Gdiplus::Font* font = m_pItemFonts[0];
     if (!font)
         return;
@@ -148,13 +152,12 @@ void CBuddyAddListCtrl::DrawItemName(const GroupListEntry* pEntry, Gdiplus::Grap
     const Gdiplus::RectF nameBox = Measure(g, pEntry->strText, font);
     // The line is as tall as the font draws it, so no descender is cut.
     const REAL lineHeight = std::max(font->GetSize() + 1, Measure(g, L"(나)", font).Height);
-    if (!IsOwnRow(pEntry->strKey)) {
+    if (!own) {
         const Gdiplus::RectF box(x, REAL(cell.top) + m_fNameTop, REAL(cell.right) - x, lineHeight);
         g->DrawString(pEntry->strText, pEntry->strText.GetLength(), font, box, &format, m_pStyleBrush5);
         return;
     }
-    // The own row: the name cut short enough that the mark still fits behind it; there is nothing to click.
-    ButtonsActive = 0;
+    // The own row: the name cut short enough that the mark still fits behind it.
     const Gdiplus::RectF markBox = Measure(g, kOwnMark, font);
     REAL nameWidth = nameBox.Width;
     if (x + nameWidth > REAL(cell.right) - markBox.Width)
