@@ -172,7 +172,7 @@ TEST(BuddyFindDlg, ANotFoundResultStaysThroughFriendChangesUntilTheSearchIsClear
     f.dialog->SendMessage(UWM_BUDDY_LIST_RECEIVED, 0, 0);
     EXPECT_EQ(Describe(f.dialog->m_wndList), "");
     const QImage shown = Grab(f.dialog->m_wndList.GetSafeHwnd());
-    SaveGrab(shown, "buddy-find-no-result.png");
+    SaveGrab(shown, "buddy-find-no-result");
     EXPECT_EQ(RgbAt(shown, shown.width() / 2, 45), kNoFindColor & 0xFFFFFF) << "the no-result icon";
 
     // The strip's reset button reports an empty text.
@@ -269,7 +269,7 @@ TEST(BuddyAddListCtrl, EachRowShowsTheButtonsItMayUseAndAClickReportsItsCommand)
         list.SearchResultMode = c.searchResult;
         list.AddItem(list.AddGroup(L"결과", GroupListEntry::kOpen, 0, 0, 0), L"이름", c.key, L"", nullptr);
         const QImage shown = Grab(list.GetSafeHwnd());
-        SaveGrab(shown, QString("buddy-add-list-%1.png").arg(QString::fromStdWString(c.key)));
+        SaveGrab(shown, QString("buddy-add-list-%1").arg(QString::fromStdWString(c.key)));
         for (int b = 0; b < 3; ++b) {
             const std::string where = WideToUtf8(c.key) + " button " + std::to_string(b + 1);
             EXPECT_EQ(RgbAt(shown, centre(b).x - kButtonWidth / 2 + 2, centre(b).y) == (kButtonColor & 0xFFFFFF),
