@@ -104,3 +104,19 @@ TEST_F(BuddyFindService, AStrangerFoundInAnyLetterCaseGetsTheSmallPhotoFromThePr
     EXPECT_LT(centre.GetG(), 100) << std::hex << centre.GetValue();
     SaveGrab(Grab(dialog->GetSafeHwnd()), "buddy-find-stranger");
 }
+
+TEST_F(BuddyFindService, ADialogThatGoesWhileThePhotoIsOnItsWayLeavesNothingBehind) {
+    Search(L"jimin77");
+    ASSERT_NE(WaitForRow(kStranger), nullptr);
+    // The server list's answer or the download may still be on its way: the answer then reaches nobody, the
+    // transfer ends with the dialog and whatever it posted is freed with its event window.
+    dialog.reset();
+    // A later dialog searches as the first did.
+    dialog = std::make_unique<CBuddyFindDlg>();
+    ASSERT_TRUE(dialog->Create(&view));
+    dialog->ShowWindow(SW_SHOW);
+    Search(L"jimin77");
+    GroupListEntry* row = WaitForRow(kStranger);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return row->pThumbnail != nullptr; }, 10000));
+}
