@@ -106,9 +106,11 @@ void AccountStore::SetProfile(const std::string& userId, const std::string& name
 bool AccountStore::SetSearchId(const std::string& userId, const std::string& searchId) {
     if (!IsSearchId(searchId) || !Find(userId))
         return false;
+    if (auto holder = FindBySearchId(searchId); holder && holder->userId != userId)
+        return false;
     RunInTransaction(m_db, [&] {
-        SqlStatement drop(m_db, "DELETE FROM search_ids WHERE user_id = ?1 OR search_id = ?2");
-        drop.Bind(1, userId).Bind(2, searchId);
+        SqlStatement drop(m_db, "DELETE FROM search_ids WHERE user_id = ?1");
+        drop.Bind(1, userId);
         drop.Step();
         SqlStatement add(m_db, "INSERT INTO search_ids (search_id, user_id) VALUES (?1, ?2)");
         add.Bind(1, searchId).Bind(2, userId);

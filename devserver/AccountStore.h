@@ -35,7 +35,8 @@ public:
              const std::string& country = "KR");
     void SetProfile(const std::string& userId, const std::string& name, const std::string& status);
     // Gives the account the id others find it by (4 to 20 Latin letters and digits, one per account, unique in any
-    // letter case), replacing its earlier one. False for an unknown account or an id of another form.
+    // letter case), replacing its earlier one. False for an unknown account, an id another account has, or an id
+    // of another form.
     bool SetSearchId(const std::string& userId, const std::string& searchId);
     // The account with that search id in any letter case.
     std::optional<Account> FindBySearchId(const std::string& searchId) const;

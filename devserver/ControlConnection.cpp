@@ -144,7 +144,7 @@ void ControlConnection::Execute(const std::string& line) {
         if (user.empty() || id.empty())
             return Reply("ERR usage: SEARCHID <user> <search id>");
         if (!m_service.Accounts().SetSearchId(user, id))
-            return Reply("ERR no such user or not 4 to 20 letters and digits");
+            return Reply("ERR no such user, an id of another account, or not 4 to 20 letters and digits");
         return Reply("OK");
     }
     if (command == "SEED") {
