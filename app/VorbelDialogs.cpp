@@ -9,6 +9,10 @@
 // friends
 #include "contacts/BuddyInviteDlg.h"
 #include "contacts/BuddyProfileDlg.h"
+// search
+#include <map>
+
+#include "contacts/BuddyFindDlg.h"
 
 // Settings, skin and program information: includes
 
@@ -44,13 +48,57 @@ void CVorbelDialogs::ShowBuddyProfile(CWnd* parent, const CString& key, const CS
 }
 
 // ---- Friend search
-void CVorbelDialogs::OpenBuddyFind(CWnd* /*parent*/) {}
+// Each set of dialogs (one per main view) keeps its one find-friend dialog from the first opening until
+// CloseBuddyFind, which the view calls when it goes.
+static std::map<const CVorbelDialogs*, std::unique_ptr<CBuddyFindDlg>>& BuddyFindDialogs() {
+    static std::map<const CVorbelDialogs*, std::unique_ptr<CBuddyFindDlg>> dialogs;
+    return dialogs;
+}
 
-void CVorbelDialogs::HideBuddyFind() {}
+static CBuddyFindDlg* BuddyFindOf(const CVorbelDialogs* owner) {
+    auto found = BuddyFindDialogs().find(owner);
+    return found == BuddyFindDialogs().end() ? nullptr : found->second.get();
+}
 
-void CVorbelDialogs::ForwardToBuddyFind(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+void CVorbelDialogs::OpenBuddyFind(CWnd* parent) {
+    CBuddyFindDlg* dialog = BuddyFindOf(this);
+    if (!dialog) {
+        auto made = std::make_unique<CBuddyFindDlg>();
+        if (!made->Create(parent))
+            return;
+        dialog = made.get();
+        BuddyFindDialogs()[this] = std::move(made);
+    } else if (!dialog->GetSafeHwnd()) {
+        return;
+    } else {
+        // Back to the start: nothing searched, the sections as the store holds them now.
+        dialog->ResetSearch();
+        dialog->RefreshSections();
+    }
+    dialog->ShowWindow(SW_SHOW);
+    dialog->CenterWindow();
+}
 
-void CVorbelDialogs::CloseBuddyFind() {}
+void CVorbelDialogs::HideBuddyFind() {
+    if (CBuddyFindDlg* dialog = BuddyFindOf(this); dialog && dialog->GetSafeHwnd())
+        dialog->ShowWindow(SW_HIDE);
+}
+
+void CVorbelDialogs::ForwardToBuddyFind(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CBuddyFindDlg* dialog = BuddyFindOf(this); dialog && dialog->GetSafeHwnd() && dialog->IsWindowVisible())
+        dialog->SendMessage(message, wParam, lParam);
+}
+
+void CVorbelDialogs::CloseBuddyFind() {
+    auto found = BuddyFindDialogs().find(this);
+    if (found == BuddyFindDialogs().end())
+        return;
+    // Out of the map first: destroying the window may run code that looks for the dialog.
+    std::unique_ptr<CBuddyFindDlg> dialog = std::move(found->second);
+    BuddyFindDialogs().erase(found);
+    if (dialog->GetSafeHwnd())
+        dialog->DestroyWindow();
+}
 
 // ---- Settings
 bool CVorbelDialogs::BringSettingsToFront() {

@@ -198,6 +198,16 @@ void RegisterProgramResources() {
         dialog.fontSize = 8;
         platform::RegisterDialogTemplate(dialog);
     }
+    // The find-friend dialog: its fixed size comes from the dialog, its controls from its own layout.
+    platform::DialogTemplate buddyFind;
+    buddyFind.id = IDD_BUDDY_FIND;
+    buddyFind.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    buddyFind.cx = 176;
+    buddyFind.cy = 200;
+    buddyFind.caption = L"Dialog";
+    buddyFind.fontFace = L"MS Shell Dlg";
+    buddyFind.fontSize = 8;
+    platform::RegisterDialogTemplate(buddyFind);
 }
 
 }  // namespace res
