@@ -27,8 +27,7 @@ using namespace mainwnd_testing;
 namespace {
 
 constexpr QRgb kNoSkinStrip = 0xFF405060;  // the account strip's own picture, shown without a skin
-constexpr QRgb kSampleColors[] = {0xFF802020, 0xFF208020, 0xFF202080, 0xFF808020,
-                                  0xFF208080, 0xFF802080, 0xFF606060};
+constexpr QRgb kSampleColors[] = {0xFF802020, 0xFF208020, 0xFF202080, 0xFF808020, 0xFF208080, 0xFF802080, 0xFF606060};
 constexpr QRgb kPictureColor = 0xFFC07030;
 constexpr QRgb kGifGreen = 0xFF00FF00;
 
