@@ -16,6 +16,7 @@
 #include "ui/MemDC.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
+#include "ui/UiMessages.h"
 
 using namespace Gdiplus;
 
@@ -87,15 +88,13 @@ ON_WM_CLOSE()
 ON_WM_TIMER()
 ON_WM_MOVING()
 ON_MESSAGE(UWM_SKINSET_CLOSED, OnHelpClosed)
+ON_MESSAGE(UWM_SKIN_REFRESH, OnSkinRefresh)
 END_MESSAGE_MAP()
 
 CSkinSetDlg::CSkinSetDlg(CWnd* parent) : CBaseDlg(IDD_SKIN_SET, parent, TRUE) {
     m_skinFrame.HideSlider();
     m_skinFrame.m_bResizable = false;
-    Color mainColor(0xFF000000), secondColor(0xFF19FFFF);
-    Font second(L"굴림", 9, FontStyleRegular, UnitPixel);
-    m_skinFrame.SetTitleText(L"스킨 설정", CResManager::GetGlobalGdipFont(L"dotum.bold.12"), mainColor, &second,
-                             secondColor, L"");
+    RenderTitle();
     m_backgroundColor = Color(0xFFFFFFFF);
 
     const CSkinMngr* skin = CSkinMngr::GetInstance();
@@ -114,6 +113,19 @@ CSkinSetDlg::CSkinSetDlg(CWnd* parent) : CBaseDlg(IDD_SKIN_SET, parent, TRUE) {
         name.Format(L"skin_pre%d.png", i);
         m_samplePreviews[static_cast<std::size_t>(i)] = new Bitmap(samples + name, FALSE);
     }
+}
+
+void CSkinSetDlg::RenderTitle() {
+    Color mainColor(0xFF000000), secondColor(0xFF19FFFF);
+    Font second(L"굴림", 9, FontStyleRegular, UnitPixel);
+    m_skinFrame.SetTitleText(L"스킨 설정", CResManager::GetGlobalGdipFont(L"dotum.bold.12"), mainColor, &second,
+                             secondColor, L"");
+}
+
+LRESULT CSkinSetDlg::OnSkinRefresh(WPARAM wParam, LPARAM lParam) {
+    // The base renders only titles of its own font; this one keeps its bold face and follows the new skin colour.
+    RenderTitle();
+    return CBaseDlg::OnSkinRefresh(wParam, lParam);
 }
 
 CSkinSetDlg::~CSkinSetDlg() {
@@ -422,6 +434,9 @@ void CSkinSetDlg::ShowWindows(bool show) {
     if (main && main->GetSafeHwnd() && !main->IsIconic())
         main->SetWindowPos(nullptr, 0, 0, 0, 0, flags);
     SetWindowPos(nullptr, 0, 0, 0, 0, flags);
+    // An open guidance pop-up steps aside too, so it is not part of the frozen screen.
+    if (CSkinHelpDlg* help = LiveHelp())
+        help->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 void CSkinSetDlg::DestroyCaptureWnd() {

@@ -109,10 +109,13 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnMoving(UINT edge, LPRECT rect);
     afx_msg LRESULT OnHelpClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinRefresh(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Paint(Gdiplus::Graphics& g, int width, int height);
+    // Renders the caption title, white or black on the skin colour in use.
+    void RenderTitle();
     void RefreshSkin();
     void DestroyHelp();
     // The open pop-up, or null (also once it has closed itself and its notice is still on its way).

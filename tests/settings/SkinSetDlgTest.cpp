@@ -127,11 +127,14 @@ struct SkinSettings : ::testing::Test {
         ASSERT_TRUE(::IsWindow(placement));
         EXPECT_FALSE(f.host.IsWindowVisible());
         EXPECT_FALSE(dialog->IsWindowVisible());
+        ASSERT_NE(dialog->m_pHelpDlg, nullptr) << "the pop-up of the first opening is still open";
+        EXPECT_FALSE(dialog->m_pHelpDlg->IsWindowVisible()) << "no part of the frozen screen";
         const CRect apply = dialog->m_pCaptureWnd->m_pImageSizeDlg->m_hitRects[CImageSizeDlg::kApplyButton];
         ClickClient(placement, apply.CenterPoint());
         ASSERT_TRUE(WaitFor([&] { return dialog->m_pCaptureWnd == nullptr && !::IsWindow(placement); }));
         EXPECT_TRUE(f.host.IsWindowVisible());
         EXPECT_TRUE(dialog->IsWindowVisible());
+        EXPECT_TRUE(dialog->m_pHelpDlg->IsWindowVisible());
     }
 
     ViewFixture f;
