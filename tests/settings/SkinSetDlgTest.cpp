@@ -106,6 +106,14 @@ struct SkinSettings : ::testing::Test {
     void Unfold(CSkinSetDlg* dialog) {
         Key(dialog->m_hWnd, Qt::Key_J, QStringLiteral("j"));
         ASSERT_TRUE(WaitFor([&] { return dialog->m_bUnfolded == 1; }));
+        CRect window, client, apply;
+        dialog->GetWindowRect(&window);
+        dialog->GetClientRect(&client);
+        EXPECT_EQ(window.Size(), CSize(330, 688));
+        dialog->m_pApplyButton->GetWindowRect(&apply);
+        dialog->ScreenToClient(&apply);
+        EXPECT_EQ(apply.TopLeft(), CPoint(210, client.Height() - 32)) << "the buttons keep to the bottom edge";
+        EXPECT_TRUE(dialog->m_pUserColorButton->IsWindowVisible());
     }
     // Closes the dialog with one of its buttons and waits until the strip has heard of it.
     void Close(CSkinSetDlg* dialog, UINT id) {
