@@ -197,6 +197,7 @@ void CSkinSetDlg::PlaceButtons() {
 
 BOOL CSkinSetDlg::OnInitDialog() {
     CBaseDlg::OnInitDialog();
+    m_hMainView = m_pMainView ? m_pMainView->GetSafeHwnd() : nullptr;
     LayoutRecentCells();
     LayoutPaletteCells();
     LayoutSampleCells();
@@ -306,7 +307,8 @@ void CSkinSetDlg::OnMoving(UINT edge, LPRECT rect) {
 // ---- Applying choices
 
 void CSkinSetDlg::RefreshSkin() {
-    if (m_pMainView && m_pMainView->GetSafeHwnd())
+    // The dialog has no owner and may outlive the view; a view that is gone is not reached through its pointer.
+    if (m_pMainView && m_hMainView && ::IsWindow(m_hMainView) && CWnd::FromHandlePermanent(m_hMainView) == m_pMainView)
         m_pMainView->RefreshSkin();
 }
 

@@ -70,6 +70,7 @@ public:
     CString m_strInitialPicture;
     int m_bInitialGif = 0;
     CVorbelMainView* m_pMainView = nullptr;
+    HWND m_hMainView = nullptr;  // the view's window when the dialog was made; the view may go first
     int m_nHoverPalette = -1;
     int m_nHoverSample = -1;
     int m_nHoverRecent = -1;
