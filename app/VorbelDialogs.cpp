@@ -15,6 +15,9 @@
 #include "contacts/BuddyFindDlg.h"
 
 // Settings, skin and program information: includes
+// skin
+#include "res/Resource.h"
+#include "settings/SkinSetDlg.h"
 
 namespace {
 
@@ -108,8 +111,17 @@ bool CVorbelDialogs::BringSettingsToFront() {
 void CVorbelDialogs::RunSettings(CWnd* /*parent*/) {}
 
 // ---- Skin settings
-CWnd* CVorbelDialogs::OpenSkinSettings(CWnd* /*view*/, HWND /*closedReceiver*/) {
-    return nullptr;
+CWnd* CVorbelDialogs::OpenSkinSettings(CWnd* view, HWND closedReceiver) {
+    // The dialog deletes itself when its window is gone; the receiver hears of it and forgets it.
+    auto* dialog = new CSkinSetDlg;
+    dialog->m_pMainView = dynamic_cast<CVorbelMainView*>(view);
+    dialog->m_hNotifyWnd = closedReceiver;
+    if (!dialog->Create(IDD_SKIN_SET, nullptr)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->ShowWindow(SW_SHOW);
+    return dialog;
 }
 
 // ---- Program information

@@ -186,6 +186,26 @@ void RegisterProgramResources() {
     clipboard.fontSize = 8;
     platform::RegisterDialogTemplate(clipboard);
 
+    // Skin settings: everything in it is drawn or created in code, and it sizes itself.
+    platform::DialogTemplate skinSet;
+    skinSet.id = IDD_SKIN_SET;
+    skinSet.style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    skinSet.cx = 220;
+    skinSet.cy = 228;
+    skinSet.fontFace = L"MS Shell Dlg";
+    skinSet.fontSize = 8;
+    platform::RegisterDialogTemplate(skinSet);
+
+    // The skin settings' guidance pop-up, beside the dialog; it paints itself.
+    platform::DialogTemplate skinHelp;
+    skinHelp.id = IDD_SKIN_HELP;
+    skinHelp.style = DS_SETFONT | WS_POPUP | WS_SYSMENU;
+    skinHelp.cx = 207;
+    skinHelp.cy = 228;
+    skinHelp.fontFace = L"MS Shell Dlg";
+    skinHelp.fontSize = 8;
+    platform::RegisterDialogTemplate(skinHelp);
+
     // friends: the invite dialog and the friend profile; both fix their size and lay out their controls in pixels.
     for (const auto& [id, cx, cy] : {std::tuple{IDD_BUDDY_INVITE, 173, 224}, std::tuple{IDD_BUDDY_PROFILE, 176, 216}}) {
         platform::DialogTemplate dialog;

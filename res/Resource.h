@@ -20,6 +20,10 @@
 #define IDR_TRAY_MENU 311
 #define IDR_POPUP_MENUS 314
 
+// Skin settings and its guidance pop-up.
+#define IDD_SKIN_SET 326
+#define IDD_SKIN_HELP 338
+
 // Controls of the login view.
 #define IDC_LOGIN_ID 1002
 #define IDC_LOGIN_PASSWORD 1004

@@ -123,5 +123,7 @@ void LoadingFrame(CCanvas& c, int frame, int frames);
 constexpr int kSampleSkinCount = 7;
 void SampleSkin(CCanvas& c, int number);
 void SampleSkinPreview(CCanvas& c, int number);
+// The picture of the skin settings' guidance pop-up: a main window dressed in a sample skin.
+void SkinHelpSample(CCanvas& c);
 
 }  // namespace skinart

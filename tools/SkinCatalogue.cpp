@@ -175,6 +175,8 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"skinsample/skin_pre4.png", 70, 70, SamplePreview<4>},
         {L"skinsample/skin_pre5.png", 70, 70, SamplePreview<5>},
         {L"skinsample/skin_pre6.png", 70, 70, SamplePreview<6>},
+        // The sample in the skin settings' guidance pop-up.
+        {L"sample.png", 282, 250, SkinHelpSample},
     };
     return pictures;
 }
