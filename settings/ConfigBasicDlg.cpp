@@ -55,6 +55,16 @@ void PlayWave(const CString& path) {
     ::PlaySoundW(path.GetString(), nullptr, SND_ASYNC);
 }
 
+// The executable's path; empty when it does not fit the entry's 260 characters (a cut path would start something
+// else).
+CString ThisProgram() {
+    wchar_t program[MAX_PATH + 1] = {0};
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return CString();
+    return CString(program);
+}
+
 void ShowBox(const CString& text, CWnd* parent) {
     CInforDlg box(text, INFOR_BTN_OK, parent, INFOR_ICON_INFO);
     box.DoModal();
@@ -64,6 +74,7 @@ void ShowBox(const CString& text, CWnd* parent) {
 
 std::function<void(const CString&)> CConfigBasicDlg::s_playSound = &PlayWave;
 std::function<void(const CString&, CWnd*)> CConfigBasicDlg::s_showNotice = &ShowBox;
+std::function<CString()> CConfigBasicDlg::s_programPath = &ThisProgram;
 
 CConfigBasicDlg::CConfigBasicDlg() = default;
 
@@ -237,13 +248,12 @@ bool CConfigBasicDlg::WriteAutoStart(bool on) {
         RegCloseKey(key);
         return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
     }
-    wchar_t program[MAX_PATH + 1] = {0};
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH + 1);
-    // A cut path would start something else; a quote would end the quoted argument early.
-    if (length == 0 || length > MAX_PATH || std::wcschr(program, L'"'))
+    const CString program = s_programPath ? s_programPath() : CString();
+    // A quote inside would end the quoted argument early.
+    if (program.IsEmpty() || program.GetLength() > MAX_PATH || program.Find(L'"') >= 0)
         return false;
     // Quoted, so a path with blanks stays one argument of the entry's command.
-    const std::wstring command = std::wstring(L"\"") + program + L"\"";
+    const std::wstring command = L"\"" + program.str() + L"\"";
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
         return false;
     const LSTATUS status =

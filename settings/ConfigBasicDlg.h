@@ -47,6 +47,8 @@ public:
 
     // Plays a preview of the alarm sound; the program plays the wave file, tests record the path.
     static std::function<void(const CString& path)> s_playSound;
+    // The program the auto-start entry starts: this executable; tests give other paths.
+    static std::function<CString()> s_programPath;
     // Tells the user that auto start could not be switched on; tests record the text.
     static std::function<void(const CString& text, CWnd* parent)> s_showNotice;
 

@@ -14,6 +14,7 @@ IMPLEMENT_DYNAMIC(CConfigDlg, CBaseDlg)
 
 BEGIN_MESSAGE_MAP(CConfigDlg, CBaseDlg)
 ON_WM_DESTROY()
+ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_GETMINMAXINFO()
@@ -74,21 +75,31 @@ BOOL CConfigDlg::OnInitDialog() {
     m_basicPage.Create(IDD_CONFIG_BASIC, this);
     m_buddyPage.Create(IDD_CONFIG_BUDDY, this);
 
+    LayoutChildren();
+    m_basicPage.ShowWindow(SW_SHOW);
+    m_buddyPage.ShowWindow(SW_HIDE);
+    Invalidate(TRUE);
+    return TRUE;
+}
+
+void CConfigDlg::LayoutChildren() {
     CRect client;
     GetClientRect(&client);
     const CRect page(client.left + 10, client.top + 38, client.left + 10 + client.Width() - 20,
                      client.top + 38 + client.Height() - 74);
-    m_basicPage.MoveWindow(page);
-    m_buddyPage.MoveWindow(page);
-    m_basicPage.ShowWindow(SW_SHOW);
-    m_buddyPage.ShowWindow(SW_HIDE);
-
+    for (CWnd* pageWnd : {static_cast<CWnd*>(&m_basicPage), static_cast<CWnd*>(&m_buddyPage)})
+        if (pageWnd->GetSafeHwnd())
+            pageWnd->MoveWindow(page);
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->MoveWindow(client.right - 173, client.bottom - 28, kButtonWidth, kButtonHeight);
     if (CWnd* cancel = GetDlgItem(IDCANCEL))
         cancel->MoveWindow(client.right - 88, client.bottom - 28, kButtonWidth, kButtonHeight);
-    Invalidate(TRUE);
-    return TRUE;
+}
+
+// The skinned frame settles its borders after the first layout; the pages follow the client area it leaves.
+void CConfigDlg::OnSize(UINT type, int cx, int cy) {
+    CBaseDlg::OnSize(type, cx, cy);
+    LayoutChildren();
 }
 
 BOOL CConfigDlg::PreTranslateMessage(MSG* msg) {

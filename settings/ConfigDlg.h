@@ -45,6 +45,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -55,5 +56,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Places the pages below the tabs and the two buttons at the bottom right of the client area.
+    void LayoutChildren();
     void PaintTabs(Gdiplus::Graphics& g);
 };
