@@ -10,31 +10,6 @@ namespace {
 constexpr int kHidden = kListed | BUDDY_FLAG_HIDDEN;
 constexpr int kBlocked = kListed | BUDDY_FLAG_BLOCKED;
 
-std::string Keys(const CGroupListCtrl& list) {
-    std::string text;
-    for (const GroupListEntry* item : list.GetGroupItems(0))
-        text += (text.empty() ? "" : " ") + WideToUtf8(item->strKey.str());
-    return text;
-}
-
-int FlagsOf(const wchar_t* key) {
-    const tagBuddyInfo* buddy = CBuddyMngr::GetInstance().FindBuddy(key);
-    return buddy ? buddy->flags : -1;
-}
-
-// Ticks a friend's row by clicking its tick box, as a person does.
-void Tick(CBuddyInviteListCtrl& list, const wchar_t* key) {
-    // Rows know their cells once painted.
-    Grab(list.GetParent()->m_hWnd);
-    for (const GroupListEntry* item : list.GetGroupItems(0)) {
-        if (item->strKey != key)
-            continue;
-        ClickClient(list.m_hWnd, POINT{item->rect.right - 11, item->rect.top + 20 - list.m_nScrollPos});
-        return;
-    }
-    ADD_FAILURE() << "no row for " << WideToUtf8(key);
-}
-
 bool InMainList(SettingsFixture& f, const wchar_t* key) {
     return !f.view.m_wndBuddyList.FindItemsByKey(key).empty();
 }

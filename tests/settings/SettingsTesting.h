@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "app/VorbelDialogs.h"
+#include "core/TextConversions.h"
+#include "messaging/BuddyMngr.h"
 #include "core/UserSetting.h"
 #include "core/VorbelApp.h"
 #include "core/WindowUtils.h"
@@ -65,6 +67,43 @@ private:
     bool m_answered = false;
 };
 
+// The settings dialog while it is open, or null.
+inline CConfigDlg* OpenSettingsDialog() {
+    for (HWND hwnd : OpenDialogList())
+        if (auto* dialog = dynamic_cast<CConfigDlg*>(CWnd::FromHandlePermanent(hwnd)); dialog && ::IsWindow(hwnd))
+            return dialog;
+    return nullptr;
+}
+
+// Opens the settings of the view as the tray command does and runs act inside the dialog's modal run once it
+// shows. A dialog that act leaves open is cancelled; one that never shows fails the test. True when it showed.
+inline bool RunSettingsOf(CVorbelMainView& view, const std::function<void(CConfigDlg&)>& act) {
+    bool shown = false;
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        CConfigDlg* dialog = OpenSettingsDialog();
+        if (!shown && dialog && dialog->IsWindowVisible()) {
+            shown = true;
+            timer.stop();
+            testing_support::Pump(20);
+            act(*dialog);
+            if (CConfigDlg* still = OpenSettingsDialog())
+                still->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        } else if (deadline.hasExpired(5000)) {
+            timer.stop();
+            if (dialog)
+                dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    timer.start();
+    view.OpenSettings();
+    EXPECT_TRUE(shown) << "the settings dialog never showed";
+    return shown;
+}
+
 struct SettingsFixture : ViewFixture {
     SettingsFixture() : m_savedSettings(*CUserSetting::GetInstance()) {
         m_savedSound = theApp.m_strSoundFolder;
@@ -87,42 +126,7 @@ struct SettingsFixture : ViewFixture {
         theApp.m_strSoundFolder = m_savedSound;
     }
 
-    // The settings dialog while it is open, or null.
-    static CConfigDlg* OpenDialog() {
-        for (HWND hwnd : OpenDialogList())
-            if (auto* dialog = dynamic_cast<CConfigDlg*>(CWnd::FromHandlePermanent(hwnd)); dialog && ::IsWindow(hwnd))
-                return dialog;
-        return nullptr;
-    }
-
-    // Opens the settings as the tray command does and runs act inside the dialog's modal run once it shows. A
-    // dialog that act leaves open is cancelled; one that never shows fails the test. True when it showed.
-    bool RunSettings(const std::function<void(CConfigDlg&)>& act) {
-        bool shown = false;
-        QElapsedTimer deadline;
-        deadline.start();
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            CConfigDlg* dialog = OpenDialog();
-            if (!shown && dialog && dialog->IsWindowVisible()) {
-                shown = true;
-                timer.stop();
-                Pump(20);
-                act(*dialog);
-                if (CConfigDlg* still = OpenDialog())
-                    still->PostMessage(WM_COMMAND, IDCANCEL, 0);
-            } else if (deadline.hasExpired(5000)) {
-                timer.stop();
-                if (dialog)
-                    dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);
-            }
-        });
-        timer.start();
-        view.OpenSettings();
-        EXPECT_TRUE(shown) << "the settings dialog never showed";
-        return shown;
-    }
+    bool RunSettings(const std::function<void(CConfigDlg&)>& act) { return RunSettingsOf(view, act); }
 
     std::vector<std::wstring> played;
     std::vector<std::wstring> notices;
@@ -143,6 +147,32 @@ inline POINT Centre(CWnd* control) {
 inline void Click(CWnd* control) {
     ASSERT_NE(control, nullptr);
     ClickClient(control->m_hWnd, Centre(control));
+}
+
+// The keys of a friend list's rows, in order.
+inline std::string Keys(const CGroupListCtrl& list) {
+    std::string text;
+    for (const GroupListEntry* item : list.GetGroupItems(0))
+        text += (text.empty() ? "" : " ") + WideToUtf8(item->strKey.str());
+    return text;
+}
+
+inline int FlagsOf(const wchar_t* key) {
+    const tagBuddyInfo* buddy = CBuddyMngr::GetInstance().FindBuddy(key);
+    return buddy ? buddy->flags : -1;
+}
+
+// Ticks a friend's row by clicking its tick box, as a person does.
+inline void Tick(CBuddyInviteListCtrl& list, const wchar_t* key) {
+    // Rows know their cells once painted.
+    Grab(list.GetParent()->m_hWnd);
+    for (const GroupListEntry* item : list.GetGroupItems(0)) {
+        if (item->strKey != key)
+            continue;
+        ClickClient(list.m_hWnd, POINT{item->rect.right - 11, item->rect.top + 20 - list.m_nScrollPos});
+        return;
+    }
+    ADD_FAILURE() << "no row for " << WideToUtf8(key);
 }
 
 }  // namespace settings_testing
