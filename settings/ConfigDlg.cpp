@@ -180,6 +180,7 @@ void CConfigDlg::SelectTab(int tab) {
     }
     InvalidateRect(&m_rcTab1, FALSE);
     InvalidateRect(&m_rcTab2, FALSE);
+    Invalidate(FALSE);
 }
 
 void CConfigDlg::OnLButtonDown(UINT flags, CPoint point) {
@@ -200,9 +201,11 @@ void CConfigDlg::OnPaint() {
     {
         Graphics g(memory.m_hDC);
         DrawBackground(&g);
-        if (m_basicPage.GetSafeHwnd()) {
+        // Both pages share one place; the one shown gives it (a hidden window may report no place).
+        CWnd* shown = GetSelectedTab() == 1 ? static_cast<CWnd*>(&m_buddyPage) : static_cast<CWnd*>(&m_basicPage);
+        if (shown->GetSafeHwnd()) {
             CRect page;
-            m_basicPage.GetWindowRect(&page);
+            shown->GetWindowRect(&page);
             ScreenToClient(&page);
             Pen frame(Color(0xFFCBCBCB), 1);
             g.DrawRectangle(&frame, page.left - 1, page.top - 1, page.Width() + 1, page.Height() + 1);
