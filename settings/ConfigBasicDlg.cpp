@@ -256,9 +256,8 @@ bool CConfigBasicDlg::WriteAutoStart(bool on) {
     const std::wstring command = L"\"" + program.str() + L"\"";
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
         return false;
-    const LSTATUS status =
-        RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    const LSTATUS status = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
@@ -286,7 +285,7 @@ void CConfigBasicDlg::Apply() {
             CheckDlgButton(kAutoStartBox, BST_UNCHECKED);
             if (s_showNotice)
                 s_showNotice(LangText(L"lang.config.autostart_failed",
-                                      L"자동 실행을 설정하지 못했습니다.\r\n설정 폴더에 쓸 수 있는지 확인해 주세요."),
+                                      L"자동 실행을 설정하지 못했습니다. 설정 폴더에 쓸 수 있는지 확인해 주세요."),
                              this);
         }
     } else if (WriteAutoStart(false)) {
@@ -299,8 +298,8 @@ void CConfigBasicDlg::Apply() {
             platform::FormatWide(L"%u,%u,%u,%d,%d,%u,%d,%d,%s", m_chatFormat.cbSize, m_chatFormat.dwMask,
                                  m_chatFormat.dwEffects, static_cast<int>(m_chatFormat.yHeight),
                                  static_cast<int>(m_chatFormat.yOffset), m_chatFormat.crTextColor,
-                                 static_cast<int>(m_chatFormat.bCharSet), static_cast<int>(m_chatFormat.bPitchAndFamily),
-                                 m_chatFormat.szFaceName)
+                                 static_cast<int>(m_chatFormat.bCharSet),
+                                 static_cast<int>(m_chatFormat.bPitchAndFamily), m_chatFormat.szFaceName)
                 .c_str();
     }
 }

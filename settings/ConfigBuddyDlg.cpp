@@ -153,7 +153,8 @@ BOOL CConfigBuddyDlg::OnInitDialog() {
     m_pUnhideButton = MakeButton(L"숨김해제", kUnhideId, CRect(100, 305, 160, 330));
     m_pUnblockButton = MakeButton(L"차단해제", kUnblockId, CRect(245, 305, 305, 330));
 
-    for (auto [list, host] : {std::pair{&m_hiddenList, &m_pHiddenScroll}, std::pair{&m_blockedList, &m_pBlockedScroll}}) {
+    for (auto [list, host] :
+         {std::pair{&m_hiddenList, &m_pHiddenScroll}, std::pair{&m_blockedList, &m_pBlockedScroll}}) {
         if (!list->GetSafeHwnd())
             continue;
         if (auto* scroll = new CSkinScrollWnd; scroll->WrapWindow(list)) {
@@ -198,8 +199,8 @@ void CConfigBuddyDlg::FillList(CBuddyInviteListCtrl& list, bool hidden) {
     list.RemoveAllRows();
     GroupListEntry* group = list.AddGroup(L"", GroupListEntry::kOpen, 0, 0, 0);
     for (const auto& [key, buddy] : CBuddyMngr::GetInstance().GetBuddies()) {
-        const bool listed = hidden ? (buddy.flags & kHiddenBit) && (buddy.flags & kUserBit)
-                                   : (buddy.flags & kBlockedBit) != 0;
+        const bool listed =
+            hidden ? (buddy.flags & kHiddenBit) && (buddy.flags & kUserBit) : (buddy.flags & kBlockedBit) != 0;
         if (listed)
             list.AddBuddyItem(group, buddy.name.c_str(), buddy.key.c_str(), buddy.statusMessage.c_str(),
                               buddy.thumbnail);

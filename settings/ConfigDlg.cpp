@@ -54,7 +54,7 @@ void CConfigDlg::DoDataExchange(CDataExchange*) {}
 BOOL CConfigDlg::OnInitDialog() {
     CBaseDlg::OnInitDialog();
 
-    m_strTitle = LangText(L"lang.config.caption", L"환경 설정").str();
+    m_strTitle = L"환경 설정";
     Color titleColor(0xFF2F2F31);
     Color secondColor(0xFF19FFFF);
     Font secondFont(L"굴림", 9, FontStyleRegular, UnitPixel);

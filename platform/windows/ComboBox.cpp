@@ -47,8 +47,8 @@ LRESULT Find(QComboBox* combo, WPARAM wParam, LPARAM lParam, bool exact) {
     for (int step = 1; step <= count; ++step) {
         const int i = (start + step) % count;
         const QString item = combo->itemText(i);
-        const bool match = exact ? item.compare(wanted, Qt::CaseInsensitive) == 0
-                                 : item.startsWith(wanted, Qt::CaseInsensitive);
+        const bool match =
+            exact ? item.compare(wanted, Qt::CaseInsensitive) == 0 : item.startsWith(wanted, Qt::CaseInsensitive);
         if (match)
             return i;
     }

@@ -18,11 +18,10 @@ bool InMainList(SettingsFixture& f, const wchar_t* key) {
 
 TEST(ConfigBuddy, ListsShowHiddenUsersAndBlockedFriendsAndActionsMoveThem) {
     SettingsFixture f;
-    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"k1", L"민수", L"ㅁㅅ", kHidden),
-                                           Buddy(L"k2", L"지은", L"ㅈㅇ", kHidden),
-                                           Buddy(L"k3", L"준호", L"ㅈㅎ", BUDDY_FLAG_FRIEND | BUDDY_FLAG_HIDDEN),
-                                           Buddy(L"k4", L"하늘", L"ㅎㄴ", kBlocked),
-                                           Buddy(L"k5", L"서연", L"ㅅㅇ", kListed)});
+    AddBuddies(CBuddyMngr::GetInstance(),
+               {Buddy(L"k1", L"민수", L"ㅁㅅ", kHidden), Buddy(L"k2", L"지은", L"ㅈㅇ", kHidden),
+                Buddy(L"k3", L"준호", L"ㅈㅎ", BUDDY_FLAG_FRIEND | BUDDY_FLAG_HIDDEN),
+                Buddy(L"k4", L"하늘", L"ㅎㄴ", kBlocked), Buddy(L"k5", L"서연", L"ㅅㅇ", kListed)});
     f.view.OpenUserData();
     f.RunSettings([&](CConfigDlg& dialog) {
         CConfigBuddyDlg& page = dialog.m_buddyPage;

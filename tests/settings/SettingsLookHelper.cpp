@@ -33,11 +33,11 @@ TEST(SettingsLookHelper, Show) {
     CResManager::GetInstance()->Release();
     CResManager::GetInstance()->Load();
     const int hidden = kListed | BUDDY_FLAG_HIDDEN, blocked = kListed | BUDDY_FLAG_BLOCKED;
-    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"+821050000011", L"문채원", L"ㅁㅊㅇ", hidden),
-                                           Buddy(L"+821050000012", L"조은서", L"ㅈㅇㅅ", hidden),
-                                           Buddy(L"+821050000013", L"Daniel Park", L"", hidden),
-                                           Buddy(L"+821050000014", L"송민서", L"ㅅㅁㅅ", blocked),
-                                           Buddy(L"+821050000015", L"emma", L"", blocked)});
+    AddBuddies(
+        CBuddyMngr::GetInstance(),
+        {Buddy(L"+821050000011", L"문채원", L"ㅁㅊㅇ", hidden), Buddy(L"+821050000012", L"조은서", L"ㅈㅇㅅ", hidden),
+         Buddy(L"+821050000013", L"Daniel Park", L"", hidden), Buddy(L"+821050000014", L"송민서", L"ㅅㅁㅅ", blocked),
+         Buddy(L"+821050000015", L"emma", L"", blocked)});
     const Gdiplus::ARGB colours[] = {0xFF5B8DB8, 0xFFD98C5F, 0xFF6BAF7A, 0xFFB07CC6, 0xFFCF6A7A};
     int i = 0;
     for (const wchar_t* key :
