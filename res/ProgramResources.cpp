@@ -254,7 +254,8 @@ void RegisterProgramResources() {
             item(L"Edit", L"", 1029, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 114, 247, 198, 21),
             item(L"Static", L"글꼴", 1019, label, 15, 284, 30, 16),
             item(L"Static", L"폰트 정보:", 1046, label, 30, 313, 62, 16),
-            item(L"Edit", L"", 1040, ES_CENTER | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 92, 309, 100, 21),
+            item(L"Edit", L"", 1040, ES_CENTER | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 92, 309, 100,
+                 21),
         };
         platform::RegisterDialogTemplate(basic);
 
