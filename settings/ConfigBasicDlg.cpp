@@ -10,6 +10,7 @@
 #include "platform/system/Registry.h"
 #include "platform/system/Sound.h"
 #include "platform/windows/FontDialog.h"
+#include "settings/ConfigMessages.h"
 #include "ui/ImageTextButton.h"
 #include "ui/InforDlg.h"
 #include "ui/ResManager.h"
@@ -28,10 +29,6 @@ ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-// Posted to the settings dialog on Enter or Escape (its own header names it too).
-#ifndef UWM_CONFIG_CLOSE
-#define UWM_CONFIG_CLOSE (WM_USER + 102)
-#endif
 
 namespace {
 

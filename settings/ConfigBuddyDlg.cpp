@@ -7,6 +7,7 @@
 #include "mainwnd/MainViewCommands.h"
 #include "messaging/BuddyMngr.h"
 #include "platform/base/TextFormat.h"
+#include "settings/ConfigMessages.h"
 #include "ui/ImageButton.h"
 #include "ui/ImageTextButton.h"
 #include "ui/InforDlg.h"
@@ -29,9 +30,6 @@ ON_COMMAND(CConfigBuddyDlg::kUnhideId, OnUnhide)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-#ifndef UWM_CONFIG_CLOSE
-#define UWM_CONFIG_CLOSE (WM_USER + 102)
-#endif
 
 namespace {
 

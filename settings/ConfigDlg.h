@@ -6,10 +6,8 @@
 
 #include "settings/ConfigBasicDlg.h"
 #include "settings/ConfigBuddyDlg.h"
+#include "settings/ConfigMessages.h"
 #include "ui/BaseDlg.h"
-
-// Posted by either page on Enter or Escape: the dialog saves and closes.
-#define UWM_CONFIG_CLOSE (WM_USER + 102)
 
 class CConfigDlg : public CBaseDlg {
     DECLARE_DYNAMIC(CConfigDlg)

@@ -92,13 +92,14 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     BypassScope bypass;
     switch (message) {
         case CB_ADDSTRING:
-            combo->addItem(TextArg(lParam));
-            return combo->count() - 1;
         case CB_INSERTSTRING: {
-            int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            int index = message == CB_ADDSTRING ? combo->count() : static_cast<int>(static_cast<INT_PTR>(wParam));
             if (index < 0 || index > combo->count())
                 index = combo->count();
+            // The widget selects the first entry of an empty list; the control selects nothing until told.
+            const int selected = combo->currentIndex();
             combo->insertItem(index, TextArg(lParam));
+            combo->setCurrentIndex(selected < 0 ? -1 : (selected >= index ? selected + 1 : selected));
             return index;
         }
         case CB_DELETESTRING: {
