@@ -203,15 +203,19 @@ void CBuddyInviteDlg::FillInviteList(bool relayout) {
             continue;
         if (!IsInvitable(buddy))
             continue;
-        GroupListEntry* row = m_list.AddBuddyItem(group, buddy.name.c_str(), buddy.key.c_str(),
-                                                  buddy.statusMessage.c_str(), buddy.thumbnail);
-        if (row && Contains(SelectedKeys, buddy.key))
-            m_list.TickedItems.push_back(row);
+        AddRow(group, buddy);
     }
     if (relayout) {
         m_list.m_bLayoutEnabled = 1;
         m_list.UpdateLayout();
     }
+}
+
+void CBuddyInviteDlg::AddRow(GroupListEntry* group, const tagBuddyInfo& buddy) {
+    GroupListEntry* row =
+        m_list.AddBuddyItem(group, buddy.name.c_str(), buddy.key.c_str(), buddy.statusMessage.c_str(), buddy.thumbnail);
+    if (row && Contains(SelectedKeys, buddy.key))
+        m_list.TickedItems.push_back(row);
 }
 
 void CBuddyInviteDlg::ToggleSelectedKey(const GroupListEntry* pItem) {
@@ -239,16 +243,14 @@ LRESULT CBuddyInviteDlg::OnBuddySearch(WPARAM wParam, LPARAM lParam) {
         if (!IsInvitable(buddy))
             continue;
         const CString name(buddy.name.c_str());
-        for (const CString& word : words) {
-            const bool matches = MatchInitialConsonants(name, word) ||
-                                 (!buddy.number.empty() && buddy.number.find(word.str()) != std::wstring::npos);
-            if (!matches || m_list.HasKey(CString(buddy.key.c_str())))
-                continue;
-            GroupListEntry* row = m_list.AddBuddyItem(group, buddy.name.c_str(), buddy.key.c_str(),
-                                                      buddy.statusMessage.c_str(), buddy.thumbnail);
-            if (row && Contains(SelectedKeys, buddy.key))
-                m_list.TickedItems.push_back(row);
-        }
+        // A friend matching several words is listed once; the store has each key once, so the first match decides.
+        const bool matches = std::any_of(words.begin(), words.end(), [&](const CString& word) {
+            return MatchInitialConsonants(name, word) ||
+                   (!buddy.number.empty() && buddy.number.find(word.str()) != std::wstring::npos);
+        });
+        if (!matches)
+            continue;
+        AddRow(group, buddy);
     }
     m_list.m_bLayoutEnabled = 1;
     m_list.UpdateLayout();

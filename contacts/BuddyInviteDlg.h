@@ -12,6 +12,7 @@
 #include "ui/BaseDlg.h"
 
 class CBuddySearchWnd;
+struct tagBuddyInfo;
 class CImageTextButton;
 class CSkinScrollWnd;
 
@@ -64,4 +65,8 @@ protected:
     afx_msg LRESULT OnBuddySearch(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSelectionChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // A row for the friend, ticked when his key is among the selected ones.
+    void AddRow(GroupListEntry* group, const tagBuddyInfo& buddy);
 };

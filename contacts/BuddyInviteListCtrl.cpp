@@ -108,6 +108,7 @@ void CBuddyInviteListCtrl::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CBuddyInviteListCtrl::OnLButtonUp(UINT flags, CPoint point) {
+    // A list without headers has none from its first paint on; the rows start at the top of their group.
     const int header = m_bShowGroupHeaders ? m_nHeaderHeight : 0;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         CRect area = m_groups[g]->rect;

@@ -40,11 +40,22 @@ public:
 
     // Where the downloaded photo lands: the user folder and "#" + the key's digest + ".png".
     std::wstring PhotoFilePath() const;
+    // Only a registered friend who is neither blocked nor hidden can be made a favourite or stop being one.
+    bool CanChangeFavorite() const;
+    // Only the download started last reports to the dialog.
+    bool IsCurrentSession(std::uint64_t id) const override;
+
+    // How the dialog tells the user that the favourite changed (a message box), and opens a photo file (the shell).
+    // Tests put their own in.
+    static int (*s_inform)(CWnd* parent, LPCWSTR text);
+    static void (*s_openFile)(const std::wstring& path);
 
     // The downloaded photo, null until one has been loaded.
     Gdiplus::Image* m_pDownloadedPhoto = nullptr;
-    // A copy of the buddy's record (the photos not owned); empty when the key is not in the store.
+    // A copy of the buddy's record; empty when the key is not in the store. Its photo is the dialog's own copy of
+    // the store's picture (or the default picture); its thumbnail is not kept.
     std::unique_ptr<tagBuddyInfo> m_pBuddy;
+    std::unique_ptr<Gdiplus::Bitmap> m_pPhotoCopy;
     BYTE m_bFavorite = 0;
     std::wstring m_strKey;
     CRect m_rcStar{0, 0, 0, 0};
