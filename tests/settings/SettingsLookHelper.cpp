@@ -1,6 +1,7 @@
 // Not a test: shows the settings dialog with the install folder's skin and texts and a few friends, for people to
 // look at on a real screen (run with --gtest_filter=SettingsLookHelper.* under a display). VORBEL_LOOK_TAB=1 opens
-// the friend page with one friend ticked; VORBEL_LOOK_MS is how long the dialog stays open (default 4000).
+// the friend page with one friend ticked; VORBEL_LOOK_SKIN_COLOR (hexadecimal ARGB) paints in that skin colour;
+// VORBEL_LOOK_MS is how long the dialog stays open (default 4000).
 #include <QElapsedTimer>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "core/Config.h"
 #include "tests/settings/SettingsTesting.h"
 #include "ui/ResManager.h"
+#include "ui/SkinMngr.h"
 
 using namespace settings_testing;
 
@@ -44,6 +46,10 @@ TEST(SettingsLookHelper, Show) {
          {L"+821050000011", L"+821050000012", L"+821050000013", L"+821050000014", L"+821050000015"})
         CBuddyMngr::GetInstance().SetBuddySecondPhoto(key, Portrait(colours[i++]), false);
 
+    if (const char* colour = std::getenv("VORBEL_LOOK_SKIN_COLOR")) {
+        CSkinMngr::GetInstance()->m_skinColor = static_cast<Gdiplus::ARGB>(std::strtoul(colour, nullptr, 16));
+        CSkinMngr::GetInstance()->m_bUseSkinColor = true;
+    }
     const char* tab = std::getenv("VORBEL_LOOK_TAB");
     const char* ms = std::getenv("VORBEL_LOOK_MS");
     const int hold = ms ? std::atoi(ms) : 4000;
