@@ -18,6 +18,9 @@
 // skin
 #include "res/Resource.h"
 #include "settings/SkinSetDlg.h"
+// settings
+#include "core/WindowUtils.h"
+#include "settings/ConfigDlg.h"
 
 namespace {
 
@@ -105,10 +108,17 @@ void CVorbelDialogs::CloseBuddyFind() {
 
 // ---- Settings
 bool CVorbelDialogs::BringSettingsToFront() {
-    return false;
+    if (!m_pConfigDlg || !::IsWindow(m_pConfigDlg->GetSafeHwnd()))
+        return false;
+    ForceForegroundWindow(m_pConfigDlg->GetSafeHwnd());
+    return true;
 }
 
-void CVorbelDialogs::RunSettings(CWnd* /*parent*/) {}
+void CVorbelDialogs::RunSettings(CWnd* parent) {
+    if (!m_pConfigDlg)
+        m_pConfigDlg = std::make_unique<CConfigDlg>(parent);
+    m_pConfigDlg->DoModal();
+}
 
 // ---- Skin settings
 CWnd* CVorbelDialogs::OpenSkinSettings(CWnd* view, HWND closedReceiver) {

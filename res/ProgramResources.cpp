@@ -2,6 +2,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/windows/ComboBox.h"
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
 #include "platform/base/Win32Constants.h"
@@ -228,6 +229,79 @@ void RegisterProgramResources() {
     buddyFind.fontFace = L"MS Shell Dlg";
     buddyFind.fontSize = 8;
     platform::RegisterDialogTemplate(buddyFind);
+
+    // settings: the settings dialog and its two pages. The dialog sizes itself and places its pages and buttons in
+    // pixels; the pages' controls are given here in pixels of the page and turned into dialog units.
+    {
+        auto item = [](LPCWSTR className, LPCWSTR text, UINT id, DWORD style, int x, int y, int w, int h) {
+            // Dialog units of the templates' font: 4 across make 6 pixels, 8 down make 13.
+            return platform::DialogItemTemplate{className,
+                                                text,
+                                                id,
+                                                static_cast<DWORD>(style | WS_CHILD | WS_VISIBLE),
+                                                0,
+                                                static_cast<short>(std::lround(x * 4 / 6.0)),
+                                                static_cast<short>(std::lround(y * 8 / 13.0)),
+                                                static_cast<short>(std::lround(w * 4 / 6.0)),
+                                                static_cast<short>(std::lround(h * 8 / 13.0))};
+        };
+        platform::DialogTemplate config;
+        config.id = IDD_CONFIG_DLG;
+        config.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+        config.cx = 267;
+        config.cy = 277;
+        config.caption = L"환경설정";
+        config.fontFace = L"MS Shell Dlg";
+        config.fontSize = 8;
+        config.items = {
+            item(L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 227, 422, 73, 23),
+            item(L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 312, 422, 73, 23),
+        };
+        platform::RegisterDialogTemplate(config);
+
+        const DWORD label = SS_LEFT | SS_NOPREFIX;
+        const DWORD box = BS_AUTOCHECKBOX | WS_TABSTOP;
+        platform::DialogTemplate basic;
+        basic.id = IDD_CONFIG_BASIC;
+        basic.style = DS_SETFONT | DS_FIXEDSYS | DS_CONTROL | WS_CHILD;
+        basic.cx = 253;
+        basic.cy = 213;
+        basic.fontFace = L"MS Shell Dlg";
+        basic.fontSize = 8;
+        basic.items = {
+            item(L"Static", L"계정", 1017, label, 15, 8, 30, 16),
+            item(L"Static", L"로그인", 1034, label, 15, 78, 42, 16),
+            item(L"Button", L"", 1007, box, 30, 100, 16, 16),
+            item(L"Static", L"윈도우 실행 시 자동 실행하기", 1050, label, 50, 101, 240, 16),
+            item(L"Static", L"알림", 1035, label, 15, 130, 30, 16),
+            item(L"Button", L"", 1033, box, 30, 155, 16, 16),
+            item(L"Static", L"알림 사용하기", 1048, label, 50, 156, 150, 16),
+            item(L"Button", L"", 1036, box, 30, 185, 16, 16),
+            item(L"Static", L"소리 사용하기", 1049, label, 50, 186, 85, 16),
+            item(L"ComboBox", L"", 1037, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 140, 183, 110, 200),
+            item(L"Static", L"다운로드", 1016, label, 15, 222, 56, 16),
+            item(L"Static", L"다운로드 위치:", 1045, label, 30, 251, 84, 16),
+            item(L"Edit", L"", 1029, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 114, 247, 198, 21),
+            item(L"Static", L"글꼴", 1019, label, 15, 284, 30, 16),
+            item(L"Static", L"폰트 정보:", 1046, label, 30, 313, 62, 16),
+            item(L"Edit", L"", 1040, ES_CENTER | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 92, 309, 100,
+                 21),
+        };
+        platform::RegisterDialogTemplate(basic);
+
+        platform::DialogTemplate buddy;
+        buddy.id = IDD_CONFIG_BUDDY;
+        buddy.style = DS_SETFONT | DS_FIXEDSYS | DS_CONTROL | WS_CHILD;
+        buddy.cx = 253;
+        buddy.cy = 213;
+        buddy.fontFace = L"MS Shell Dlg";
+        buddy.fontSize = 8;
+        buddy.items = {
+            item(L"Static", L"숨김 친구 관리", 1017, label, 15, 9, 96, 16),
+            item(L"Static", L"차단 친구 관리", 1008, label, 195, 9, 96, 16),
+        };
+        platform::RegisterDialogTemplate(buddy);
+    }
 }
 
 }  // namespace res

@@ -64,3 +64,8 @@ void RegisterMenusAndAccelerators();
 // friends
 #define IDD_BUDDY_PROFILE 320
 #define IDD_BUDDY_INVITE 325
+
+// settings
+#define IDD_CONFIG_DLG 315
+#define IDD_CONFIG_BASIC 317
+#define IDD_CONFIG_BUDDY 318

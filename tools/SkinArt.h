@@ -93,6 +93,7 @@ void FriendChatPressed(CCanvas& c);
 void FavouriteOff(CCanvas& c);
 void FavouriteOn(CCanvas& c);
 void InformationIcon(CCanvas& c);
+void SmallInformationIcon(CCanvas& c);
 void QuestionIcon(CCanvas& c);
 void StopIcon(CCanvas& c);
 void StickerArrowLeft(CCanvas& c);

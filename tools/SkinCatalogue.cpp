@@ -50,6 +50,8 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"icon_information.png", 30, 30, InformationIcon},
         {L"icon_question.png", 30, 30, QuestionIcon},
         {L"icon_stop.png", 30, 30, StopIcon},
+        // settings: the friend settings page's information buttons.
+        {L"icon_etting_information.png", 15, 15, SmallInformationIcon},
 
         // Login view.
         {L"icn_logo_164.png", 156, 27, LoginLogo},
