@@ -203,6 +203,35 @@ void RegisterProgramResources() {
         {L"Button", L"초기화", 1009, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 283, 60, 16},
     };
     platform::RegisterDialogTemplate(photoEditor);
+
+    // The own profile dialog: its edits are placed by the dialog, its buttons made by it.
+    platform::DialogTemplate myProfile;
+    myProfile.id = IDD_MY_PROFILE;
+    myProfile.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    myProfile.cx = 173;
+    myProfile.cy = 87;
+    myProfile.fontFace = L"MS Shell Dlg";
+    myProfile.fontSize = 9;
+    myProfile.items = {
+        {L"Edit", L"", IDC_MY_PROFILE_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 60, 7, 100, 14},
+        {L"Edit", L"", IDC_MY_PROFILE_STATUS, ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0,
+         60, 25, 100, 30},
+    };
+    platform::RegisterDialogTemplate(myProfile);
+
+    // The webcam photo dialog: the dialog moves its two buttons under the picture.
+    platform::DialogTemplate cam;
+    cam.id = IDD_CAM_DLG;
+    cam.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    cam.cx = 400;
+    cam.cy = 340;
+    cam.fontFace = L"MS Shell Dlg";
+    cam.fontSize = 9;
+    cam.items = {
+        {L"Button", L"", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 310, 50, 14},
+        {L"Button", L"", IDC_CAM_CLOSE, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 200, 310, 50, 14},
+    };
+    platform::RegisterDialogTemplate(cam);
 }
 
 }  // namespace res
