@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/ui/FileDialogAnswer.h"
+#include "ui/SkinMngr.h"
 #include "ui/VorbelSliderCtrl.h"
 
 namespace {
@@ -372,4 +375,55 @@ TEST_F(ProfileImgEditDlgTest, ActionsOnThePictureWaitForTheEffectWorker) {
     const QImage saved(QString::fromStdWString(editor.GetResultPath()));
     ASSERT_FALSE(saved.isNull());
     EXPECT_NEAR(qGreen(saved.pixel(5, 5)), 0xC4, 2) << "the save shows the brightened picture";
+}
+
+// Not a test: shows the editor with a photo for a person to look at (started by hand under a virtual screen).
+// VORBEL_SHOW_SECONDS how long it stays up; VORBEL_SHOW_TAB the tab to open; VORBEL_SHOW_COLOUR turns the skin colour
+// on.
+class ProfileImgEditDlgShowHelper : public ProfileImgEditDlgTest {};
+
+TEST_F(ProfileImgEditDlgShowHelper, ShowsTheEditor) {
+    QImage photo(1200, 900, QImage::Format_RGB32);
+    {
+        QPainter p(&photo);
+        QLinearGradient sky(0, 0, 0, 900);
+        sky.setColorAt(0, QColor(0x4A90D9));
+        sky.setColorAt(1, QColor(0xF6D29B));
+        p.fillRect(photo.rect(), sky);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0xFFE066));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(900, 220), 110, 110);
+        p.setBrush(QColor(0x3C7D3A));
+        p.drawEllipse(QPoint(300, 1100), 700, 450);
+        p.setBrush(QColor(0x2E5E2C));
+        p.drawEllipse(QPoint(1000, 1150), 650, 450);
+        p.setBrush(QColor(0xE8B89A));
+        p.drawEllipse(QPoint(600, 520), 150, 180);
+        p.setBrush(QColor(0x3B2A20));
+        p.drawEllipse(QPoint(545, 480), 18, 22);
+        p.drawEllipse(QPoint(655, 480), 18, 22);
+    }
+    const fs::path path = m_home.Root() / "photo.jpg";
+    ASSERT_TRUE(photo.save(QString::fromStdString(path.string()), "JPG", 95));
+    if (std::getenv("VORBEL_SHOW_COLOUR")) {
+        CSkinMngr::GetInstance()->m_skinColor = 0xFF3D6FA8;
+        CSkinMngr::GetInstance()->m_bUseSkinColor = true;
+    }
+    CProfileImgEditDlg& editor = Open();
+    editor.MoveWindow(20, 20, CProfileImgEditDlg::kWidth, CProfileImgEditDlg::kHeight);
+    ASSERT_TRUE(editor.LoadPicture(path.wstring()));
+    if (const char* tab = std::getenv("VORBEL_SHOW_TAB")) {
+        ClickTab(std::atoi(tab));
+        if (std::atoi(tab) > 0) {
+            SetFirstSlider(40);
+            WaitFor([&] { return !editor.IsEffectBusy(); });
+        }
+    }
+    if (std::getenv("VORBEL_SHOW_EFFECT"))
+        ClickEffect(std::atoi(std::getenv("VORBEL_SHOW_EFFECT")));
+    editor.Invalidate();
+    const int seconds = std::getenv("VORBEL_SHOW_SECONDS") ? std::atoi(std::getenv("VORBEL_SHOW_SECONDS")) : 0;
+    Pump(seconds * 1000);
+    testing_support::SaveGrab(testing_support::Grab(editor.m_hWnd), "profile-img-edit");
 }
