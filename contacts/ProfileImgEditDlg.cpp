@@ -269,6 +269,15 @@ void CProfileImgEditDlg::PostNcDestroy() {
         delete this;
 }
 
+void CProfileImgEditDlg::OnOK() {}
+
+void CProfileImgEditDlg::OnCancel() {
+    if (m_bModeless)
+        DestroyWindow();
+    else
+        CBaseDlg::OnCancel();
+}
+
 // ---- Pictures ----
 
 Bitmap* CProfileImgEditDlg::FitToCanvas(Image* source) {

@@ -120,6 +120,10 @@ protected:
     afx_msg LRESULT OnSliderChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnEffectDone(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
+    // Only a save ends the editor with IDOK; Enter does nothing.
+    void OnOK() override;
+    // A modeless editor closes for good; a modal run ends with IDCANCEL.
+    void OnCancel() override;
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -279,6 +279,9 @@ TEST_F(ProfileImgEditDlgTest, SavingWritesTheSquareAsAQuality100JpegAndEndsWithO
     Drag({260 + 90, 55 + 90}, {260 + 200, 55 + 200});  // side 200 from canvas x 150
     ASSERT_EQ(editor.GetCropRect().Width, 200);
 
+    Command(IDOK);  // Enter
+    EXPECT_TRUE(editor.IsWindowVisible()) << "only the save button ends the editor";
+
     Command(CProfileImgEditDlg::kSaveId);
     const std::wstring path = editor.GetResultPath();
     ASSERT_FALSE(path.empty());
