@@ -185,6 +185,25 @@ void RegisterProgramResources() {
     clipboard.fontSize = 8;
     platform::RegisterDialogTemplate(clipboard);
 
+    // photofx: the profile photo editor; its code places the controls in pixels and fixes its size.
+    platform::DialogTemplate photoEditor;
+    photoEditor.id = IDD_PROFILE_IMG_EDIT;
+    photoEditor.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    photoEditor.cx = 480;
+    photoEditor.cy = 435;
+    photoEditor.caption = L"사진 편집";
+    photoEditor.fontFace = L"MS Shell Dlg";
+    photoEditor.fontSize = 8;
+    photoEditor.items = {
+        {L"Button", L"파일 선택", 1027, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 72, 60, 16},
+        {L"Button", L"사진찍기", 1024, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 94, 60, 16},
+        {L"Button", L"사진 찍기", 1028, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 94, 60, 16},
+        {L"Button", L"저장", 1025, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 117, 60, 16},
+        {L"Button", L"효과", 1026, BS_PUSHBUTTON | WS_TABSTOP, 0, 7, 117, 60, 16},
+        {L"Button", L"초기화", 1009, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 283, 60, 16},
+    };
+    platform::RegisterDialogTemplate(photoEditor);
+
     // The own profile dialog: its edits are placed by the dialog, its buttons made by it.
     platform::DialogTemplate myProfile;
     myProfile.id = IDD_MY_PROFILE;
