@@ -1,5 +1,7 @@
 #include "contacts/MyProfileDlg.h"
 
+#include "contacts/ProfileImgEditDlg.h"
+
 #include "core/Config.h"
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
@@ -110,7 +112,10 @@ void CMyProfileDlg::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 CString CMyProfileDlg::RunPhotoEditor() {
-    return CString();
+    CProfileImgEditDlg editor(this);
+    if (editor.DoModal() != IDOK)
+        return CString();
+    return CString(editor.GetResultPath().c_str());
 }
 
 void CMyProfileDlg::OnDestroy() {
