@@ -37,10 +37,12 @@ CCamDlg::CCamDlg(int driverIndex, CWnd* pParent) : CBaseDlg(IDD_CAM_DLG, pParent
     m_backgroundColor = Color(0xFFFFFFFF);
     m_skinFrame.HideSlider();
     m_skinFrame.m_bResizable = false;
+    // The frame draws no second text, but it needs a font for one.
     Color mainColor(0xFF2F2F31);
     Color secondColor(0xFF2F2F31);
-    m_skinFrame.SetTitleText(L"사진 찍기", CResManager::GetGlobalGdipFont(L"dotum.11"), mainColor, nullptr, secondColor,
-                             L"");
+    Font secondFont(L"굴림", 9, FontStyleRegular, UnitPixel);
+    m_skinFrame.SetTitleText(L"사진 찍기", CResManager::GetGlobalGdipFont(L"dotum.11"), mainColor, &secondFont,
+                             secondColor, L"");
 }
 
 CCamDlg::~CCamDlg() = default;

@@ -100,6 +100,7 @@ TEST(CamDlg, CountsDownGrabsTheFrameAndUsesItOrTakesAnother) {
         EXPECT_EQ(seen[i].shown, std::get<2>(expected[i])) << i;
     }
     EXPECT_TRUE(previewAtStart);
+    EXPECT_NE(dlg.m_skinFrame.m_pTitleBitmap, nullptr) << "the caption is drawn";
     EXPECT_TRUE(previewWhileCounting);
     EXPECT_FALSE(previewAfterGrab) << "the still picture replaces the live one";
     EXPECT_TRUE(previewAgain);
