@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <pwd.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <mutex>
 
@@ -196,40 +194,4 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
         return n + 1;
     std::wmemcpy(buffer, folder.c_str(), n + 1);
     return n;
-}
-
-UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) {
-    if (!folder || !*folder || !out)
-        return 0;
-    const std::wstring base = platform::WithSlash(folder) + std::wstring(prefix ? prefix : L"").substr(0, 3);
-    auto nameOf = [&](UINT number) {
-        wchar_t hex[16];
-        std::swprintf(hex, 16, L"%X", number & 0xFFFFu);
-        return base + hex + L".tmp";
-    };
-    auto put = [&](const std::wstring& path) {
-        if (path.size() >= MAX_PATH)
-            return false;
-        std::wmemcpy(out, path.c_str(), path.size() + 1);
-        return true;
-    };
-    if (unique != 0)
-        return put(nameOf(unique)) ? (unique & 0xFFFFu) : 0;
-    // Numbers start where the clock puts them and count up until a name is free; O_EXCL makes taking it atomic.
-    const UINT start = static_cast<UINT>(::time(nullptr) ^ ::getpid());
-    for (UINT i = 0; i < 0xFFFFu; ++i) {
-        const UINT number = ((start + i) & 0xFFFFu) ? ((start + i) & 0xFFFFu) : 1;
-        const std::wstring path = nameOf(number);
-        const int fd = ::open(platform::WideToUtf8(path).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            if (put(path))
-                return number;
-            ::unlink(platform::WideToUtf8(path).c_str());
-            return 0;
-        }
-        if (errno != EEXIST)
-            return 0;
-    }
-    return 0;
 }

@@ -76,10 +76,3 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 inline DWORD GetTempPath(DWORD s, LPWSTR b) {
     return GetTempPathW(s, b);
 }
-// A new empty file named from the first three characters of prefix, a hexadecimal number and ".tmp" in folder;
-// its path goes into out (MAX_PATH wide characters). unique is 0 (a number is chosen so that no other file has the
-// name) or the number to use without creating the file. The number used; 0 when no file could be made.
-UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
-inline UINT GetTempFileName(LPCWSTR f, LPCWSTR p, UINT u, LPWSTR o) {
-    return GetTempFileNameW(f, p, u, o);
-}
