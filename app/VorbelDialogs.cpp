@@ -6,6 +6,8 @@
 #include "mainwnd/VorbelMainView.h"
 
 // Contacts and profile: includes
+// profile
+#include "contacts/MyProfileDlg.h"
 
 // Settings, skin and program information: includes
 
@@ -23,8 +25,16 @@ CVorbelDialogs::CVorbelDialogs() = default;
 CVorbelDialogs::~CVorbelDialogs() = default;
 
 // ---- Own profile
-bool CVorbelDialogs::EditOwnProfile(CWnd* /*parent*/, Gdiplus::Bitmap* /*photo*/, OwnProfileEntry& /*entered*/) {
-    return false;
+// The dialog hands back the name already cleaned, and empty when it was not changed; the view skips a name that
+// shows as nothing, so an unchanged name is neither stored again nor sent.
+bool CVorbelDialogs::EditOwnProfile(CWnd* parent, Gdiplus::Bitmap* photo, OwnProfileEntry& entered) {
+    CMyProfileDlg dlg(photo, parent);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    entered.name = dlg.GetName();
+    entered.status = dlg.GetStatusMessage();
+    entered.photoPath = dlg.GetPhotoPath();
+    return true;
 }
 
 // ---- Friend profile

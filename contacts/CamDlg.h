@@ -34,8 +34,12 @@ protected:
 
 private:
     void StartPreview();
+    // Stops timer 0 and lets the capture window go.
     void StopPreview();
+    // Saves the current frame into a new temporary file and shows it; a frame that cannot be saved and read back
+    // is no photo: the user is told and the preview comes back.
     void Grab();
+    void SetButtons(LPCWSTR take, LPCWSTR close, bool shown);
 
     int m_nDriverIndex;
     HWND m_hCapture = nullptr;

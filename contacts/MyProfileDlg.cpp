@@ -1,5 +1,7 @@
 #include "contacts/MyProfileDlg.h"
 
+#include "contacts/ProfileImgEditDlg.h"
+
 #include "core/Config.h"
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
@@ -47,10 +49,12 @@ CMyProfileDlg::CMyProfileDlg(Bitmap* photo, CWnd* pParent) : CBaseDlg(IDD_MY_PRO
     m_skinFrame.HideSlider();
     m_skinFrame.m_bMainStyle = false;
     m_skinFrame.m_bResizable = false;
+    // The frame draws no second text, but it needs a font for one.
     Color mainColor(0xFF2F2F31);
     Color secondColor(0xFF2F2F31);
+    Font secondFont(L"굴림", 9, FontStyleRegular, UnitPixel);
     m_skinFrame.SetTitleText(LangText(L"lang.myprofile.title"), CResManager::GetGlobalGdipFont(L"dotum.11"), mainColor,
-                             nullptr, secondColor, L"");
+                             &secondFont, secondColor, L"");
     if (photo && photo->GetWidth() > 0)
         m_pPhoto.reset(photo->Clone(0, 0, static_cast<INT>(photo->GetWidth()), static_cast<INT>(photo->GetHeight()),
                                     photo->GetPixelFormat()));
@@ -110,7 +114,10 @@ void CMyProfileDlg::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 CString CMyProfileDlg::RunPhotoEditor() {
-    return CString();
+    CProfileImgEditDlg editor(this);
+    if (editor.DoModal() != IDOK)
+        return CString();
+    return CString(editor.GetResultPath().c_str());
 }
 
 void CMyProfileDlg::OnDestroy() {
