@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/CamDlg.h"
 #include "contacts/ProfileImgEditDlg.h"
 #include "core/Config.h"
 #include "core/VorbelApp.h"
@@ -266,6 +267,43 @@ TEST_F(ProfileImgEditDlgTest, CaptureDevicesDecideWhichPhotoButtonIsOffered) {
             EXPECT_STREQ(text, L"camera 2");
         }
     }
+}
+
+TEST_F(ProfileImgEditDlgTest, AWebcamPhotoFromTheChosenDeviceBecomesThePicture) {
+    // Three cameras, each of its own colour; the device menu's third item runs the webcam dialog on the third.
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF2040C0u};
+    std::vector<platform::FakeCaptureDevice> devices;
+    for (uint32_t colour : colours)
+        devices.push_back({L"camera", 64, 48, std::vector<uint32_t>(64 * 48, colour)});
+    platform::SetFakeCaptureDevices(devices);
+    CProfileImgEditDlg& editor = Open();
+
+    // The webcam dialog: take, let the countdown run out, use the still.
+    auto photograph = mainwnd_testing::WhenShown<CCamDlg>([](CCamDlg* camera) {
+        camera->SendMessage(WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 3; ++i)
+            camera->SendMessage(WM_TIMER, 0, 0);
+        camera->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    auto* menu = static_cast<CMFCMenuButton*>(editor.GetDlgItem(CProfileImgEditDlg::kDeviceMenuId));
+    menu->m_nMenuResult = int(CProfileImgEditDlg::kFirstDeviceCommand) + 2;
+    Command(CProfileImgEditDlg::kDeviceMenuId);
+    ASSERT_NE(editor.GetWorkBitmap(), nullptr);
+    EXPECT_EQ(editor.GetWorkBitmap()->GetWidth(), 600u);
+    EXPECT_EQ(editor.GetWorkBitmap()->GetHeight(), 450u);
+    EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200), 0x2040C0u);
+
+    // A menu answer outside the device commands runs nothing (a webcam dialog that came up would be closed).
+    bool opened = false;
+    auto refuse = mainwnd_testing::WhenShown<CCamDlg>([&](CCamDlg* camera) {
+        opened = true;
+        camera->EndDialog(IDCANCEL);
+    });
+    menu->m_nMenuResult = int(CProfileImgEditDlg::kFirstDeviceCommand) + 10;
+    Command(CProfileImgEditDlg::kDeviceMenuId);
+    Pump(50);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200), 0x2040C0u);
 }
 
 TEST_F(ProfileImgEditDlgTest, SavingWritesTheSquareAsAQuality100JpegAndEndsWithOk) {
