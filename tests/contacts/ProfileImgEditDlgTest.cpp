@@ -160,6 +160,18 @@ TEST_F(ProfileImgEditDlgTest, PicturesAreFittedToTheCanvasByTheirLongerSide) {
         EXPECT_EQ(editor.GetWorkBitmap()->GetHeight(), UINT(c.fittedHeight)) << c.width << "x" << c.height;
         EXPECT_EQ(editor.GetDisplayBitmap()->GetWidth(), UINT(c.fittedWidth));
     }
+
+    // A wide picture sits unscaled at the canvas's top: inside the crop square it shows down to its own height
+    // (150 pixels), below that the canvas is empty.
+    ASSERT_TRUE(editor.LoadPicture(Picture("wide.png", 1600, 400, [](int, int) { return 0x336699u; })));
+    const QImage shown = testing_support::Grab(editor.m_hWnd);
+    testing_support::SaveGrab(shown, "profile-img-edit-wide");
+    CRect window, client(0, 0, 0, 0);
+    editor.GetWindowRect(&window);
+    editor.ClientToScreen(&client);
+    const int dx = client.left - window.left, dy = client.top - window.top;
+    EXPECT_EQ(testing_support::RgbAt(shown, dx + 410, dy + 10 + 140), 0x336699u);
+    EXPECT_NE(testing_support::RgbAt(shown, dx + 410, dy + 10 + 160), 0x336699u);
 }
 
 TEST_F(ProfileImgEditDlgTest, CropDragsKeepTheOppositeCornerStaySquareAndStayOnTheCanvas) {
