@@ -366,7 +366,7 @@ TEST_F(ProfileImgEditDlgTest, ASaveThatCannotWriteIsAFailureTheUserIsToldOf) {
     CString told;
     auto answer = AnswerNextBox(told);
     Command(CProfileImgEditDlg::kSaveId);
-    EXPECT_FALSE(told.IsEmpty());
+    EXPECT_EQ(told, CString(L"사진을 저장하지 못했습니다."));
     EXPECT_TRUE(editor.GetResultPath().empty());
     EXPECT_TRUE(editor.IsWindowVisible()) << "the editor stays open with the picture";
     EXPECT_NE(editor.GetDisplayBitmap(), nullptr);
@@ -393,6 +393,7 @@ TEST_F(ProfileImgEditDlgTest, AnUnreadablePictureIsReportedAndTheCurrentOneKept)
     ui_testing::DialogAnswer chooser({QString::fromStdString(junk.string())});
     Command(CProfileImgEditDlg::kChooseFileId);
     ASSERT_TRUE(WaitFor([&] { return !told.IsEmpty(); }));
+    EXPECT_EQ(told, CString(L"사진을 열 수 없습니다."));
     EXPECT_EQ(Rgb(editor.GetWorkBitmap(), 10, 10), 0x123456u);
 }
 
