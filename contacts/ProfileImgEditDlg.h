@@ -86,9 +86,15 @@ public:
     const std::vector<tagEffectThumb>& GetEffectThumbs() const { return m_effectThumbs; }
     // The fitting of a source picture to the canvas: a wide one to 600 wide, any other to 450 high.
     static Gdiplus::Bitmap* FitToCanvas(Gdiplus::Image* source);
+    // The same for a source decoded smaller than its file: the file's own size decides the proportions.
+    static Gdiplus::Bitmap* FitToCanvas(Gdiplus::Image* source, UINT fullWidth, UINT fullHeight);
     // The crop hit code of a client point.
     int HitTestCrop(CPoint point) const;
 
+    // Slider 1 to 4 of the adjustable effects.
+    CVorbelSliderCtrl& GetSlider(int id) { return m_sliders.at(std::size_t(id - 1)); }
+    const Gdiplus::Rect& GetTabStripRect() const { return m_rcTabStrip; }
+    const Gdiplus::Rect& GetPanelRect() const { return m_rcPanel; }
     // The capture devices' names as the editor found them at initialisation.
     const std::vector<std::wstring>& GetDeviceNames() const { return m_deviceNames; }
 
@@ -114,10 +120,18 @@ protected:
     afx_msg LRESULT OnSliderChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnEffectDone(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
+    // Only a save ends the editor with IDOK; Enter does nothing.
+    void OnOK() override;
+    // A modeless editor closes for good; a modal run ends with IDCANCEL.
+    void OnCancel() override;
     DECLARE_MESSAGE_MAP()
 
 private:
     void Reset();
+    // Loads a file the user chose or photographed and tells the user when it cannot be read.
+    void LoadChosenPicture(const std::wstring& path);
+    // Writes the crop square as a JPEG into the Temp folder and keeps its path; false (no file left) on failure.
+    bool SaveCrop();
     void RefreshDisplayBitmap();
     void StartEffectWorker();
     // Takes a finished worker's picture as the display bitmap and clears the busy marker.
