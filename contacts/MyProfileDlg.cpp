@@ -105,7 +105,8 @@ void CMyProfileDlg::OnLButtonDown(UINT flags, CPoint point) {
     if (!CRect(kPhotoRect).PtInRect(point))
         return;
     const CString path = RunPhotoEditor();
-    if (path.IsEmpty())
+    // The dialog may have been closed under the editor (a log-out ends every dialog).
+    if (path.IsEmpty() || !::IsWindow(m_hWnd))
         return;
     m_strPhotoPath = path;
     Bitmap loaded(path.GetString());

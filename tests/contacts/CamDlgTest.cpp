@@ -37,13 +37,16 @@ bool HasPreview(CCamDlg& dlg) {
     return capture && ::IsWindowVisible(capture);
 }
 
-// The colour in the middle of the picture area, in client coordinates of the dialog.
-unsigned MiddleOfPicture(CCamDlg& dlg) {
-    POINT middle{310, 235};
-    ::ClientToScreen(dlg.m_hWnd, &middle);
+// The colour at a point of the dialog's client area.
+unsigned ColourAt(CCamDlg& dlg, POINT point) {
+    ::ClientToScreen(dlg.m_hWnd, &point);
     RECT window{};
     ::GetWindowRect(dlg.m_hWnd, &window);
-    return RgbAt(Grab(dlg.m_hWnd), middle.x - window.left, middle.y - window.top);
+    return RgbAt(Grab(dlg.m_hWnd), point.x - window.left, point.y - window.top);
+}
+
+unsigned MiddleOfPicture(CCamDlg& dlg) {
+    return ColourAt(dlg, POINT{310, 235});
 }
 
 void Tick(CCamDlg& dlg) {
@@ -139,12 +142,13 @@ TEST(CamDlg, WithoutAUsableDeviceEitherButtonCloses) {
         platform::SetFakeCaptureDevices(c.devices);
         CCamDlg dlg(c.driver, &f.mainWnd);
         bool preview = true;
-        unsigned middle = 0;
+        unsigned middle = 0, edge = 0;
         Buttons buttons;
         QTimer::singleShot(0, [&] {
             preview = HasPreview(dlg);
             buttons = ButtonsOf(dlg);
             middle = MiddleOfPicture(dlg);
+            edge = ColourAt(dlg, POINT{10, 235});
             dlg.SendMessage(WM_COMMAND, c.button, 0);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.what;
@@ -152,6 +156,7 @@ TEST(CamDlg, WithoutAUsableDeviceEitherButtonCloses) {
         EXPECT_EQ(buttons.take, L"사진 찍기") << c.what;
         EXPECT_EQ(buttons.close, L"닫기") << c.what;
         EXPECT_EQ(middle, 0xFFFFFFu) << c.what << ": the empty frame with its message, on white";
+        EXPECT_EQ(edge, 0u) << c.what << ": the frame's black line";
         EXPECT_TRUE(dlg.GetFilePath().IsEmpty()) << c.what;
         EXPECT_TRUE(f.TempFiles().empty()) << c.what;
     }

@@ -11,6 +11,7 @@
 #include "core/MyInfo.h"
 #include "tests/contacts/ProfileDialogFixture.h"
 #include "tests/support/WindowTesting.h"
+#include "ui/InforDlg.h"
 
 using namespace contacts_testing;
 using namespace testing_support;
@@ -106,36 +107,60 @@ TEST(MyProfileDlg, TheEditsStopAtTwentyAndFortyCharacters) {
     EXPECT_EQ(dlg.GetStatusMessage(), CString(std::wstring(40, L'a').c_str()));
 }
 
-TEST(MyProfileDlg, APhotoClickRunsTheEditorAndItsCancelKeepsThePhoto) {
+TEST(MyProfileDlg, APhotoClickRunsTheEditorWhoseSavedPhotoIsShownAndWhoseCancelChangesNothing) {
     MyProfileFixture f;
+    constexpr QRgb kEditedColour = 0xFF3080C0;
+    const std::filesystem::path chosen = f.home.Root() / "chosen.png";
+    ui_testing::WritePng(chosen, ui_testing::Filled(400, 300, kEditedColour));
     CMyProfileDlg dlg(f.photo.get(), &f.mainWnd);
     f.photo.reset();  // the dialog shows its own copy
-    unsigned before = 0, after = 0;
+    unsigned before = 0, afterCancel = 0, afterSave = 0;
+    CString pathAfterCancel;
     int editorsOpened = 0;
     QTimer::singleShot(0, [&] {
         before = MiddleOfPhoto(dlg);
-        // Every editor that opens is counted once and cancelled.
+        // The first editor is cancelled, the second saves the chosen picture.
         QTimer answerer;
         HWND lastEditor = nullptr;
         QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto* editor = dynamic_cast<CProfileImgEditDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
-            if (editor && editor->m_hWnd != lastEditor) {
-                lastEditor = editor->m_hWnd;
-                ++editorsOpened;
+            CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+            if (auto* box = dynamic_cast<CInforDlg*>(active)) {
+                ADD_FAILURE() << "a message box showed";
+                box->SendMessage(WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            auto* editor = dynamic_cast<CProfileImgEditDlg*>(active);
+            if (!editor || editor->m_hWnd == lastEditor)
+                return;
+            lastEditor = editor->m_hWnd;
+            if (++editorsOpened == 1) {
                 editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            } else {
+                EXPECT_TRUE(editor->LoadPicture(chosen.wstring()));
+                editor->SendMessage(WM_COMMAND, MAKEWPARAM(CProfileImgEditDlg::kSaveId, BN_CLICKED), 0);
             }
         });
         answerer.start(10);
         ClickClient(dlg.m_hWnd, POINT{CMyProfileDlg::kPhotoRect.right + 5, 40});
         ClickClient(dlg.m_hWnd, POINT{20, 20});
-        after = MiddleOfPhoto(dlg);
+        afterCancel = MiddleOfPhoto(dlg);
+        pathAfterCancel = dlg.GetPhotoPath();
+        ClickClient(dlg.m_hWnd, POINT{70, 70});
+        afterSave = MiddleOfPhoto(dlg);
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(editorsOpened, 1) << "only the photo square opens the editor";
+    EXPECT_EQ(editorsOpened, 2) << "only the photo square opens the editor";
     EXPECT_EQ(before, kPhotoColour & 0xFFFFFF);
-    EXPECT_EQ(after, kPhotoColour & 0xFFFFFF);
-    EXPECT_TRUE(dlg.GetPhotoPath().IsEmpty());
+    EXPECT_EQ(afterCancel, kPhotoColour & 0xFFFFFF);
+    EXPECT_TRUE(pathAfterCancel.IsEmpty());
+    const std::filesystem::path saved(dlg.GetPhotoPath().GetString());
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved)) << saved;
+    // The saved photo is a JPEG: its colour comes back within a few steps.
+    const QColor shown(afterSave), edited(kEditedColour);
+    EXPECT_NEAR(shown.red(), edited.red(), 6);
+    EXPECT_NEAR(shown.green(), edited.green(), 6);
+    EXPECT_NEAR(shown.blue(), edited.blue(), 6);
 }
 
 TEST(MyProfileDlg, TheProgramsSeamHandsTheResultsOnOnlyOnOk) {

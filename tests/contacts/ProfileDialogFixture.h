@@ -17,6 +17,7 @@ struct ProfileDialogFixture {
     ProfileDialogFixture() : skin(home), main(&mainWnd), savedTemp(theApp.m_strTempFolder) {
         res::RegisterProgramResources();
         mainWnd.CreateTopLevel(RECT{100, 100, 700, 700});
+        std::filesystem::create_directories(TempFolder());
         theApp.m_strTempFolder = TempHome::Folder(TempFolder()).c_str();
     }
     ~ProfileDialogFixture() {
