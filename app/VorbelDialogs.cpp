@@ -13,6 +13,8 @@
 #include <map>
 
 #include "contacts/BuddyFindDlg.h"
+// profile
+#include "contacts/MyProfileDlg.h"
 
 // Settings, skin and program information: includes
 // skin
@@ -43,8 +45,16 @@ CVorbelDialogs::CVorbelDialogs() = default;
 CVorbelDialogs::~CVorbelDialogs() = default;
 
 // ---- Own profile
-bool CVorbelDialogs::EditOwnProfile(CWnd* /*parent*/, Gdiplus::Bitmap* /*photo*/, OwnProfileEntry& /*entered*/) {
-    return false;
+// The dialog hands back the name already cleaned, and empty when it was not changed; the view skips a name that
+// shows as nothing, so an unchanged name is neither stored again nor sent.
+bool CVorbelDialogs::EditOwnProfile(CWnd* parent, Gdiplus::Bitmap* photo, OwnProfileEntry& entered) {
+    CMyProfileDlg dlg(photo, parent);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    entered.name = dlg.GetName();
+    entered.status = dlg.GetStatusMessage();
+    entered.photoPath = dlg.GetPhotoPath();
+    return true;
 }
 
 // ---- Friend profile

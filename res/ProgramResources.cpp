@@ -302,6 +302,53 @@ void RegisterProgramResources() {
         };
         platform::RegisterDialogTemplate(buddy);
     }
+    // photofx: the profile photo editor; its code places the controls in pixels and fixes its size.
+    platform::DialogTemplate photoEditor;
+    photoEditor.id = IDD_PROFILE_IMG_EDIT;
+    photoEditor.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    photoEditor.cx = 480;
+    photoEditor.cy = 435;
+    photoEditor.caption = L"사진 편집";
+    photoEditor.fontFace = L"MS Shell Dlg";
+    photoEditor.fontSize = 8;
+    photoEditor.items = {
+        {L"Button", L"파일 선택", 1027, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 72, 60, 16},
+        {L"Button", L"사진찍기", 1024, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 94, 60, 16},
+        {L"Button", L"사진 찍기", 1028, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 94, 60, 16},
+        {L"Button", L"저장", 1025, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 117, 60, 16},
+        {L"Button", L"효과", 1026, BS_PUSHBUTTON | WS_TABSTOP, 0, 7, 117, 60, 16},
+        {L"Button", L"초기화", 1009, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 283, 60, 16},
+    };
+    platform::RegisterDialogTemplate(photoEditor);
+
+    // The own profile dialog: its edits are placed by the dialog, its buttons made by it.
+    platform::DialogTemplate myProfile;
+    myProfile.id = IDD_MY_PROFILE;
+    myProfile.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    myProfile.cx = 173;
+    myProfile.cy = 87;
+    myProfile.fontFace = L"MS Shell Dlg";
+    myProfile.fontSize = 9;
+    myProfile.items = {
+        {L"Edit", L"", IDC_MY_PROFILE_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 60, 7, 100, 14},
+        {L"Edit", L"", IDC_MY_PROFILE_STATUS, ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0,
+         60, 25, 100, 30},
+    };
+    platform::RegisterDialogTemplate(myProfile);
+
+    // The webcam photo dialog: the dialog moves its two buttons under the picture.
+    platform::DialogTemplate cam;
+    cam.id = IDD_CAM_DLG;
+    cam.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    cam.cx = 400;
+    cam.cy = 340;
+    cam.fontFace = L"MS Shell Dlg";
+    cam.fontSize = 9;
+    cam.items = {
+        {L"Button", L"", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 310, 50, 14},
+        {L"Button", L"", IDC_CAM_CLOSE, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 200, 310, 50, 14},
+    };
+    platform::RegisterDialogTemplate(cam);
 }
 
 }  // namespace res

@@ -13,6 +13,8 @@
 #define IDD_IMAGE_SIZE 332
 #define IDD_CLIPBOARD_DLG 333
 #define IDD_GROUP_NAME_INPUT 334
+// photofx
+#define IDD_PROFILE_IMG_EDIT 327
 #define IDC_ABOUT_VERSION 1001
 #define IDC_ABOUT_COPYRIGHT 1002
 #define IDC_ABOUT_ICON 1003
@@ -31,6 +33,14 @@
 #define IDC_LOGIN_LOADING 1006
 #define IDC_LOGIN_EXISTING_NUMBER 1010
 #define IDC_LOGIN_OTHER_NUMBER 1011
+
+// The own profile dialog and the webcam photo dialog.
+#define IDD_MY_PROFILE 321
+#define IDD_CAM_DLG 329
+#define IDC_MY_PROFILE_NAME 1012
+#define IDC_MY_PROFILE_STATUS 1013
+#define IDC_CAM_CLOSE 1032
+#define IDC_CAM_CAPTURE 1004
 
 // Commands of the program's menus and accelerators.
 #define ID_TEST_PROFILE_EDITOR 32771
