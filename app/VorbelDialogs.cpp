@@ -8,6 +8,8 @@
 // Contacts and profile: includes
 
 // Settings, skin and program information: includes
+// pcinfo
+#include "settings/PCInforDlg.h"
 
 namespace {
 
@@ -52,7 +54,11 @@ CWnd* CVorbelDialogs::OpenSkinSettings(CWnd* /*view*/, HWND /*closedReceiver*/) 
 }
 
 // ---- Program information
-void CVorbelDialogs::ShowProgramInfo(CWnd* /*parent*/) {}
+void CVorbelDialogs::ShowProgramInfo(CWnd* /*parent*/) {
+    // The window has no parent: it stands on its own above the main window.
+    CPCInforDlg dlg;
+    dlg.RunModal();
+}
 
 void InstallVorbelDialogs() {
     CVorbelMainView::s_dialogsFactory = [] { return std::make_unique<CVorbelDialogs>(); };

@@ -184,6 +184,16 @@ void RegisterProgramResources() {
     clipboard.fontFace = L"MS Shell Dlg";
     clipboard.fontSize = 8;
     platform::RegisterDialogTemplate(clipboard);
+
+    // The program information window: no caption and no controls; it sizes and paints itself.
+    platform::DialogTemplate pcInfor;
+    pcInfor.id = IDD_PC_INFOR_DLG;
+    pcInfor.style = DS_SETFONT | WS_POPUP;
+    pcInfor.cx = 172;
+    pcInfor.cy = 153;
+    pcInfor.fontFace = L"MS Shell Dlg";
+    pcInfor.fontSize = 8;
+    platform::RegisterDialogTemplate(pcInfor);
 }
 
 }  // namespace res
