@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "core/VorbelApp.h"
 #include "messaging/FCHttpRequestManager.h"
 #include "platform/base/String.h"
 
 class CUpgradeDlg;
 
-// The client's own version: four comma-separated decimal fields.
-inline constexpr const wchar_t* kClientVersion = L"1,0,1,245";
-
 // The built-in addresses: paths on the configured download host.
 CString VersionQueryUrl();
 CString SetupDownloadUrl();
 
+// The port a URL names after its host ("http://host:8080/..."), else its scheme's own (80 or 443).
+int PortOfUrl(const CString& url);
 // The version query to a URL: GET with the form content type and gzip as the only encoding accepted, on a time-out.
 HttpRequestHeader MakeVersionQuery(const CString& url);
 // Reads a version reply document: root/url and root/description percent-decoded, root/forceupgrade as it stands.
@@ -28,7 +28,7 @@ std::wstring ParseVersionReply(const std::string& body, std::string& url, std::s
                                std::string& forceupgrade);
 // True when serverVersion names a newer version than localVersion, field by field over four comma-separated fields;
 // a text with too few fields to decide is not newer.
-bool IsNewerClientVersion(const std::wstring& serverVersion, const std::wstring& localVersion = kClientVersion);
+bool IsNewerClientVersion(const std::wstring& serverVersion, const std::wstring& localVersion = kVorbelVersionText);
 // A forced update is marked by exactly "Y" or "y".
 bool IsForcedUpgrade(const std::wstring& forceupgrade);
 
@@ -57,6 +57,8 @@ public:
     // starts the new program with "/Upgrade" and ends this client. False (and nothing started) when the swap fails;
     // the dialog's failure text then says why.
     static bool StartStagedUpgrade(CUpgradeDlg& dlg);
+    // Run by the new program started with "/Upgrade" once the old one has ended: removes the replaced version.
+    static void RemoveReplacedVersion();
     // After a failed or cancelled download: shows the main window again with a notice saying what happened.
     static void ReportUpgradeFailure(const CUpgradeDlg& dlg);
 

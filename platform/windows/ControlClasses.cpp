@@ -868,6 +868,7 @@ void EnsureBuiltInClasses() {
     RegisterBuiltInClass(L"ScrollBar", &ScrollBarProc, CS_DBLCLKS, arrow, nullptr, 64);
     RegisterRichEditClass();
     RegisterListViewClass();
+    RegisterProgressClass();
 }
 
 }  // namespace platform::detail
