@@ -185,7 +185,7 @@ void RegisterProgramResources() {
     clipboard.fontSize = 8;
     platform::RegisterDialogTemplate(clipboard);
 
-    // The program information window: no caption and no controls; it sizes and paints itself.
+    // pcinfo: the program information window, without caption and controls; it sizes and paints itself.
     platform::DialogTemplate pcInfor;
     pcInfor.id = IDD_PC_INFOR_DLG;
     pcInfor.style = DS_SETFONT | WS_POPUP;
@@ -194,6 +194,23 @@ void RegisterProgramResources() {
     pcInfor.fontFace = L"MS Shell Dlg";
     pcInfor.fontSize = 8;
     platform::RegisterDialogTemplate(pcInfor);
+
+    // updater: the update dialog; it places its controls again in pixels.
+    platform::DialogTemplate upgrade;
+    upgrade.id = IDD_UPGRADE_DLG;
+    upgrade.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    upgrade.cx = 197;
+    upgrade.cy = 146;
+    upgrade.caption = L"Dialog";
+    upgrade.fontFace = L"MS Shell Dlg";
+    upgrade.fontSize = 8;
+    upgrade.items = {
+        {L"msctls_progress32", L"", IDC_UPGRADE_PROGRESS, WS_BORDER | WS_VISIBLE, 0, 21, 39, 153, 15},
+        {L"Edit", L"", IDC_UPGRADE_DESCRIPTION,
+         ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 10, 84, 187,
+         55},
+    };
+    platform::RegisterDialogTemplate(upgrade);
 }
 
 }  // namespace res

@@ -8,6 +8,10 @@
 #define IDD_CHAT_DLG 310
 #define IDD_STICKER_SHOP 313
 #define IDD_INFOR_DLG 323
+// updater: the update dialog, its progress bar and description box.
+#define IDD_UPGRADE_DLG 324
+#define IDC_UPGRADE_PROGRESS 1023
+#define IDC_UPGRADE_DESCRIPTION 1029
 #define IDC_DRAG_ITEM 330
 #define IDD_IMAGE_SIZE 332
 #define IDD_CLIPBOARD_DLG 333

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr UINT kProgressId = 1023;
-constexpr UINT kDescriptionId = 1029;
+constexpr UINT kProgressId = IDC_UPGRADE_PROGRESS;
+constexpr UINT kDescriptionId = IDC_UPGRADE_DESCRIPTION;
 constexpr UINT_PTR kFinishedTimer = 1000;
 constexpr UINT_PTR kFailedTimer = 1001;
 constexpr int kWidth = 302;

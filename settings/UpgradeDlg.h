@@ -9,6 +9,7 @@
 
 #include "messaging/FCHttpRequestManager.h"
 #include "platform/windows/ProgressCtrl.h"
+#include "res/Resource.h"
 #include "ui/BaseDlg.h"
 #include "ui/EditCtrlEx.h"
 
@@ -16,7 +17,7 @@ class CImageTextButton;
 
 class CUpgradeDlg : public CBaseDlg, public FCHttpRequestManager {
 public:
-    enum { IDD = 324 };
+    enum { IDD = IDD_UPGRADE_DLG };
 
     CUpgradeDlg(const std::wstring& url, const std::wstring& description, const std::wstring& forceupgrade);
     ~CUpgradeDlg() override;
