@@ -20,6 +20,7 @@
 #include "core/VorbelApp.h"
 #include "core/WindowUtils.h"
 #include "mainwnd/FrameMessages.h"
+#include "platform/system/Profile.h"
 #include "settings/PCInforDlg.h"
 #include "settings/UpgradeDlg.h"
 #include "settings/UpgradeMngr.h"
@@ -300,6 +301,133 @@ TEST_F(PCInforDlgTest, TheLinkUnderTheMouseTurnsRedAndBlueAgainWhenItLeaves) {
     EXPECT_EQ(hovered.second, 0);
     moveTo(CPoint(8, 8));
     EXPECT_EQ(inks(), resting);
+}
+
+// The visible top-level window of type T other than skip, or null.
+template <class T>
+T* FindShown(const T* skip = nullptr) {
+    struct Search {
+        const T* skip;
+        T* found;
+    } search{skip, nullptr};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            auto* window = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
+            if (window && window != s->skip && ::IsWindowVisible(hwnd)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(PCInforDlgTest, UpdateCommand_AskedFirstThenHidesTheProgramClosesItsDialogsAndDownloadsFromTheRightAddress) {
+    struct Case {
+        const char* name;
+        bool accepted;
+        std::string replyUrl;    // percent-encoded in the reply
+        std::string upgradeUrl;  // the "UpgradeUrl" setting; empty: none
+        std::string downloaded;  // the target the download asks for; empty: none
+    };
+    const std::string base = m_host.Base();
+    const Case cases[] = {
+        {"declined", false, "", "", ""},
+        {"no address in the reply", true, "", "", "/pcSetupFile.do?method=download"},
+        {"no address in the reply, one in the settings", true, "", base + "/mirror/setup", "/mirror/setup"},
+        {"the reply's address", true, base + "/from/reply?v=2", "", "/from/reply?v=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetAppConfig().Clear();
+        if (!c.upgradeUrl.empty())
+            GetAppConfig().SetValue(L"UpgradeUrl", Utf8ToWide(c.upgradeUrl).c_str());
+        std::string encoded;
+        for (char ch : c.replyUrl)
+            encoded += ch == '?' ? std::string("%3F") : ch == '=' ? std::string("%3D") : std::string(1, ch);
+        m_host.SetVersionReply(ScriptedHttpServer::Response(200, VersionXml("1,0,1,246", encoded)));
+        const std::size_t before = m_host.Targets().size();
+
+        ui_testing::RecorderWnd frame;
+        ASSERT_TRUE(frame.CreateTopLevel(CRect(0, 0, 200, 200)));
+        ui_testing::MainWindowScope mainWindow(&frame);
+        // Where the program notes its main window for the update's end.
+        CString handle;
+        handle.Format(L"%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(frame.m_hWnd)));
+        platform::WriteProfileString(L"Setting", L"HWND", handle);
+        // Another open dialog, which an accepted update closes with everything else.
+        auto other = std::make_unique<CPCInforDlg>();
+        ASSERT_TRUE(other->Create(CPCInforDlg::IDD, nullptr));
+        const HWND otherHandle = other->m_hWnd;
+
+        CPCInforDlg dlg;
+        CString asked;
+        bool frameShownAtUpdate = true, otherOpenAtUpdate = true, sawUpdateDialog = false;
+        enum { OFFER, CONFIRM, UPDATE, DONE } step = OFFER;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (step == OFFER) {
+                CPCInforDlg* shown = FindShown<CPCInforDlg>(other.get());
+                if (shown && shown->m_btnUpdate.IsWindowVisible()) {
+                    shown->PostMessage(WM_COMMAND, CPCInforDlg::kUpdateButtonId, 0);
+                    step = CONFIRM;
+                }
+            } else if (step == CONFIRM) {
+                if (CInforDlg* box = FindShown<CInforDlg>()) {
+                    asked = box->m_strText;
+                    SaveGrab(Grab(box->m_hWnd), "pcinfor-confirm");
+                    box->SendMessage(WM_COMMAND, c.accepted ? IDOK : IDCANCEL, 0);
+                    if (!c.accepted) {
+                        dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
+                        step = DONE;
+                    } else {
+                        step = UPDATE;
+                    }
+                }
+            } else if (step == UPDATE) {
+                if (CUpgradeDlg* update = FindShown<CUpgradeDlg>()) {
+                    sawUpdateDialog = true;
+                    SaveGrab(Grab(update->m_hWnd), "pcinfor-update-dialog");
+                    frameShownAtUpdate = frame.IsWindowVisible() != FALSE;
+                    otherOpenAtUpdate = ::IsWindow(otherHandle) != FALSE;
+                    update->PostMessage(WM_COMMAND, IDOK, 0);
+                    step = DONE;
+                }
+            } else if (CInforDlg* notice = FindShown<CInforDlg>()) {
+                notice->SendMessage(WM_COMMAND, IDOK, 0);
+            }
+        });
+        driver.start(10);
+        dlg.RunModal();
+        driver.stop();
+
+        EXPECT_EQ(asked, L"실행 중 인 보벨을 종료하고 업그레이드를 진행하시겠습니까?");
+        std::vector<std::string> downloads;
+        const std::vector<std::string> targets = m_host.Targets();
+        for (std::size_t i = before; i < targets.size(); ++i) {
+            if (targets[i] != kQueryTarget)
+                downloads.push_back(targets[i]);
+        }
+        if (c.accepted) {
+            EXPECT_TRUE(sawUpdateDialog);
+            EXPECT_FALSE(frameShownAtUpdate) << "the main window is hidden while the update runs";
+            EXPECT_FALSE(otherOpenAtUpdate) << "every open dialog is closed";
+            EXPECT_TRUE(WaitFor([&] { return frame.Count(UWM_TRAY_HIDE) == 1; }, 2000)) << "the tray icon is hidden";
+            EXPECT_EQ(downloads, std::vector<std::string>{c.downloaded});
+            EXPECT_TRUE(frame.IsWindowVisible()) << "a failed update brings the main window back";
+        } else {
+            testing_support::Pump();
+            EXPECT_TRUE(::IsWindow(otherHandle));
+            EXPECT_TRUE(frame.IsWindowVisible());
+            EXPECT_EQ(frame.Count(UWM_TRAY_HIDE), 0);
+            EXPECT_TRUE(downloads.empty());
+        }
+        // Neither the server's address nor the built-in one is written down as a setting.
+        EXPECT_EQ(GetAppConfig().GetValue(L"UpgradeUrl", L""), CString(Utf8ToWide(c.upgradeUrl).c_str()));
+        other.reset();
+    }
 }
 
 }  // namespace
