@@ -59,6 +59,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_GETMINMAXINFO()
 ON_COMMAND(kUpdateButtonId, OnUpdateCommand)
 ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 CPCInforDlg::CPCInforDlg()
@@ -217,20 +218,41 @@ void CPCInforDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 void CPCInforDlg::OnMouseMove(UINT flags, CPoint point) {
+    bool overLink = false;
     for (int i = 0; i < LINK_COUNT; ++i) {
-        // The underline lies just below the measured text, so the repainted area reaches a little lower.
-        CRect repaint = m_rcLinks[i];
-        repaint.bottom += kUnderlineReach;
         if (m_rcLinks[i].PtInRect(point)) {
+            overLink = true;
             m_bLinkHover[i] = 1;
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-            InvalidateRect(&repaint, TRUE);
+            InvalidateLink(i);
         } else if (m_bLinkHover[i]) {
             m_bLinkHover[i] = 0;
-            InvalidateRect(&repaint, TRUE);
+            InvalidateLink(i);
         }
     }
+    if (overLink) {
+        // The mouse may leave straight onto the update button or out of the window; the link must not stay red.
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&track);
+    }
     CBaseDlg::OnMouseMove(flags, point);
+}
+
+void CPCInforDlg::OnMouseLeave() {
+    for (int i = 0; i < LINK_COUNT; ++i) {
+        if (m_bLinkHover[i]) {
+            m_bLinkHover[i] = 0;
+            InvalidateLink(i);
+        }
+    }
+    CBaseDlg::OnMouseLeave();
+}
+
+void CPCInforDlg::InvalidateLink(int link) {
+    // The underline lies just below the measured text, so the repainted area reaches a little lower.
+    CRect repaint = m_rcLinks[link];
+    repaint.bottom += kUnderlineReach;
+    InvalidateRect(&repaint, TRUE);
 }
 
 void CPCInforDlg::OnUpdateCommand() {

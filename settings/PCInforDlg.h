@@ -54,11 +54,13 @@ protected:
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
     afx_msg void OnUpdateCommand();
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
     DECLARE_MESSAGE_MAP()
 
 private:
     // Measures the captions and places the links, the update button below them and the window's height.
     void LayoutLinks();
+    void InvalidateLink(int link);
 
     // The window's height, which the user cannot change: measured so that the links, and the update button while
     // it is offered, fit whatever the fonts measure. The height in use, the height without the button and with it.

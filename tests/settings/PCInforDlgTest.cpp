@@ -301,6 +301,16 @@ TEST_F(PCInforDlgTest, TheLinkUnderTheMouseTurnsRedAndBlueAgainWhenItLeaves) {
     EXPECT_EQ(hovered.second, 0);
     moveTo(CPoint(8, 8));
     EXPECT_EQ(inks(), resting);
+
+    // Leaving straight out of the window, where the window hears no more moves, turns it blue again too.
+    moveTo(link.CenterPoint());
+    ASSERT_EQ(dlg.m_bLinkHover[CPCInforDlg::LINK_PRIVACY], 1);
+    CRect window;
+    dlg.GetWindowRect(&window);
+    Mouse(dlg.m_hWnd, QEvent::MouseMove, CPoint(window.right + 40, window.bottom + 40));
+    EXPECT_TRUE(WaitFor([&] { return dlg.m_bLinkHover[CPCInforDlg::LINK_PRIVACY] == 0; }, 2000));
+    testing_support::Pump();
+    EXPECT_EQ(inks(), resting);
 }
 
 // The visible top-level window of type T other than skip, or null.
