@@ -189,7 +189,8 @@ void CUpgradeDlg::OnDownloadProgress(FCHttpRequest& request) {
     if (length <= 0 || !m_progress.m_hWnd) return;
     const long received = request.GetReceivedCount();
     m_progress.SetPos(received >= length ? 100 : static_cast<int>(received * 100.0 / length));
-    m_progress.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    m_progress.Invalidate(TRUE);
+    m_progress.UpdateWindow();
 }
 
 void CUpgradeDlg::OnDownloadFinished(FCHttpRequest& request) {
