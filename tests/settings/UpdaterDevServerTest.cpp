@@ -166,6 +166,28 @@ TEST_F(UpdaterTest, AGoodSignedPackageIsStagedSwappedInAndStartedWithUpgrade) {
     EXPECT_EQ(m_quitRequests, 1);
 }
 
+bool FailToStart(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+    RecordStart(program, arguments);
+    return false;
+}
+
+TEST_F(UpdaterTest, ANewProgramThatCannotStartIsSwappedBackOut) {
+    CUpgradeMngr::s_startProgram = &FailToStart;
+    // A forced update ("y" as well as "Y") downloads at once and never offers a cancel button.
+    bool cancelShown = true, downloading = false;
+    auto watch = mainwnd_testing::WhenShown<CUpgradeDlg>([&](CUpgradeDlg* dlg) {
+        downloading = dlg->DownloadStarted();
+        cancelShown = dlg->GetDlgItem(IDCANCEL)->IsWindowVisible() || dlg->GetDlgItem(IDOK)->IsWindowVisible();
+    });
+    const std::string package = updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
+    EXPECT_EQ(RunUpdate(package, "y"), GetLangConfig().GetValue(L"lang.upgrade.start_failed", L"").GetString());
+    EXPECT_TRUE(downloading);
+    EXPECT_FALSE(cancelShown);
+    ASSERT_EQ(g_started.size(), 1u);
+    g_started.clear();
+    ExpectNothingChanged("the new program did not start");
+}
+
 TEST_F(UpdaterTest, ABadPackageIsRefusedWithAClearNoticeAndNothingStarts) {
     const std::string key = TestKey();
     const std::string archive = updatepkg::WriteTarGz(NewInstallFolder());
