@@ -195,7 +195,7 @@ void RegisterProgramResources() {
     upgrade.fontFace = L"MS Shell Dlg";
     upgrade.fontSize = 8;
     upgrade.items = {
-        {L"msctls_progress32", L"", IDC_UPGRADE_PROGRESS, WS_BORDER | WS_VISIBLE, 0, 21, 39, 153, 15},
+        {L"msctls_progress32", L"", IDC_UPGRADE_PROGRESS, WS_VISIBLE, 0, 21, 39, 153, 15},
         {L"Edit", L"", IDC_UPGRADE_DESCRIPTION,
          ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 10, 84, 187,
          55},

@@ -90,8 +90,8 @@ BOOL CUpgradeDlg::OnInitDialog() {
     m_strTitle = L"업데이트";
     Gdiplus::Color titleColor(255, 109, 111, 111);
     Gdiplus::Color secondColor(255, 109, 111, 111);
-    m_skinFrame.SetTitleText(m_strTitle.c_str(), CResManager::GetGlobalGdipFont(L"dotum.11"), titleColor, nullptr,
-                             secondColor, L"");
+    Gdiplus::Font* titleFont = CResManager::GetGlobalGdipFont(L"dotum.11");
+    m_skinFrame.SetTitleText(m_strTitle.c_str(), titleFont, titleColor, titleFont, secondColor, L"");
     m_skinFrame.HideSlider();
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CenterWindow();

@@ -2,6 +2,8 @@
 // checks, the staging folder, the swap and the start of the new program (through the start seam, so nothing runs).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,8 @@
 #include "tools/UpdatePackageWriter.h"
 
 namespace fs = std::filesystem;
+using testing_support::Grab;
+using testing_support::SaveGrab;
 using testing_support::WaitFor;
 
 namespace {
@@ -257,6 +261,38 @@ TEST_F(UpdaterTest, TheOfferWaitsForTheUserAndACancelledOfferChangesNothing) {
     ASSERT_TRUE(WaitFor([&] { return !watch->isActive(); }, 10000));
     EXPECT_TRUE(offered);
     ExpectNothingChanged("offer declined");
+}
+
+TEST_F(UpdaterTest, AnInstallFolderThisUserCannotReplaceIsLeftToThePackageManager) {
+    // Someone else's folder: owned by another user, or (where this user cannot give it away) not writable.
+    const fs::path locked = m_home.Root() / "system";
+    const fs::path install = locked / "vorbel";
+    fs::create_directories(install);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(install.c_str(), 65534, 65534), 0);
+    else
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    CUpgradeDlg::s_strInstallRoot = CString(TempHome::Folder(install).c_str());
+
+    const fs::path file = m_home.Root() / "offered.pkg";
+    WriteFile(file, updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey()));
+    EXPECT_EQ(m_server.Control("UPDATE 1,0,1,246 Y " + file.string()), "OK");
+    bool toldToUsePackageManager = false;
+    auto watch = mainwnd_testing::WhenShown<CUpgradeDlg>([&](CUpgradeDlg* dlg) {
+        // Even a forced update downloads nothing; the only button closes the dialog.
+        toldToUsePackageManager = !dlg->CanReplaceInstall() && !dlg->DownloadStarted() &&
+                                  !dlg->GetDlgItem(IDOK)->IsWindowVisible() &&
+                                  dlg->GetDlgItem(IDCANCEL)->IsWindowVisible();
+        SaveGrab(Grab(dlg->m_hWnd), "upgrade-system-package");
+        dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    Manager().RequestVersionInfo();
+    ASSERT_TRUE(WaitFor([&] { return !watch->isActive(); }, 10000));
+    EXPECT_TRUE(toldToUsePackageManager);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(install));
+    EXPECT_FALSE(fs::exists(locked / ".vorbel.update-staging"));
+    EXPECT_TRUE(g_started.empty());
 }
 
 TEST(UpdaterReply, AReplyThatIsNoVersionDocumentNeverOpensTheDialog) {

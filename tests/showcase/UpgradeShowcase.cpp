@@ -1,6 +1,6 @@
 // Not a test: shows the update dialog with the default skin, for screenshots people look at:
 //   upgrade_showcase <offer|download|system>
-// "offer" waits for the user, "download" shows a download stalled at 40 percent (from a loopback server of its own),
+// "offer" waits for the user, "download" shows a download at 40 percent (from a loopback server of its own),
 // "system" is an install folder this user may not replace.
 #include <QApplication>
 #include <QTimer>
@@ -41,6 +41,12 @@ int main(int argc, char** argv) {
                     L"설치됩니다.",
                     mode == "download" ? L"Y" : L"N");
     dlg.m_strDownloadFolder = L"/tmp/";
+    // The transfer reports its progress every few pieces; the picture shows the bar as a longer download leaves it.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        if (dlg.m_hWnd && dlg.DownloadStarted()) ::SendDlgItemMessageW(dlg.m_hWnd, IDC_UPGRADE_PROGRESS, PBM_SETPOS, 40, 0);
+    });
+    progress.start(200);
     dlg.RunModal();
     return 0;
 }
