@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
@@ -201,6 +202,19 @@ void RegisterProgramResources() {
          55},
     };
     platform::RegisterDialogTemplate(upgrade);
+
+    // friends: the invite dialog and the friend profile; both fix their size and lay out their controls in pixels.
+    for (const auto& [id, cx, cy] : {std::tuple{IDD_BUDDY_INVITE, 173, 224}, std::tuple{IDD_BUDDY_PROFILE, 176, 216}}) {
+        platform::DialogTemplate dialog;
+        dialog.id = id;
+        dialog.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        dialog.cx = cx;
+        dialog.cy = cy;
+        dialog.caption = L"Dialog";
+        dialog.fontFace = L"MS Shell Dlg";
+        dialog.fontSize = 8;
+        platform::RegisterDialogTemplate(dialog);
+    }
 }
 
 }  // namespace res
