@@ -6,6 +6,9 @@
 #include "mainwnd/VorbelMainView.h"
 
 // Contacts and profile: includes
+// friends
+#include "contacts/BuddyInviteDlg.h"
+#include "contacts/BuddyProfileDlg.h"
 
 // Settings, skin and program information: includes
 // pcinfo
@@ -14,10 +17,17 @@
 namespace {
 
 // Opens the profile of a member a chat window names.
-void ShowChatProfile(CChatDlg* /*parent*/, const std::wstring& /*id*/, const std::wstring& /*name*/) {}
+void ShowChatProfile(CChatDlg* parent, const std::wstring& id, const std::wstring& name) {
+    CBuddyProfileDlg dialog(parent, id, name);
+    dialog.RunModal();
+}
 
 // Opens the invitation of friends into a chat window's room; memberKeys are the room's members, never offered.
-void ShowChatInvite(CWnd* /*chatWnd*/, const std::vector<std::wstring>& /*memberKeys*/) {}
+void ShowChatInvite(CWnd* chatWnd, const std::vector<std::wstring>& memberKeys) {
+    CBuddyInviteDlg dialog(&memberKeys, chatWnd);
+    dialog.ResultTarget = chatWnd ? chatWnd->GetSafeHwnd() : nullptr;
+    dialog.RunModal();
+}
 
 }  // namespace
 
@@ -30,7 +40,10 @@ bool CVorbelDialogs::EditOwnProfile(CWnd* /*parent*/, Gdiplus::Bitmap* /*photo*/
 }
 
 // ---- Friend profile
-void CVorbelDialogs::ShowBuddyProfile(CWnd* /*parent*/, const CString& /*key*/, const CString& /*roomName*/) {}
+void CVorbelDialogs::ShowBuddyProfile(CWnd* parent, const CString& key, const CString& roomName) {
+    CBuddyProfileDlg dialog(parent, key.str(), roomName.str());
+    dialog.DoModal();
+}
 
 // ---- Friend search
 void CVorbelDialogs::OpenBuddyFind(CWnd* /*parent*/) {}

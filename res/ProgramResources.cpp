@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
@@ -205,12 +206,25 @@ void RegisterProgramResources() {
     upgrade.fontFace = L"MS Shell Dlg";
     upgrade.fontSize = 8;
     upgrade.items = {
-        {L"msctls_progress32", L"", IDC_UPGRADE_PROGRESS, WS_BORDER | WS_VISIBLE, 0, 21, 39, 153, 15},
+        {L"msctls_progress32", L"", IDC_UPGRADE_PROGRESS, WS_VISIBLE, 0, 21, 39, 153, 15},
         {L"Edit", L"", IDC_UPGRADE_DESCRIPTION,
          ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 10, 84, 187,
          55},
     };
     platform::RegisterDialogTemplate(upgrade);
+
+    // friends: the invite dialog and the friend profile; both fix their size and lay out their controls in pixels.
+    for (const auto& [id, cx, cy] : {std::tuple{IDD_BUDDY_INVITE, 173, 224}, std::tuple{IDD_BUDDY_PROFILE, 176, 216}}) {
+        platform::DialogTemplate dialog;
+        dialog.id = id;
+        dialog.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        dialog.cx = cx;
+        dialog.cy = cy;
+        dialog.caption = L"Dialog";
+        dialog.fontFace = L"MS Shell Dlg";
+        dialog.fontSize = 8;
+        platform::RegisterDialogTemplate(dialog);
+    }
 }
 
 }  // namespace res

@@ -60,3 +60,7 @@ void RegisterProgramResources();
 // The menus 128, 311 and 314 and accelerator table 128 (part of the above).
 void RegisterMenusAndAccelerators();
 }  // namespace res
+
+// friends
+#define IDD_BUDDY_PROFILE 320
+#define IDD_BUDDY_INVITE 325

@@ -90,8 +90,8 @@ BOOL CUpgradeDlg::OnInitDialog() {
     m_strTitle = L"업데이트";
     Gdiplus::Color titleColor(255, 109, 111, 111);
     Gdiplus::Color secondColor(255, 109, 111, 111);
-    m_skinFrame.SetTitleText(m_strTitle.c_str(), CResManager::GetGlobalGdipFont(L"dotum.11"), titleColor, nullptr,
-                             secondColor, L"");
+    Gdiplus::Font* titleFont = CResManager::GetGlobalGdipFont(L"dotum.11");
+    m_skinFrame.SetTitleText(m_strTitle.c_str(), titleFont, titleColor, titleFont, secondColor, L"");
     m_skinFrame.HideSlider();
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CenterWindow();
@@ -189,7 +189,8 @@ void CUpgradeDlg::OnDownloadProgress(FCHttpRequest& request) {
     if (length <= 0 || !m_progress.m_hWnd) return;
     const long received = request.GetReceivedCount();
     m_progress.SetPos(received >= length ? 100 : static_cast<int>(received * 100.0 / length));
-    m_progress.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    m_progress.Invalidate(TRUE);
+    m_progress.UpdateWindow();
 }
 
 void CUpgradeDlg::OnDownloadFinished(FCHttpRequest& request) {

@@ -54,7 +54,8 @@ bool WriteSkin(const std::string& skinFolder) {
         std::filesystem::create_directories(path.parent_path());
         CCanvas canvas(picture.width, picture.height);
         picture.paint(canvas);
-        if (!canvas.SavePng(Widen(path.string()))) {
+        const bool jpeg = path.extension() == ".jpg";
+        if (!(jpeg ? canvas.SaveJpeg(Widen(path.string())) : canvas.SavePng(Widen(path.string())))) {
             std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             ok = false;
         }
@@ -107,7 +108,8 @@ bool WriteEmoticons(const std::filesystem::path& root) {
         const std::filesystem::path path = pictureFolder / (Narrow(emoticon.name) + ".png");
         CCanvas canvas(kEmoticonSize, kEmoticonSize);
         emoticon.paint(canvas);
-        if (!canvas.SavePng(Widen(path.string()))) {
+        const bool jpeg = path.extension() == ".jpg";
+        if (!(jpeg ? canvas.SaveJpeg(Widen(path.string())) : canvas.SavePng(Widen(path.string())))) {
             std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             ok = false;
         }

@@ -6,7 +6,7 @@ using namespace Gdiplus;
 
 namespace {
 
-bool FindPngEncoder(CLSID* clsid) {
+bool FindEncoder(const wchar_t* mimeType, CLSID* clsid) {
     UINT count = 0;
     UINT size = 0;
     if (GetImageEncodersSize(&count, &size) != Ok || size == 0)
@@ -16,7 +16,7 @@ bool FindPngEncoder(CLSID* clsid) {
     if (GetImageEncoders(count, size, codecs) != Ok)
         return false;
     for (UINT i = 0; i < count; ++i) {
-        if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+        if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, mimeType) == 0) {
             *clsid = codecs[i].Clsid;
             return true;
         }
@@ -209,9 +209,18 @@ void CCanvas::Draw(CCanvas& source, float x, float y, float width, float height)
 
 bool CCanvas::SavePng(const std::wstring& path) {
     static CLSID png;
-    static bool found = FindPngEncoder(&png);
+    static bool found = FindEncoder(L"image/png", &png);
     if (!found)
         return false;
     m_graphics->Flush();
     return m_bitmap->Save(path.c_str(), &png) == Ok;
+}
+
+bool CCanvas::SaveJpeg(const std::wstring& path) {
+    static CLSID jpeg;
+    static bool found = FindEncoder(L"image/jpeg", &jpeg);
+    if (!found)
+        return false;
+    m_graphics->Flush();
+    return m_bitmap->Save(path.c_str(), &jpeg) == Ok;
 }

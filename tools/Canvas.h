@@ -66,6 +66,7 @@ public:
     }
 
     bool SavePng(const std::wstring& path);
+    bool SaveJpeg(const std::wstring& path);
 
 private:
     int m_width;

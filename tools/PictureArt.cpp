@@ -255,6 +255,12 @@ void DefaultFilePicture(CCanvas& c) {
                   0xFFB0C1CF);
 }
 
+// The friend profile's large picture for a friend without a photo; the lower part lies under the name band.
+void ProfileDefaultPhoto(CCanvas& c) {
+    c.Fill(0, 0, c.Width(), c.Height(), 0xFFE4EBF1);
+    PersonSilhouette(c, REAL(c.Width()) / 2, 40, 180, 0xFFBCCAD6);
+}
+
 void DefaultGroupPhoto(CCanvas& c) {
     c.Fill(0, 0, c.Width(), c.Height(), 0xFFE4EBF1);
     PersonSilhouette(c, 140, 52, 100, 0xFFCBD7E0);

@@ -119,6 +119,7 @@ void NewChat(CCanvas& c);
 void DefaultPhoto(CCanvas& c);
 void DefaultFilePicture(CCanvas& c);
 void DefaultGroupPhoto(CCanvas& c);
+void ProfileDefaultPhoto(CCanvas& c);
 void LoadingFrame(CCanvas& c, int frame, int frames);
 constexpr int kSampleSkinCount = 7;
 void SampleSkin(CCanvas& c, int number);

@@ -114,6 +114,8 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"icn_friend_chat_r.png", 33, 33, FriendChatPressed},
         {L"icn_profile_fav_off.png", 24, 23, FavouriteOff},
         {L"icn_profile_fav_on.png", 24, 23, FavouriteOn},
+        // The friend profile's picture for friends without a photo, and what a click on it opens: a JPEG.
+        {L"buddy_profile.jpg", 264, 250, ProfileDefaultPhoto},
 
         // Chat window: participant band (38 high), send button, emoticon and sticker tabs.
         {L"icn_profile_arrow_01_n.png", 12, 8, ParticipantArrowDownNormal},

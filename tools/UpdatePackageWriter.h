@@ -22,7 +22,7 @@ struct ArchiveEntry {
     std::string content;
     int mode = 0644;
     enum Kind { File, Folder, SymbolicLink } kind = File;
-    std::string linkTarget;  // of a symbolic link
+    std::string linkTarget = {};  // of a symbolic link
 };
 
 // The entries as a gzip-compressed tar archive; names are stored exactly as given (tests make bad ones on purpose).

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,7 +43,10 @@ bool CanReplaceFolder(const std::wstring& folder) {
     const std::size_t slash = path.find_last_of('/');
     if (path.empty() || slash == std::string::npos) return false;
     const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
-    return ::access(path.c_str(), W_OK) == 0 && ::access(parent.c_str(), W_OK) == 0;
+    // A folder another user owns is someone else's installation (a system package), even for the superuser.
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           ::access(path.c_str(), W_OK) == 0 && ::access(parent.c_str(), W_OK) == 0;
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@ bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& 
 // moment exists where either path is missing. False (nothing changed) when the system or file system cannot.
 bool ExchangeFolders(const std::wstring& first, const std::wstring& second);
 
-// Whether this user may replace the folder: it and the folder holding it are writable.
+// Whether this user may replace the folder: it is this user's own, and it and the folder holding it are writable.
 bool CanReplaceFolder(const std::wstring& folder);
 
 }  // namespace platform
