@@ -18,6 +18,7 @@
 #include "settings/UpgradeDlg.h"
 #include "settings/UpgradeMngr.h"
 #include "tests/e2e/KimChatFixture.h"
+#include "tests/mainwnd/MainViewLink.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/WindowTesting.h"
 #include "ui/InforDlg.h"
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace e2e_testing;
+using mainwnd_testing::FindShown;
 
 constexpr UINT kAccountPcInfoCommand = 32874;
 
@@ -39,23 +41,6 @@ std::vector<Started> g_started;
 bool RecordStart(const std::wstring& program, const std::vector<std::wstring>& arguments) {
     g_started.push_back({program, arguments});
     return true;
-}
-
-// The visible top-level window of type T, or null.
-template <class T>
-T* FindShown() {
-    T* found = nullptr;
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* window = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
-            if (window && ::IsWindowVisible(hwnd)) {
-                *reinterpret_cast<T**>(lParam) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 class ProgramInfoUpdateEndToEnd : public KimChatFixture {

@@ -36,6 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mainwnd_testing::FindShown;
 using mainwnd_testing::WhenShown;
 using testing_support::ClickClient;
 using testing_support::Grab;
@@ -311,27 +312,6 @@ TEST_F(PCInforDlgTest, TheLinkUnderTheMouseTurnsRedAndBlueAgainWhenItLeaves) {
     EXPECT_TRUE(WaitFor([&] { return dlg.m_bLinkHover[CPCInforDlg::LINK_PRIVACY] == 0; }, 2000));
     testing_support::Pump();
     EXPECT_EQ(inks(), resting);
-}
-
-// The visible top-level window of type T other than skip, or null.
-template <class T>
-T* FindShown(const T* skip = nullptr) {
-    struct Search {
-        const T* skip;
-        T* found;
-    } search{skip, nullptr};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            auto* window = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
-            if (window && window != s->skip && ::IsWindowVisible(hwnd)) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 TEST_F(PCInforDlgTest, UpdateCommand_AskedFirstThenHidesTheProgramClosesItsDialogsAndDownloadsFromTheRightAddress) {
