@@ -141,7 +141,8 @@ void ControlConnection::Execute(const std::string& line) {
         const std::string file = Word(rest);
         const std::string url = Word(rest);
         if (version.empty() || offer.forceupgrade.empty() || file.empty())
-            return Reply("ERR usage: UPDATE <version> <forceupgrade> <package file or -> [url or - for none] | UPDATE OFF");
+            return Reply(
+                "ERR usage: UPDATE <version> <forceupgrade> <package file or -> [url or - for none] | UPDATE OFF");
         if (file != "-")
             offer.packageFile = file;
         if (!url.empty())

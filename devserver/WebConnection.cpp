@@ -91,11 +91,12 @@ void WebConnection::ClientInfo() {
         version = offer->version;
         forceupgrade = offer->forceupgrade;
         description = "로컬 개발 서버의 새 버전 " + offer->version;
-        if (offer->url) url = *offer->url;
+        if (offer->url)
+            url = *offer->url;
     }
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><url>" + UrlEncode(url) + "</url><description>" +
-                      UrlEncode(description) + "</description><forceupgrade>" + forceupgrade + "</forceupgrade><version>" +
-                      version + "</version></root>";
+                      UrlEncode(description) + "</description><forceupgrade>" + forceupgrade +
+                      "</forceupgrade><version>" + version + "</version></root>";
     Send(200, xml, true);
 }
 

@@ -24,17 +24,22 @@ constexpr std::size_t kMaxEntries = 20000;
 constexpr std::uint64_t kMaxUnpackedBytes = 1024ull * 1024 * 1024;
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 bool DecodeHex(const std::string& text, std::uint8_t* out, std::size_t bytes) {
-    if (text.size() != bytes * 2) return false;
+    if (text.size() != bytes * 2)
+        return false;
     for (std::size_t i = 0; i < bytes; ++i) {
         const int high = HexValue(text[2 * i]), low = HexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
+        if (high < 0 || low < 0)
+            return false;
         out[i] = static_cast<std::uint8_t>(high * 16 + low);
     }
     return true;
@@ -60,19 +65,23 @@ bool ParseManifest(const std::string& text, UpdateManifest& manifest) {
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) return false;
+        if (end == std::string::npos)
+            return false;
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) return false;
+        if (equals == std::string::npos)
+            return false;
         const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
         if (key == "version" && !haveVersion) {
-            if (value.empty() || value.find_first_not_of("0123456789,") != std::string::npos) return false;
+            if (value.empty() || value.find_first_not_of("0123456789,") != std::string::npos)
+                return false;
             manifest.version = AnsiToWide(value);
             haveVersion = true;
         } else if (key == "sha256" && !haveDigest) {
             std::uint8_t digest[32];
-            if (!DecodeHex(value, digest, sizeof digest)) return false;
+            if (!DecodeHex(value, digest, sizeof digest))
+                return false;
             manifest.sha256 = ToHex(digest, sizeof digest);
             haveDigest = true;
         } else if (key == "size" && !haveSize) {
@@ -90,29 +99,36 @@ bool ParseManifest(const std::string& text, UpdateManifest& manifest) {
 // A name inside the archive that stays inside the folder it is unpacked into: relative, no "." or ".." parts, no
 // empty parts but a trailing '/' of a folder, no control characters or backslashes.
 bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.size() > 1024) return false;
+    if (name.empty() || name.front() == '/' || name.size() > 1024)
+        return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '\\') return false;
+        if (c < 0x20 || c == 0x7F || c == '\\')
+            return false;
     std::string path = name;
-    if (path.back() == '/') path.pop_back();
+    if (path.back() == '/')
+        path.pop_back();
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
         const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (slash == std::string::npos) return true;
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return true;
         start = slash + 1;
     }
 }
 
 struct ArchiveDeleter {
     void operator()(archive* a) const {
-        if (a) archive_read_free(a);
+        if (a)
+            archive_read_free(a);
     }
 };
 struct DiskDeleter {
     void operator()(archive* a) const {
-        if (a) archive_write_free(a);
+        if (a)
+            archive_write_free(a);
     }
 };
 
@@ -123,9 +139,11 @@ std::vector<UpdateKey> ReadTrustedKeys(const std::wstring& file) {
     std::ifstream in(std::filesystem::path(file), std::ios::binary);
     std::string line;
     while (keys.size() < 64 && std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
         UpdateKey key{};
-        if (!line.empty() && line[0] != '#' && DecodeHex(line, key.data(), key.size())) keys.push_back(key);
+        if (!line.empty() && line[0] != '#' && DecodeHex(line, key.data(), key.size()))
+            keys.push_back(key);
     }
     return keys;
 }
@@ -149,9 +167,9 @@ bool VerifyUpdatePackage(const std::string& package, const std::vector<UpdateKey
     std::uint8_t signature[kSignatureBytes];
     if (signatureLineEnd == std::string::npos ||
         package.compare(magicSize, signaturePrefix.size(), signaturePrefix) != 0 ||
-        !DecodeHex(package.substr(magicSize + signaturePrefix.size(),
-                                  signatureLineEnd - magicSize - signaturePrefix.size()),
-                   signature, kSignatureBytes)) {
+        !DecodeHex(
+            package.substr(magicSize + signaturePrefix.size(), signatureLineEnd - magicSize - signaturePrefix.size()),
+            signature, kSignatureBytes)) {
         reason = notPackage;
         return false;
     }
@@ -193,7 +211,8 @@ bool VerifyUpdatePackage(const std::string& package, const std::vector<UpdateKey
         return false;
     }
     if ((!expectedVersion.empty() && parsed.version != expectedVersion) || !IsNewerClientVersion(parsed.version)) {
-        reason = Refused(L"lang.upgrade.wrong_version", L"업데이트 파일의 버전이 알려진 최신 버전과 달라 삭제했습니다.");
+        reason =
+            Refused(L"lang.upgrade.wrong_version", L"업데이트 파일의 버전이 알려진 최신 버전과 달라 삭제했습니다.");
         return false;
     }
     manifest = parsed;
@@ -202,7 +221,8 @@ bool VerifyUpdatePackage(const std::string& package, const std::vector<UpdateKey
 
 bool UnpackUpdateArchive(const char* data, std::size_t size, const std::wstring& folder, CString& reason) {
     const CString refused =
-        Refused(L"lang.upgrade.bad_entry", L"업데이트 파일에 설치 폴더 밖을 가리키거나 허용되지 않는 항목이 있어 삭제했습니다.");
+        Refused(L"lang.upgrade.bad_entry",
+                L"업데이트 파일에 설치 폴더 밖을 가리키거나 허용되지 않는 항목이 있어 삭제했습니다.");
     std::error_code error;
     // Extraction refuses paths through symbolic links, so the folder is named by its real path.
     const std::filesystem::path base = std::filesystem::canonical(std::filesystem::path(folder), error);

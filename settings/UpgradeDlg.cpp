@@ -31,7 +31,8 @@ std::filesystem::path PathOf(const CString& text) {
 }
 
 CString WithSlash(CString folder) {
-    if (!folder.IsEmpty() && folder.Right(1) != L"/") folder += L"/";
+    if (!folder.IsEmpty() && folder.Right(1) != L"/")
+        folder += L"/";
     return folder;
 }
 
@@ -54,8 +55,8 @@ END_MESSAGE_MAP()
 
 CUpgradeDlg::CUpgradeDlg(const std::wstring& url, const std::wstring& description, const std::wstring& forceupgrade)
     : CBaseDlg(IDD, nullptr, TRUE),
-      m_strInstallRoot(WithSlash(s_strInstallRoot.IsEmpty() ? CString(platform::GetInstallRoot().c_str())
-                                                            : s_strInstallRoot)),
+      m_strInstallRoot(
+          WithSlash(s_strInstallRoot.IsEmpty() ? CString(platform::GetInstallRoot().c_str()) : s_strInstallRoot)),
       m_strUrl(url),
       m_strDescription(description),
       m_strForceUpgrade(forceupgrade),
@@ -63,12 +64,14 @@ CUpgradeDlg::CUpgradeDlg(const std::wstring& url, const std::wstring& descriptio
       m_strStatus2(L"최신 버전으로 업데이트 해주세요!") {}
 
 CUpgradeDlg::~CUpgradeDlg() {
-    if (m_hWnd) DestroyWindow();
+    if (m_hWnd)
+        DestroyWindow();
 }
 
 CString CUpgradeDlg::StagingFolderOf(const CString& installRoot) {
     CString root = installRoot;
-    while (root.GetLength() > 1 && root.Right(1) == L"/") root.Truncate(root.GetLength() - 1);
+    while (root.GetLength() > 1 && root.Right(1) == L"/")
+        root.Truncate(root.GetLength() - 1);
     const int slash = root.ReverseFind(L'/');
     return root.Left(slash + 1) + L"." + root.Mid(slash + 1) + L".update-staging/";
 }
@@ -116,7 +119,8 @@ BOOL CUpgradeDlg::OnInitDialog() {
     m_pCancelButton->ShowWindow(SW_HIDE);
 
     m_editDescription.MoveWindow(21, 211, 261, 89);
-    if (CFont* font = CResManager::GetInstance()->GetFont(L"gulim.12")) m_editDescription.SetFont(font);
+    if (CFont* font = CResManager::GetInstance()->GetFont(L"gulim.12"))
+        m_editDescription.SetFont(font);
     CRect format;
     m_editDescription.SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     format.OffsetRect(6, 7);
@@ -149,7 +153,8 @@ int CUpgradeDlg::DownloadSetup(const std::wstring& url) {
 }
 
 void CUpgradeDlg::StartDownload() {
-    if (!m_bCanReplace || m_bDownloadStarted) return;
+    if (!m_bCanReplace || m_bDownloadStarted)
+        return;
     m_bDownloadStarted = true;
     m_strStatus1.Empty();
     m_strStatus2.Empty();
@@ -162,8 +167,17 @@ void CUpgradeDlg::StartDownload() {
 
 void CUpgradeDlg::OnCancel() {
     // A forced update cannot be cancelled once it runs; it still ends when the download fails or stalls.
-    if (IsForced() && m_bDownloadStarted && FindRequest(m_nTaskId)) return;
-    if (m_bDownloadStarted && FindRequest(m_nTaskId)) RetireRequest(m_nTaskId);
+    if (IsForced() && m_bDownloadStarted && FindRequest(m_nTaskId))
+        return;
+    if (m_bDownloadStarted && FindRequest(m_nTaskId))
+        RetireRequest(m_nTaskId);
+    // Cancelled in the second between staging and the end of the dialog: the staged version is not wanted.
+    if (m_bDownloadSucceeded) {
+        std::error_code error;
+        std::filesystem::remove_all(PathOf(m_strStagingFolder), error);
+        m_strStagingFolder.Empty();
+        m_bDownloadSucceeded = 0;
+    }
     CBaseDlg::OnCancel();
 }
 
@@ -176,17 +190,20 @@ void CUpgradeDlg::OnReceiveProgress(FCHttpRequest& request) {
 }
 
 void CUpgradeDlg::OnRequestTimeout(FCHttpRequest& request) {
-    if (request.GetTaskId() != m_nTaskId) return;
+    if (request.GetTaskId() != m_nTaskId)
+        return;
     Fail(DownloadFailedText());
     SetTimer(kFailedTimer, 1000, nullptr);
 }
 
 void CUpgradeDlg::OnDownloadProgress(FCHttpRequest& request) {
-    if (request.GetTaskId() != m_nTaskId) return;
+    if (request.GetTaskId() != m_nTaskId)
+        return;
     // The time-out counts from the last bytes received, so a large package on a slow line is not cut off.
     ::SetTimer(GetHttpEventWindow(), static_cast<UINT_PTR>(m_nTaskId), kDownloadIdleMs, nullptr);
     const int length = request.GetResponseInfo().m_contentLength;
-    if (length <= 0 || !m_progress.m_hWnd) return;
+    if (length <= 0 || !m_progress.m_hWnd)
+        return;
     const long received = request.GetReceivedCount();
     m_progress.SetPos(received >= length ? 100 : static_cast<int>(received * 100.0 / length));
     m_progress.Invalidate(TRUE);
@@ -194,7 +211,8 @@ void CUpgradeDlg::OnDownloadProgress(FCHttpRequest& request) {
 }
 
 void CUpgradeDlg::OnDownloadFinished(FCHttpRequest& request) {
-    if (request.GetTaskId() != m_nTaskId) return;
+    if (request.GetTaskId() != m_nTaskId)
+        return;
     if (!request.IsComplete()) {
         Fail(DownloadFailedText());
         SetTimer(kFailedTimer, 1000, nullptr);
@@ -202,9 +220,11 @@ void CUpgradeDlg::OnDownloadFinished(FCHttpRequest& request) {
     }
     std::string body;
     request.TakeBody(body);
-    if (body.empty()) Fail(DownloadFailedText());
+    if (body.empty())
+        Fail(DownloadFailedText());
     m_bDownloadSucceeded = !body.empty() && StagePackage(body) ? 1 : 0;
-    if (m_progress.m_hWnd) m_progress.SetPos(100);
+    if (m_progress.m_hWnd)
+        m_progress.SetPos(100);
     SetTimer(kFinishedTimer, 1000, nullptr);
 }
 
@@ -228,16 +248,19 @@ bool CUpgradeDlg::StagePackage(const std::string& body) {
     UpdateManifest manifest;
     std::size_t archiveOffset = 0;
     CString reason;
-    bool staged = VerifyUpdatePackage(body, ReadTrustedKeys(std::wstring((binFolder + kTrustedKeysFileName).GetString())),
-                                      m_strExpectedVersion, manifest, archiveOffset, reason);
+    bool staged =
+        VerifyUpdatePackage(body, ReadTrustedKeys(std::wstring((binFolder + kTrustedKeysFileName).GetString())),
+                            m_strExpectedVersion, manifest, archiveOffset, reason);
     const CString staging = StagingFolderOf(m_strInstallRoot);
     if (staged) {
         std::filesystem::remove_all(PathOf(staging), error);
         staged = std::filesystem::create_directory(PathOf(staging), error) &&
                  UnpackUpdateArchive(body.data() + archiveOffset, body.size() - archiveOffset,
                                      std::wstring(staging.GetString()), reason);
-        if (!staged) std::filesystem::remove_all(PathOf(staging), error);
-        if (!staged && reason.IsEmpty()) reason = DownloadFailedText();
+        if (!staged)
+            std::filesystem::remove_all(PathOf(staging), error);
+        if (!staged && reason.IsEmpty())
+            reason = DownloadFailedText();
     }
     // The package has served its purpose either way: a refused one must not stay where anything could run it, and
     // a good one now lives unpacked in the staging folder.
@@ -286,11 +309,13 @@ void CUpgradeDlg::OnPaint() {
         const UINT format = DT_CENTER | DT_VCENTER | DT_EXTERNALLEADING | DT_SINGLELINE | DT_NOCLIP;
         dc.DrawText(m_strStatus1, &first, format);
         dc.DrawText(m_strStatus2, &second, format);
-        if (old) dc.SelectObject(old);
+        if (old)
+            dc.SelectObject(old);
     }
     CString shown;
     m_editDescription.GetWindowText(shown);
-    if (shown != m_strDescription.c_str()) m_editDescription.SetWindowText(m_strDescription.c_str());
+    if (shown != m_strDescription.c_str())
+        m_editDescription.SetWindowText(m_strDescription.c_str());
 }
 
 HBRUSH CUpgradeDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {

@@ -45,8 +45,8 @@ public:
     CString m_strDownloadFolder;  // where the package is written; set by the caller before the dialog runs
     // The version the reply named; a package that names another one is refused. Empty: any newer than the client's.
     std::wstring m_strExpectedVersion;
-    CString m_strInstallRoot;     // the install folder this dialog updates, from s_strInstallRoot at construction
-    CString m_strStagingFolder;   // after a successful download: the folder the verified package was unpacked into
+    CString m_strInstallRoot;    // the install folder this dialog updates, from s_strInstallRoot at construction
+    CString m_strStagingFolder;  // after a successful download: the folder the verified package was unpacked into
 
 protected:
     BOOL OnInitDialog() override;

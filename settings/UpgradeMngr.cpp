@@ -39,12 +39,14 @@ constexpr int kVersionQueryTimeoutMs = 30000;
 int PortOfUrl(const CString& url) {
     const int defaultPort = url.Left(8).CompareNoCase(L"https://") == 0 ? 443 : 80;
     int start = url.Find(L"://");
-    if (start < 0) return defaultPort;
+    if (start < 0)
+        return defaultPort;
     start += 3;
     int slash = url.Find(L'/', start);
     CString authority = slash < 0 ? url.Mid(start) : url.Mid(start, slash - start);
     int colon = authority.ReverseFind(L':');
-    if (colon < 0 || authority.Find(L']', colon) >= 0) return defaultPort;
+    if (colon < 0 || authority.Find(L']', colon) >= 0)
+        return defaultPort;
     int port = static_cast<int>(std::wcstol(authority.Mid(colon + 1).GetString(), nullptr, 10));
     return port > 0 && port < 65536 ? port : defaultPort;
 }
@@ -63,7 +65,8 @@ std::vector<std::wstring> SplitFields(const std::wstring& text) {
     while (true) {
         std::size_t comma = text.find(L',', start);
         fields.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-        if (comma == std::wstring::npos) break;
+        if (comma == std::wstring::npos)
+            break;
         start = comma + 1;
     }
     return fields;
@@ -99,15 +102,19 @@ std::wstring ParseVersionReply(const std::string& body, std::string& url, std::s
 }
 
 bool IsNewerClientVersion(const std::wstring& serverVersion, const std::wstring& localVersion) {
-    if (serverVersion.empty() || localVersion.empty()) return false;
+    if (serverVersion.empty() || localVersion.empty())
+        return false;
     const std::vector<std::wstring> server = SplitFields(serverVersion);
     const std::vector<std::wstring> local = SplitFields(localVersion);
     for (std::size_t i = 0; i < 4; ++i) {
-        if (i >= server.size() || i >= local.size()) return false;
+        if (i >= server.size() || i >= local.size())
+            return false;
         const long serverField = FieldValue(server[i]);
         const long localField = FieldValue(local[i]);
-        if (serverField > localField) return true;
-        if (serverField < localField) return false;
+        if (serverField > localField)
+            return true;
+        if (serverField < localField)
+            return false;
     }
     return false;
 }
@@ -138,12 +145,15 @@ void CUpgradeMngr::OnRequestFinished(FCHttpRequest& request) {
 }
 
 void CUpgradeMngr::OnVersionReply(FCHttpRequest& request) {
-    if (!request.IsComplete()) return;
+    if (!request.IsComplete())
+        return;
     std::string body;
     request.TakeBody(body);
-    if (body.empty()) return;
+    if (body.empty())
+        return;
     m_strReplyBody = body;
-    if (CompareClientVersion()) LaunchUpgrade();
+    if (CompareClientVersion())
+        LaunchUpgrade();
 }
 
 std::wstring CUpgradeMngr::ParseVersionReply() {
@@ -157,17 +167,21 @@ bool CUpgradeMngr::CompareClientVersion() {
 void CUpgradeMngr::LaunchUpgrade() {
     // One update dialog at a time: the program information dialog may offer the same update while this one runs.
     static bool running = false;
-    if (running) return;
+    if (running)
+        return;
     running = true;
     std::wstring url = AnsiToWide(m_strUrl);
-    if (url.empty()) url = SetupDownloadUrl().GetString();
+    if (url.empty())
+        url = SetupDownloadUrl().GetString();
     CUpgradeDlg dlg(url, AnsiToWide(m_strDescription), AnsiToWide(m_strForceUpgrade));
-    dlg.m_strDownloadFolder = theApp.m_strTempFolder.IsEmpty() ? CString(platform::GetAppDataFolder().c_str()) + L"Temp/"
-                                                                : theApp.m_strTempFolder;
+    dlg.m_strDownloadFolder = theApp.m_strTempFolder.IsEmpty()
+                                  ? CString(platform::GetAppDataFolder().c_str()) + L"Temp/"
+                                  : theApp.m_strTempFolder;
     dlg.m_strExpectedVersion = ParseVersionReply();
     const INT_PTR result = dlg.RunModal();
     if (result == IDOK && dlg.DownloadSucceeded()) {
-        if (!StartStagedUpgrade(dlg)) ReportUpgradeFailure(dlg);
+        if (!StartStagedUpgrade(dlg))
+            ReportUpgradeFailure(dlg);
     } else if (dlg.DownloadStarted()) {
         ReportUpgradeFailure(dlg);
     }
@@ -179,7 +193,8 @@ namespace {
 // The main frame, as the application wrote its handle into the profile; null when it is missing or stale.
 HWND StoredMainWindow() {
     const std::wstring text = platform::GetProfileString(L"Setting", L"HWND", L"");
-    if (text.empty()) return nullptr;
+    if (text.empty())
+        return nullptr;
     const auto value = static_cast<std::uintptr_t>(std::wcstoull(text.c_str(), nullptr, 16));
     HWND hwnd = reinterpret_cast<HWND>(value);
     return value != 0 && ::IsWindow(hwnd) ? hwnd : nullptr;
@@ -192,7 +207,8 @@ CString ParkedFolderOf(const CString& installRoot) {
 
 std::filesystem::path PathOf(const CString& folder) {
     CString text = folder;
-    while (text.GetLength() > 1 && text.Right(1) == L"/") text.Truncate(text.GetLength() - 1);
+    while (text.GetLength() > 1 && text.Right(1) == L"/")
+        text.Truncate(text.GetLength() - 1);
     return std::filesystem::path(std::wstring(text.GetString()));
 }
 
@@ -201,7 +217,8 @@ std::filesystem::path PathOf(const CString& folder) {
 bool CUpgradeMngr::StartStagedUpgrade(CUpgradeDlg& dlg) {
     const CString install = dlg.m_strInstallRoot;
     const CString staging = dlg.m_strStagingFolder;
-    const CString failed = LangText(L"lang.upgrade.install_failed", L"새 버전을 설치하지 못했습니다. 보벨을 계속 사용합니다.");
+    const CString failed =
+        LangText(L"lang.upgrade.install_failed", L"새 버전을 설치하지 못했습니다. 보벨을 계속 사용합니다.");
     std::error_code error;
     if (staging.IsEmpty() || install.IsEmpty()) {
         dlg.SetFailureText(failed);
@@ -215,7 +232,8 @@ bool CUpgradeMngr::StartStagedUpgrade(CUpgradeDlg& dlg) {
     // From here the install folder holds the new version and the staging folder the running one.
     const std::wstring program = std::wstring(install.GetString()) + kProgramFileName;
     const std::vector<std::wstring> arguments{L"/Upgrade"};
-    const bool started = s_startProgram ? s_startProgram(program, arguments) : platform::StartProgram(program, arguments);
+    const bool started =
+        s_startProgram ? s_startProgram(program, arguments) : platform::StartProgram(program, arguments);
     if (!started) {
         platform::ExchangeFolders(std::wstring(staging.GetString()), std::wstring(install.GetString()));
         std::filesystem::remove_all(PathOf(staging), error);
@@ -243,8 +261,10 @@ void CUpgradeMngr::RemoveReplacedVersion() {
 
 void CUpgradeMngr::ReportUpgradeFailure(const CUpgradeDlg& dlg) {
     HWND frame = StoredMainWindow();
-    if (frame) ForceForegroundWindow(frame);
+    if (frame)
+        ForceForegroundWindow(frame);
     CString text = dlg.GetFailureText();
-    if (text.IsEmpty()) text = LangText(L"lang.upgrade.cancelled", L"업데이트를 취소했습니다. 보벨을 계속 사용합니다.");
+    if (text.IsEmpty())
+        text = LangText(L"lang.upgrade.cancelled", L"업데이트를 취소했습니다. 보벨을 계속 사용합니다.");
     ShowMessageBox(text, INFOR_BTN_OK, frame ? CWnd::FromHandle(frame) : nullptr);
 }

@@ -31,7 +31,8 @@ bool WriteFile(const std::string& path, const std::string& bytes, bool secret = 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
-    if (secret) ::chmod(path.c_str(), 0600);
+    if (secret)
+        ::chmod(path.c_str(), 0600);
     return static_cast<bool>(out);
 }
 
@@ -45,7 +46,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (argc < 2) return Usage();
+    if (argc < 2)
+        return Usage();
     const std::string command = argv[1];
     try {
         if (command == "keygen" && argc == 4) {
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
         }
         if (command == "trust" && argc == 5) {
             std::string list = ReadText(argv[2]);
-            if (!list.empty() && list.back() != '\n') list += '\n';
+            if (!list.empty() && list.back() != '\n')
+                list += '\n';
             list += "# The key of this build's tests and of the local service's packages.\n" +
                     FirstLine(ReadText(argv[3])) + "\n";
             return WriteFile(argv[4], list) ? 0 : 1;

@@ -47,7 +47,8 @@ KeyPair GenerateKeyPair() {
 
 std::string PublicKeyOf(const std::string& privateKeyHex) {
     const std::string seed = Unhex(privateKeyHex);
-    if (seed.size() != CryptoPP::ed25519PrivateKey::SECRET_KEYLENGTH) return {};
+    if (seed.size() != CryptoPP::ed25519PrivateKey::SECRET_KEYLENGTH)
+        return {};
     CryptoPP::ed25519Signer signer(reinterpret_cast<const CryptoPP::byte*>(seed.data()));
     const auto& key = dynamic_cast<const CryptoPP::ed25519PrivateKey&>(signer.GetPrivateKey());
     return Hex(key.GetPublicKeyBytePtr(), CryptoPP::ed25519PrivateKey::PUBLIC_KEYLENGTH);
@@ -111,7 +112,8 @@ std::vector<ArchiveEntry> EntriesOfFolder(const std::string& folder) {
 
 std::string SignPackage(const std::string& archive, const std::string& version, const std::string& privateKeyHex) {
     const std::string seed = Unhex(privateKeyHex);
-    if (seed.size() != CryptoPP::ed25519PrivateKey::SECRET_KEYLENGTH) throw std::runtime_error("no private key");
+    if (seed.size() != CryptoPP::ed25519PrivateKey::SECRET_KEYLENGTH)
+        throw std::runtime_error("no private key");
     CryptoPP::byte digest[CryptoPP::SHA256::DIGESTSIZE];
     CryptoPP::SHA256().CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(archive.data()), archive.size());
     const std::string formatLine = "VORBEL-UPDATE 1\n";

@@ -17,7 +17,8 @@ namespace {
 
 std::string WithoutTrailingSlash(const std::wstring& path) {
     std::string text = WideToUtf8(path);
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
     return text;
 }
 
@@ -26,9 +27,11 @@ std::string WithoutTrailingSlash(const std::wstring& path) {
 bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& arguments) {
     const QString path = QString::fromStdWString(program);
     const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) return false;
+    if (!info.isAbsolute() || !info.isFile() || !info.isExecutable())
+        return false;
     QStringList list;
-    for (const std::wstring& argument : arguments) list << QString::fromStdWString(argument);
+    for (const std::wstring& argument : arguments)
+        list << QString::fromStdWString(argument);
     return QProcess::startDetached(path, list, info.absolutePath());
 }
 
@@ -41,7 +44,8 @@ bool ExchangeFolders(const std::wstring& first, const std::wstring& second) {
 bool CanReplaceFolder(const std::wstring& folder) {
     const std::string path = WithoutTrailingSlash(folder);
     const std::size_t slash = path.find_last_of('/');
-    if (path.empty() || slash == std::string::npos) return false;
+    if (path.empty() || slash == std::string::npos)
+        return false;
     const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
     // A folder another user owns is someone else's installation (a system package), even for the superuser.
     struct stat info {};

@@ -65,7 +65,8 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return SetRange(hwnd, static_cast<int>(wParam), static_cast<int>(lParam));
         case PBM_GETRANGE: {
             const int low = static_cast<int>(Extra(hwnd, kLow)), high = static_cast<int>(Extra(hwnd, kHigh));
-            if (auto* range = reinterpret_cast<PBRANGE*>(lParam)) *range = PBRANGE{low, high};
+            if (auto* range = reinterpret_cast<PBRANGE*>(lParam))
+                *range = PBRANGE{low, high};
             return wParam ? low : high;
         }
         case PBM_SETPOS:
@@ -83,7 +84,8 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             // Stepping past the end starts again at the beginning, as the common control does.
             const LONG_PTR old = Extra(hwnd, kPos);
             long long next = static_cast<long long>(old) + Extra(hwnd, kStep);
-            if (next > Extra(hwnd, kHigh)) next = Extra(hwnd, kLow) + (next - Extra(hwnd, kHigh)) - 1;
+            if (next > Extra(hwnd, kHigh))
+                next = Extra(hwnd, kLow) + (next - Extra(hwnd, kHigh)) - 1;
             MoveTo(hwnd, next);
             return old;
         }

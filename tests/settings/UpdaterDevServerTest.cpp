@@ -97,7 +97,8 @@ protected:
                                                m_server.WebPort());
     }
     void TearDown() override {
-        if (m_frame) ::DestroyWindow(m_frame);
+        if (m_frame)
+            ::DestroyWindow(m_frame);
         Manager().m_strQueryUrlOverride.Empty();
         CUpgradeDlg::s_strInstallRoot.Empty();
         CUpgradeMngr::s_startProgram = nullptr;
@@ -148,7 +149,8 @@ protected:
 };
 
 TEST_F(UpdaterTest, AGoodSignedPackageIsStagedSwappedInAndStartedWithUpgrade) {
-    const std::string package = updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
+    const std::string package =
+        updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
     // An empty url in the reply: the package comes from the built-in download address on the download host.
     const fs::path stage = m_home.Data() / "stage.ini";
     WriteFile(stage, "[HOST]\ndownload=http://127.0.0.1:" + std::to_string(m_server.WebPort()) + "\n");
@@ -183,7 +185,8 @@ TEST_F(UpdaterTest, ANewProgramThatCannotStartIsSwappedBackOut) {
         downloading = dlg->DownloadStarted();
         cancelShown = dlg->GetDlgItem(IDCANCEL)->IsWindowVisible() || dlg->GetDlgItem(IDOK)->IsWindowVisible();
     });
-    const std::string package = updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
+    const std::string package =
+        updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
     EXPECT_EQ(RunUpdate(package, "y"), GetLangConfig().GetValue(L"lang.upgrade.start_failed", L"").GetString());
     EXPECT_TRUE(downloading);
     EXPECT_FALSE(cancelShown);
@@ -211,10 +214,12 @@ TEST_F(UpdaterTest, ABadPackageIsRefusedWithAClearNoticeAndNothingStarts) {
         const wchar_t* notice;
     };
     const Case cases[] = {
-        {"signed by another key", updatepkg::SignPackage(archive, "1,0,1,246", updatepkg::GenerateKeyPair().privateKeyHex),
+        {"signed by another key",
+         updatepkg::SignPackage(archive, "1,0,1,246", updatepkg::GenerateKeyPair().privateKeyHex),
          L"lang.upgrade.bad_signature"},
         {"a byte of the archive changed", changedByte, L"lang.upgrade.damaged"},
-        {"another version than offered", updatepkg::SignPackage(archive, "1,0,1,247", key), L"lang.upgrade.wrong_version"},
+        {"another version than offered", updatepkg::SignPackage(archive, "1,0,1,247", key),
+         L"lang.upgrade.wrong_version"},
         {"no newer than the client", updatepkg::SignPackage(archive, "1,0,1,245", key), L"lang.upgrade.wrong_version"},
         {"an entry outside the folder", updatepkg::SignPackage(updatepkg::WriteTarGz(traversal), "1,0,1,246", key),
          L"lang.upgrade.bad_entry"},
@@ -250,8 +255,8 @@ TEST_F(UpdaterTest, TheOfferWaitsForTheUserAndACancelledOfferChangesNothing) {
     auto watch = mainwnd_testing::WhenShown<CUpgradeDlg>([&](CUpgradeDlg* dlg) {
         CWnd* update = dlg->GetDlgItem(IDOK);
         CWnd* cancel = dlg->GetDlgItem(IDCANCEL);
-        offered = update && update->IsWindowVisible() && cancel && !cancel->IsWindowVisible() &&
-                  !dlg->DownloadStarted();
+        offered =
+            update && update->IsWindowVisible() && cancel && !cancel->IsWindowVisible() && !dlg->DownloadStarted();
         CRect window;
         dlg->GetWindowRect(&window);
         EXPECT_EQ(window.Size(), CSize(302, 355));
@@ -318,8 +323,9 @@ TEST(UpdaterReply, AReplyThatIsNoVersionDocumentNeverOpensTheDialog) {
     }
     EXPECT_EQ(opened, 0);
     // The same road opens it for a reply that names a newer version.
-    body = "<root><url>x</url><description>d</description><forceupgrade>N</forceupgrade><version>9,9,9,9</version>"
-           "</root>";
+    body =
+        "<root><url>x</url><description>d</description><forceupgrade>N</forceupgrade><version>9,9,9,9</version>"
+        "</root>";
     manager.RequestVersionInfo();
     EXPECT_TRUE(WaitFor([&] { return opened == 1; }, 10000));
     manager.m_strQueryUrlOverride.Empty();

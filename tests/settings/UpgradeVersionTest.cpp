@@ -11,17 +11,20 @@ TEST(UpgradeVersion, ComparesFieldByFieldAgainstTheClientsOwnVersion) {
         bool newer;
     };
     const Case cases[] = {
-        {L"1,0,1,246", true},  {L"1,0,1,245", false}, {L"1,1,0,0", true},     {L"1,0,0,999", false},
-        {L"0,9,9,999", false}, {L"1,0", false},       {L"1,0,2", true},       {L"", false},
-        {L" 1,0,1,300", true}, {L"1,0,1,24x", false}, {L"1,0,1,-1", false},   {L"2", true},
+        {L"1,0,1,246", true},  {L"1,0,1,245", false}, {L"1,1,0,0", true},   {L"1,0,0,999", false},
+        {L"0,9,9,999", false}, {L"1,0", false},       {L"1,0,2", true},     {L"", false},
+        {L" 1,0,1,300", true}, {L"1,0,1,24x", false}, {L"1,0,1,-1", false}, {L"2", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsNewerClientVersion(c.server), c.newer) << c.server;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNewerClientVersion(c.server), c.newer) << c.server;
     EXPECT_FALSE(IsNewerClientVersion(L"9,9,9,9", L"")) << "no local version, no update";
 }
 
 TEST(UpgradeVersion, OnlyASingleYMarksAForcedUpdate) {
-    for (const wchar_t* text : {L"Y", L"y"}) EXPECT_TRUE(IsForcedUpgrade(text)) << text;
-    for (const wchar_t* text : {L"YES", L"N", L"", L" Y", L"yes"}) EXPECT_FALSE(IsForcedUpgrade(text)) << text;
+    for (const wchar_t* text : {L"Y", L"y"})
+        EXPECT_TRUE(IsForcedUpgrade(text)) << text;
+    for (const wchar_t* text : {L"YES", L"N", L"", L" Y", L"yes"})
+        EXPECT_FALSE(IsForcedUpgrade(text)) << text;
 }
 
 TEST(UpgradeVersion, TheReplyIsReadWithItsAddressesDecodedOrNotAtAll) {
@@ -48,8 +51,7 @@ TEST(UpgradeVersion, TheReplyIsReadWithItsAddressesDecodedOrNotAtAll) {
 
 TEST(UpgradeVersion, TheQueryOffersGzipOnlyAndEndsInTime) {
     const HttpRequestHeader header = MakeVersionQuery(L"http://127.0.0.1:8080/pcSetupFile.do?method=getClientInfo");
-    EXPECT_EQ(header.m_extraHeaders,
-              L"Content-Type: application/x-www-form-urlencoded\r\nAccept-Encoding: gzip\r\n");
+    EXPECT_EQ(header.m_extraHeaders, L"Content-Type: application/x-www-form-urlencoded\r\nAccept-Encoding: gzip\r\n");
     EXPECT_EQ(header.m_serverPort, 8080);
     EXPECT_GT(header.m_timeoutMs, 0);
     EXPECT_EQ(MakeVersionQuery(L"https://h.example/q").m_serverPort, 443);

@@ -34,17 +34,20 @@ int main(int argc, char** argv) {
     vorbel_test::ScriptedHttpServer server([](const vorbel_test::HttpExchange&) {
         return vorbel_test::HttpReply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(40, 'x'), true};
     });
-    const std::wstring url = QString::fromStdString(server.BaseUrl() + "/pcSetupFile.do?method=download").toStdWString();
+    const std::wstring url =
+        QString::fromStdString(server.BaseUrl() + "/pcSetupFile.do?method=download").toStdWString();
     CUpgradeDlg::s_strInstallRoot = mode == "system" ? L"/nonexistent/vorbel/" : L"/tmp/";
-    CUpgradeDlg dlg(url,
-                    L"보벨 1.0.1.246\r\n- 대화창에서 스티커를 더 빨리 찾습니다.\r\n- 업데이트 파일은 서명을 확인한 뒤에만 "
-                    L"설치됩니다.",
-                    mode == "download" ? L"Y" : L"N");
+    CUpgradeDlg dlg(
+        url,
+        L"보벨 1.0.1.246\r\n- 대화창에서 스티커를 더 빨리 찾습니다.\r\n- 업데이트 파일은 서명을 확인한 뒤에만 "
+        L"설치됩니다.",
+        mode == "download" ? L"Y" : L"N");
     dlg.m_strDownloadFolder = L"/tmp/";
     // The transfer reports its progress every few pieces; the picture shows the bar as a longer download leaves it.
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, [&] {
-        if (dlg.m_hWnd && dlg.DownloadStarted()) ::SendDlgItemMessageW(dlg.m_hWnd, IDC_UPGRADE_PROGRESS, PBM_SETPOS, 40, 0);
+        if (dlg.m_hWnd && dlg.DownloadStarted())
+            ::SendDlgItemMessageW(dlg.m_hWnd, IDC_UPGRADE_PROGRESS, PBM_SETPOS, 40, 0);
     });
     progress.start(200);
     dlg.RunModal();
