@@ -2,6 +2,9 @@
 // resources, the main frame and the release of them at exit. It reaches every library, so it lives beside main().
 #include "core/VorbelApp.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/VorbelDialogs.h"
 
 #include "core/Config.h"
@@ -45,6 +48,9 @@ CString ApplicationDataFolder() {
 BOOL CVorbelApp::StartProgram() {
     if (!CheckSingleInstance())
         return FALSE;
+    // Started by the updater: the version this one replaced has ended, and its parked folder can go.
+    if (CommandLine() == L"/Upgrade")
+        CUpgradeMngr::RemoveReplacedVersion();
     if (!PrepareFoldersAndDocuments())
         return FALSE;
 
@@ -74,7 +80,14 @@ BOOL CVorbelApp::StartProgram() {
 
 BOOL CVorbelApp::CheckSingleInstance() {
     m_singleInstance = std::make_unique<platform::SingleInstance>(kMutexName);
-    if (m_singleInstance->Acquire()) {
+    bool acquired = m_singleInstance->Acquire();
+    // The updater starts the new version before the old one has ended; the new one waits for it, for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!acquired && CommandLine() == L"/Upgrade" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        acquired = m_singleInstance->Acquire();
+    }
+    if (acquired) {
         // Requests of later instances reach the frame as "VorbelCreated", as a broadcast would.
         m_singleInstance->SetNoticeHandler([](const platform::SingleInstance::Notice& notice) {
             ::PostMessageW(HWND_BROADCAST, g_uVorbelCreatedMessage, notice.code, notice.param);

@@ -23,6 +23,8 @@
 // settings
 #include "core/WindowUtils.h"
 #include "settings/ConfigDlg.h"
+// pcinfo
+#include "settings/PCInforDlg.h"
 
 namespace {
 
@@ -145,7 +147,11 @@ CWnd* CVorbelDialogs::OpenSkinSettings(CWnd* view, HWND closedReceiver) {
 }
 
 // ---- Program information
-void CVorbelDialogs::ShowProgramInfo(CWnd* /*parent*/) {}
+void CVorbelDialogs::ShowProgramInfo(CWnd* /*parent*/) {
+    // The window has no parent: it stands on its own above the main window.
+    CPCInforDlg dlg;
+    dlg.RunModal();
+}
 
 void InstallVorbelDialogs() {
     CVorbelMainView::s_dialogsFactory = [] { return std::make_unique<CVorbelDialogs>(); };

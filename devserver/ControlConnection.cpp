@@ -128,6 +128,28 @@ void ControlConnection::Execute(const std::string& line) {
         m_service.nextWebStatus[path] = status;
         return Reply("OK");
     }
+    // updater
+    if (command == "UPDATE") {
+        const std::string version = Word(rest);
+        if (version == "OFF") {
+            m_service.updateOffer.reset();
+            return Reply("OK");
+        }
+        Service::UpdateOffer offer;
+        offer.version = version;
+        offer.forceupgrade = Word(rest);
+        const std::string file = Word(rest);
+        const std::string url = Word(rest);
+        if (version.empty() || offer.forceupgrade.empty() || file.empty())
+            return Reply(
+                "ERR usage: UPDATE <version> <forceupgrade> <package file or -> [url or - for none] | UPDATE OFF");
+        if (file != "-")
+            offer.packageFile = file;
+        if (!url.empty())
+            offer.url = url == "-" ? std::string() : url;
+        m_service.updateOffer = offer;
+        return Reply("OK");
+    }
     if (command == "ADDUSER") {
         const std::string user = Word(rest);
         const std::string password = Word(rest);

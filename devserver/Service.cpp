@@ -39,6 +39,18 @@ Service::Service(boost::asio::io_context& io, ServiceConfig config, AccountStore
       m_board(std::make_unique<Switchboard>(*this, *m_social)) {}
 
 void Service::Start() {
+    if (!m_config.updatePackage.empty()) {
+        // The offered version is the one the package's manifest names (its "version=" line).
+        std::ifstream in(m_config.updatePackage, std::ios::binary);
+        std::string head(4096, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        const std::size_t at = head.find("\nversion=");
+        if (at == std::string::npos)
+            throw std::runtime_error("no update package: " + m_config.updatePackage);
+        const std::size_t end = head.find('\n', at + 1);
+        updateOffer = UpdateOffer{head.substr(at + 9, end - at - 9), "N", std::nullopt, m_config.updatePackage};
+    }
     m_messaging = Listen(m_io, m_config.bindAddress, m_config.messagingPort);
     m_web = Listen(m_io, m_config.bindAddress, m_config.webPort);
     m_control = Listen(m_io, m_config.bindAddress, m_config.controlPort);

@@ -67,6 +67,15 @@ public:
     std::map<char, std::set<std::string>> dropOnLine;
     // Web path -> status that its next request is answered with instead of the real answer.
     std::map<std::string, int> nextWebStatus;
+    // updater: what the version query offers instead of the configured client version, and the package file the
+    // download serves (UPDATE, --update-package).
+    struct UpdateOffer {
+        std::string version;
+        std::string forceupgrade = "N";
+        std::optional<std::string> url;  // the reply's url; none: the service's own download address
+        std::string packageFile;         // empty: the download answers 404
+    };
+    std::optional<UpdateOffer> updateOffer;
 
     // Called for every line a client sends, before it is handled; returns false when the line was consumed (its
     // connection dropped by a switch).

@@ -19,6 +19,7 @@ struct ServiceConfig {
     std::string clientVersion = "1,0,1,245";  // the version the version query reports
     bool demoWorld = false;                   // --demo: the large demo set for the first demo account (DemoData.h)
     bool hostileStickers = false;             // --hostile-stickers: a downloadable category for each hostile package
+    std::string updatePackage;                // --update-package: offered as the newest version (its manifest's)
 };
 
 }  // namespace devserver

@@ -1,6 +1,8 @@
 #include "devserver/WebConnection.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "devserver/Codec.h"
 #include "devserver/Service.h"
@@ -49,6 +51,8 @@ void WebConnection::Answer() {
         return MyInfo(m_request.body());
     if (path == "/pcSetupFile.do" && target.find("method=getClientInfo") != std::string::npos)
         return ClientInfo();
+    if (path == "/pcSetupFile.do" && target.find("method=download") != std::string::npos)
+        return SetupDownload();
     if (m_request.method() == http::verb::get) {
         const std::size_t mark = target.find('?');
         if (auto reply = m_service.Stickers().Web(path, mark == std::string::npos ? "" : target.substr(mark + 1)))
@@ -80,10 +84,30 @@ void WebConnection::ClientInfo() {
     const ServiceConfig& config = m_service.Config();
     std::string url =
         "http://" + config.publicHost + ":" + std::to_string(config.webPort) + "/pcSetupFile.do?method=download";
+    std::string version = config.clientVersion;
+    std::string forceupgrade = "N";
+    std::string description = "로컬 개발 서버";
+    if (const auto& offer = m_service.updateOffer) {
+        version = offer->version;
+        forceupgrade = offer->forceupgrade;
+        description = "로컬 개발 서버의 새 버전 " + offer->version;
+        if (offer->url)
+            url = *offer->url;
+    }
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><url>" + UrlEncode(url) + "</url><description>" +
-                      UrlEncode("로컬 개발 서버") + "</description><forceupgrade>N" + "</forceupgrade><version>" +
-                      config.clientVersion + "</version></root>";
+                      UrlEncode(description) + "</description><forceupgrade>" + forceupgrade +
+                      "</forceupgrade><version>" + version + "</version></root>";
     Send(200, xml, true);
+}
+
+void WebConnection::SetupDownload() {
+    const auto& offer = m_service.updateOffer;
+    std::ifstream in(offer ? offer->packageFile : std::string(), std::ios::binary);
+    if (!offer || offer->packageFile.empty() || !in)
+        return Send(404, "no update package");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    Send(200, bytes.str());
 }
 
 void WebConnection::Send(int status, std::string body, bool gzipAllowed, const std::vector<std::string>& cookies) {

@@ -29,6 +29,7 @@ private:
     void Answer();
     void MyInfo(const std::string& body);
     void ClientInfo();
+    void SetupDownload();
     void Send(int status, std::string body, bool gzipAllowed = false, const std::vector<std::string>& cookies = {});
 
     boost::beast::tcp_stream m_stream;

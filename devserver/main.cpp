@@ -25,7 +25,8 @@ const char kUsage[] =
     "  --free-ports          pick free ports for all four (same as giving 0 for each)\n"
     "  --demo                the larger demo set: many friends and rooms for 01012345678\n"
     "  --ports-file PATH     where the chosen ports are written; default DIR/ports\n"
-    "  --hostile-stickers    offer a sticker category for each hostile package (traversal, links, bomb, corrupt)\n";
+    "  --hostile-stickers    offer a sticker category for each hostile package (traversal, links, bomb, corrupt)\n"
+    "  --update-package FILE offer this signed update package as the newest version (the version its manifest names)\n";
 
 bool ParsePort(const std::string& text, std::uint16_t& port) {
     char* end = nullptr;
@@ -60,6 +61,8 @@ bool ParseArguments(int argc, char** argv, devserver::ServiceConfig& config) {
             config.bindAddress = value;
         } else if (option == "--public-host") {
             config.publicHost = value;
+        } else if (option == "--update-package") {
+            config.updatePackage = value;
         } else if (option == "--ports-file") {
             config.portsFile = value;
         } else if (option == "--messaging-port") {

@@ -206,6 +206,32 @@ void RegisterProgramResources() {
     skinHelp.fontFace = L"MS Shell Dlg";
     skinHelp.fontSize = 8;
     platform::RegisterDialogTemplate(skinHelp);
+    // pcinfo: the program information window, without caption and controls; it sizes and paints itself.
+    platform::DialogTemplate pcInfor;
+    pcInfor.id = IDD_PC_INFOR_DLG;
+    pcInfor.style = DS_SETFONT | WS_POPUP;
+    pcInfor.cx = 172;
+    pcInfor.cy = 153;
+    pcInfor.fontFace = L"MS Shell Dlg";
+    pcInfor.fontSize = 8;
+    platform::RegisterDialogTemplate(pcInfor);
+
+    // updater: the update dialog; it places its controls again in pixels.
+    platform::DialogTemplate upgrade;
+    upgrade.id = IDD_UPGRADE_DLG;
+    upgrade.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    upgrade.cx = 197;
+    upgrade.cy = 146;
+    upgrade.caption = L"Dialog";
+    upgrade.fontFace = L"MS Shell Dlg";
+    upgrade.fontSize = 8;
+    upgrade.items = {
+        {L"msctls_progress32", L"", IDC_UPGRADE_PROGRESS, WS_VISIBLE, 0, 21, 39, 153, 15},
+        {L"Edit", L"", IDC_UPGRADE_DESCRIPTION,
+         ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 10, 84, 187,
+         55},
+    };
+    platform::RegisterDialogTemplate(upgrade);
 
     // friends: the invite dialog and the friend profile; both fix their size and lay out their controls in pixels.
     for (const auto& [id, cx, cy] : {std::tuple{IDD_BUDDY_INVITE, 173, 224}, std::tuple{IDD_BUDDY_PROFILE, 176, 216}}) {

@@ -9,12 +9,17 @@
 #define IDD_STICKER_SHOP 313
 #define IDD_BUDDY_FIND 319
 #define IDD_INFOR_DLG 323
+// updater: the update dialog, its progress bar and description box.
+#define IDD_UPGRADE_DLG 324
+#define IDC_UPGRADE_PROGRESS 1023
+#define IDC_UPGRADE_DESCRIPTION 1029
 #define IDC_DRAG_ITEM 330
 #define IDD_IMAGE_SIZE 332
 #define IDD_CLIPBOARD_DLG 333
 #define IDD_GROUP_NAME_INPUT 334
 // photofx
 #define IDD_PROFILE_IMG_EDIT 327
+#define IDD_PC_INFOR_DLG 337
 #define IDC_ABOUT_VERSION 1001
 #define IDC_ABOUT_COPYRIGHT 1002
 #define IDC_ABOUT_ICON 1003

@@ -185,6 +185,9 @@ void LoginLogo(CCanvas& c) {
 void InformationLogo(CCanvas& c) {
     Logo(c, 21, 18, 6);
 }
+void UpdateLogo(CCanvas& c) {
+    Logo(c, 25, 22, 7);
+}
 
 // Laid over every rounded profile photo: a soft inner edge that keeps light photos apart from a light list.
 void ThumbnailEffect(CCanvas& c) {

@@ -111,6 +111,7 @@ void GroupCloseButton(CCanvas& c);
 void TitleLogo(CCanvas& c);
 void LoginLogo(CCanvas& c);
 void InformationLogo(CCanvas& c);
+void UpdateLogo(CCanvas& c);
 void ThumbnailEffect(CCanvas& c);
 void ProfileMask(CCanvas& c);
 void ProfileGradient(CCanvas& c);

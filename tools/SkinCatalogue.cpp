@@ -161,6 +161,8 @@ const std::vector<SkinPicture>& SkinPictures() {
 
         // Program information.
         {L"logo_122.png", 122, 21, InformationLogo},
+        // updater: the logo of the update dialog.
+        {L"logo_147.png", 147, 25, UpdateLogo},
 
         // Sample skins of the skin settings and their 70 by 70 previews.
         {L"skinsample/skin0.png", 720, 720, Sample<0>},

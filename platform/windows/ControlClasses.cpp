@@ -869,6 +869,7 @@ void EnsureBuiltInClasses() {
     RegisterRichEditClass();
     RegisterListViewClass();
     RegisterComboBoxClass();
+    RegisterProgressClass();
 }
 
 }  // namespace platform::detail

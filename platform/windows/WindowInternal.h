@@ -159,6 +159,7 @@ void AttachControl(HWND hwnd, QWidget* control);
 void RegisterRichEditClass();
 void RegisterListViewClass();
 void RegisterComboBoxClass();
+void RegisterProgressClass();
 void RegisterBuiltInClass(const wchar_t* name, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH background,
                           int wndExtra);
 // Whether the window is a rich edit control, and how many more positions typing may add to it.

@@ -1,0 +1,43 @@
+// The signed update package and what the client does with one: check it against the keys the install folder
+// trusts and unpack its archive into a staging folder. A package is
+//   "VORBEL-UPDATE 1" LF, "signature " and 128 hexadecimal digits LF,
+//   the manifest: "version=<four comma-separated numbers>" LF "sha256=<64 hex digits>" LF "size=<bytes>" LF, LF,
+//   the archive of the install folder (gzip-compressed tar) of exactly that size.
+// The Ed25519 signature covers the first line and the manifest with its closing empty line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/String.h"
+
+using UpdateKey = std::array<std::uint8_t, 32>;
+
+// The file in the install folder's Bin/ that lists the public keys packages must be signed with.
+inline constexpr const wchar_t* kTrustedKeysFileName = L"UpdateKeys.txt";
+// The program file a package must hold at its top; it is what starts after the update.
+inline constexpr const wchar_t* kProgramFileName = L"vorbel";
+
+struct UpdateManifest {
+    std::wstring version;
+    std::string sha256;  // lower-case hexadecimal
+    std::uint64_t size = 0;
+};
+
+// The keys of a trusted-keys file: 64 hexadecimal digits a line; blank lines, '#' comments and malformed lines
+// are skipped. A missing file trusts nothing.
+std::vector<UpdateKey> ReadTrustedKeys(const std::wstring& file);
+
+// Checks a whole package: its form, a signature by one of the keys, the archive's size and SHA-256, and its
+// version (equal to expectedVersion when that is not empty, and newer than the client's own). On success fills
+// manifest and archiveOffset; else returns false with the reason to show.
+bool VerifyUpdatePackage(const std::string& package, const std::vector<UpdateKey>& keys,
+                         const std::wstring& expectedVersion, UpdateManifest& manifest, std::size_t& archiveOffset,
+                         CString& reason);
+
+// Unpacks the archive into the folder (which must exist and be empty): regular files and folders only, every name
+// relative and free of "..", within the caps on entries and bytes, and the program file present. Any entry that
+// breaks a rule refuses the whole archive (false with the reason; the caller removes the folder).
+bool UnpackUpdateArchive(const char* data, std::size_t size, const std::wstring& folder, CString& reason);
