@@ -44,21 +44,21 @@ constexpr UINT kMenuNegative = 32839;
 constexpr UINT kMenuGrayscale = 32840;
 constexpr UINT kMenuEmboss = 32842;
 
-struct SliderSpec {
+struct SliderSetup {
     const wchar_t* label;
     int minimum;
     int maximum;
     bool isFloat;
 };
 
-struct TabSpec {
+struct TabSetup {
     const wchar_t* name;
     int sliderCount;
-    SliderSpec sliders[3];
+    SliderSetup sliders[3];
 };
 
 // Tab 0 holds the ready-made effects; the others drive one adjustable effect each.
-const TabSpec kTabs[] = {
+const TabSetup kTabs[] = {
     {L"이펙트", 0, {}},
     {L"명도, 대비", 2, {{L"명도", -255, 255, false}, {L"대비", -100, 100, false}}},
     {L"흐리게", 2, {{L"Expand Edge", 0, 1, false}, {L"반경", 0, 10, true}}},
@@ -219,7 +219,7 @@ BOOL CProfileImgEditDlg::OnInitDialog() {
     // 6. The tabs and the sliders of the adjustable effects, hidden until their tab is chosen.
     m_pImageEffect = std::make_unique<CImageEffect>();
     m_tabNames.clear();
-    for (const TabSpec& tab : kTabs)
+    for (const TabSetup& tab : kTabs)
         m_tabNames.emplace_back(tab.name);
     const CRect sliderRect(m_rcPanel.X + 20, m_rcPanel.Y + 5, m_rcPanel.X + m_rcPanel.Width / 2, m_rcPanel.Y + 30);
     for (std::size_t i = 0; i < m_sliders.size(); ++i) {
@@ -659,18 +659,18 @@ void CProfileImgEditDlg::LayoutSliders() {
 void CProfileImgEditDlg::ConfigureSliders() {
     if (m_nCurrentTab <= 0 || m_nCurrentTab >= int(std::size(kTabs)))
         return;
-    const TabSpec& tab = kTabs[m_nCurrentTab];
+    const TabSetup& tab = kTabs[m_nCurrentTab];
     int widest = 0;
     for (int i = 0; i < tab.sliderCount; ++i)
         widest = std::max(widest, m_sliders[std::size_t(i)].SetLabel(tab.sliders[i].label, GlobalFont(L"dotum.11")));
     for (int i = 0; i < tab.sliderCount; ++i) {
         CVorbelSliderCtrl& slider = m_sliders[std::size_t(i)];
         slider.SetLabelWidth(widest);
-        const SliderSpec& spec = tab.sliders[i];
-        if (spec.isFloat)
-            slider.SetRangeFloat(float(spec.minimum), float(spec.maximum));
+        const SliderSetup& setup = tab.sliders[i];
+        if (setup.isFloat)
+            slider.SetRangeFloat(float(setup.minimum), float(setup.maximum));
         else
-            slider.SetRange(spec.minimum, spec.maximum);
+            slider.SetRange(setup.minimum, setup.maximum);
     }
     ShowParameterValues();
 }
@@ -678,7 +678,7 @@ void CProfileImgEditDlg::ConfigureSliders() {
 void CProfileImgEditDlg::ShowParameterValues() {
     if (m_nCurrentTab <= 0 || m_nCurrentTab >= int(std::size(kTabs)))
         return;
-    const TabSpec& tab = kTabs[m_nCurrentTab];
+    const TabSetup& tab = kTabs[m_nCurrentTab];
     for (int i = 0; i < tab.sliderCount; ++i) {
         const FieldRef field = SliderField(m_nCurrentTab, i + 1, m_brightCont, m_blur, m_sharpen, m_hueSat, m_tint,
                                            m_levels, m_colorBalance);

@@ -47,14 +47,26 @@ public:
 
     // Every adjustment back to neutral.
     void ImageEffectInit();
-    // Applies every adjustment last set to the bitmap's pixels, in place. Values out of their ranges are clamped.
+    // Applies every adjustment last set to the bitmap's pixels, in place, in this order: brightness and contrast,
+    // levels, colour balance, hue and saturation, tint, blur, sharpen. Values out of their ranges are clamped.
     void ImageEffectUpdateBitmap(Gdiplus::Bitmap* bitmap);
+    // Unsharp masking: v' = v + amount / 100 x (v - Gaussian blur of deviation radius).
     void SetSharpen(const tagSharpenParam* param);
+    // A Gaussian of deviation radius (three box passes); with expandEdge the border pixels continue outward,
+    // without it only pixels inside the picture are averaged.
     void SetBlur(const tagBlurParam* param);
+    // v' = (v - 128) x (100 + contrast) / 100 + 128 + brightness, per channel.
     void SetBrightcont(const tagBrightContParam* param);
+    // In hue, saturation, lightness: the hue turned by hue degrees, the saturation times 1 + saturation / 100, the
+    // lightness moved lightness percent of the way to white (or, negative, to black).
     void SetHuesauration(const tagHueSatParam* param);
+    // Each pixel mixed by |amount| percent toward the fully saturated colour of hue (the opposite hue for a
+    // negative amount) at the pixel's own lightness.
     void SetTint(const tagTintParam* param);
+    // Black point (100 - dark) x 1.275, white point 255 - light x 1.275; between them t = 0..1 becomes
+    // 255 x t ^ (1 / 2 ^ (middle / 100)).
     void SetLevels(const tagLevelsParam* param);
+    // Each channel shifted by its value x 1.275.
     void SetColorbalance(const tagColorBalanceParam* param);
 
     // The neutral values.

@@ -206,6 +206,28 @@ TEST_F(ProfileImgEditDlgTest, CropDragsKeepTheOppositeCornerStaySquareAndStayOnT
     EXPECT_EQ(empty.GetCropRect().Width, 360);
 }
 
+TEST_F(ProfileImgEditDlgTest, TheCursorShowsWhatADragAtItsPlaceWouldDo) {
+    CProfileImgEditDlg& editor = Open();
+    ASSERT_TRUE(editor.LoadPicture(Flat(0x808080)));
+    const HCURSOR nwse = ::LoadCursorW(nullptr, IDC_SIZENWSE), nesw = ::LoadCursorW(nullptr, IDC_SIZENESW);
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    struct Case {
+        POINT at;
+        HCURSOR expected;
+    };
+    // The square is 230..590 x 55..415.
+    const Case cases[] = {{{230, 55}, nwse},  {{591, 416}, nwse},  {{589, 54}, nesw},  {{228, 416}, nesw},
+                          {{400, 200}, hand}, {{650, 200}, arrow}, {{592, 417}, arrow}};
+    for (const Case& c : cases) {
+        CPoint screen(c.at);
+        editor.ClientToScreen(&screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::SetCursor(arrow);
+        editor.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor(), c.expected) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(ProfileImgEditDlgTest, TheWheelScrollsTheEffectStripByWholeNotchesWithinItsEnds) {
     CProfileImgEditDlg& editor = Open();
     ASSERT_TRUE(editor.LoadPicture(Flat(0x808080)));
@@ -366,7 +388,7 @@ TEST_F(ProfileImgEditDlgTest, ASaveThatCannotWriteIsAFailureTheUserIsToldOf) {
     CString told;
     auto answer = AnswerNextBox(told);
     Command(CProfileImgEditDlg::kSaveId);
-    EXPECT_FALSE(told.IsEmpty());
+    EXPECT_EQ(told, CString(L"사진을 저장하지 못했습니다."));
     EXPECT_TRUE(editor.GetResultPath().empty());
     EXPECT_TRUE(editor.IsWindowVisible()) << "the editor stays open with the picture";
     EXPECT_NE(editor.GetDisplayBitmap(), nullptr);
@@ -393,6 +415,7 @@ TEST_F(ProfileImgEditDlgTest, AnUnreadablePictureIsReportedAndTheCurrentOneKept)
     ui_testing::DialogAnswer chooser({QString::fromStdString(junk.string())});
     Command(CProfileImgEditDlg::kChooseFileId);
     ASSERT_TRUE(WaitFor([&] { return !told.IsEmpty(); }));
+    EXPECT_EQ(told, CString(L"사진을 열 수 없습니다."));
     EXPECT_EQ(Rgb(editor.GetWorkBitmap(), 10, 10), 0x123456u);
 }
 
