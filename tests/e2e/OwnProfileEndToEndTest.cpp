@@ -16,7 +16,7 @@ class OwnProfileEndToEnd : public KimChatFixture {
 protected:
     void SetUp() override {
         m_savedFactory = CVorbelMainView::s_dialogsFactory;
-        InstallVorbelDialogs();
+        CVorbelMainView::s_dialogsFactory = [] { return std::make_unique<CVorbelDialogs>(); };
         StartKimSession();
         auto* photo = new Gdiplus::Bitmap(145, 145, PixelFormat32bppARGB);
         CMyInfo::GetInstance()->SetPhoto(photo);
