@@ -3,28 +3,18 @@
 
 #include "chat/ChatDlg.h"
 #include "chat/ChatParticipantWnd.h"
-#include "mainwnd/VorbelMainView.h"
-
-// Contacts and profile: includes
-// friends
+#include "contacts/BuddyFindDlg.h"
 #include "contacts/BuddyInviteDlg.h"
 #include "contacts/BuddyProfileDlg.h"
-// search
-#include <map>
-
-#include "contacts/BuddyFindDlg.h"
-// profile
 #include "contacts/MyProfileDlg.h"
-
-// Settings, skin and program information: includes
-// skin
-#include "res/Resource.h"
-#include "settings/SkinSetDlg.h"
-// settings
+#include "contacts/ProfileImgEditDlg.h"
 #include "core/WindowUtils.h"
+#include "mainwnd/MainFrame.h"
+#include "mainwnd/VorbelMainView.h"
+#include "res/Resource.h"
 #include "settings/ConfigDlg.h"
-// pcinfo
 #include "settings/PCInforDlg.h"
+#include "settings/SkinSetDlg.h"
 
 namespace {
 
@@ -44,7 +34,9 @@ void ShowChatInvite(CWnd* chatWnd, const std::vector<std::wstring>& memberKeys) 
 }  // namespace
 
 CVorbelDialogs::CVorbelDialogs() = default;
-CVorbelDialogs::~CVorbelDialogs() = default;
+CVorbelDialogs::~CVorbelDialogs() {
+    CloseBuddyFind();
+}
 
 // ---- Own profile
 // The dialog hands back the name already cleaned, and empty when it was not changed; the view skips a name that
@@ -66,55 +58,39 @@ void CVorbelDialogs::ShowBuddyProfile(CWnd* parent, const CString& key, const CS
 }
 
 // ---- Friend search
-// Each set of dialogs (one per main view) keeps its one find-friend dialog from the first opening until
-// CloseBuddyFind, which the view calls when it goes.
-static std::map<const CVorbelDialogs*, std::unique_ptr<CBuddyFindDlg>>& BuddyFindDialogs() {
-    static std::map<const CVorbelDialogs*, std::unique_ptr<CBuddyFindDlg>> dialogs;
-    return dialogs;
-}
-
-static CBuddyFindDlg* BuddyFindOf(const CVorbelDialogs* owner) {
-    auto found = BuddyFindDialogs().find(owner);
-    return found == BuddyFindDialogs().end() ? nullptr : found->second.get();
-}
-
+// The set keeps its one find-friend dialog from the first opening until CloseBuddyFind, which the view calls when it
+// goes.
 void CVorbelDialogs::OpenBuddyFind(CWnd* parent) {
-    CBuddyFindDlg* dialog = BuddyFindOf(this);
-    if (!dialog) {
+    if (!m_pBuddyFind) {
         auto made = std::make_unique<CBuddyFindDlg>();
         if (!made->Create(parent))
             return;
-        dialog = made.get();
-        BuddyFindDialogs()[this] = std::move(made);
-    } else if (!dialog->GetSafeHwnd()) {
+        m_pBuddyFind = std::move(made);
+    } else if (!m_pBuddyFind->GetSafeHwnd()) {
         return;
     } else {
         // Back to the start: nothing searched, the sections as the store holds them now.
-        dialog->ResetSearch();
-        dialog->RefreshSections();
+        m_pBuddyFind->ResetSearch();
+        m_pBuddyFind->RefreshSections();
     }
-    dialog->ShowWindow(SW_SHOW);
-    dialog->CenterWindow();
+    m_pBuddyFind->ShowWindow(SW_SHOW);
+    m_pBuddyFind->CenterWindow();
 }
 
 void CVorbelDialogs::HideBuddyFind() {
-    if (CBuddyFindDlg* dialog = BuddyFindOf(this); dialog && dialog->GetSafeHwnd())
-        dialog->ShowWindow(SW_HIDE);
+    if (m_pBuddyFind && m_pBuddyFind->GetSafeHwnd())
+        m_pBuddyFind->ShowWindow(SW_HIDE);
 }
 
 void CVorbelDialogs::ForwardToBuddyFind(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (CBuddyFindDlg* dialog = BuddyFindOf(this); dialog && dialog->GetSafeHwnd() && dialog->IsWindowVisible())
-        dialog->SendMessage(message, wParam, lParam);
+    if (m_pBuddyFind && m_pBuddyFind->GetSafeHwnd() && m_pBuddyFind->IsWindowVisible())
+        m_pBuddyFind->SendMessage(message, wParam, lParam);
 }
 
 void CVorbelDialogs::CloseBuddyFind() {
-    auto found = BuddyFindDialogs().find(this);
-    if (found == BuddyFindDialogs().end())
-        return;
-    // Out of the map first: destroying the window may run code that looks for the dialog.
-    std::unique_ptr<CBuddyFindDlg> dialog = std::move(found->second);
-    BuddyFindDialogs().erase(found);
-    if (dialog->GetSafeHwnd())
+    // Out of the member first: destroying the window may run code that looks for the dialog.
+    std::unique_ptr<CBuddyFindDlg> dialog = std::move(m_pBuddyFind);
+    if (dialog && dialog->GetSafeHwnd())
         dialog->DestroyWindow();
 }
 
@@ -153,7 +129,15 @@ void CVorbelDialogs::ShowProgramInfo(CWnd* /*parent*/) {
     dlg.RunModal();
 }
 
+void OpenPhotoEditorBeside(CWnd* frame) {
+    // The window owns the editor once it exists.
+    auto* editor = new CProfileImgEditDlg(frame);
+    if (!editor->CreateModeless(frame))
+        delete editor;
+}
+
 void InstallVorbelDialogs() {
+    CMainFrame::s_openPhotoEditor = &OpenPhotoEditorBeside;
     CVorbelMainView::s_dialogsFactory = [] { return std::make_unique<CVorbelDialogs>(); };
     CChatDlg::s_showProfile = &ShowChatProfile;
     CChatParticipantWnd::s_showInvite = &ShowChatInvite;

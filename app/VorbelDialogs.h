@@ -8,6 +8,7 @@
 
 #include "mainwnd/MainViewDialogs.h"
 
+class CBuddyFindDlg;
 class CConfigDlg;
 
 class CVorbelDialogs : public IMainViewDialogs {
@@ -30,9 +31,15 @@ public:
     void ShowProgramInfo(CWnd* parent) override;
 
 private:
+    // The find-friend dialog: modeless, made at the first opening and kept until the view closes it.
+    std::unique_ptr<CBuddyFindDlg> m_pBuddyFind;
     // The settings dialog, made at its first run and kept with the view, so what its pages remember lasts.
     std::unique_ptr<CConfigDlg> m_pConfigDlg;
 };
 
-// Sets the main view's dialog factory and the chat windows' profile and invitation seams to the program's dialogs.
+// Opens the photo editor as a window of its own beside frame; the window owns the editor.
+void OpenPhotoEditorBeside(CWnd* frame);
+
+// Sets the main frame's photo editor command, the main view's dialog factory and the chat windows' profile and
+// invitation seams to the program's dialogs.
 void InstallVorbelDialogs();

@@ -2,7 +2,6 @@
 
 #include "chat/ClipboardHistory.h"
 #include "chat/LinkThumbnail.h"
-#include "contacts/ProfileImgEditDlg.h"
 #include "core/UserSetting.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/FrameMessages.h"
@@ -22,6 +21,7 @@
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
 
 FrameShellFactory CMainFrame::s_shellFactory;
+void (*CMainFrame::s_openPhotoEditor)(CWnd*) = nullptr;
 UINT CMainFrame::s_nLoginTimeoutMs = LOGIN_TIMER_PERIOD;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
@@ -436,10 +436,8 @@ LRESULT CMainFrame::OnFrameOpenRoom(WPARAM, LPARAM) {
 // The hidden menu bar's entries for trying out windows of other parts; each does nothing until its window exists.
 void CMainFrame::OnCustomizeToolbars() {}
 void CMainFrame::OnTestProfileEditor() {
-    // The window owns the editor once it exists.
-    auto* editor = new CProfileImgEditDlg(this);
-    if (!editor->CreateModeless(this))
-        delete editor;
+    if (s_openPhotoEditor)
+        s_openPhotoEditor(this);
 }
 void CMainFrame::OnTestChat() {}
 void CMainFrame::OnTestStickerShop() {

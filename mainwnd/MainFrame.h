@@ -60,6 +60,9 @@ public:
     static FrameShellFactory s_shellFactory;
     // The period of the login timer (tests shorten it).
     static UINT s_nLoginTimeoutMs;
+    // Opens the photo editor beside the frame for the hidden menu bar's command; the program plugs it in (the editor
+    // is built apart from the main window), and without it the command does nothing.
+    static void (*s_openPhotoEditor)(CWnd* frame);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

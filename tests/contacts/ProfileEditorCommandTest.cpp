@@ -2,6 +2,7 @@
 // object goes with its window.
 #include <gtest/gtest.h>
 
+#include "app/VorbelDialogs.h"
 #include "contacts/ProfileImgEditDlg.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/windows/VideoCapture.h"
@@ -12,6 +13,7 @@
 
 TEST(ProfileEditorCommand, OpensAModelessEditorOwnedByTheFrameThatDeletesItselfWhenClosed) {
     platform::SetFakeCaptureDevices({});
+    CMainFrame::s_openPhotoEditor = &OpenPhotoEditorBeside;
     {
         mainwnd_testing::FrameFixture fixture;
         fixture.frame->SendMessage(WM_COMMAND, ID_TEST_PROFILE_EDITOR, 0);
@@ -25,5 +27,6 @@ TEST(ProfileEditorCommand, OpensAModelessEditorOwnedByTheFrameThatDeletesItselfW
         editor->SendMessage(WM_CLOSE);
         EXPECT_TRUE(testing_support::WaitFor([&] { return !::IsWindow(handle); }));
     }
+    CMainFrame::s_openPhotoEditor = nullptr;
     platform::ResetCaptureDevices();
 }
