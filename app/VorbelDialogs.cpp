@@ -9,6 +9,7 @@
 #include "contacts/MyProfileDlg.h"
 #include "contacts/ProfileImgEditDlg.h"
 #include "core/WindowUtils.h"
+#include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/VorbelMainView.h"
 #include "res/Resource.h"
@@ -29,6 +30,13 @@ void ShowChatInvite(CWnd* chatWnd, const std::vector<std::wstring>& memberKeys) 
     CBuddyInviteDlg dialog(&memberKeys, chatWnd);
     dialog.ResultTarget = chatWnd ? chatWnd->GetSafeHwnd() : nullptr;
     dialog.RunModal();
+}
+
+// The chat list's new-chat button: the friends ticked go to resultTarget, which opens the chat with them.
+void StartNewChat(CWnd* parent, HWND resultTarget) {
+    CBuddyInviteDlg dialog(nullptr, parent);
+    dialog.ResultTarget = resultTarget;
+    dialog.DoModal();
 }
 
 }  // namespace
@@ -141,4 +149,5 @@ void InstallVorbelDialogs() {
     CVorbelMainView::s_dialogsFactory = [] { return std::make_unique<CVorbelDialogs>(); };
     CChatDlg::s_showProfile = &ShowChatProfile;
     CChatParticipantWnd::s_showInvite = &ShowChatInvite;
+    CChatListCtrl::s_startNewChat = &StartNewChat;
 }

@@ -40,6 +40,6 @@ private:
 // Opens the photo editor as a window of its own beside frame; the window owns the editor.
 void OpenPhotoEditorBeside(CWnd* frame);
 
-// Sets the main frame's photo editor command, the main view's dialog factory and the chat windows' profile and
-// invitation seams to the program's dialogs.
+// Sets the main frame's photo editor command, the chat list's new-chat button, the main view's dialog factory and the
+// chat windows' profile and invitation seams to the program's dialogs.
 void InstallVorbelDialogs();

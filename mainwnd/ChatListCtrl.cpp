@@ -470,7 +470,10 @@ void CChatListCtrl::OnRButtonUp(UINT, CPoint point) {
     Default();
 }
 
+void (*CChatListCtrl::s_startNewChat)(CWnd*, HWND) = nullptr;
+
 void CChatListCtrl::OnNewChat() {
-    // The invitation dialog that starts a new chat comes with the contacts dialogs; until then the button only
-    // stands in the empty view.
+    // The friends chosen reach the owner window, which opens the chat with them.
+    if (s_startNewChat)
+        s_startNewChat(GetParent(), m_hOwnerWnd);
 }

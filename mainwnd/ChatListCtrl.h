@@ -25,6 +25,9 @@ class CChatListCtrl : public CGroupListCtrl, public IChatRoomList {
     DECLARE_DYNAMIC(CChatListCtrl)
 public:
     static constexpr UINT kNewChatButtonId = 1500;
+    // What the new-chat button runs: the program plugs in the friend invitation dialog over parent, which sends the
+    // chosen friends to resultTarget (UWM_INVITE_BUDDIES); without it the button does nothing.
+    static void (*s_startNewChat)(CWnd* parent, HWND resultTarget);
 
     CChatListCtrl();
     ~CChatListCtrl() override;

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "contacts/BuddyProfileDlg.h"
 #include "core/TextConversions.h"
 #include "core/WindowUtils.h"
+#include "mainwnd/ChatListCtrl.h"
 #include "tests/chat/ChatMembersTesting.h"
 #include "tests/e2e/KimChatFixture.h"
 #include "tests/support/WindowTesting.h"
@@ -75,6 +77,7 @@ protected:
         m_savedProfile = CChatDlg::s_showProfile;
         m_savedInvite = CChatParticipantWnd::s_showInvite;
         m_savedFactory = CVorbelMainView::s_dialogsFactory;
+        m_savedNewChat = CChatListCtrl::s_startNewChat;
         InstallVorbelDialogs();
         StartKimSession();
     }
@@ -83,12 +86,14 @@ protected:
         CChatDlg::s_showProfile = m_savedProfile;
         CChatParticipantWnd::s_showInvite = m_savedInvite;
         CVorbelMainView::s_dialogsFactory = m_savedFactory;
+        CChatListCtrl::s_startNewChat = m_savedNewChat;
     }
 
 private:
     void (*m_savedProfile)(CChatDlg*, const std::wstring&, const std::wstring&) = nullptr;
     void (*m_savedInvite)(CWnd*, const std::vector<std::wstring>&) = nullptr;
     MainViewDialogsFactory m_savedFactory;
+    void (*m_savedNewChat)(CWnd*, HWND) = nullptr;
 };
 
 TEST_F(FriendDialogsEndToEnd, AMembersProfileAndAnInvitationFromTheChatWindow) {
@@ -140,3 +145,24 @@ TEST_F(FriendDialogsEndToEnd, AMembersProfileAndAnInvitationFromTheChatWindow) {
 }
 
 }  // namespace
+
+TEST_F(FriendDialogsEndToEnd, TheChatListsNewChatButtonOpensTheChatWithTheFriendTicked) {
+    // Both friends are offered; the first row is ticked and the one-to-one window with that friend opens.
+    std::vector<std::wstring> offered;
+    ModalDriver<CBuddyInviteDlg> invite([](CBuddyInviteDlg&) { return true; },
+                                        [&](CBuddyInviteDlg& d) {
+                                            for (GroupListEntry* item : d.m_list.GetGroupItems(0))
+                                                offered.push_back(item->strKey.str());
+                                            CRect client;
+                                            d.m_list.GetClientRect(&client);
+                                            testing_support::ClickClient(d.m_list.m_hWnd,
+                                                                         CPoint(client.right - 16, 20));
+                                            d.PostMessage(WM_COMMAND, CBuddyInviteDlg::kOkId, 0);
+                                        });
+    view.m_wndChatList.SendMessage(WM_COMMAND, CChatListCtrl::kNewChatButtonId, 0);
+    ASSERT_TRUE(invite.acted);
+    std::sort(offered.begin(), offered.end());
+    ASSERT_EQ(offered, (std::vector<std::wstring>{kLee, kPark}));
+    EXPECT_TRUE(vorbel_test::PumpUntil([&] { return ChatOf(kLee) || ChatOf(kPark); }, 10000))
+        << "no chat window opened with the friend ticked";
+}
