@@ -8,6 +8,8 @@
 
 #include "mainwnd/MainViewDialogs.h"
 
+class CConfigDlg;
+
 class CVorbelDialogs : public IMainViewDialogs {
 public:
     CVorbelDialogs();
@@ -26,6 +28,10 @@ public:
     void RunSettings(CWnd* parent) override;
     CWnd* OpenSkinSettings(CWnd* view, HWND closedReceiver) override;
     void ShowProgramInfo(CWnd* parent) override;
+
+private:
+    // The settings dialog, made at its first run and kept with the view, so what its pages remember lasts.
+    std::unique_ptr<CConfigDlg> m_pConfigDlg;
 };
 
 // Sets the main view's dialog factory and the chat windows' profile and invitation seams to the program's dialogs.

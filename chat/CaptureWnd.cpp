@@ -14,6 +14,7 @@
 #include "ui/ImageSizeDlg.h"
 #include "ui/ImageTextButton.h"
 #include "ui/MemDC.h"
+#include "ui/SkinAdjustWnd.h"
 #include "ui/UiMessages.h"
 
 IMPLEMENT_DYNAMIC(CCaptureWnd, CWnd)
@@ -29,6 +30,7 @@ ON_WM_LBUTTONUP()
 ON_WM_SETCURSOR()
 ON_COMMAND(1, OnSend)
 ON_COMMAND(2, OnCancelCapture)
+ON_MESSAGE(CCaptureWnd::kRaisePlacement, OnRaisePlacement)
 END_MESSAGE_MAP()
 
 namespace {
@@ -95,6 +97,7 @@ int CCaptureWnd::OnCreate(LPCREATESTRUCT cs) {
         if (m_pImageSizeDlg->Create(IDD_IMAGE_SIZE, nullptr)) {
             m_hImageSizeDlg = m_pImageSizeDlg->GetSafeHwnd();
             m_pImageSizeDlg->ShowWindow(SW_SHOW);
+            PostMessage(kRaisePlacement, 0, 0);
         } else {
             delete m_pImageSizeDlg;
             m_pImageSizeDlg = nullptr;
@@ -525,6 +528,20 @@ void CCaptureWnd::OnSend() {
     m_strCaptureFile = SaveSelection();
     // A file that could not be written is a failed capture, not a path to a file that is not there.
     NotifyOwner(m_strCaptureFile.IsEmpty() ? 0 : 1);
+}
+
+LRESULT CCaptureWnd::OnRaisePlacement(WPARAM, LPARAM) {
+    // Showing this window at the end of its creation put it over the frame and its miniature, which the user works
+    // with; a desktop without a window manager keeps no window above others by itself.
+    if (!m_hImageSizeDlg || !::IsWindow(m_hImageSizeDlg) || !m_pImageSizeDlg)
+        return 0;
+    // The frame takes the keys (Esc cancels there); then frame and miniature go on top, the miniature uppermost.
+    ::SetForegroundWindow(m_hImageSizeDlg);
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(m_hImageSizeDlg, HWND_TOP, 0, 0, 0, 0, flags);
+    if (CSkinAdjustWnd* preview = m_pImageSizeDlg->m_pPreview; preview && preview->GetSafeHwnd())
+        ::SetWindowPos(preview->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, flags);
+    return 0;
 }
 
 void CCaptureWnd::OnCancelCapture() {

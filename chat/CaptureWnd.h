@@ -74,6 +74,9 @@ protected:
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
     afx_msg void OnSend();
     afx_msg void OnCancelCapture();
+    afx_msg LRESULT OnRaisePlacement(WPARAM, LPARAM);
+    // Posted to itself in picture mode: the placement frame comes up before the frozen screen has been shown.
+    static constexpr UINT kRaisePlacement = WM_APP + 1;
     DECLARE_MESSAGE_MAP()
 
 private:

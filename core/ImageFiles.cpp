@@ -7,6 +7,7 @@
 
 #include "core/ImageFitting.h"
 #include "core/PathParts.h"
+#include "platform/base/Stream.h"
 #include "platform/system/File.h"
 
 using namespace Gdiplus;
@@ -127,4 +128,17 @@ bool MakePngThumbnailFile(const CString& sourcePath, const CString& targetPath) 
     if (picture.GetLastStatus() != Ok)
         return false;
     return SavePngThumbnail(targetPath, &picture);
+}
+
+std::unique_ptr<Bitmap> DecodePictureBytes(const std::vector<char>& bytes) {
+    if (bytes.empty())
+        return nullptr;
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    if (!stream)
+        return nullptr;
+    auto bitmap = std::make_unique<Bitmap>(stream);
+    stream->Release();
+    if (bitmap->GetLastStatus() != Ok || bitmap->GetWidth() == 0)
+        return nullptr;
+    return bitmap;
 }

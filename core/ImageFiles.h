@@ -2,6 +2,9 @@
 // travel with pictures sent in chats and with profile photos.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/base/String.h"
 
@@ -20,3 +23,5 @@ void MakeJpegThumbnailBytes(const CString& path, BYTE** bytes, DWORD* length);
 bool SavePngThumbnail(const CString& path, Gdiplus::Image* image);
 // The same for the picture in a file.
 bool MakePngThumbnailFile(const CString& sourcePath, const CString& targetPath);
+// The picture held by the bytes (a whole file read into memory), or null when they hold none.
+std::unique_ptr<Gdiplus::Bitmap> DecodePictureBytes(const std::vector<char>& bytes);

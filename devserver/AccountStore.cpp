@@ -28,6 +28,21 @@ const std::vector<std::vector<std::string>>& AccountStore::DemoAccounts() {
     return accounts;
 }
 
+const std::vector<std::string>& AccountStore::DemoSearchIds() {
+    static const std::vector<std::string> ids = {"minjun", "seoyeon", "jiho", "haeun"};
+    return ids;
+}
+
+bool AccountStore::IsSearchId(const std::string& text) {
+    if (text.size() < 4 || text.size() > 20)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
 AccountStore::AccountStore(const std::string& path) {
     m_db = OpenSqlDatabase(path);
     ExecSql(m_db,
@@ -38,6 +53,14 @@ AccountStore::AccountStore(const std::string& path) {
     if (count.Step() && count.Text(0) == "0") {
         for (const auto& a : DemoAccounts())
             Put(a[0], a[1], a[2], a[3]);
+    }
+    ExecSql(m_db,
+            "CREATE TABLE IF NOT EXISTS search_ids ("
+            " search_id TEXT PRIMARY KEY COLLATE NOCASE, user_id TEXT NOT NULL UNIQUE)");
+    SqlStatement ids(m_db, "SELECT COUNT(*) FROM search_ids");
+    if (ids.Step() && ids.Text(0) == "0") {
+        for (std::size_t i = 0; i < DemoAccounts().size(); ++i)
+            SetSearchId(DemoAccounts()[i][0], DemoSearchIds()[i]);
     }
 }
 
@@ -78,6 +101,32 @@ void AccountStore::SetProfile(const std::string& userId, const std::string& name
     SqlStatement s(m_db, "UPDATE accounts SET name = ?2, status = ?3 WHERE user_id = ?1");
     s.Bind(1, userId).Bind(2, name).Bind(3, status);
     s.Step();
+}
+
+bool AccountStore::SetSearchId(const std::string& userId, const std::string& searchId) {
+    if (!IsSearchId(searchId) || !Find(userId))
+        return false;
+    if (auto holder = FindBySearchId(searchId); holder && holder->userId != userId)
+        return false;
+    RunInTransaction(m_db, [&] {
+        SqlStatement drop(m_db, "DELETE FROM search_ids WHERE user_id = ?1");
+        drop.Bind(1, userId);
+        drop.Step();
+        SqlStatement add(m_db, "INSERT INTO search_ids (search_id, user_id) VALUES (?1, ?2)");
+        add.Bind(1, searchId).Bind(2, userId);
+        add.Step();
+    });
+    return true;
+}
+
+std::optional<Account> AccountStore::FindBySearchId(const std::string& searchId) const {
+    SqlStatement s(m_db,
+                   "SELECT a.user_id, a.password_md5, a.name, a.status, a.country FROM accounts a"
+                   " JOIN search_ids i ON i.user_id = a.user_id WHERE i.search_id = ?1");
+    s.Bind(1, searchId);
+    if (!s.Step())
+        return std::nullopt;
+    return Read(s);
 }
 
 }  // namespace devserver

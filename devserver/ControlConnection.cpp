@@ -160,6 +160,15 @@ void ControlConnection::Execute(const std::string& line) {
         m_service.Accounts().Put(user, password, name, rest);
         return Reply("OK");
     }
+    if (command == "SEARCHID") {
+        const std::string user = Word(rest);
+        const std::string id = Word(rest);
+        if (user.empty() || id.empty())
+            return Reply("ERR usage: SEARCHID <user> <search id>");
+        if (!m_service.Accounts().SetSearchId(user, id))
+            return Reply("ERR no such user, an id of another account, or not 4 to 20 letters and digits");
+        return Reply("OK");
+    }
     if (command == "SEED") {
         const std::string user = Word(rest);
         const std::string password = Word(rest);

@@ -542,7 +542,11 @@ Switchboard::WebReply Switchboard::Search(const std::string& body, const std::st
     if (!HexDecode(FormValue(body, "userid"), keyed))
         return WebReply{400, "bad request"};
     const std::string key = connection->WebKey();
-    auto found = m_service.Accounts().Find(WebKeyed(keyed, key, +1));
+    // An id is looked up as a search id first, then as a user id (a phone number).
+    const std::string wanted = WebKeyed(keyed, key, +1);
+    auto found = m_service.Accounts().FindBySearchId(wanted);
+    if (!found)
+        found = m_service.Accounts().Find(wanted);
     if (!found)
         return WebReply{200, "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><result>none</result></root>"};
     auto field = [&](const std::string& value) { return HexEncode(WebKeyed(value, key, -1)); };

@@ -2,6 +2,7 @@
 
 #include "chat/ClipboardHistory.h"
 #include "chat/LinkThumbnail.h"
+#include "contacts/ProfileImgEditDlg.h"
 #include "core/UserSetting.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/FrameMessages.h"
@@ -434,7 +435,12 @@ LRESULT CMainFrame::OnFrameOpenRoom(WPARAM, LPARAM) {
 
 // The hidden menu bar's entries for trying out windows of other parts; each does nothing until its window exists.
 void CMainFrame::OnCustomizeToolbars() {}
-void CMainFrame::OnTestProfileEditor() {}
+void CMainFrame::OnTestProfileEditor() {
+    // The window owns the editor once it exists.
+    auto* editor = new CProfileImgEditDlg(this);
+    if (!editor->CreateModeless(this))
+        delete editor;
+}
 void CMainFrame::OnTestChat() {}
 void CMainFrame::OnTestStickerShop() {
     CStickerShopDlg shop(this);

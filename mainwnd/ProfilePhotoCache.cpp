@@ -10,7 +10,6 @@
 #include "core/ProfilePhoto.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
-#include "platform/base/Stream.h"
 #include "mainwnd/VorbelMainView.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
@@ -25,16 +24,7 @@ constexpr int kRefusedByServer = 6;
 
 // The photo in the bytes, or null when they hold no picture.
 std::unique_ptr<Gdiplus::Bitmap> Decode(const std::shared_ptr<std::vector<char>>& bytes) {
-    if (!bytes || bytes->empty())
-        return nullptr;
-    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes->data()), static_cast<UINT>(bytes->size()));
-    if (!stream)
-        return nullptr;
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream);
-    stream->Release();
-    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0)
-        return nullptr;
-    return bitmap;
+    return bytes ? DecodePictureBytes(*bytes) : nullptr;
 }
 
 // Written beside the target and renamed over it, so a crash never leaves half a cache file.

@@ -106,6 +106,8 @@ public:
     void RequestRoomInfo();
     // False before the server's token has arrived, or when the request cannot be sent; a pending search is replaced.
     bool SearchFriend(const std::wstring& text, ISearchFriendListener* listener);
+    // Forgets the pending search of this listener (one that goes away), so that a late reply reaches nobody.
+    void CancelSearch(const ISearchFriendListener* listener);
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnMyInfoReply(const std::string& text);
     // Reads a search reply into the result (found 0 and empty texts when it is not a readable "ok").

@@ -98,6 +98,11 @@ bool CSocketMDataHandler::SearchFriend(const std::wstring& text, ISearchFriendLi
     return true;
 }
 
+void CSocketMDataHandler::CancelSearch(const ISearchFriendListener* listener) {
+    if (listener && m_searchListener == listener)
+        ClearSearch();
+}
+
 void CSocketMDataHandler::OnServerInfo(const ServerRecord* record, const std::wstring&, int) {
     // The handler asks for server information only for a friend search, and answers it only while one is pending.
     if (!m_searchListener)

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/windows/ComboBox.h"
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
 #include "platform/base/Win32Constants.h"
@@ -186,6 +187,35 @@ void RegisterProgramResources() {
     clipboard.fontSize = 8;
     platform::RegisterDialogTemplate(clipboard);
 
+    // Skin settings: everything in it is drawn or created in code, and it sizes itself.
+    platform::DialogTemplate skinSet;
+    skinSet.id = IDD_SKIN_SET;
+    skinSet.style = DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    skinSet.cx = 220;
+    skinSet.cy = 228;
+    skinSet.fontFace = L"MS Shell Dlg";
+    skinSet.fontSize = 8;
+    platform::RegisterDialogTemplate(skinSet);
+
+    // The skin settings' guidance pop-up, beside the dialog; it paints itself.
+    platform::DialogTemplate skinHelp;
+    skinHelp.id = IDD_SKIN_HELP;
+    skinHelp.style = DS_SETFONT | WS_POPUP | WS_SYSMENU;
+    skinHelp.cx = 207;
+    skinHelp.cy = 228;
+    skinHelp.fontFace = L"MS Shell Dlg";
+    skinHelp.fontSize = 8;
+    platform::RegisterDialogTemplate(skinHelp);
+    // pcinfo: the program information window, without caption and controls; it sizes and paints itself.
+    platform::DialogTemplate pcInfor;
+    pcInfor.id = IDD_PC_INFOR_DLG;
+    pcInfor.style = DS_SETFONT | WS_POPUP;
+    pcInfor.cx = 172;
+    pcInfor.cy = 153;
+    pcInfor.fontFace = L"MS Shell Dlg";
+    pcInfor.fontSize = 8;
+    platform::RegisterDialogTemplate(pcInfor);
+
     // updater: the update dialog; it places its controls again in pixels.
     platform::DialogTemplate upgrade;
     upgrade.id = IDD_UPGRADE_DLG;
@@ -215,6 +245,136 @@ void RegisterProgramResources() {
         dialog.fontSize = 8;
         platform::RegisterDialogTemplate(dialog);
     }
+    // The find-friend dialog: its fixed size comes from the dialog, its controls from its own layout.
+    platform::DialogTemplate buddyFind;
+    buddyFind.id = IDD_BUDDY_FIND;
+    buddyFind.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    buddyFind.cx = 176;
+    buddyFind.cy = 200;
+    buddyFind.caption = L"Dialog";
+    buddyFind.fontFace = L"MS Shell Dlg";
+    buddyFind.fontSize = 8;
+    platform::RegisterDialogTemplate(buddyFind);
+
+    // settings: the settings dialog and its two pages. The dialog sizes itself and places its pages and buttons in
+    // pixels; the pages' controls are given here in pixels of the page and turned into dialog units.
+    {
+        auto item = [](LPCWSTR className, LPCWSTR text, UINT id, DWORD style, int x, int y, int w, int h) {
+            // Dialog units of the templates' font: 4 across make 6 pixels, 8 down make 13.
+            return platform::DialogItemTemplate{className,
+                                                text,
+                                                id,
+                                                static_cast<DWORD>(style | WS_CHILD | WS_VISIBLE),
+                                                0,
+                                                static_cast<short>(std::lround(x * 4 / 6.0)),
+                                                static_cast<short>(std::lround(y * 8 / 13.0)),
+                                                static_cast<short>(std::lround(w * 4 / 6.0)),
+                                                static_cast<short>(std::lround(h * 8 / 13.0))};
+        };
+        platform::DialogTemplate config;
+        config.id = IDD_CONFIG_DLG;
+        config.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+        config.cx = 267;
+        config.cy = 277;
+        config.caption = L"환경설정";
+        config.fontFace = L"MS Shell Dlg";
+        config.fontSize = 8;
+        config.items = {
+            item(L"Button", L"확인", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 227, 422, 73, 23),
+            item(L"Button", L"취소", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 312, 422, 73, 23),
+        };
+        platform::RegisterDialogTemplate(config);
+
+        const DWORD label = SS_LEFT | SS_NOPREFIX;
+        const DWORD box = BS_AUTOCHECKBOX | WS_TABSTOP;
+        platform::DialogTemplate basic;
+        basic.id = IDD_CONFIG_BASIC;
+        basic.style = DS_SETFONT | DS_FIXEDSYS | DS_CONTROL | WS_CHILD;
+        basic.cx = 253;
+        basic.cy = 213;
+        basic.fontFace = L"MS Shell Dlg";
+        basic.fontSize = 8;
+        basic.items = {
+            item(L"Static", L"계정", 1017, label, 15, 8, 30, 16),
+            item(L"Static", L"로그인", 1034, label, 15, 78, 42, 16),
+            item(L"Button", L"", 1007, box, 30, 100, 16, 16),
+            item(L"Static", L"윈도우 실행 시 자동 실행하기", 1050, label, 50, 101, 240, 16),
+            item(L"Static", L"알림", 1035, label, 15, 130, 30, 16),
+            item(L"Button", L"", 1033, box, 30, 155, 16, 16),
+            item(L"Static", L"알림 사용하기", 1048, label, 50, 156, 150, 16),
+            item(L"Button", L"", 1036, box, 30, 185, 16, 16),
+            item(L"Static", L"소리 사용하기", 1049, label, 50, 186, 85, 16),
+            item(L"ComboBox", L"", 1037, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 140, 183, 110, 200),
+            item(L"Static", L"다운로드", 1016, label, 15, 222, 56, 16),
+            item(L"Static", L"다운로드 위치:", 1045, label, 30, 251, 84, 16),
+            item(L"Edit", L"", 1029, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 114, 247, 198, 21),
+            item(L"Static", L"글꼴", 1019, label, 15, 284, 30, 16),
+            item(L"Static", L"폰트 정보:", 1046, label, 30, 313, 62, 16),
+            item(L"Edit", L"", 1040, ES_CENTER | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 92, 309, 100,
+                 21),
+        };
+        platform::RegisterDialogTemplate(basic);
+
+        platform::DialogTemplate buddy;
+        buddy.id = IDD_CONFIG_BUDDY;
+        buddy.style = DS_SETFONT | DS_FIXEDSYS | DS_CONTROL | WS_CHILD;
+        buddy.cx = 253;
+        buddy.cy = 213;
+        buddy.fontFace = L"MS Shell Dlg";
+        buddy.fontSize = 8;
+        buddy.items = {
+            item(L"Static", L"숨김 친구 관리", 1017, label, 15, 9, 96, 16),
+            item(L"Static", L"차단 친구 관리", 1008, label, 195, 9, 96, 16),
+        };
+        platform::RegisterDialogTemplate(buddy);
+    }
+    // photofx: the profile photo editor; its code places the controls in pixels and fixes its size.
+    platform::DialogTemplate photoEditor;
+    photoEditor.id = IDD_PROFILE_IMG_EDIT;
+    photoEditor.style = DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    photoEditor.cx = 480;
+    photoEditor.cy = 435;
+    photoEditor.caption = L"사진 편집";
+    photoEditor.fontFace = L"MS Shell Dlg";
+    photoEditor.fontSize = 8;
+    photoEditor.items = {
+        {L"Button", L"파일 선택", 1027, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 72, 60, 16},
+        {L"Button", L"사진찍기", 1024, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 94, 60, 16},
+        {L"Button", L"사진 찍기", 1028, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 94, 60, 16},
+        {L"Button", L"저장", 1025, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 117, 60, 16},
+        {L"Button", L"효과", 1026, BS_PUSHBUTTON | WS_TABSTOP, 0, 7, 117, 60, 16},
+        {L"Button", L"초기화", 1009, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 283, 60, 16},
+    };
+    platform::RegisterDialogTemplate(photoEditor);
+
+    // The own profile dialog: its edits are placed by the dialog, its buttons made by it.
+    platform::DialogTemplate myProfile;
+    myProfile.id = IDD_MY_PROFILE;
+    myProfile.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    myProfile.cx = 173;
+    myProfile.cy = 87;
+    myProfile.fontFace = L"MS Shell Dlg";
+    myProfile.fontSize = 9;
+    myProfile.items = {
+        {L"Edit", L"", IDC_MY_PROFILE_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 60, 7, 100, 14},
+        {L"Edit", L"", IDC_MY_PROFILE_STATUS, ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0,
+         60, 25, 100, 30},
+    };
+    platform::RegisterDialogTemplate(myProfile);
+
+    // The webcam photo dialog: the dialog moves its two buttons under the picture.
+    platform::DialogTemplate cam;
+    cam.id = IDD_CAM_DLG;
+    cam.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    cam.cx = 400;
+    cam.cy = 340;
+    cam.fontFace = L"MS Shell Dlg";
+    cam.fontSize = 9;
+    cam.items = {
+        {L"Button", L"", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 310, 50, 14},
+        {L"Button", L"", IDC_CAM_CLOSE, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 200, 310, 50, 14},
+    };
+    platform::RegisterDialogTemplate(cam);
 }
 
 }  // namespace res

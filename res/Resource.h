@@ -7,6 +7,7 @@
 #define IDS_EDIT_MENU 306
 #define IDD_CHAT_DLG 310
 #define IDD_STICKER_SHOP 313
+#define IDD_BUDDY_FIND 319
 #define IDD_INFOR_DLG 323
 // updater: the update dialog, its progress bar and description box.
 #define IDD_UPGRADE_DLG 324
@@ -16,12 +17,19 @@
 #define IDD_IMAGE_SIZE 332
 #define IDD_CLIPBOARD_DLG 333
 #define IDD_GROUP_NAME_INPUT 334
+// photofx
+#define IDD_PROFILE_IMG_EDIT 327
+#define IDD_PC_INFOR_DLG 337
 #define IDC_ABOUT_VERSION 1001
 #define IDC_ABOUT_COPYRIGHT 1002
 #define IDC_ABOUT_ICON 1003
 #define IDC_GROUP_NAME_EDIT 1048
 #define IDR_TRAY_MENU 311
 #define IDR_POPUP_MENUS 314
+
+// Skin settings and its guidance pop-up.
+#define IDD_SKIN_SET 326
+#define IDD_SKIN_HELP 338
 
 // Controls of the login view.
 #define IDC_LOGIN_ID 1002
@@ -30,6 +38,14 @@
 #define IDC_LOGIN_LOADING 1006
 #define IDC_LOGIN_EXISTING_NUMBER 1010
 #define IDC_LOGIN_OTHER_NUMBER 1011
+
+// The own profile dialog and the webcam photo dialog.
+#define IDD_MY_PROFILE 321
+#define IDD_CAM_DLG 329
+#define IDC_MY_PROFILE_NAME 1012
+#define IDC_MY_PROFILE_STATUS 1013
+#define IDC_CAM_CLOSE 1032
+#define IDC_CAM_CAPTURE 1004
 
 // Commands of the program's menus and accelerators.
 #define ID_TEST_PROFILE_EDITOR 32771
@@ -63,3 +79,8 @@ void RegisterMenusAndAccelerators();
 // friends
 #define IDD_BUDDY_PROFILE 320
 #define IDD_BUDDY_INVITE 325
+
+// settings
+#define IDD_CONFIG_DLG 315
+#define IDD_CONFIG_BASIC 317
+#define IDD_CONFIG_BUDDY 318

@@ -308,6 +308,13 @@ void InformationIcon(CCanvas& c) {
     c.FillRoundRect(13.5f, 12.5f, 3, 10, 1, kWhite);
 }
 
+// The small information mark beside the friend settings page's column titles, 15 by 15.
+void SmallInformationIcon(CCanvas& c) {
+    c.FillEllipse(0.5f, 0.5f, 14, 14, kAccent);
+    c.FillEllipse(6.3f, 3, 2.4f, 2.4f, kWhite);
+    c.FillRoundRect(6.5f, 6.5f, 2, 5.5f, 0.6f, kWhite);
+}
+
 void QuestionIcon(CCanvas& c) {
     Circled(c, kAccent);
     c.TextOutline(L"?", kFace, 20, FontStyleBold, 15, 15, SolidBrush(Color(kWhite)));

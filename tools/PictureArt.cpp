@@ -315,4 +315,38 @@ void SampleSkinPreview(CCanvas& c, int number) {
     c.Graphics().DrawImage(&full.Bitmap(), RectF(0, 0, REAL(c.Width()), REAL(c.Height())), 0, 0, 360, 360, UnitPixel);
 }
 
+// A main window in miniature over a sample skin: the picture shows through its caption and account strip, and the
+// lists below stay white, as a picture skin looks in the program.
+void SkinHelpSample(CCanvas& c) {
+    const int W = c.Width(), H = c.Height();
+    CCanvas skin(720, 720);
+    SampleSkin(skin, 0);
+    c.Clear(kWhite);
+    const int left = 40, top = 8, width = W - 80, height = H - 16;
+    c.Graphics().DrawImage(&skin.Bitmap(), RectF(REAL(left), REAL(top), REAL(width), 86), 0, 0, 720,
+                           720.0f * 86 / REAL(width), UnitPixel);
+    c.VerticalGradient(left, top + 50, width, 36, 0x00FFFFFF, 0x50FFFFFF);
+    c.Frame(left, top, width, height, kOutline);
+    // Caption: title and buttons.
+    c.Text(L"Vorbel", kFace, 11, FontStyleBold, RectF(REAL(left + 8), REAL(top + 4), 60, 14), kWhite,
+           StringAlignmentNear);
+    for (int i = 0; i < 3; ++i)
+        c.FillEllipse(REAL(left + width - 16 - 12 * i), REAL(top + 7), 7, 7, WithAlpha(kWhite, 0xC0));
+    // Account strip: photo, name and status.
+    c.FillRoundRect(REAL(left + 8), REAL(top + 26), 34, 34, 6, kWhite);
+    PersonSilhouette(c, REAL(left + 25), REAL(top + 33), 22, 0xFFBCCAD6);
+    c.Fill(left + 50, top + 32, 60, 6, WithAlpha(kWhite, 0xE0));
+    c.Fill(left + 50, top + 44, 90, 4, WithAlpha(kWhite, 0xA0));
+    // Tabs and the friend list.
+    c.Fill(left + 1, top + 86, width - 2, height - 87, kWhite);
+    c.Fill(left + 1, top + 86, width - 2, 18, kSurface);
+    c.HLine(left + 1, top + 104, width - 2, kHairline);
+    for (int row = 0; row < 5 && top + 112 + row * 26 + 20 < top + height; ++row) {
+        const int y = top + 112 + row * 26;
+        c.FillEllipse(REAL(left + 8), REAL(y), 20, 20, kSurfaceDeep);
+        c.Fill(left + 36, y + 4, 50 + (row * 17) % 40, 5, kGlyphSoft);
+        c.Fill(left + 36, y + 13, 80 - (row * 11) % 30, 3, kHairline);
+    }
+}
+
 }  // namespace skinart

@@ -93,6 +93,7 @@ void FriendChatPressed(CCanvas& c);
 void FavouriteOff(CCanvas& c);
 void FavouriteOn(CCanvas& c);
 void InformationIcon(CCanvas& c);
+void SmallInformationIcon(CCanvas& c);
 void QuestionIcon(CCanvas& c);
 void StopIcon(CCanvas& c);
 void StickerArrowLeft(CCanvas& c);
@@ -124,5 +125,7 @@ void LoadingFrame(CCanvas& c, int frame, int frames);
 constexpr int kSampleSkinCount = 7;
 void SampleSkin(CCanvas& c, int number);
 void SampleSkinPreview(CCanvas& c, int number);
+// The picture of the skin settings' guidance pop-up: a main window dressed in a sample skin.
+void SkinHelpSample(CCanvas& c);
 
 }  // namespace skinart

@@ -50,6 +50,8 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"icon_information.png", 30, 30, InformationIcon},
         {L"icon_question.png", 30, 30, QuestionIcon},
         {L"icon_stop.png", 30, 30, StopIcon},
+        // settings: the friend settings page's information buttons.
+        {L"icon_etting_information.png", 15, 15, SmallInformationIcon},
 
         // Login view.
         {L"icn_logo_164.png", 156, 27, LoginLogo},
@@ -177,6 +179,8 @@ const std::vector<SkinPicture>& SkinPictures() {
         {L"skinsample/skin_pre4.png", 70, 70, SamplePreview<4>},
         {L"skinsample/skin_pre5.png", 70, 70, SamplePreview<5>},
         {L"skinsample/skin_pre6.png", 70, 70, SamplePreview<6>},
+        // The sample in the skin settings' guidance pop-up.
+        {L"sample.png", 282, 250, SkinHelpSample},
     };
     return pictures;
 }

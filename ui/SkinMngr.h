@@ -38,6 +38,8 @@ public:
     void SetSkinImage(const CString& path, bool doNotSave, bool useGivenColor, Gdiplus::ARGB color);
     // With do-not-save the animation plays as a preview while the animated flag stays as it was.
     void SetGifSkin(bool animated, const CString& path, bool doNotSave, bool useGivenColor, Gdiplus::ARGB color);
+    // The picture or animated GIF in use; empty when the skin has none.
+    CString GetSkinImagePath() const { return m_bUseSkinImage ? m_strSkinImagePath : CString(); }
     void LoadRecentSkins();
     bool HasRecentSkin(int kind, const CString& path) const;
     void AddRecentSkin(int kind, const CString& path);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cwchar>
 #include <cstdio>
 #include <string>
 
@@ -190,4 +192,46 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     if (native.empty())
         return FALSE;
     return ::rmdir(native.c_str()) == 0 ? TRUE : FALSE;
+}
+
+UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR tempFileName) {
+    if (!pathName || !tempFileName)
+        return 0;
+    tempFileName[0] = L'\0';
+    std::wstring folder(pathName);
+    if (!folder.empty() && folder.back() != L'/')
+        folder += L'/';
+    const std::wstring start = folder + std::wstring(prefix ? prefix : L"").substr(0, 3);
+    auto compose = [&](UINT number) {
+        wchar_t digits[8];
+        std::swprintf(digits, 8, L"%04X", number & 0xFFFF);
+        return start + digits + L".tmp";
+    };
+    auto hand = [&](const std::wstring& path) {
+        if (path.size() >= MAX_PATH)
+            return false;
+        path.copy(tempFileName, path.size());
+        tempFileName[path.size()] = L'\0';
+        return true;
+    };
+    if (unique != 0)
+        return hand(compose(unique)) ? unique : 0;
+    // Starting from a number that differs between processes and calls keeps the probing short.
+    static std::atomic<unsigned> counter{static_cast<unsigned>(::getpid())};
+    for (int attempt = 0; attempt < 0x10000; ++attempt) {
+        const UINT number = (++counter) & 0xFFFF;
+        if (number == 0)
+            continue;
+        const std::wstring path = compose(number);
+        if (path.size() >= MAX_PATH)
+            return 0;
+        const int fd = ::open(NativePath(path.c_str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return hand(path) ? number : 0;
+        }
+        if (errno != EEXIST)
+            return 0;
+    }
+    return 0;
 }

@@ -64,3 +64,12 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 inline BOOL RemoveDirectory(LPCWSTR p) {
     return RemoveDirectoryW(p);
 }
+
+// A new empty file of a unique name in the folder: the first three characters of prefix, four hexadecimal digits
+// and ".tmp". Its path goes into tempFileName (MAX_PATH wide characters, always terminated); returns the number
+// used, 0 when no file could be made (the folder is missing or not writable, or the path is too long). With a
+// non-zero unique only the name with that number is composed and no file is made.
+UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR tempFileName);
+inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR t) {
+    return GetTempFileNameW(p, x, u, t);
+}

@@ -921,6 +921,7 @@ void EnsureBuiltInClasses() {
     RegisterBuiltInClass(L"ScrollBar", &ScrollBarProc, CS_DBLCLKS, arrow, nullptr, 64);
     RegisterRichEditClass();
     RegisterListViewClass();
+    RegisterComboBoxClass();
     RegisterProgressClass();
 }
 

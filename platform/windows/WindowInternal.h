@@ -158,6 +158,7 @@ void EnsureBuiltInClasses();
 void AttachControl(HWND hwnd, QWidget* control);
 void RegisterRichEditClass();
 void RegisterListViewClass();
+void RegisterComboBoxClass();
 void RegisterProgressClass();
 void RegisterBuiltInClass(const wchar_t* name, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH background,
                           int wndExtra);

@@ -27,6 +27,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ImageSizeDlg.h"
 #include "ui/ImageTextButton.h"
+#include "ui/SkinAdjustWnd.h"
 
 namespace {
 
@@ -438,6 +439,63 @@ TEST(CaptureXvfbHelper, SavesTheScreenAsShown) {
     capture.DestroyWindow();
     owner.DestroyWindow();
     blocks.DestroyWindow();
+    CMyInfo::GetInstance()->Reset();
+}
+
+// In picture mode the placement frame comes up while the frozen screen is being made; once that is shown, the frame
+// must still be seen above it, or the user faces a grey screen with nothing to press. Under a real X display
+// without a window manager, which keeps nothing above other windows by itself; skipped where no Xvfb is installed.
+TEST(CaptureOnDisplay, InPictureModeThePlacementFrameIsSeenOverTheFrozenScreen) {
+    const testing_support::XvfbRun run = testing_support::RunHelperOnXvfb(QStringLiteral("CapturePictureXvfbHelper.*"));
+    if (run.noXvfb)
+        GTEST_SKIP() << "no Xvfb";
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
+}
+
+HBITMAP GreyScreen(const RECT& area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * height, 0xFF505050u);
+    return ::CreateBitmap(width, height, 1, 32, bits.data());
+}
+
+TEST(CapturePictureXvfbHelper, ShowsTheFrameOverTheFrozenScreen) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    res::RegisterProgramResources();
+    theApp.m_strSkinFolder = CString(VORBEL_INSTALL_ROOT) + L"skin/";
+    CMyInfo::GetInstance()->OpenUser(L"capture-picture-on-display");
+    constexpr unsigned kPicture = 0xC07030;
+    const std::filesystem::path picture =
+        std::filesystem::path(CMyInfo::GetInstance()->GetUserFolder(L"temp").str()) / "placed.png";
+    std::filesystem::create_directories(picture.parent_path());
+    QImage flat(900, 700, QImage::Format_RGB32);
+    flat.fill(0xFF000000u | kPicture);
+    ASSERT_TRUE(flat.save(QString::fromStdString(picture.string()), "PNG"));
+    CCaptureWnd::s_grabScreen = GreyScreen;
+
+    ui_testing::RecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTopLevel(CRect(0, 0, 10, 10), WS_POPUP));
+    CCaptureWnd capture;
+    capture.m_bPictureMode = 1;
+    capture.m_strPicturePath = picture.wstring().c_str();
+    ASSERT_TRUE(capture.Create(&owner, 0));
+    ASSERT_TRUE(::IsWindow(capture.m_hImageSizeDlg));
+    CRect frame;
+    ::GetWindowRect(capture.m_hImageSizeDlg, &frame);
+    // Low in the frame's picture area, below the miniature: the picture, not the dimmed grey of the frozen screen.
+    const CPoint probe(frame.CenterPoint().x, frame.bottom - 30);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage shot;
+    const bool seen = WaitFor(
+        [&] {
+            shot = screen->grabWindow(0).toImage();
+            return !shot.isNull() && ColorDistance(RgbAt(shot, probe.x, probe.y), kPicture) <= 8;
+        },
+        10000);
+    EXPECT_TRUE(seen) << std::hex << RgbAt(shot, probe.x, probe.y) << " "
+                      << testing_support::SaveGrab(shot, QStringLiteral("capture-picture-display")).toStdString();
+    capture.DestroyWindow();
+    owner.DestroyWindow();
+    CCaptureWnd::s_grabScreen = platform::GrabScreenArea;
     CMyInfo::GetInstance()->Reset();
 }
 

@@ -166,7 +166,8 @@ TEST(DevServerSwitchboard, ControlMakesPeopleChangeTheirProfileJoinAndLeave) {
 
     kim.SendKeyed("B:r1:1_" + kKim + ":김민준," + kLee + ":이서연");
     EXPECT_EQ(server.Control("JOIN r1 " + kLee + " " + kPark + "," + kChoi), "OK");
-    EXPECT_EQ(Clockless(kim.ReadLine(), "I:r1:"), "I:r1:T_" + kLee + ":서연 2," + kPark + ":박지호," + kChoi + ":최하은");
+    EXPECT_EQ(Clockless(kim.ReadLine(), "I:r1:"),
+              "I:r1:T_" + kLee + ":서연 2," + kPark + ":박지호," + kChoi + ":최하은");
     EXPECT_EQ(server.Control("LEAVE " + kPark + " r1"), "OK");
     EXPECT_EQ(Clockless(kim.ReadLine(), "E:r1:"), "E:r1:T_" + kPark);
     EXPECT_EQ(server.Control("JOIN r1").rfind("ERR usage", 0), 0u);
@@ -221,3 +222,26 @@ TEST(DevServerSwitchboard, TheContactListIsServedOnTheFilePort) {
 }
 
 }  // namespace
+
+TEST(DevServerSwitchboard, SearchIdsAreGivenOnlyInTheirFormAndOnlyOncePerAccount) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    struct Case {
+        std::string command;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"SEARCHID " + kLee + " seoyeon2", true},  // replaces her demo id
+        {"SEARCHID " + kPark + " SEOYEON", true},  // the id she gave up is free again
+        {"SEARCHID " + kLee + " seoyeon", false},  // and now 박지호's
+        {"SEARCHID " + kPark + " MINJUN", false},  // 김민준's, in any letter case
+        {"SEARCHID " + kPark + " abc", false},
+        {"SEARCHID " + kPark + " abcdefghij01234567890", false},
+        {"SEARCHID " + kPark + " ji_ho", false},
+        {"SEARCHID +821000000000 nobody1", false},
+        {"SEARCHID " + kPark, false},
+        {"SEARCHID " + kPark + " Jiho2026", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(server.Control(c.command).rfind(c.accepted ? "OK" : "ERR", 0), 0u) << c.command;
+}

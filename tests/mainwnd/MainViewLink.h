@@ -83,6 +83,27 @@ private:
     bool m_open = false;
 };
 
+// A visible top-level window of the type T other than skip, or null.
+template <class T>
+T* FindShown(const T* skip = nullptr) {
+    struct Search {
+        const T* skip;
+        T* found;
+    } search{skip, nullptr};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            auto* window = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
+            if (window && window != s->skip && ::IsWindowVisible(hwnd)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Watches (while the modal loop of a command runs) for a visible top-level window of the type T and acts on it
 // once. The watch ends with the returned timer, which the caller keeps for the command's duration.
 template <class T>
@@ -90,17 +111,7 @@ template <class T>
     auto timer = std::make_unique<QTimer>();
     QTimer* raw = timer.get();
     QObject::connect(raw, &QTimer::timeout, [raw, action] {
-        T* found = nullptr;
-        ::EnumWindows(
-            [](HWND hwnd, LPARAM lParam) -> BOOL {
-                auto* dialog = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
-                if (dialog && ::IsWindowVisible(hwnd)) {
-                    *reinterpret_cast<T**>(lParam) = dialog;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        T* found = FindShown<T>();
         if (!found)
             return;
         raw->stop();

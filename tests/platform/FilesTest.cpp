@@ -108,3 +108,22 @@ TEST(Files, CopyMoveDeleteAndAttributes) {
 }
 
 }  // namespace
+
+TEST(Files, TempFileNamesAreNewEmptyFilesWithThePrefixsFirstLetters) {
+    TempHome home;
+    const std::wstring folder = TempHome::Folder(home.Root());
+    wchar_t first[MAX_PATH], second[MAX_PATH];
+    ASSERT_NE(GetTempFileNameW(folder.c_str(), L"profile", 0, first), 0u);
+    ASSERT_NE(GetTempFileNameW(folder.c_str(), L"profile", 0, second), 0u);
+    EXPECT_NE(std::wstring(first), std::wstring(second));
+    for (const wchar_t* made : {first, second}) {
+        const std::wstring name(made);
+        EXPECT_EQ(name.rfind(folder + L"pro", 0), 0u) << name.size();
+        EXPECT_EQ(name.size(), folder.size() + 3 + 4 + 4);
+        EXPECT_EQ(name.substr(name.size() - 4), L".tmp");
+        EXPECT_TRUE(PathFileExistsW(made));
+    }
+    // A folder that does not exist gives no name.
+    EXPECT_EQ(GetTempFileNameW((folder + L"missing/").c_str(), L"cap", 0, first), 0u);
+    EXPECT_EQ(first[0], L'\0');
+}

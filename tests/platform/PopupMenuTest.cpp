@@ -1,5 +1,5 @@
 // TrackPopupMenu: the pop-up window a menu is shown in, its placement, mouse and keyboard tracking, owner-drawn
-// items measured and drawn by the owner window, and the command it reports.
+// items measured and drawn by the owner window, and the command it reports; the menu button that opens one.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Menu.h"
+#include "platform/windows/MenuButton.h"
 #include "platform/windows/MenuInternal.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/Wnd.h"
@@ -269,6 +270,55 @@ TEST_F(PopupMenuTest, WithoutReturnCmdTheChoiceIsPostedToTheOwner) {
         Pump(50);
         EXPECT_EQ(m_owner.Count(WM_COMMAND), 0);
     }
+}
+
+// A menu button's parent: counts the clicks its own command routing hears of, after the button had its say.
+class MenuButtonParent : public CWnd {
+public:
+    static constexpr UINT kButtonId = 1028;
+    int m_clicks = 0;
+
+protected:
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override {
+        if (id == kButtonId && code == BN_CLICKED)
+            ++m_clicks;
+        return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+};
+
+TEST_F(PopupMenuTest, AMenuButtonOpensBesideItselfAndPassesOnlyAChoiceToItsParent) {
+    MenuButtonParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"parent", WS_POPUP | WS_VISIBLE, 20, 20, 300, 200,
+                                nullptr, nullptr));
+    CMFCMenuButton button;
+    ASSERT_TRUE(button.Create(L"source", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 100, 35), &parent,
+                              MenuButtonParent::kButtonId));
+    button.m_hMenu = m_menu;
+    button.m_bRightArrow = TRUE;
+    CRect face;
+    button.GetWindowRect(&face);
+
+    int menuLeft = 0;
+    {
+        MenuScript script([&] {
+            RECT item{};
+            ::GetMenuItemRect(nullptr, m_menu, kOpenItem, &item);
+            menuLeft = item.left;
+            Click(ItemPoint(m_menu, kSaveItem));
+        });
+        button.SendMessage(BM_CLICK);
+        EXPECT_TRUE(script.Ran());
+    }
+    EXPECT_GE(menuLeft, face.right) << "the menu opens to the right of the button";
+    EXPECT_EQ(parent.m_clicks, 1);
+    EXPECT_EQ(button.m_nMenuResult, int(kSave));
+    {
+        MenuScript script([&] { Press(Qt::Key_Escape); });
+        button.SendMessage(BM_CLICK);
+    }
+    EXPECT_EQ(parent.m_clicks, 1) << "a dismissed menu is no click";
+    EXPECT_EQ(button.m_nMenuResult, 0);
+    parent.DestroyWindow();
 }
 
 TEST_F(PopupMenuTest, TheThreadKeepsRunningWhileTheMenuIsOpen) {

@@ -182,7 +182,8 @@ TEST(SkinFiles, PicturesHaveTheSizesTheWindowsLayOutBy) {
         {"icon_information.png", 30, 30, 0},
         {"icon_question.png", 30, 30, 0},
         {"icon_stop.png", 30, 30, 0},
-        {"btn_02_n.png", 78, 29, 0},  // the message box's buttons, shown unstretched
+        {"icon_etting_information.png", 15, 15, 0},  // the friend settings page's information buttons
+        {"btn_02_n.png", 78, 29, 0},                 // the message box's buttons, shown unstretched
         {"btn_02_o.png", 78, 29, 0},
         {"btn_02_r.png", 78, 29, 0},
         {"btn_sticker_arrow_l_n_o.png", 12, 9, 0},  // two 6 by 9 cells

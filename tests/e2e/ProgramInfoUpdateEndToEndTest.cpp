@@ -1,0 +1,147 @@
+// 김민준 opens the program information from the account strip of his main view; the window asks the local service
+// for the newest version, offers the update, and the update dialog downloads the service's signed package, verifies
+// it and puts it in place of a stand-in install folder. Starting the new program is a seam here: nothing is run.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/VorbelDialogs.h"
+#include "core/ServiceHosts.h"
+#include "core/TextConversions.h"
+#include "mainwnd/FrameMessages.h"
+#include "platform/system/Profile.h"
+#include "settings/PCInforDlg.h"
+#include "settings/UpgradeDlg.h"
+#include "settings/UpgradeMngr.h"
+#include "tests/e2e/KimChatFixture.h"
+#include "tests/mainwnd/MainViewLink.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/WindowTesting.h"
+#include "ui/InforDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e_testing;
+using mainwnd_testing::FindShown;
+
+constexpr UINT kAccountPcInfoCommand = 32874;
+
+// What the update would have started.
+struct Started {
+    std::wstring program;
+    std::vector<std::wstring> arguments;
+};
+std::vector<Started> g_started;
+
+bool RecordStart(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+    g_started.push_back({program, arguments});
+    return true;
+}
+
+class ProgramInfoUpdateEndToEnd : public KimChatFixture {
+protected:
+    void SetUp() override {
+        InstallVorbelDialogs();
+        StartKimSession();
+        m_mainWindow = std::make_unique<ui_testing::MainWindowScope>(&host);
+        // The program notes its main window where the update's end finds it.
+        CString handle;
+        handle.Format(L"%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(host.m_hWnd)));
+        platform::WriteProfileString(L"Setting", L"HWND", handle);
+
+        const fs::path stage = home.Root() / "stage.ini";
+        const std::string web = "http://127.0.0.1:" + std::to_string(server.WebPort());
+        vorbel_test::WriteAll(stage, "[HOST]\ndownload=" + web + "\nbridge=" + web + "\n");
+        LoadServiceHosts(Utf8ToWide(stage.string()).c_str());
+
+        // A stand-in install folder, which the update replaces; the keys it trusts are the build's.
+        m_install = home.Root() / "install";
+        fs::create_directories(m_install / "Bin");
+        vorbel_test::WriteAll(m_install / "Bin" / "old-version.txt", "1,0,1,245");
+        CUpgradeDlg::s_strInstallRoot = TempHome::Folder(m_install).c_str();
+        m_savedBin = theApp.m_strBinFolder;
+        m_savedTemp = theApp.m_strTempFolder;
+        theApp.m_strBinFolder = CString(VORBEL_INSTALL_ROOT) + L"Bin/";
+        fs::create_directories(home.Root() / "Temp");
+        theApp.m_strTempFolder = TempHome::Folder(home.Root() / "Temp").c_str();
+        g_started.clear();
+        CUpgradeMngr::s_startProgram = &RecordStart;
+    }
+    void TearDown() override {
+        CUpgradeMngr::s_startProgram = nullptr;
+        CUpgradeDlg::s_strInstallRoot.Empty();
+        theApp.m_strBinFolder = m_savedBin;
+        theApp.m_strTempFolder = m_savedTemp;
+        LoadServiceHosts(L"");
+        host.ShowWindow(SW_SHOW);
+        m_mainWindow.reset();
+        EndKimSession();
+        CVorbelMainView::s_dialogsFactory = nullptr;
+    }
+
+    fs::path m_install;
+    CString m_savedBin;
+    CString m_savedTemp;
+    std::unique_ptr<ui_testing::MainWindowScope> m_mainWindow;
+};
+
+TEST_F(ProgramInfoUpdateEndToEnd, ANewerSignedVersionIsOfferedDownloadedVerifiedAndPutInPlace) {
+    const fs::path package =
+        fs::path(VORBEL_INSTALL_ROOT).parent_path().parent_path() / "update-test-key" / "VorbelUpdate-1.0.1.246.pkg";
+    ASSERT_TRUE(fs::exists(package)) << package;
+    ASSERT_EQ(server.Control("UPDATE 1,0,1,246 N " + package.string()), "OK");
+
+    // The person's part: the update button once the answer came, OK to the question, the update dialog's button.
+    enum { OFFER, CONFIRM, UPDATE, DONE } step = OFFER;
+    bool frameHiddenAtUpdate = false;
+    CString notice;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step == OFFER) {
+            CPCInforDlg* info = FindShown<CPCInforDlg>();
+            if (info && info->m_btnUpdate.IsWindowVisible()) {
+                testing_support::SaveGrab(testing_support::Grab(info->m_hWnd), "pcinfor-e2e-offer");
+                info->PostMessage(WM_COMMAND, CPCInforDlg::kUpdateButtonId, 0);
+                step = CONFIRM;
+            }
+        } else if (step == CONFIRM) {
+            if (CInforDlg* box = FindShown<CInforDlg>()) {
+                box->SendMessage(WM_COMMAND, IDOK, 0);
+                step = UPDATE;
+            }
+        } else if (step == UPDATE) {
+            if (CUpgradeDlg* update = FindShown<CUpgradeDlg>()) {
+                frameHiddenAtUpdate = !host.IsWindowVisible();
+                update->PostMessage(WM_COMMAND, IDOK, 0);
+                step = DONE;
+            }
+        } else if (CInforDlg* box = FindShown<CInforDlg>()) {
+            // Only a failure would tell the person something now.
+            notice = box->m_strText;
+            box->SendMessage(WM_COMMAND, IDOK, 0);
+        }
+    });
+    driver.start(10);
+    view.m_wndAccount.SendMessage(WM_COMMAND, kAccountPcInfoCommand, 0);
+    driver.stop();
+
+    EXPECT_EQ(step, DONE);
+    EXPECT_TRUE(frameHiddenAtUpdate) << "the main window is out of the way while the update runs";
+    EXPECT_TRUE(notice.IsEmpty()) << notice.GetString();
+    ASSERT_EQ(g_started.size(), 1u) << "the verified package is handed over once";
+    EXPECT_EQ(g_started[0].program, TempHome::Folder(m_install) + L"vorbel");
+    EXPECT_EQ(g_started[0].arguments, std::vector<std::wstring>{L"/Upgrade"});
+    EXPECT_TRUE(fs::is_regular_file(m_install / "vorbel")) << "the package's program is in the install folder";
+    EXPECT_FALSE(fs::exists(m_install / "Bin" / "old-version.txt")) << "the old install folder was swapped out";
+    EXPECT_TRUE(testing_support::WaitFor([&] { return host.Count(UWM_TRAY_HIDE) == 1; }, 2000));
+    const MSG* quit = host.Last(UWM_FRAME_QUIT);
+    ASSERT_NE(quit, nullptr) << "the running client is told to end";
+    EXPECT_EQ(quit->wParam, 1u);
+}
+
+}  // namespace
