@@ -471,6 +471,32 @@ bool KeepDigitsOnly(HWND hwnd, const QString& text) {
     return true;
 }
 
+// A multi-line field whose formatting rectangle can be moved inside it (EM_SETRECT); the strip around the
+// rectangle shows the field's own background.
+class FormattedTextEdit : public QPlainTextEdit {
+public:
+    FormattedTextEdit() {
+        setAutoFillBackground(true);
+        FollowBase();
+    }
+    using QPlainTextEdit::setViewportMargins;
+    using QPlainTextEdit::viewportMargins;
+
+protected:
+    void changeEvent(QEvent* e) override {
+        QPlainTextEdit::changeEvent(e);
+        if (e->type() == QEvent::PaletteChange) FollowBase();
+    }
+
+private:
+    void FollowBase() {
+        QPalette p = palette();
+        if (p.color(QPalette::Window) == p.color(QPalette::Base)) return;
+        p.setColor(QPalette::Window, p.color(QPalette::Base));
+        setPalette(p);
+    }
+};
+
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
     QLineEdit* line = LineEditOf(hwnd);
@@ -480,7 +506,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             WindowRecord* rec = FindLive(hwnd);
             QString text = QString::fromStdWString(rec ? rec->text : std::wstring());
             if (style & ES_MULTILINE) {
-                auto* edit = new QPlainTextEdit();
+                auto* edit = new FormattedTextEdit();
                 edit->setFrameShape(QFrame::NoFrame);
                 edit->setPlainText(text);
                 edit->setReadOnly((style & ES_READONLY) != 0);
@@ -626,6 +652,33 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case EM_GETLINECOUNT:
             if (multi) return multi->document()->blockCount();
             return 1;
+        case EM_GETRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r) return 0;
+            ::GetClientRect(hwnd, r);
+            if (multi) {
+                const QMargins margins = static_cast<FormattedTextEdit*>(multi)->viewportMargins();
+                *r = RECT{r->left + margins.left(), r->top + margins.top(), r->right - margins.right(),
+                          r->bottom - margins.bottom()};
+            }
+            return 0;
+        }
+        case EM_SETRECT: {
+            // Only multi-line fields have a formatting rectangle of their own; null restores the whole client area.
+            if (!multi) return 0;
+            auto* r = reinterpret_cast<const RECT*>(lParam);
+            RECT client{};
+            ::GetClientRect(hwnd, &client);
+            auto* formatted = static_cast<FormattedTextEdit*>(multi);
+            if (!r) {
+                formatted->setViewportMargins(0, 0, 0, 0);
+                return 0;
+            }
+            formatted->setViewportMargins(std::max<int>(r->left, 0), std::max<int>(r->top, 0),
+                                          std::max<int>(client.right - r->right, 0),
+                                          std::max<int>(client.bottom - r->bottom, 0));
+            return 0;
+        }
         case EM_SCROLLCARET:
             if (multi) multi->ensureCursorVisible();
             return TRUE;
