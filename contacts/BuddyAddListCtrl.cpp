@@ -73,16 +73,6 @@ GroupListEntry* CBuddyAddListCtrl::AddItem(GroupListEntry* pGroup, LPCWSTR text,
     return item;
 }
 
-std::vector<GroupListEntry*> CBuddyAddListCtrl::FindItemsByKey(const CString& key) {
-    std::vector<GroupListEntry*> found;
-    CSingleLock lock(&m_lock, TRUE);
-    for (const auto& slot : m_items)
-        for (GroupListEntry* item : slot.second)
-            if (item->strKey == key)
-                found.push_back(item);
-    return found;
-}
-
 void CBuddyAddListCtrl::SetItemImageByKey(const CString& key, Gdiplus::Bitmap* pBitmap) {
     for (GroupListEntry* item : FindItemsByKey(key))
         SetItemImage(item, pBitmap);

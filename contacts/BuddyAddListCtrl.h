@@ -30,8 +30,6 @@ public:
     // caller keeps the bitmap. Null when the group is not a group.
     GroupListEntry* AddItem(GroupListEntry* pGroup, LPCWSTR text, LPCWSTR key, LPCWSTR subText,
                             Gdiplus::Bitmap* pBitmap);
-    // Every row, over all groups, whose key is exactly the key.
-    std::vector<GroupListEntry*> FindItemsByKey(const CString& key);
     // Every row of the key gets its own copy of the picture; the caller keeps the bitmap.
     void SetItemImageByKey(const CString& key, Gdiplus::Bitmap* pBitmap);
 

@@ -39,15 +39,6 @@ GroupListEntry* CBuddyInviteListCtrl::AddBuddyItem(GroupListEntry* pGroup, LPCWS
     return item;
 }
 
-bool CBuddyInviteListCtrl::HasKey(const CString& key) {
-    CSingleLock lock(&m_lock, TRUE);
-    for (const auto& slot : m_items)
-        for (const GroupListEntry* item : slot.second)
-            if (item->strKey == key)
-                return true;
-    return false;
-}
-
 void CBuddyInviteListCtrl::RemoveAllRows() {
     TickedItems.clear();
     DeleteAll();

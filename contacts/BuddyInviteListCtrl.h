@@ -27,8 +27,6 @@ public:
     // caller keeps its bitmap); null when the group is not a plain group.
     GroupListEntry* AddBuddyItem(GroupListEntry* pGroup, LPCWSTR name, LPCWSTR key, LPCWSTR subText,
                                  Gdiplus::Bitmap* pPhoto);
-    // Whether a row's key equals the key exactly.
-    bool HasKey(const CString& key);
     // Empties the list and the ticked rows.
     void RemoveAllRows();
     bool IsTicked(const GroupListEntry* pItem) const;

@@ -32,6 +32,16 @@ std::string HexEncode(const std::string& bytes) {
     return out;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 namespace {
 
 std::array<UINT, 256> MakeCrcTable() {

@@ -12,6 +12,8 @@ std::string Md5Hex(const std::string& bytes);
 std::wstring Md5HexWide(const std::wstring& text);
 // Two upper-case hexadecimal digits per byte, no separators.
 std::string HexEncode(const std::string& bytes);
+// The value of one hexadecimal digit of either case, or -1 for any other character.
+int HexDigitValue(char c);
 // CRC-32 register (no final inversion) over the face name's UTF-16LE bytes plus a weighted sum of the style values.
 UINT MakeFontInfoKey(LPCWSTR face, const int& s1, const int& s2, const int& s3, const int& s4, const int& s5);
 // A fresh file name: 32 upper-case hexadecimal digits, then the suffix. No two calls of one run give the same name.

@@ -75,25 +75,6 @@ GroupListEntry* CBuddyListCtrl::AddBuddyItem(GroupListEntry* pGroup, LPCWSTR nam
     return item;
 }
 
-bool CBuddyListCtrl::ContainsKey(const CString& key) {
-    CSingleLock lock(&m_lock, TRUE);
-    for (const auto& slot : m_items)
-        for (const GroupListEntry* item : slot.second)
-            if (item->strKey == key)
-                return true;
-    return false;
-}
-
-std::vector<GroupListEntry*> CBuddyListCtrl::FindItemsByKey(const CString& key) {
-    std::vector<GroupListEntry*> found;
-    CSingleLock lock(&m_lock, TRUE);
-    for (const auto& slot : m_items)
-        for (GroupListEntry* item : slot.second)
-            if (item->strKey == key)
-                found.push_back(item);
-    return found;
-}
-
 void CBuddyListCtrl::UpdateBuddyPhoto(const CString& key) {
     const tagBuddyInfo* buddy = CBuddyMngr::GetInstance().FindBuddy(key.str());
     if (!buddy)

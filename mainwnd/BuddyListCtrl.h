@@ -19,9 +19,6 @@ public:
     // A friend at the end of the group (the picture copied); null when the entry is an item or null.
     GroupListEntry* AddBuddyItem(GroupListEntry* pGroup, LPCWSTR name, LPCWSTR key, LPCWSTR status,
                                  Gdiplus::Bitmap* pPhoto);
-    bool ContainsKey(const CString& key);
-    // Every entry of the key, groups in order, items in their order.
-    std::vector<GroupListEntry*> FindItemsByKey(const CString& key);
     // Every entry of the key gets the buddy store's list picture.
     void UpdateBuddyPhoto(const CString& key);
     // The selected friends, one entry per key, in ascending key order (the first selected for each key).

@@ -10,16 +10,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int Mod256(int value) {
     return ((value % 256) + 256) % 256;
 }
@@ -117,8 +107,8 @@ std::wstring CSocketParsingUtil::FieldsFrom(const std::vector<std::wstring>& fie
 
 void CSocketParsingUtil::HexToInts(const std::string& text, std::vector<int>& values) {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = HexValue(text[i]);
-        int low = HexValue(text[i + 1]);
+        int high = HexDigitValue(text[i]);
+        int low = HexDigitValue(text[i + 1]);
         if (high < 0) {
             values.push_back(0);
         } else if (low < 0) {
@@ -135,8 +125,8 @@ std::string CSocketParsingUtil::HexToBytesStrict(const std::string& text) {
     std::string out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int high = HexValue(text[i]);
-        int low = HexValue(text[i + 1]);
+        int high = HexDigitValue(text[i]);
+        int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::string();
         out.push_back(static_cast<char>(high * 16 + low));

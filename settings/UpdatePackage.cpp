@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/Config.h"
+#include "core/Digests.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 #include "settings/UpgradeMngr.h"
@@ -23,21 +24,11 @@ constexpr std::size_t kMaxManifestBytes = 4096;
 constexpr std::size_t kMaxEntries = 20000;
 constexpr std::uint64_t kMaxUnpackedBytes = 1024ull * 1024 * 1024;
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool DecodeHex(const std::string& text, std::uint8_t* out, std::size_t bytes) {
     if (text.size() != bytes * 2)
         return false;
     for (std::size_t i = 0; i < bytes; ++i) {
-        const int high = HexValue(text[2 * i]), low = HexValue(text[2 * i + 1]);
+        const int high = HexDigitValue(text[2 * i]), low = HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         out[i] = static_cast<std::uint8_t>(high * 16 + low);

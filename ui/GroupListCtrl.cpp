@@ -195,6 +195,25 @@ bool CGroupListCtrl::FindItemPosition(const GroupListEntry* pItem, int* pGroupIn
     return false;
 }
 
+bool CGroupListCtrl::ContainsKey(const CString& key) {
+    CSingleLock lock(&m_lock, TRUE);
+    for (const auto& slot : m_items)
+        for (const GroupListEntry* item : slot.second)
+            if (item->strKey == key)
+                return true;
+    return false;
+}
+
+std::vector<GroupListEntry*> CGroupListCtrl::FindItemsByKey(const CString& key) {
+    std::vector<GroupListEntry*> found;
+    CSingleLock lock(&m_lock, TRUE);
+    for (const auto& slot : m_items)
+        for (GroupListEntry* item : slot.second)
+            if (item->strKey == key)
+                found.push_back(item);
+    return found;
+}
+
 // ---- Items ----
 
 void CGroupListCtrl::DeleteEntry(GroupListEntry* pEntry) {

@@ -53,6 +53,10 @@ public:
     int GetItemCount() const;
     GroupListEntry* GetNextEntry(const GroupListEntry* pEntry) const;
     bool FindItemPosition(const GroupListEntry* pItem, int* pGroupIndex, int* pPosition) const;
+    // Whether an item's key equals the key exactly.
+    bool ContainsKey(const CString& key);
+    // Every item whose key is exactly the key, groups in order, items in their order.
+    std::vector<GroupListEntry*> FindItemsByKey(const CString& key);
 
     // ---- Items ----
     bool DeleteItem(GroupListEntry* pItem);

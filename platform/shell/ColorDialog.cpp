@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
 
@@ -17,25 +18,16 @@ INT_PTR CColorDialog::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     if (owner)
         owner = ::GetAncestor(owner, GA_ROOT);
-    QWidget* parentWidget = nullptr;
-    if (platform::detail::WindowRecord* rec = owner ? platform::detail::FindLive(owner) : nullptr)
-        parentWidget = rec->frame;
 
     // Without CC_RGBINIT the picker starts at black, whatever colour was given.
     const COLORREF start = (m_dwFlags & CC_RGBINIT) ? m_color : 0;
-    QColorDialog dialog(QColor(GetRValue(start), GetGValue(start), GetBValue(start)), parentWidget);
+    QColorDialog dialog(QColor(GetRValue(start), GetGValue(start), GetBValue(start)),
+                        platform::detail::DialogParentOf(owner));
     // Qt's own picker always shows the custom-colour part, which is what CC_FULLOPEN asks for; it also looks the
     // same on every desktop.
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
 
-    const bool reenable = owner && ::IsWindowEnabled(owner);
-    if (reenable)
-        ::EnableWindow(owner, FALSE);
-    const int answer = dialog.exec();
-    if (reenable && ::IsWindow(owner)) {
-        ::EnableWindow(owner, TRUE);
-        ::SetActiveWindow(owner);
-    }
+    const int answer = platform::detail::ExecOverOwner(dialog, owner);
     if (answer != QDialog::Accepted)
         return IDCANCEL;
     const QColor chosen = dialog.selectedColor();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
 
@@ -72,11 +73,7 @@ INT_PTR CFileDialog::DoModal() {
     HWND owner = m_ofn.hwndOwner ? m_ofn.hwndOwner : (m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr);
     if (owner)
         owner = ::GetAncestor(owner, GA_ROOT);
-    QWidget* parentWidget = nullptr;
-    if (platform::detail::WindowRecord* rec = owner ? FindLive(owner) : nullptr)
-        parentWidget = rec->frame;
-
-    QFileDialog dialog(parentWidget);
+    QFileDialog dialog(platform::detail::DialogParentOf(owner));
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpenFileDialog) {
         dialog.setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
@@ -107,15 +104,7 @@ INT_PTR CFileDialog::DoModal() {
     if (m_ofn.lpstrTitle && *m_ofn.lpstrTitle)
         dialog.setWindowTitle(QString::fromWCharArray(m_ofn.lpstrTitle));
 
-    // The owner takes no input while the dialog runs, as with any modal dialog.
-    bool reenable = owner && ::IsWindowEnabled(owner);
-    if (reenable)
-        ::EnableWindow(owner, FALSE);
-    int answer = dialog.exec();
-    if (reenable && ::IsWindow(owner)) {
-        ::EnableWindow(owner, TRUE);
-        ::SetActiveWindow(owner);
-    }
+    int answer = platform::detail::ExecOverOwner(dialog, owner);
     if (answer != QDialog::Accepted)
         return IDCANCEL;
     for (const QString& file : dialog.selectedFiles())

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
@@ -34,10 +35,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
     if (!info)
         return nullptr;
     HWND owner = info->hwndOwner ? ::GetAncestor(info->hwndOwner, GA_ROOT) : nullptr;
-    QWidget* parentWidget = nullptr;
-    if (platform::detail::WindowRecord* rec = owner ? platform::detail::FindLive(owner) : nullptr)
-        parentWidget = rec->frame;
-    QFileDialog dialog(parentWidget);
+    QFileDialog dialog(platform::detail::DialogParentOf(owner));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -47,14 +45,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
     const QString start = info->pidlRoot ? QString::fromWCharArray(PathOf(info->pidlRoot)) : QString();
     dialog.setDirectory(!start.isEmpty() && QDir(start).exists() ? start : QDir::homePath());
 
-    bool reenable = owner && ::IsWindowEnabled(owner);
-    if (reenable)
-        ::EnableWindow(owner, FALSE);
-    const int answer = dialog.exec();
-    if (reenable && ::IsWindow(owner)) {
-        ::EnableWindow(owner, TRUE);
-        ::SetActiveWindow(owner);
-    }
+    const int answer = platform::detail::ExecOverOwner(dialog, owner);
     const QStringList chosen = dialog.selectedFiles();
     if (answer != QDialog::Accepted || chosen.isEmpty())
         return nullptr;

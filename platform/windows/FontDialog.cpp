@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
@@ -28,10 +29,6 @@ CFontDialog::CFontDialog(const CHARFORMATW& format, DWORD flags, CDC*, CWnd* par
 
 INT_PTR CFontDialog::DoModal() {
     HWND owner = m_cf.hwndOwner ? ::GetAncestor(m_cf.hwndOwner, GA_ROOT) : nullptr;
-    QWidget* parentWidget = nullptr;
-    if (platform::detail::WindowRecord* rec = owner ? platform::detail::FindLive(owner) : nullptr)
-        parentWidget = rec->frame;
-
     QFont initial(QString::fromWCharArray(m_format.szFaceName));
     initial.setPointSize(std::max<LONG>(1, m_format.yHeight / kTwipsPerPoint));
     initial.setBold((m_format.dwEffects & CFE_BOLD) != 0);
@@ -39,19 +36,12 @@ INT_PTR CFontDialog::DoModal() {
     initial.setUnderline((m_format.dwEffects & CFE_UNDERLINE) != 0);
     initial.setStrikeOut((m_format.dwEffects & CFE_STRIKEOUT) != 0);
 
-    QFontDialog dialog(initial, parentWidget);
+    QFontDialog dialog(initial, platform::detail::DialogParentOf(owner));
     dialog.setOption(QFontDialog::DontUseNativeDialog, true);
     dialog.setOption(QFontDialog::ScalableFonts, true);
     dialog.setOption(QFontDialog::NonScalableFonts, true);
 
-    bool reenable = owner && ::IsWindowEnabled(owner);
-    if (reenable)
-        ::EnableWindow(owner, FALSE);
-    const int answer = dialog.exec();
-    if (reenable && ::IsWindow(owner)) {
-        ::EnableWindow(owner, TRUE);
-        ::SetActiveWindow(owner);
-    }
+    const int answer = platform::detail::ExecOverOwner(dialog, owner);
     if (answer != QDialog::Accepted)
         return IDCANCEL;
 
