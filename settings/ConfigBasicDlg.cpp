@@ -29,7 +29,6 @@ ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-
 namespace {
 
 constexpr UINT kAutoStartBox = 1007;

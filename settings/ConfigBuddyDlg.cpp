@@ -30,7 +30,6 @@ ON_COMMAND(CConfigBuddyDlg::kUnhideId, OnUnhide)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-
 namespace {
 
 constexpr int kListTop = 30;

@@ -12,14 +12,15 @@ namespace {
 int FirstInkColumn(const QImage& image, const QRect& area) {
     for (int x = area.left(); x <= area.right(); ++x)
         for (int y = area.top(); y <= area.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 128) return x;
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
     return -1;
 }
 
 TEST(EditFormatRect, TheTextMovesWithTheFormattingRectangle) {
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP | WS_VISIBLE, 10, 10, 240, 120, nullptr,
-                              nullptr));
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP | WS_VISIBLE, 10, 10, 240, 120, nullptr, nullptr));
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, CRect(0, 0, 200, 100), &host, 1029));
     edit.SetWindowText(L"WWWW");
