@@ -151,13 +151,7 @@ BOOL CBuddyFindDlg::OnInitDialog() {
     m_wndList.m_nThumbHeight = 42;
     m_wndList.m_bIndexMarkers = 0;
     m_wndList.m_hOwnerWnd = m_hWnd;
-    // The wrapper deletes itself with the list's window.
-    if (auto* scroll = new CSkinScrollWnd; scroll->WrapWindow(&m_wndList)) {
-        m_pScrollHost = scroll;
-        m_wndList.m_pScrollHost = scroll;
-    } else {
-        delete scroll;
-    }
+    m_pScrollHost = m_wndList.WrapInSkinScroll();
 
     // Ids are typed in Latin letters and digits and searched on Enter or the search button only.
     m_wndSearch.m_bShowGroupAddButton = 0;

@@ -142,12 +142,7 @@ BOOL CBuddyInviteDlg::OnInitDialog() {
     m_list.m_nThumbHeight = 35;
     m_list.m_hOwnerWnd = m_hWnd;
 
-    if (auto* scroll = new CSkinScrollWnd; scroll->WrapWindow(&m_list)) {
-        m_pScrollHost = scroll;
-        m_list.m_pScrollHost = scroll;
-    } else {
-        delete scroll;
-    }
+    m_pScrollHost = m_list.WrapInSkinScroll();
 
     FillInviteList(true);
 

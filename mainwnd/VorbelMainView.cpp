@@ -163,12 +163,7 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
     m_wndBuddyList.m_pSelectedBrush->SetColor(Gdiplus::Color(0xFFF0F2F3));
     m_wndBuddyList.m_bHighlightNewFriends = 1;
     m_wndBuddyList.m_hOwnerWnd = m_hWnd;
-    if (auto* scroll = new CSkinScrollWnd; scroll->WrapWindow(&m_wndBuddyList)) {
-        m_pBuddyListScroll = scroll;
-        m_wndBuddyList.m_pScrollHost = scroll;
-    } else {
-        delete scroll;
-    }
+    m_pBuddyListScroll = m_wndBuddyList.WrapInSkinScroll();
 
     m_wndChatList.CreateList(CRect(0, 113, 200, 400), this, kListId, false, 1, 1, WS_VISIBLE);
     m_wndChatList.SetChatListStyle(
@@ -182,12 +177,7 @@ int CVorbelMainView::OnCreate(LPCREATESTRUCT cs) {
     m_wndChatList.m_pHoverBrush->SetColor(Gdiplus::Color(0xFFF5F5F5));
     m_wndChatList.m_pSelectedBrush->SetColor(Gdiplus::Color(0xFFE4E7E9));
     m_wndChatList.m_hOwnerWnd = m_hWnd;
-    if (auto* scroll = new CSkinScrollWnd; scroll->WrapWindow(&m_wndChatList)) {
-        m_pChatListScroll = scroll;
-        m_wndChatList.m_pScrollHost = scroll;
-    } else {
-        delete scroll;
-    }
+    m_pChatListScroll = m_wndChatList.WrapInSkinScroll();
     (m_pChatListScroll ? static_cast<CWnd*>(m_pChatListScroll) : &m_wndChatList)->ShowWindow(SW_HIDE);
 
     m_infoTip.m_bkColor = 0xFFFFFF;

@@ -154,12 +154,7 @@ BOOL CConfigBuddyDlg::OnInitDialog() {
          {std::pair{&m_hiddenList, &m_pHiddenScroll}, std::pair{&m_blockedList, &m_pBlockedScroll}}) {
         if (!list->GetSafeHwnd())
             continue;
-        if (auto* scroll = new CSkinScrollWnd; scroll->WrapWindow(list)) {
-            *host = scroll;
-            list->m_pScrollHost = scroll;
-        } else {
-            delete scroll;
-        }
+        *host = list->WrapInSkinScroll();
     }
     LayoutList(m_hiddenList, m_pHiddenScroll, kHiddenLeft);
     LayoutList(m_blockedList, m_pBlockedScroll, kBlockedLeft);

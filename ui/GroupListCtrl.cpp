@@ -4,6 +4,7 @@
 
 #include "res/Resource.h"
 #include "ui/ResManager.h"
+#include "ui/SkinScrollWnd.h"
 
 IMPLEMENT_DYNAMIC(CGroupListCtrl, CWnd)
 
@@ -193,6 +194,16 @@ bool CGroupListCtrl::FindItemPosition(const GroupListEntry* pItem, int* pGroupIn
         }
     }
     return false;
+}
+
+CSkinScrollWnd* CGroupListCtrl::WrapInSkinScroll() {
+    auto* scroll = new CSkinScrollWnd;
+    if (!scroll->WrapWindow(this)) {
+        delete scroll;
+        return nullptr;
+    }
+    m_pScrollHost = scroll;
+    return scroll;
 }
 
 bool CGroupListCtrl::ContainsKey(const CString& key) {

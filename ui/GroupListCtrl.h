@@ -53,6 +53,9 @@ public:
     int GetItemCount() const;
     GroupListEntry* GetNextEntry(const GroupListEntry* pEntry) const;
     bool FindItemPosition(const GroupListEntry* pItem, int* pGroupIndex, int* pPosition) const;
+    // Wraps the list in the skinned scroll bars and remembers the wrapper as its scroll host; the wrapper deletes
+    // itself with the list's window. Null (and no host) when the wrapper could not be made.
+    CSkinScrollWnd* WrapInSkinScroll();
     // Whether an item's key equals the key exactly.
     bool ContainsKey(const CString& key);
     // Every item whose key is exactly the key, groups in order, items in their order.
@@ -171,9 +174,7 @@ protected:
     static Gdiplus::RectF MeasureText(const CString& text, const Gdiplus::Font* font);
 
 private:
-    int HeaderHeight() const {
-        return m_nHeaderHeight;
-    }
+    int HeaderHeight() const { return m_nHeaderHeight; }
     CRect Scrolled(const GroupListEntry* pGroup) const;
     // The item of one group under a client point, or null.
     GroupListEntry* HitTestGroupItem(int groupIndex, CPoint point) const;
