@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace Gdiplus;
@@ -145,9 +146,14 @@ void ApplyEdgeDetect(Bitmap* bitmap) {
     Convolve3x3(bitmap, kEdge);
 }
 
-void DisplaceByOffsets(Bitmap* bitmap, const tagOffsetEntry* offsets) {
+namespace {
+
+// Every pixel takes the colour of the source pixel that sourceOf(x, y) names, read from a copy of the picture taken
+// before any pixel changed; a source outside the picture leaves the pixel as it was.
+template <class SourceOf>
+void DisplacePixels(Bitmap* bitmap, SourceOf sourceOf) {
     LockedPixels pixels(bitmap);
-    if (!pixels.IsLocked() || !offsets)
+    if (!pixels.IsLocked())
         return;
     const std::vector<BYTE> snapshot = pixels.Snapshot();
     if (snapshot.empty())
@@ -155,9 +161,7 @@ void DisplaceByOffsets(Bitmap* bitmap, const tagOffsetEntry* offsets) {
     const int width = pixels.Width(), height = pixels.Height();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const tagOffsetEntry& e = offsets[std::size_t(y) * width + x];
-            // In 64 bits: a table's offsets are whatever its maker put there.
-            const std::int64_t sx = std::int64_t(x) + e.dx, sy = std::int64_t(y) + e.dy;
+            const auto [sx, sy] = sourceOf(x, y, width);
             if (sx < 0 || sx >= width || sy < 0 || sy >= height)
                 continue;
             std::memcpy(pixels.Pixel(x, y), snapshot.data() + pixels.Stride() * std::size_t(sy) + std::size_t(sx) * 3,
@@ -166,23 +170,25 @@ void DisplaceByOffsets(Bitmap* bitmap, const tagOffsetEntry* offsets) {
     }
 }
 
+}  // namespace
+
+void DisplaceByOffsets(Bitmap* bitmap, const tagOffsetEntry* offsets) {
+    if (!offsets)
+        return;
+    DisplacePixels(bitmap, [offsets](int x, int y, int width) {
+        const tagOffsetEntry& e = offsets[std::size_t(y) * width + x];
+        // In 64 bits: a table's offsets are whatever its maker put there.
+        return std::pair{std::int64_t(x) + e.dx, std::int64_t(y) + e.dy};
+    });
+}
+
 void DisplaceToPoints(Bitmap* bitmap, const tagPointEntry* points) {
-    LockedPixels pixels(bitmap);
-    if (!pixels.IsLocked() || !points)
+    if (!points)
         return;
-    const std::vector<BYTE> snapshot = pixels.Snapshot();
-    if (snapshot.empty())
-        return;
-    const int width = pixels.Width(), height = pixels.Height();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const tagPointEntry& e = points[std::size_t(y) * width + x];
-            if (e.x < 0 || e.x >= width || e.y < 0 || e.y >= height)
-                continue;
-            std::memcpy(pixels.Pixel(x, y), snapshot.data() + pixels.Stride() * std::size_t(e.y) + std::size_t(e.x) * 3,
-                        3);
-        }
-    }
+    DisplacePixels(bitmap, [points](int x, int y, int width) {
+        const tagPointEntry& e = points[std::size_t(y) * width + x];
+        return std::pair{std::int64_t(e.x), std::int64_t(e.y)};
+    });
 }
 
 void DisplaceToPointsBilinear(Bitmap* bitmap, const tagPointEntryF* points) {
