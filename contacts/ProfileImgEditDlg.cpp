@@ -289,10 +289,12 @@ Bitmap* CProfileImgEditDlg::FitToCanvas(Image* source) {
 Bitmap* CProfileImgEditDlg::FitToCanvas(Image* source, UINT fullWidth, UINT fullHeight) {
     if (!source || fullWidth == 0 || fullHeight == 0)
         return nullptr;
-    // A wide picture fills the width, any other the height; fractions are cut off, a line is kept at least.
+    // The picture fits within the canvas: one wider than the canvas's 4:3 fills the width, any other the height;
+    // fractions are cut off, a line is kept at least.
     const std::int64_t w = fullWidth, h = fullHeight;
-    const int width = w > h ? kCanvasWidth : int(std::max<std::int64_t>(1, kCanvasHeight * w / h));
-    const int height = w > h ? int(std::max<std::int64_t>(1, kCanvasWidth * h / w)) : kCanvasHeight;
+    const bool wide = w * kCanvasHeight > h * kCanvasWidth;
+    const int width = wide ? kCanvasWidth : int(std::max<std::int64_t>(1, kCanvasHeight * w / h));
+    const int height = wide ? int(std::max<std::int64_t>(1, kCanvasWidth * h / w)) : kCanvasHeight;
     auto* fitted = new Bitmap(width, height, source->GetPixelFormat());
     if (fitted->GetLastStatus() != Ok) {
         delete fitted;
@@ -331,6 +333,7 @@ void CProfileImgEditDlg::LoadChosenPicture(const std::wstring& path) {
 void CProfileImgEditDlg::Reset() {
     m_rcCrop = Rect(m_rcCanvas.X + 120, m_rcCanvas.Y + 45, 360, 360);
     m_nLastEffect = -1;
+    m_pendingTabs = 0;
     m_sharpen = CImageEffect::NeutralSharpen();
     m_blur = CImageEffect::NeutralBlur();
     m_brightCont = CImageEffect::NeutralBrightCont();
@@ -366,8 +369,11 @@ void CProfileImgEditDlg::StartEffectWorker() {
     m_bEffectBusy = true;
     CImageEffect* effect = m_pImageEffect.get();
     const HWND target = m_hWnd;
-    m_effectWorker = std::thread([this, effect, target, picture = std::move(copy)]() mutable {
+    // The ready-made effect applied last stays on the adjusted picture, as a click on it would have left it.
+    const int readyEffect = m_nLastEffect;
+    m_effectWorker = std::thread([this, effect, target, readyEffect, picture = std::move(copy)]() mutable {
         effect->ImageEffectUpdateBitmap(picture.get());
+        ApplyReadyEffect(readyEffect, picture.get(), false);
         {
             std::lock_guard<std::mutex> hold(m_workerLock);
             m_pWorkerResult = std::move(picture);
@@ -395,16 +401,34 @@ void CProfileImgEditDlg::TakeWorkerResult() {
 }
 
 void CProfileImgEditDlg::WaitForEffectWorker() {
-    if (m_bEffectBusy.load() || m_effectWorker.joinable())
+    // A slider change that came while the worker ran is computed too, so what follows sees the last value.
+    while (m_bEffectBusy.load() || m_effectWorker.joinable()) {
         TakeWorkerResult();
+        StartPendingEffect();
+    }
+}
+
+bool CProfileImgEditDlg::StartPendingEffect() {
+    if (m_pendingTabs == 0 || m_bEffectBusy.load())
+        return false;
+    for (int tab = 1; tab < int(std::size(kTabs)); ++tab) {
+        if (m_pendingTabs & (1u << tab))
+            CallTabSetter(tab);
+    }
+    m_pendingTabs = 0;
+    StartEffectWorker();
+    return true;
 }
 
 LRESULT CProfileImgEditDlg::OnEffectDone(WPARAM, LPARAM) {
     TakeWorkerResult();
+    StartPendingEffect();
     return 0;
 }
 
 void CProfileImgEditDlg::ApplyReadyEffect(int index, Bitmap* bitmap, bool thumbnail) {
+    if (!bitmap)
+        return;
     switch (index) {
         case 0:
             ApplyWater(bitmap, thumbnail ? 5 : 15, true);
@@ -700,10 +724,10 @@ void CProfileImgEditDlg::StoreSliderValue(int sliderId) {
         *field.i = slider.GetPos();
 }
 
-void CProfileImgEditDlg::CallTabSetter() {
+void CProfileImgEditDlg::CallTabSetter(int tab) {
     if (!m_pImageEffect)
         return;
-    switch (m_nCurrentTab) {
+    switch (tab) {
         case 1:
             m_pImageEffect->SetBrightcont(&m_brightCont);
             break;
@@ -731,16 +755,18 @@ void CProfileImgEditDlg::CallTabSetter() {
 }
 
 LRESULT CProfileImgEditDlg::OnSliderChanged(WPARAM wParam, LPARAM) {
-    // While a worker computes, the picture is its: the change is dropped (a drag's last position comes again when
-    // the drag ends).
-    if (m_bEffectBusy.load())
-        return 0;
     const int sliderId = int(wParam);
     if (sliderId < 1 || sliderId > 3 || m_nCurrentTab <= 0 || m_nCurrentTab >= int(std::size(kTabs)) ||
         sliderId > kTabs[m_nCurrentTab].sliderCount)
         return 0;
+    // The value is the dialog's own and is kept at once; the effect's settings and the picture are the worker's
+    // while it computes, so the change is handed to the effect when the worker is done (only the last value counts).
     StoreSliderValue(sliderId);
-    CallTabSetter();
+    if (m_bEffectBusy.load()) {
+        m_pendingTabs |= 1u << m_nCurrentTab;
+        return 0;
+    }
+    CallTabSetter(m_nCurrentTab);
     StartEffectWorker();
     return 0;
 }
@@ -782,6 +808,7 @@ void CProfileImgEditDlg::OnLButtonDown(UINT flags, CPoint point) {
     if (hit != kHitNone) {
         m_nDragZone = hit;
         m_ptLastDrag = point;
+        m_rcDragStart = m_rcCrop;
         SetCapture();
         return;
     }
@@ -856,7 +883,6 @@ void CProfileImgEditDlg::OnMouseMove(UINT flags, CPoint point) {
             if (ct < y && y < B)
                 m_rcCrop.Y = std::clamp(cy + dy, ct, ct + m_rcCanvas.Height - m_rcCrop.Height);
             m_ptLastDrag = point;
-            RebuildEffectThumbs();
             break;
         }
         default:
@@ -871,6 +897,10 @@ void CProfileImgEditDlg::OnLButtonUp(UINT flags, CPoint point) {
         m_nDragZone = kHitNone;
         if (GetCapture() == this)
             ReleaseCapture();
+        // The thumbnails show the square's part of the picture; making all eleven takes long enough to make a drag
+        // stutter, so they follow the square once, where it was let go.
+        if (!m_rcCrop.Equals(m_rcDragStart))
+            RebuildEffectThumbs();
     }
 }
 

@@ -84,7 +84,7 @@ public:
     int GetTabCount() const { return static_cast<int>(m_tabNames.size()); }
     Gdiplus::RectF GetTabRect(int index) const { return m_tabRects.at(static_cast<std::size_t>(index)); }
     const std::vector<tagEffectThumb>& GetEffectThumbs() const { return m_effectThumbs; }
-    // The fitting of a source picture to the canvas: a wide one to 600 wide, any other to 450 high.
+    // The fitting of a source picture within the canvas: one wider than 4:3 to 600 wide, any other to 450 high.
     static Gdiplus::Bitmap* FitToCanvas(Gdiplus::Image* source);
     // The same for a source decoded smaller than its file: the file's own size decides the proportions.
     static Gdiplus::Bitmap* FitToCanvas(Gdiplus::Image* source, UINT fullWidth, UINT fullHeight);
@@ -137,13 +137,18 @@ private:
     // Takes a finished worker's picture as the display bitmap and clears the busy marker.
     void TakeWorkerResult();
     void RebuildEffectThumbs();
-    void ApplyReadyEffect(int index, Gdiplus::Bitmap* bitmap, bool thumbnail);
+    // Applies ready-made effect `index` (none for -1); touches nothing of the dialog, so the worker uses it too.
+    static void ApplyReadyEffect(int index, Gdiplus::Bitmap* bitmap, bool thumbnail);
     void SelectTab(int index);
     void LayoutSliders();
     void ConfigureSliders();
     void ShowParameterValues();
     void StoreSliderValue(int sliderId);
-    void CallTabSetter();
+    // Hands the tab's parameter block to the effect.
+    void CallTabSetter(int tab);
+    // Hands the slider changes that came while the worker ran to the effect and starts the worker again; false when
+    // there were none or the worker still runs.
+    bool StartPendingEffect();
     void TakePhoto(int deviceIndex);
     void InvalidateCanvas();
     void InvalidatePanel();
@@ -181,6 +186,9 @@ private:
 
     int m_nDragZone = kHitNone;
     CPoint m_ptLastDrag;
+    Gdiplus::Rect m_rcDragStart;
+    // Tabs (bit per tab) whose slider changed while the worker ran.
+    unsigned m_pendingTabs = 0;
 
     std::vector<std::wstring> m_tabNames;
     std::vector<Gdiplus::RectF> m_tabRects;

@@ -147,12 +147,14 @@ protected:
 
 }  // namespace
 
-TEST_F(ProfileImgEditDlgTest, PicturesAreFittedToTheCanvasByTheirLongerSide) {
+TEST_F(ProfileImgEditDlgTest, PicturesAreFittedWithinTheCanvas) {
     struct Case {
         int width, height, fittedWidth, fittedHeight;
     };
-    const Case cases[] = {
-        {1600, 400, 600, 150}, {300, 600, 225, 450}, {500, 500, 450, 450}, {60, 45, 600, 450}, {3000, 2, 600, 1}};
+    // Slightly wider than high is still too high for 600 wide: those fill the height.
+    const Case cases[] = {{1600, 400, 600, 150}, {300, 600, 225, 450},   {500, 500, 450, 450},
+                          {60, 45, 600, 450},    {3000, 2, 600, 1},      {1280, 1024, 562, 450},
+                          {1000, 800, 562, 450}, {1100, 1000, 495, 450}, {801, 600, 600, 449}};
     CProfileImgEditDlg& editor = Open();
     for (const Case& c : cases) {
         ASSERT_TRUE(editor.LoadPicture(Picture("fit.png", c.width, c.height, [](int, int) { return 0x336699u; })));
@@ -204,6 +206,28 @@ TEST_F(ProfileImgEditDlgTest, CropDragsKeepTheOppositeCornerStaySquareAndStayOnT
     CProfileImgEditDlg& empty = Open();
     Drag({230, 55}, {600, 400});
     EXPECT_EQ(empty.GetCropRect().Width, 360);
+}
+
+TEST_F(ProfileImgEditDlgTest, TheEffectThumbnailsFollowTheSquareWhenTheDragEnds) {
+    // Red left of canvas x 200, blue right of it; the square first made small at the right, over blue.
+    CProfileImgEditDlg& editor = Open();
+    ASSERT_TRUE(editor.LoadPicture(
+        Picture("halves.png", 600, 450, [](int x, int) { return x < 200 ? 0xFF0000u : 0x0000FFu; })));
+    Drag({230, 55}, {700, 450});  // the top-left corner inward: the square at 500, 325, side 90
+    ASSERT_EQ(editor.GetCropRect().X, 500);
+    const auto negativeThumb = [&] {
+        return Rgb(static_cast<Gdiplus::Bitmap*>(editor.GetEffectThumbs()[8].image.get()), 40, 40);
+    };
+    EXPECT_EQ(negativeThumb(), 0xFFFF00u) << "blue, made negative, after the corner drag";
+
+    // Moved to the canvas's left edge, over red: the thumbnails wait for the button to come up.
+    Mouse(WM_LBUTTONDOWN, 545, 370);
+    for (int x = 500; x >= 145; x -= 50)
+        Mouse(WM_MOUSEMOVE, x, 370);
+    ASSERT_EQ(editor.GetCropRect().X, 110);
+    EXPECT_EQ(negativeThumb(), 0xFFFF00u) << "unchanged while dragging";
+    Mouse(WM_LBUTTONUP, 145, 370);
+    EXPECT_EQ(negativeThumb(), 0x00FFFFu) << "red, made negative, once let go";
 }
 
 TEST_F(ProfileImgEditDlgTest, TheCursorShowsWhatADragAtItsPlaceWouldDo) {
@@ -270,6 +294,51 @@ TEST_F(ProfileImgEditDlgTest, ReadyMadeEffectsStartFromThePlainPictureEachTime) 
     Command(CProfileImgEditDlg::kResetId);
     EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200), 0xFF0000u);
     EXPECT_EQ(editor.GetLastEffect(), -1);
+}
+
+TEST_F(ProfileImgEditDlgTest, AReadyMadeEffectStaysOnThePictureWhenASliderMoves) {
+    CProfileImgEditDlg& editor = Open();
+    ASSERT_TRUE(editor.LoadPicture(Flat(0xFF0000)));
+    ClickEffect(7);  // Gray
+    ASSERT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200), 0x4C4C4Cu);
+    ClickTab(1);
+    SetFirstSlider(100);
+    ASSERT_TRUE(WaitFor([&] { return !editor.IsEffectBusy(); }));
+    Pump(20);
+    const unsigned grey = Rgb(editor.GetDisplayBitmap(), 300, 200);
+    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF) << std::hex << grey << ": still grey";
+    EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF) << std::hex << grey << ": still grey";
+    EXPECT_GT(grey & 0xFF, 0x4Cu) << "and brighter";
+    EXPECT_EQ(editor.GetLastEffect(), 7);
+
+    // Another effect starts from the brightened picture; Gray applies again after it.
+    ClickTab(0);
+    ClickEffect(8);
+    EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200) & 0xFF0000u, 0) << "the negative of a red picture";
+    ClickEffect(7);
+    EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200), grey);
+}
+
+TEST_F(ProfileImgEditDlgTest, TheSliderValueWhereADragEndsIsThePictures) {
+    // The second value comes while the worker of the first may still run (nothing is pumped in between): it is the
+    // one the picture, the slider and the saved file end with.
+    CProfileImgEditDlg& editor = Open();
+    ASSERT_TRUE(editor.LoadPicture(Flat(0x404040)));
+    ClickTab(1);
+    SetFirstSlider(50);
+    SetFirstSlider(100);
+    ASSERT_TRUE(WaitFor([&] { return !editor.IsEffectBusy(); }));
+    Pump(20);
+    EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 10, 10), 0xA4A4A4u);
+    EXPECT_EQ(editor.GetSlider(1).GetPos(), 100);
+
+    // The same with the save coming straight after the second value.
+    SetFirstSlider(0);
+    SetFirstSlider(50);
+    Command(CProfileImgEditDlg::kSaveId);
+    const QImage saved(QString::fromStdWString(editor.GetResultPath()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_NEAR(qGreen(saved.pixel(5, 5)), 0x72, 2);
 }
 
 TEST_F(ProfileImgEditDlgTest, CaptureDevicesDecideWhichPhotoButtonIsOffered) {
@@ -399,6 +468,18 @@ TEST_F(ProfileImgEditDlgTest, ASaveThatCannotWriteIsAFailureTheUserIsToldOf) {
     Command(CProfileImgEditDlg::kSaveId);
     EXPECT_TRUE(empty.IsWindowVisible());
     EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(ProfileImgEditDlgTest, APhotoLargerThanAnyPictureDecodedWholeIsReadAtTheCanvasSize) {
+    // 17,000 pixels wide: more than a picture may have on a side when it is decoded whole.
+    QImage panorama(17000, 1200, QImage::Format_RGB32);
+    panorama.fill(QColor(0x336699));
+    const fs::path path = m_home.Root() / "panorama.jpg";
+    ASSERT_TRUE(panorama.save(QString::fromStdString(path.string()), "JPG", 90));
+    CProfileImgEditDlg& editor = Open();
+    ASSERT_TRUE(editor.LoadPicture(path.wstring()));
+    EXPECT_EQ(editor.GetWorkBitmap()->GetWidth(), 600u);
+    EXPECT_EQ(editor.GetWorkBitmap()->GetHeight(), 42u);  // 600 * 1200 / 17000, cut
 }
 
 TEST_F(ProfileImgEditDlgTest, AnUnreadablePictureIsReportedAndTheCurrentOneKept) {
