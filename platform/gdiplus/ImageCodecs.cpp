@@ -12,9 +12,15 @@ namespace Gdiplus {
 
 namespace {
 
-// Pictures from outside are capped before their pixels are allocated.
+// Pictures from outside are capped before their pixels are allocated: what is decoded (the scaled size when a
+// smaller picture is asked for) ...
 constexpr qint64 kMaxDecodedSide = 16384;
 constexpr qint64 kMaxDecodedPixels = qint64(64) * 1024 * 1024;
+// ... and, for a decoder that scales as it reads (never holding the whole picture), the picture the file describes,
+// which bounds the time its reading takes. A decoder that cannot scale holds the whole picture first, so there the
+// file's own size must meet the caps of what is decoded.
+constexpr qint64 kMaxScaledSourceSide = 65535;
+constexpr qint64 kMaxScaledSourcePixels = qint64(256) * 1024 * 1024;
 // All frames together. The reader copies the whole canvas for every frame, so a few hundred bytes naming a wide
 // canvas and many frames would otherwise cost seconds of decoding.
 constexpr qint64 kMaxDecodedBytes = qint64(128) * 1024 * 1024;
@@ -164,19 +170,23 @@ Status DecodePicture(const QByteArray& bytes, ImageData& data, QSize cover, QSiz
     if (format == ImageFormatUndefined)
         return UnknownImageFormat;
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxDecodedSide || size.height() > kMaxDecodedSide ||
-                           qint64(size.width()) * size.height() > kMaxDecodedPixels)) {
-        return OutOfMemory;
-    }
-    if (fullSize)
-        *fullSize = size;
-    if (cover.isValid() && size.isValid() && !size.isEmpty() && !cover.isEmpty()) {
+    const auto within = [](QSize s, qint64 side, qint64 pixels) {
+        return s.width() <= side && s.height() <= side && qint64(s.width()) * s.height() <= pixels;
+    };
+    QSize decoded = size;
+    if (cover.isValid() && size.isValid() && !size.isEmpty() && !cover.isEmpty() &&
+        reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const double scale = std::max(double(cover.width()) / size.width(), double(cover.height()) / size.height());
-        if (scale < 1.0) {
-            reader.setScaledSize(QSize(std::max(1, int(std::ceil(size.width() * scale))),
-                                       std::max(1, int(std::ceil(size.height() * scale)))));
+        if (scale < 1.0 && within(size, kMaxScaledSourceSide, kMaxScaledSourcePixels)) {
+            decoded = QSize(std::max(1, int(std::ceil(size.width() * scale))),
+                            std::max(1, int(std::ceil(size.height() * scale))));
+            reader.setScaledSize(decoded);
         }
     }
+    if (decoded.isValid() && !within(decoded, kMaxDecodedSide, kMaxDecodedPixels))
+        return OutOfMemory;
+    if (fullSize)
+        *fullSize = size;
     const int orientation = OrientationOf(reader.transformation());
     const bool animated = format == ImageFormatGIF;
 
