@@ -1,6 +1,8 @@
 #include "contacts/BuddyProfileDlg.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "core/Config.h"
 #include "core/Digests.h"
@@ -64,6 +66,25 @@ std::unique_ptr<Bitmap> SkinBitmap(LPCWSTR key) {
 
 bool Usable(Image* image) {
     return image && image->GetLastStatus() == Ok && image->GetWidth() > 0 && image->GetHeight() > 0;
+}
+
+// The photo as the photo box shows it: the picture in the file decoded no larger than the box needs, and its centred
+// square scaled once to the box, so that a paint copies it unscaled; null when the file holds no picture.
+Bitmap* MakeBoxPhoto(const std::wstring& path, int width, int height) {
+    const UINT side = UINT(std::max(width, height));
+    std::unique_ptr<Image> picture(Image::FromFileToCover(path.c_str(), side, side));
+    if (!Usable(picture.get()))
+        return nullptr;
+    auto box = std::make_unique<Bitmap>(width, height, PixelFormat32bppARGB);
+    if (box->GetLastStatus() != Ok)
+        return nullptr;
+    Graphics g(box.get());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+    const RectF square = GetCenteredSquare(picture.get());
+    g.DrawImage(picture.get(), RectF(0, 0, REAL(width), REAL(height)), square.X, square.Y, square.Width, square.Height,
+                UnitPixel);
+    return box.release();
 }
 
 }  // namespace
@@ -216,13 +237,14 @@ void CBuddyProfileDlg::onCompletedEvent(TCPFileSession* session) {
     m_bPhotoAvailable = 1;
     if (!session || session != m_pDownload.get())
         return;
-    auto* photo = new Image(PhotoFilePath().c_str(), FALSE);
-    if (Usable(photo)) {
+    CRect client(0, 0, 0, 0);
+    if (m_hWnd)
+        GetClientRect(&client);
+    const int width = client.Width() > 0 ? client.Width() : m_rcPhoto.Width();
+    // A file that is no picture leaves the picture shown as it was.
+    if (Image* photo = MakeBoxPhoto(PhotoFilePath(), width, kPhotoHeight)) {
         delete m_pDownloadedPhoto;
         m_pDownloadedPhoto = photo;
-    } else {
-        // A file that is no picture leaves the picture shown as it was.
-        delete photo;
     }
     if (m_hWnd)
         Invalidate(TRUE);
@@ -270,8 +292,11 @@ void CBuddyProfileDlg::OnPaint() {
         g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
         const RectF photoBox(0, 0, static_cast<REAL>(width), static_cast<REAL>(kPhotoHeight));
         if (m_pDownloadedPhoto) {
-            const RectF square = GetCenteredSquare(m_pDownloadedPhoto);
-            g.DrawImage(m_pDownloadedPhoto, photoBox, square.X, square.Y, square.Width, square.Height, UnitPixel);
+            // Made at the box's size when it arrived; only a box that changed since scales it again.
+            if (int(m_pDownloadedPhoto->GetWidth()) == width && int(m_pDownloadedPhoto->GetHeight()) == kPhotoHeight)
+                g.DrawImage(m_pDownloadedPhoto, 0, 0, width, kPhotoHeight);
+            else
+                g.DrawImage(m_pDownloadedPhoto, photoBox);
         } else if (Usable(m_pBuddy->photo)) {
             g.DrawImage(m_pBuddy->photo, photoBox);
         }
