@@ -230,6 +230,28 @@ TEST_F(ProfileImgEditDlgTest, TheEffectThumbnailsFollowTheSquareWhenTheDragEnds)
     EXPECT_EQ(negativeThumb(), 0x00FFFFu) << "red, made negative, once let go";
 }
 
+TEST_F(ProfileImgEditDlgTest, TheTabsAndEffectStripStayWhenAnEffectIsPickedAndTheFrameRepainted) {
+    CProfileImgEditDlg& editor = Open();
+    ASSERT_TRUE(editor.LoadPicture(Flat(0x808080)));
+    Pump();
+    ClickEffect(7);  // Gray: repaints only the canvas and the preview
+    editor.SendMessage(WM_NCACTIVATE, FALSE, 0);
+    editor.SendMessage(WM_NCACTIVATE, TRUE, 0);
+    editor.SendMessage(WM_NCPAINT, 1, 0);
+    Pump();
+    const QImage shown = testing_support::Grab(editor.m_hWnd);
+    testing_support::SaveGrab(shown, "profile-img-edit-strip-after-frame-paint");
+    CRect window, client(0, 0, 0, 0);
+    editor.GetWindowRect(&window);
+    editor.ClientToScreen(&client);
+    const int dx = client.left - window.left, dy = client.top - window.top;
+    const Gdiplus::Rect& panel = editor.GetPanelRect();
+    const int x = panel.X + 10 + 90 * 7 + 40 - editor.GetPanelScroll();
+    EXPECT_EQ(testing_support::RgbAt(shown, dx + x, dy + panel.Y + 55), 0x808080u) << "the Gray thumbnail";
+    const Gdiplus::Rect& strip = editor.GetTabStripRect();
+    EXPECT_EQ(testing_support::RgbAt(shown, dx + strip.X + 2, dy + strip.Y + 24), 0xCBCBCBu) << "the tabs' line";
+}
+
 TEST_F(ProfileImgEditDlgTest, TheCursorShowsWhatADragAtItsPlaceWouldDo) {
     CProfileImgEditDlg& editor = Open();
     ASSERT_TRUE(editor.LoadPicture(Flat(0x808080)));
