@@ -76,10 +76,11 @@ void MakeJpegThumbnailBytes(const CString& path, BYTE** bytes, DWORD* length) {
         return;
     *bytes = nullptr;
     *length = 0;
-    Image picture(path.GetString(), FALSE);
-    if (picture.GetLastStatus() != Ok)
+    // Decoded no larger than the thumbnail needs: a photo of many megapixels then costs a fraction of its full decode.
+    std::unique_ptr<Image> picture(Image::FromFileToCover(path.GetString(), 140, 140));
+    if (!picture || picture->GetLastStatus() != Ok)
         return;
-    std::unique_ptr<Image> thumbnail(picture.GetThumbnailImage(140, 140, nullptr, nullptr));
+    std::unique_ptr<Image> thumbnail(picture->GetThumbnailImage(140, 140, nullptr, nullptr));
     CLSID jpeg;
     if (!thumbnail || thumbnail->GetLastStatus() != Ok || !GetEncoderClsid(L"image/jpeg", &jpeg))
         return;

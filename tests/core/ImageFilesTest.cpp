@@ -126,6 +126,15 @@ TEST(ImageFiles, JpegThumbnailBytesAreA140SquareJpeg) {
     EXPECT_TRUE(Near(Pixel(thumbnail, 105, 35), 0xFF0000FFu, 24));
     EXPECT_TRUE(Near(Pixel(thumbnail, 105, 105), 0xFFFFFF00u, 24));
 
+    // A panorama wider than any picture decoded whole may be: read at the thumbnail's size, it still gives one.
+    {
+        Bitmap panorama(17000, 1000, PixelFormat24bppRGB);
+        Save(panorama, home.Root() / "panorama.jpg", L"image/jpeg");
+    }
+    MakeJpegThumbnailBytes((home.Root() / "panorama.jpg").wstring().c_str(), &bytes, &length);
+    EXPECT_NE(bytes, nullptr) << "panorama";
+    delete[] bytes;
+
     // Files that are no pictures give no bytes.
     WriteBytes(home.Root() / "broken.jpg", "\xFF\xD8 not really");
     for (const char* name : {"missing.png", "broken.jpg"}) {
