@@ -1,5 +1,6 @@
 // The tables every bubble list of the process shares: emoticon codes, emoticon placements per list and bubble,
 // fonts, button pictures and user pictures with names.
+#include <algorithm>
 #include <unordered_map>
 
 #include "bubbles/BubbleMarkup.h"
@@ -17,6 +18,8 @@ std::unordered_map<CString, std::unique_ptr<tagBubbleEmoticonItem>, CStringHash>
     static std::unordered_map<CString, std::unique_ptr<tagBubbleEmoticonItem>, CStringHash> table;
     return table;
 }
+// The length of the longest code the emoticon table has held since it was last emptied.
+std::size_t g_longestEmoticonCode = 0;
 std::unordered_map<CString, std::unique_ptr<tagCALLBACK_EVENT_HEADER>, CStringHash>& PlacementTable() {
     static std::unordered_map<CString, std::unique_ptr<tagCALLBACK_EVENT_HEADER>, CStringHash> table;
     return table;
@@ -51,6 +54,7 @@ int CVorbelListCtrl::RegisterEmoticon(const CString& code, const CString& file) 
         item->code = code;
         item->path = file;
         table.emplace(code, std::move(item));
+        g_longestEmoticonCode = std::max(g_longestEmoticonCode, static_cast<std::size_t>(code.GetLength()));
     }
     return 1;
 }
@@ -63,6 +67,10 @@ bool CVorbelListCtrl::LookupEmoticon(const CString& code, CString* file) {
     if (file)
         *file = it->second->path;
     return true;
+}
+
+std::size_t CVorbelListCtrl::LongestEmoticonCode() {
+    return g_longestEmoticonCode;
 }
 
 int CVorbelListCtrl::AddCallbackEvent(int value, CVorbelListCtrl* owner, int itemNumber, const CString& code,
@@ -124,6 +132,7 @@ Gdiplus::Image* CVorbelListCtrl::LoadSharedImage(const CString& path) {
 
 void CVorbelListCtrl::ReleaseSharedCaches() {
     EmoticonTable().clear();
+    g_longestEmoticonCode = 0;
     UserPictureTable().clear();
     for (auto& [key, entry] : FontTable())
         ::DeleteObject(entry->font);

@@ -121,6 +121,8 @@ public:
     // ---- Shared tables ----
     static int RegisterEmoticon(const CString& code, const CString& file);
     static bool LookupEmoticon(const CString& code, CString* file);
+    // No registered code is longer than this (in characters), so a reader need not look further for one.
+    static std::size_t LongestEmoticonCode();
     static int AddCallbackEvent(int value, CVorbelListCtrl* owner, int itemNumber, const CString& code,
                                 const CString& file);
     static tagCALLBACK_EVENT_HEADER* LookupCallbackEvent(const CString& code, CVorbelListCtrl* owner, int itemNumber);

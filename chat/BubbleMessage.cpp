@@ -1,5 +1,6 @@
 #include "chat/BubbleMessage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -39,17 +40,28 @@ CString MakeReceivedTextMarkup(const CString& body) {
         if (to > plainFrom)
             out += Esc(CString(text.substr(plainFrom, to - plainFrom).c_str())).GetString();
     };
+    // Each '(' looks at most one registered code's length ahead, and the next ')' and the next '<' or '>' are found
+    // once for all the '(' before them, so the whole body costs time in proportion to its length.
+    const std::size_t longest = CVorbelListCtrl::LongestEmoticonCode();
+    std::size_t close = 0, angle = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // The list shows a registered code from "(" to the first ")" as its picture, reading the code as it stands
         // in the markup: such a code goes in unescaped unless it could open a tag.
         if (text[i] != L'(')
             continue;
-        const std::size_t close = text.find(L')', i);
-        if (close == std::wstring::npos)
-            break;
+        if (close <= i) {  // text[close] is ')' and text[i] is '(': equal only before the first search
+            close = text.find(L')', i);
+            if (close == std::wstring::npos)
+                break;
+        }
+        if (close - i + 1 > longest)
+            continue;
+        if (angle <= i)
+            angle = std::min(text.find_first_of(L"<>", i), text.size());
+        if (angle < close)
+            continue;
         const std::wstring code = text.substr(i, close - i + 1);
-        if (code.find_first_of(L"<>") == std::wstring::npos &&
-            CVorbelListCtrl::LookupEmoticon(CString(code.c_str()), nullptr)) {
+        if (CVorbelListCtrl::LookupEmoticon(CString(code.c_str()), nullptr)) {
             flushPlain(i);
             out += code;
             i = close;

@@ -62,6 +62,14 @@ TEST(BubbleMessage, TemplatesPreviewsAndEscapingOfReceivedContent) {
         {"plain text: tags, entities, quotes escaped; registered codes stay",
          [] { return MakeReceivedTextMarkup(L"<b>x</b> &lt; \"q\" (smile)(can't)(nope) 'a'"); },
          L"&lt;b&gt;x&lt;/b&gt; &amp;lt; &quot;q&quot; (smile)(can't)(nope) &39;a&39;"},
+        {"codes in brackets, after an angle bracket, and behind thousands of '('",
+         [] { return MakeReceivedTextMarkup(L"((smile)) (a<b)(smile) (x>(smile) (sm<ile)"); },
+         L"((smile)) (a&lt;b)(smile) (x&gt;(smile) (sm&lt;ile)"},
+        {"a code after 3,000 '(' and before 3,000 ')'",
+         [] {
+             return MakeReceivedTextMarkup((std::wstring(3000, L'(') + L"can't)" + std::wstring(3000, L')')).c_str());
+         },
+         std::wstring(3000, L'(') + L"can't)" + std::wstring(3000, L')')},
         {"a forged picture of a local file", [] { return MakeReceivedTextMarkup(L"<img src=\"/etc/passwd\"/>"); },
          L"&lt;img src=&quot;/etc/passwd&quot;/&gt;"},
         {"sticker", [] { return MakeStickerMarkup(L"/s/a\"b.png"); },
