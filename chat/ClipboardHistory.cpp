@@ -4,6 +4,7 @@
 
 #include "chat/ChatMessages.h"
 #include "chat/ClipboardDlg.h"
+#include "chat/ClipboardWnd.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Win32Constants.h"
 #include "platform/gdi/Gdi.h"
@@ -72,6 +73,8 @@ int CClipboardHistory::AddText(const CString& text) {
     auto item = std::make_unique<tagClipboardItem>();
     item->kind = CF_UNICODETEXT;
     item->text = trimmed;
+    item->rowText = CClipboardWnd::MakeRowText(trimmed);
+    item->tipText = CClipboardWnd::MakeTipText(trimmed);
     return AddItem(std::move(item));
 }
 

@@ -20,6 +20,9 @@ struct tagClipboardItem {
     int id = 0;
     int kind = CF_UNICODETEXT;  // CF_BITMAP: a picture in bitmap; CF_UNICODETEXT: a text in text
     CString text;
+    // What the list's row and tooltip show of the text, made when it is recorded.
+    CString rowText;
+    CString tipText;
     CBitmap bitmap;
     RECT rect{0, 0, 0, 0};  // the row in the list window as laid out by its last paint
     int hovered = 0;

@@ -1,6 +1,8 @@
 #include "chat/ClipboardWnd.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <string>
 
 #include "chat/ChatMessages.h"
 #include "chat/ClipboardDlg.h"
@@ -79,21 +81,41 @@ void CClipboardWnd::OnDestroy() {
 }
 
 CString CClipboardWnd::MakeTipText(const CString& text) {
+    const int limit = std::min(text.GetLength(), static_cast<int>(kTipTextLimit));
     int breaks = 0;
-    for (int i = 1; i < text.GetLength(); ++i) {
+    for (int i = 1; i < limit; ++i) {
         if (text[i] == L'\n' && ++breaks == kTipMaxLines)
             return text.Left(i);
     }
-    return text;
+    return text.Left(limit);
 }
 
 CString CClipboardWnd::MakeRowText(const CString& text) {
-    CString row = text;
-    row.Remove(L'\t');
-    row.Remove(L'\r');
-    row.Replace(L"\n\n", L"\n");
-    row.Trim();
-    return row;
+    // One pass that stops when the row has all it can show: tabs and carriage returns are skipped, a line feed waits
+    // for the next character to see whether it pairs with it.
+    const std::wstring& in = text.str();
+    std::wstring row;
+    std::size_t i = 0;
+    while (i < in.size() && std::iswspace(in[i]))
+        ++i;
+    bool pendingBreak = false;
+    for (; i < in.size() && row.size() < kRowTextLimit; ++i) {
+        const wchar_t c = in[i];
+        if (c == L'\t' || c == L'\r')
+            continue;
+        if (c == L'\n' && !pendingBreak) {
+            pendingBreak = true;
+            continue;
+        }
+        if (pendingBreak)
+            row += L'\n';
+        if (c != L'\n' || !pendingBreak)
+            row += c;
+        pendingBreak = false;
+    }
+    CString result(row.c_str());
+    result.TrimRight();
+    return result;
 }
 
 void CClipboardWnd::RecalcLayout() {
@@ -198,7 +220,7 @@ void CClipboardWnd::DrawItem(CDC* pDC, const tagClipboardItem& item, const CRect
         ::SelectObject(picture.GetSafeHdc(), old);
         return;
     }
-    const CString text = MakeRowText(item.text);
+    const CString& text = item.rowText;
     Gdiplus::Graphics graphics(pDC->GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
@@ -237,7 +259,7 @@ void CClipboardWnd::OnMouseMove(UINT flags, CPoint point) {
             item->hovered = 1;
             m_bOverItem = 1;
             if (item->kind == CF_UNICODETEXT)
-                tip = MakeTipText(item->text);
+                tip = item->tipText;
         } else if (item->hovered) {
             item->hovered = 0;
             repaint = true;

@@ -3,6 +3,8 @@
 // dialog (a picture only after a question) and offers a delete menu on each item.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/windows/Afx.h"
 
 class CClipboardDlg;
@@ -26,9 +28,14 @@ public:
     void UpdateScrollBar(bool scrollToEnd);
     // The first item whose row (as last painted) holds the point; null for none.
     tagClipboardItem* ItemAt(CPoint point) const;
-    // The text cut before its twelfth line break, so a tooltip shows at most twelve lines.
+    // A row shows three lines or so, a tooltip twelve: a copied text of any length keeps only the beginning that
+    // they can show, made once when it is recorded, so painting and hovering cost the same for any copy.
+    static constexpr std::size_t kRowTextLimit = 1024;
+    static constexpr std::size_t kTipTextLimit = 4096;
+    // The text cut before its twelfth line break and to at most kTipTextLimit characters.
     static CString MakeTipText(const CString& text);
-    // A text item as its row shows it: tabs and carriage returns gone, each pair of line feeds made one, trimmed.
+    // A text item as its row shows it: tabs and carriage returns gone, each pair of line feeds made one, trimmed, and
+    // no more than its first kRowTextLimit characters.
     static CString MakeRowText(const CString& text);
 
     CSkinScrollWnd* m_pScrollHost = nullptr;

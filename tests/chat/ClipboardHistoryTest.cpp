@@ -294,4 +294,36 @@ TEST(ClipboardList, RowsAndTooltipsShowTheTextTidied) {
     EXPECT_EQ(CClipboardWnd::MakeTipText(L"짧은 글").str(), L"짧은 글");
 }
 
+TEST_F(ClipboardHistoryFixture, AHugeCopyKeepsForItsRowAndTooltipOnlyTheBeginningTheyShow) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::wstring rowStart;  // what the row begins with
+    };
+    const std::size_t huge = 2000000;
+    const Case cases[] = {
+        {"one long line", std::wstring(huge, L'가'), L"가가가"},
+        {"behind a long run of tabs", std::wstring(huge / 2, L'\t') + L"x\r\n\ny" + std::wstring(huge / 2, L'z'),
+         L"x\ny"},
+        {"many short lines",
+         [] {
+             std::wstring lines;
+             while (lines.size() < 2000000)
+                 lines += L"줄\r\n";
+             return lines;
+         }(),
+         L"줄\n줄\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(history->AddText(c.text.c_str()), 0) << c.what;
+        const tagClipboardItem& item = *history->m_items.back();
+        EXPECT_EQ(item.text.GetLength(), CString(c.text.c_str()).Trim().GetLength()) << c.what << ": sent whole";
+        EXPECT_LE(std::size_t(item.rowText.GetLength()), CClipboardWnd::kRowTextLimit + 1) << c.what;
+        EXPECT_GE(std::size_t(item.rowText.GetLength()), CClipboardWnd::kRowTextLimit / 2) << c.what;
+        EXPECT_EQ(item.rowText.str().rfind(c.rowStart, 0), 0u) << c.what;
+        EXPECT_LE(std::size_t(item.tipText.GetLength()), CClipboardWnd::kTipTextLimit) << c.what;
+        EXPECT_EQ(item.tipText.str(), item.text.Left(item.tipText.GetLength()).str()) << c.what;
+    }
+}
+
 }  // namespace
