@@ -55,6 +55,7 @@ ON_MESSAGE(UWM_SKIN_REFRESH, OnSkinRefresh)
 ON_MESSAGE(UWM_ROOM_MEMBERS_UPDATED, OnMembersUpdated)
 ON_MESSAGE(UWM_BLOCK_STATE, OnBlockState)
 ON_MESSAGE(UWM_CHAT_INPUT_CHANGED, OnInputChanged)
+ON_MESSAGE(UWM_CHAT_THUMBNAIL_MADE, OnThumbnailMade)
 ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
@@ -657,6 +658,9 @@ void CChatDlg::OnDestroy() {
 }
 
 void CChatDlg::DiscardQueuedNotices() {
+    m_thumbnailMaker.Close();
+    platform::DiscardQueued(m_hWnd, UWM_CHAT_THUMBNAIL_MADE,
+                            [](const MSG& msg) { delete reinterpret_cast<tagThumbnailMade*>(msg.wParam); });
     platform::DiscardQueued(m_hWnd, UWM_ROOM_MEMBERS_UPDATED,
                             [](const MSG& msg) { delete reinterpret_cast<tagBuddyChangeNotice*>(msg.lParam); });
     platform::DiscardQueued(m_hWnd, UWM_BLOCK_STATE,

@@ -20,6 +20,7 @@
 #include "chat/EmoticonWnd.h"
 #include "chat/QuickViewWnd.h"
 #include "chat/RichEditCtrlEx.h"
+#include "chat/ThumbnailMaker.h"
 #include "bubbles/VorbelListCtrl.h"
 #include "messaging/FCHttpRequestManager.h"
 #include "messaging/IServerListListener.h"
@@ -171,6 +172,7 @@ protected:
     afx_msg LRESULT OnMembersUpdated(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnBlockState(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInputChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnThumbnailMade(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnActivate(UINT state, CWnd* pOther, BOOL minimized);
@@ -321,6 +323,10 @@ private:
     bool m_bSendingTemporary = false;
     // Sessions of picture uploads whose end has been reported; a picture is announced when both of its have ended.
     std::set<const TCPFileSession*> m_endedParts;
+    // Takes a thumbnail the maker made to its upload, which may start then; or sends the picture as a file.
+    void TakeThumbnail(const tagThumbnailMade& made);
+    // Decodes the pictures being sent at the thumbnail's size, off the GUI thread.
+    CThumbnailMaker m_thumbnailMaker;
     // How sessions are made, how the file server is asked for and how the room hears of an upload (tests replace
     // them).
     static std::shared_ptr<TCPFileSession> (*s_makeFileSession)();

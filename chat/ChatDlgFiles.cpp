@@ -239,30 +239,12 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
     record.request.size = size;
     record.request.userData = UserValue(transferId);
     record.request.dispatcher = this;
-    std::wstring thumbnailFile;
+    // The thumbnail is made on the maker's worker; a file whose first bytes are no picture goes as a file at once.
     if (record.contentType == kContentImage) {
-        BYTE* bytes = nullptr;
-        DWORD length = 0;
-        try {
-            MakeJpegThumbnailBytes(path.c_str(), &bytes, &length);
-        } catch (const std::exception&) {
-            bytes = nullptr;
-            length = 0;
-        }
-        std::unique_ptr<BYTE[]> owned(bytes);
-        if (bytes && length) {
-            thumbnailFile = SaveThumbnailFile(std::string(bytes, bytes + length)).str();
-            TCPFileRequest& thumbnail = record.thumbnailRequest;
-            thumbnail.mode = TCPFileRequest::kUploadMemory;
-            thumbnail.localFolder = record.request.localFolder;
-            thumbnail.localFileName = name;
-            thumbnail.fileKey = "T_" + record.request.fileKey;
-            thumbnail.size = static_cast<int>(length);
-            thumbnail.memoryBlock = std::make_shared<std::vector<char>>(bytes, bytes + length);
-            thumbnail.dispatcher = this;
-        } else {
+        if (DetectImageFileType(path.c_str()) >= 0 && m_thumbnailMaker.Queue(m_hWnd, transferId, path))
+            record.thumbnailPending = 1;
+        else
             record.contentType = kContentFile;
-        }
     }
     record.state = kTransferUpload;
     m_uploads.Append(record);
@@ -270,7 +252,7 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
     tagBubbleMessage bubble;
     bubble.contentType = record.contentType;
     bubble.own = 1;
-    bubble.mainText = FilePictureMarkup(path, thumbnailFile);
+    bubble.mainText = FilePictureMarkup(path);
     bubble.lowerLine = ProgressLine(MakeSizeLabel(name.c_str(), size), transferId);
     bubble.senderId = me->GetUserId();
     AddBubble(bubble);
@@ -281,6 +263,47 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
     }
     if (serverRequest)
         AskFileServer(fileKey, country, 1);
+}
+
+LRESULT CChatDlg::OnThumbnailMade(WPARAM wParam, LPARAM) {
+    const std::unique_ptr<tagThumbnailMade> made(reinterpret_cast<tagThumbnailMade*>(wParam));
+    if (made)
+        TakeThumbnail(*made);
+    return 0;
+}
+
+void CChatDlg::TakeThumbnail(const tagThumbnailMade& made) {
+    // Found again by id: a cancelled or failed upload is gone, and the thumbnail with it.
+    tagChatFileTransfer* record = m_uploads.FindBySerial(made.transferId);
+    if (!record || !record->thumbnailPending || record->localPath != made.path || record->session)
+        return;
+    record->thumbnailPending = 0;
+    const int transferId = record->transferId;
+    if (!made.jpeg.empty()) {
+        const std::wstring thumbnailFile = SaveThumbnailFile(made.jpeg).str();
+        TCPFileRequest& thumbnail = record->thumbnailRequest;
+        thumbnail.mode = TCPFileRequest::kUploadMemory;
+        thumbnail.localFolder = record->request.localFolder;
+        thumbnail.localFileName = record->request.localFileName;
+        thumbnail.fileKey = "T_" + record->request.fileKey;
+        thumbnail.size = static_cast<int>(made.jpeg.size());
+        thumbnail.memoryBlock = std::make_shared<std::vector<char>>(made.jpeg.begin(), made.jpeg.end());
+        thumbnail.dispatcher = this;
+        thumbnail.host = record->request.host;
+        thumbnail.port = record->request.port;
+        if (!thumbnailFile.empty() && !IsBubblePictureAllowed(made.path.c_str()))
+            m_wndBubbleList.SetItemText(m_wndBubbleList.FindItemIndex(transferId), kMainText,
+                                        FilePictureMarkup(made.path, thumbnailFile).GetString(), 1);
+    } else {
+        // No thumbnail: the picture goes as a file, and its stored text says so.
+        record->contentType = kContentFile;
+        const tagChatTransferText old = ParseTransferText(transferId);
+        StoreTransferText(transferId,
+                          {old.fileKey, old.name, old.path, old.extension, old.size, old.state, kContentFile});
+    }
+    // It waited only for the thumbnail when its server is known already.
+    if (!record->request.host.empty())
+        StartQueuedUploads();
 }
 
 void CChatDlg::StartDownload(int state, int contentType, const std::wstring& target, const std::wstring& fileKey,
@@ -360,6 +383,8 @@ void CChatDlg::AnswerServerInfo(int value, bool reachable) {
         }
         record.request.host = record.thumbnailRequest.host = WideToAnsi(server->msgHost);
         record.request.port = record.thumbnailRequest.port = WideToAnsi(server->msgPort);
+        if (record.thumbnailPending)
+            continue;
         if (uploads && m_nUploading < kMaxRunning)
             StartUploadRecord(record);
         else if (!uploads && m_nDownloading < kMaxRunning)
@@ -425,7 +450,7 @@ void CChatDlg::FailDownloadStart(tagChatFileTransfer& record) {
 
 void CChatDlg::StartQueuedUploads() {
     for (tagChatFileTransfer& record : m_uploads) {
-        if (record.session || record.failedToStart || record.request.host.empty())
+        if (record.session || record.failedToStart || record.request.host.empty() || record.thumbnailPending)
             continue;
         if (!StartUploadRecord(record))
             break;

@@ -27,6 +27,8 @@ struct tagChatFileTransfer {
     TCPFileRequest thumbnailRequest;  // the thumbnail upload of a picture
     int openWhenDone = 0;
     int failedToStart = 0;
+    // An upload of a picture whose thumbnail is still being made: it starts once the thumbnail is there.
+    int thumbnailPending = 0;
     // Copies of a record share its sessions (and the request's memory block), so a list may move its records freely.
     std::shared_ptr<TCPFileSession> session;
     std::shared_ptr<TCPFileSession> thumbnailSession;

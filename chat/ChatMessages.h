@@ -31,6 +31,8 @@
 #define UWM_CLIPBOARD_CLOSED (WM_USER + 91)
 // Posted by the input box to its parent after every change of its text; no data, the receiver reads the box again.
 #define UWM_CHAT_INPUT_CHANGED (WM_USER + 97)
+// Posted by the window's thumbnail maker: wParam a tagThumbnailMade, the window's to free; lParam 0.
+#define UWM_CHAT_THUMBNAIL_MADE (WM_APP + 0x40)
 
 // Control ids of the window's children.
 constexpr UINT kChatSendButtonId = 1080;

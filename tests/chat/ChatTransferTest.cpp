@@ -282,6 +282,7 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
         std::filesystem::create_directories(Fs(folder + L"temp"));
         theApp.m_strTempFolder = (folder + L"temp/").c_str();
         chat->SendFiles(MakePicture(L"사진.png"));
+        ASSERT_TRUE(WaitFor([&] { return !probe->ThumbnailsPending(); }));
         theApp.m_strTempFolder = temp;
         const int id = probe->Serial();
         // The picture shows as its thumbnail, kept where the list reads pictures.
@@ -322,6 +323,38 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
         EXPECT_EQ(probe->Uploading(), 0);
         EXPECT_TRUE(probe->Uploads().empty());
     }
+}
+
+TEST_F(ChatTransferFixture, ThumbnailsAreMadeOffTheWindowsThreadAndTheirUploadsWaitForThem) {
+    // Three pictures and a file; the server answers before any thumbnail has reached the window (nothing is pumped
+    // in between), so only the file starts at once.
+    const std::wstring list = MakePicture(L"하나.png") + L"|" + MakePicture(L"둘.jpg") + L"|" +
+                              MakeFile(L"셋.txt", 10) + L"|" + MakePicture(L"넷.png") + L"|";
+    const CString temp = theApp.m_strTempFolder;
+    std::filesystem::create_directories(Fs(folder + L"temp"));
+    theApp.m_strTempFolder = (folder + L"temp/").c_str();
+    chat->SendFiles(list);
+    const int first = probe->Serial() - 3;
+    EXPECT_TRUE(probe->ThumbnailsPending());
+    probe->AnswerServer(1);
+    ASSERT_EQ(RunningNames(), std::vector<std::wstring>{L"셋.txt"});
+    for (int id : {first, first + 1, first + 3})
+        EXPECT_EQ(SplitTransferText(probe->Text(id)).contentType, 'I');
+
+    // As each thumbnail arrives its picture starts, with the thumbnail's upload beside it, up to three at a time.
+    ASSERT_TRUE(WaitFor([&] { return !probe->ThumbnailsPending(); }));
+    EXPECT_EQ(probe->Uploading(), 3);
+    for (int id : {first, first + 1}) {
+        ASSERT_NE(probe->Session(L"T_" + KeyOf(id)), nullptr) << id;
+        EXPECT_EQ(static_cast<unsigned char>((*probe->Session(L"T_" + KeyOf(id))->started.memoryBlock)[0]), 0xFF);
+        EXPECT_NE(probe->Main(id).find(L".VorbelThumb"), std::wstring::npos) << WideToUtf8(probe->Main(id));
+    }
+
+    // A window that goes while thumbnails are on their way frees what it was sent (the sanitizer would tell).
+    chat->SendFiles(MakePicture(L"다섯.png") + L"|" + MakePicture(L"여섯.png") + L"|");
+    ::DestroyWindow(hwnd);
+    testing_support::Pump();
+    theApp.m_strTempFolder = temp;
 }
 
 TEST_F(ChatTransferFixture, APictureWhoseThumbnailCannotBeMadeIsSentAsAFile) {
@@ -514,9 +547,8 @@ TEST_F(ChatTransferFixture, TransfersWhoseFileServerIsNeverNamedFailAfterTheWait
     const std::wstring key = L"1700000000_12@KR.x";
     const int down = AddReceivedBubble({key, L"이서연", L"s", L"txt", 10, kDown, 'F'});
     chat->StartDownload(kDown, 'F', folder + L"s.txt", key, 10, down, 0);
-    const bool failed = WaitFor([&] {
-        return Has(probe->Lower(silent), L"file_retry:") && Has(probe->Lower(down), L"file_retry:");
-    });
+    const bool failed =
+        WaitFor([&] { return Has(probe->Lower(silent), L"file_retry:") && Has(probe->Lower(down), L"file_retry:"); });
     ChatTransferProbe::ServerWait() = wait;
     EXPECT_TRUE(failed);
     EXPECT_FALSE(Has(probe->Lower(answered), L"file_retry:"));
@@ -594,6 +626,7 @@ TEST_F(ChatTransferFixture, TheWindowGoesCleanlyWhileRealTransfersRun) {
     probe->UseRealSessions();
 
     chat->SendFiles(MakePicture(L"real.png") + L"|" + MakeFile(L"real.txt", 5000) + L"|");
+    ASSERT_TRUE(WaitFor([&] { return !probe->ThumbnailsPending(); }));
     probe->AnswerServer(1);
     const int serial = AddReceivedBubble({L"1700000000_13@KR.x", L"이서연", L"r", L"txt", 10, kDown, 'F'});
     chat->StartDownload(kDown, 'F', folder + L"r.txt", L"1700000000_13@KR.x", 10, serial, 0);

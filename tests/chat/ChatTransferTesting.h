@@ -100,6 +100,14 @@ struct ChatTransferProbe {
         const CBubbleItem* item = Bubble(serial);
         return item ? item->progress : -1;
     }
+    // True while the upload of a picture waits for its thumbnail.
+    bool ThumbnailsPending() {
+        for (const tagChatFileTransfer& record : Uploads()) {
+            if (record.thumbnailPending)
+                return true;
+        }
+        return false;
+    }
     // The transfer text the bubble list carries for the bubble.
     std::wstring Text(int serial) { return List().GetItemData(serial); }
 
