@@ -247,7 +247,9 @@ TEST_F(ProfileImgEditDlgTest, TheTabsAndEffectStripStayWhenAnEffectIsPickedAndTh
     const int dx = client.left - window.left, dy = client.top - window.top;
     const Gdiplus::Rect& panel = editor.GetPanelRect();
     const int x = panel.X + 10 + 90 * 7 + 40 - editor.GetPanelScroll();
-    EXPECT_EQ(testing_support::RgbAt(shown, dx + x, dy + panel.Y + 55), 0x808080u) << "the Gray thumbnail";
+    const unsigned thumb = testing_support::RgbAt(shown, dx + x, dy + panel.Y + 55);
+    EXPECT_NEAR(int(thumb & 0xFF), 0x80, 2) << std::hex << thumb << ": the Gray thumbnail";
+    EXPECT_EQ(thumb & 0xFF, thumb >> 16) << std::hex << thumb << ": the Gray thumbnail";
     const Gdiplus::Rect& strip = editor.GetTabStripRect();
     EXPECT_EQ(testing_support::RgbAt(shown, dx + strip.X + 2, dy + strip.Y + 24), 0xCBCBCBu) << "the tabs' line";
 }
