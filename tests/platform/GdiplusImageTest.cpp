@@ -95,6 +95,31 @@ TEST(GdiplusImage, PicturesThatCannotLoadFailAndMeasureNothing) {
     EXPECT_EQ(CountDiffering(canvas, 0, 0, 8, 8, 0), 0);
 }
 
+TEST(GdiplusImage, TheCapsHoldForWhatIsDecodedAndForTheFileWhereTheDecoderCannotScale) {
+    // 17,000 pixels wide is more than a picture decoded whole may have on a side; asked for at half its size, a
+    // JPEG or PNG is read scaled and opens, a BMP would be read whole first and stays refused.
+    struct Case {
+        const char* format;
+        UINT coverWidth, coverHeight;  // 0: the whole picture
+        Status expected;
+        UINT width;
+    };
+    const Case cases[] = {
+        {"JPG", 0, 0, OutOfMemory, 0}, {"JPG", 600, 8, Ok, 8500},       {"PNG", 0, 0, OutOfMemory, 0},
+        {"PNG", 600, 8, Ok, 8500},     {"BMP", 600, 8, OutOfMemory, 0},
+    };
+    QImage wide(17000, 16, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    for (const Case& c : cases) {
+        const std::wstring path = OutputPath((std::string("wide.") + c.format).c_str());
+        ASSERT_TRUE(wide.save(QString::fromStdWString(path), c.format)) << c.format;
+        std::unique_ptr<Image> image(c.coverWidth ? Image::FromFileToCover(path.c_str(), c.coverWidth, c.coverHeight)
+                                                  : Image::FromFile(path.c_str()));
+        EXPECT_EQ(image->GetLastStatus(), c.expected) << c.format << " " << c.coverWidth;
+        EXPECT_EQ(image->GetWidth(), c.width) << c.format << " " << c.coverWidth;
+    }
+}
+
 TEST(GdiplusImage, EncodersRoundTripThroughStreamsAndFiles) {
     struct Case {
         const wchar_t* mime;
