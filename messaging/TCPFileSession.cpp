@@ -63,6 +63,10 @@ void TCPFileSession::SetTimeOuts(int connectMs, int idleMs) {
     g_idleTimeoutMs = idleMs > 0 ? idleMs : kIdleTimeoutMs;
 }
 
+std::unique_ptr<boost::asio::io_context> TCPFileSession::makeIoContext() {
+    return std::make_unique<boost::asio::io_context>();
+}
+
 TCPFileSession::~TCPFileSession() {
     stop();
 }
@@ -87,7 +91,7 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
     m_state = previous;
     try {
         if (!m_io) {
-            auto io = std::make_unique<boost::asio::io_context>();
+            auto io = makeIoContext();
             m_socket.emplace(*io);
             m_timer.emplace(*io);
             m_io = std::move(io);

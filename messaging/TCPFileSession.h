@@ -80,6 +80,11 @@ public:
     // The time-outs of transfers started from now on (tests shorten them); 0 or less restores the default.
     static void SetTimeOuts(int connectMs, int idleMs);
 
+protected:
+    // Makes what the transfers run on. It throws when the system has no descriptor left for it; the start then fails
+    // (tests make it throw).
+    virtual std::unique_ptr<boost::asio::io_context> makeIoContext();
+
 private:
     struct ResolveHandoff;
     using Clock = std::chrono::steady_clock;

@@ -4,13 +4,9 @@
 
 #include <boost/asio.hpp>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -410,40 +406,27 @@ TEST(TCPFileSession, AConnectionThatIsNeverMadeFailsAfterTheConnectTimeOut) {
     EXPECT_EQ(session.state(), TCPFileSession::STATE_ENDED);
 }
 
-TEST(TCPFileSession, NoDescriptorLeftFailsTheStartAndNotTheProgram) {
-    // In a child, so the exhausted descriptors end with it.
-    EXPECT_EXIT(
-        {
-            TempHome home;
-            auto used = std::make_unique<TCPFileSession>();  // made while descriptors were left
-            TCPFileRequest first;
-            first.mode = TCPFileRequest::kDownloadMemory;
-            first.fileKey = "k";
-            first.host = "127.0.0.1";
-            first.port = "9";
-            used->start(first);
-            used->stop();
-            rlimit limit{};
-            ::getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = 256;
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-            while (::dup(0) >= 0) {
-            }
-            bool survived = true;
-            try {
-                TCPFileSession fresh;
-                survived = !fresh.start(first);
-                TCPFileRequest toFile = first;
-                toFile.mode = TCPFileRequest::kDownloadFile;
-                toFile.localFolder = TempHome::Folder(home.Root());
-                toFile.localFileName = L"f.bin";
-                survived = survived && !used->start(toFile);
-            } catch (...) {
-                survived = false;
-            }
-            std::_Exit(survived ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+TEST(TCPFileSession, AnIoContextThatCannotBeMadeFailsTheStartAndThrowsNothing) {
+    // What happens with every descriptor in use (a sanitized build cannot run that for real: its own checks need
+    // descriptors too).
+    struct NoDescriptors : TCPFileSession {
+        std::unique_ptr<boost::asio::io_context> makeIoContext() override {
+            throw boost::system::system_error(boost::asio::error::no_descriptors, "epoll");
+        }
+    };
+    FileEventRecorder events;
+    NoDescriptors session;
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kDownloadMemory;
+    request.fileKey = "k";
+    request.host = "127.0.0.1";
+    request.port = "9";
+    request.dispatcher = &events;
+    bool started = true;
+    EXPECT_NO_THROW(started = session.start(request));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(session.state(), TCPFileSession::STATE_IDLE);
+    EXPECT_TRUE(events.Events().empty());
 }
 
 TEST(TCPFileSession, StartRefusesWhatCannotBeTransferredWithoutAnEvent) {
