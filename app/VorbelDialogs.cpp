@@ -9,6 +9,7 @@
 #include "contacts/MyProfileDlg.h"
 #include "contacts/ProfileImgEditDlg.h"
 #include "core/WindowUtils.h"
+#include "mainwnd/ProfilePhotoCache.h"
 #include "mainwnd/ChatListCtrl.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/VorbelMainView.h"
@@ -51,8 +52,12 @@ CVorbelDialogs::~CVorbelDialogs() {
 // shows as nothing, so an unchanged name is neither stored again nor sent.
 bool CVorbelDialogs::EditOwnProfile(CWnd* parent, Gdiplus::Bitmap* photo, OwnProfileEntry& entered) {
     CMyProfileDlg dlg(photo, parent);
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK) {
+        // A photo edited for a profile that was not saved is of no use.
+        if (!dlg.GetPhotoPath().IsEmpty())
+            CProfilePhotoCache::DropEditedPhoto(dlg.GetPhotoPath().str());
         return false;
+    }
     entered.name = dlg.GetName();
     entered.status = dlg.GetStatusMessage();
     entered.photoPath = dlg.GetPhotoPath();

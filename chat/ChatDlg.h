@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -285,8 +286,9 @@ private:
     // Stops the transfer of that bubble, running or still queued, and offers retry (and delete for an upload). The
     // state is the bubble's (1 or 3 upload, else download).
     void CancelTransfer(int transferId, long state);
-    // Sends a picture the window wrote only for sending (a clipboard picture, a capture): the file is deleted once
-    // its upload has ended, completed, failed or cancelled, and at once when it is not sent at all.
+    // Sends a picture the window wrote only for sending (a clipboard picture, a capture): the file stays while its
+    // bubble may send it again (after a failure or a cancel) and is deleted once it was sent, when its bubble is
+    // deleted, with the window, and at once when it is not sent at all.
     void SendTemporaryPicture(const std::wstring& path);
     // Stops every transfer and forgets the records; the window is going.
     void StopTransfers();
@@ -300,8 +302,8 @@ private:
     void FailDownloadStart(tagChatFileTransfer& record);
     // Ends a record for good: stops what still runs, frees its slot when it had one, removes it.
     void EndUpload(tagChatFileTransfer* record);
-    // Completed: the file stays; else the piece that arrived is removed.
-    void EndDownload(tagChatFileTransfer* record, bool completed = false);
+    // Whatever the end, only the session's own temporary file can go; nothing at the target name is touched.
+    void EndDownload(tagChatFileTransfer* record);
     // Asks the messaging server for the file server of one direction (value 1 uploads, 0 downloads) and starts the
     // wait for its answer; a question that cannot be sent fails the waiting records at once.
     void AskFileServer(const std::wstring& tag, const std::wstring& countryCode, int value);
@@ -315,10 +317,10 @@ private:
     // Finishes an upload whose sessions have all ended: the room hears of the file.
     void CompleteUpload(tagChatFileTransfer* record);
     void CompleteDownload(tagChatFileTransfer* record);
-    // Deletes a send-only picture once the upload with that id is over.
-    void ReleaseTemporaryPicture(int transferId, const std::wstring& path);
-    // The upload ids whose source is a send-only picture.
-    std::set<int> m_temporaryUploads;
+    // Deletes the send-only picture of that upload id, if it has one.
+    void ReleaseTemporaryPicture(int transferId);
+    // The upload ids whose source is a send-only picture, with the picture's path.
+    std::map<int, std::wstring> m_temporaryUploads;
     // Set while a send-only picture is being queued; the upload that takes it clears it.
     bool m_bSendingTemporary = false;
     // Sessions of picture uploads whose end has been reported; a picture is announced when both of its have ended.

@@ -258,7 +258,7 @@ void CChatDlg::SendFile(const std::wstring& path, int transferId, bool newId, bo
     AddBubble(bubble);
     StoreTransferText(transferId, {fileKey, me->GetName().str(), path, L"", size, kTransferUpload, record.contentType});
     if (m_bSendingTemporary) {
-        m_temporaryUploads.insert(transferId);
+        m_temporaryUploads[transferId] = path;
         m_bSendingTemporary = false;
     }
     if (serverRequest)
@@ -418,7 +418,6 @@ bool CChatDlg::StartUploadRecord(tagChatFileTransfer& record) {
 bool CChatDlg::StartDownloadRecord(tagChatFileTransfer& record) {
     if (m_nDownloading >= kMaxRunning)
         return false;
-    DropExecutableBits(record.localPath);
     record.session = s_makeFileSession();
     if (record.session->start(record.request)) {
         ++m_nDownloading;
@@ -518,7 +517,6 @@ void CChatDlg::PurgeFailedUploads() {
             continue;
         m_endedParts.erase(record.session.get());
         m_endedParts.erase(record.thumbnailSession.get());
-        ReleaseTemporaryPicture(record.transferId, record.localPath);
     }
     m_uploads.PurgeFailed();
 }
@@ -532,30 +530,29 @@ void CChatDlg::EndUpload(tagChatFileTransfer* record) {
     }
     if (record->session && m_nUploading > 0)
         --m_nUploading;
-    ReleaseTemporaryPicture(record->transferId, record->localPath);
     m_uploads.Remove(record);
 }
 
-void CChatDlg::EndDownload(tagChatFileTransfer* record, bool completed) {
+void CChatDlg::EndDownload(tagChatFileTransfer* record) {
+    // A download that broke off, was cancelled or whose window went leaves nothing in its folder: the session
+    // removes the temporary file it wrote, and the target name was never touched.
     if (record->session) {
         record->session->stop();
         if (m_nDownloading > 0)
             --m_nDownloading;
-        // A download that broke off, was cancelled or whose window went leaves no piece of a file that would look
-        // whole in its folder. Its target was a free name when it was chosen, so nothing else is lost.
-        if (!completed) {
-            std::error_code error;
-            std::filesystem::remove(FsPath(record->localPath), error);
-        }
     }
     m_downloads.Remove(record);
 }
 
-void CChatDlg::ReleaseTemporaryPicture(int transferId, const std::wstring& path) {
-    if (m_temporaryUploads.erase(transferId) == 0)
+// A picture made only to be sent (a clipboard picture, a capture) stays while its bubble can still send it again:
+// it goes once it was sent, when its bubble is deleted, or with the window.
+void CChatDlg::ReleaseTemporaryPicture(int transferId) {
+    const auto found = m_temporaryUploads.find(transferId);
+    if (found == m_temporaryUploads.end())
         return;
     std::error_code error;
-    std::filesystem::remove(FsPath(path), error);
+    std::filesystem::remove(FsPath(found->second), error);
+    m_temporaryUploads.erase(found);
 }
 
 void CChatDlg::StopTransfers() {
@@ -565,6 +562,8 @@ void CChatDlg::StopTransfers() {
         EndDownload(&*m_downloads.begin());
     m_nUploading = m_nDownloading = 0;
     m_endedParts.clear();
+    while (!m_temporaryUploads.empty())
+        ReleaseTemporaryPicture(m_temporaryUploads.begin()->first);
 }
 
 void CChatDlg::CancelTransfer(int transferId, long state) {
@@ -671,6 +670,7 @@ void CChatDlg::CompleteUpload(tagChatFileTransfer* record) {
         ownName = CMyInfo::GetInstance()->GetName().str();
     }
     EndUpload(record);
+    ReleaseTemporaryPicture(transferId);
     const bool told = picture
                           ? s_sendImageMessage(m_strRoomId, static_cast<unsigned>(size), fileKey, name, ownId, ownName)
                           : s_sendFileMessage(m_strRoomId, size, name, fileKey, L'F', ownId, ownName);
@@ -685,8 +685,10 @@ void CChatDlg::CompleteUpload(tagChatFileTransfer* record) {
 void CChatDlg::CompleteDownload(tagChatFileTransfer* record) {
     const int transferId = record->transferId;
     const int index = m_wndBubbleList.FindItemIndex(transferId);
-    const std::wstring folder = record->request.localFolder;
-    const std::wstring name = record->request.localFileName;
+    // The name the file really took: another file may have taken the one asked for while this one arrived.
+    const TCPFileRequest& done = record->session ? record->session->request() : record->request;
+    const std::wstring folder = done.localFolder;
+    const std::wstring name = done.localFileName;
     const std::wstring path = folder + name;
     const int letter = record->contentType;
     const int state = record->state;
@@ -700,7 +702,7 @@ void CChatDlg::CompleteDownload(tagChatFileTransfer* record) {
             text.Format(L"<img src=\"%s\" width=\"70\" height=\"70\" href=\"view:%ld\"/>",
                         EscapeBubbleText(path.c_str()).GetString(), static_cast<long>(transferId));
         m_wndBubbleList.SetItemText(index, kMainText, text.GetString(), 1);
-        EndDownload(record, true);
+        EndDownload(record);
         StartQueuedDownloads();
         return;
     }
@@ -730,7 +732,7 @@ void CChatDlg::CompleteDownload(tagChatFileTransfer* record) {
     if (old.contentType != kContentVideo && readable)
         m_wndBubbleList.SetItemText(index, kMainText, FilePictureMarkup(path).GetString(), 1);
     StoreTransferText(transferId, {L"", old.name, path, L"", static_cast<long>(size), state, letter});
-    EndDownload(record, true);
+    EndDownload(record);
     StartQueuedDownloads();
     // Last: opening may ask the user, and other transfer events may be handled meanwhile.
     if (open)

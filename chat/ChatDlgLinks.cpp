@@ -160,10 +160,14 @@ void CChatDlg::OnBubbleCommand(const tagBubbleNotify& notify) {
                 break;
             const tagChatTransferText fields = m_files.Get(id);
             if (fields.state == kTransferUpload) {
+                // A send-only picture moves on to the new bubble rather than going with the old one.
+                const bool temporary = m_temporaryUploads.erase(id) != 0;
                 // The bubble and its record go first, so a second click on the old bubble cannot send it again.
                 RemoveFileBubble(id);
                 m_wndBubbleList.RecalcLayout();
+                m_bSendingTemporary = temporary;
                 SendFile(fields.path, id, true, true);
+                m_bSendingTemporary = false;
             } else if (fields.state == kTransferDownload && IsUsableFileKey(fields.fileKey) &&
                        IsPathInsideFolder(DownloadFolder(), fields.path)) {
                 StartDownload(kTransferDownload, fields.contentType, fields.path, fields.fileKey, fields.size, id, 0);
@@ -202,6 +206,7 @@ void CChatDlg::SaveReceivedFile(int serial, int openWhenDone) {
 }
 
 void CChatDlg::RemoveFileBubble(int serial) {
+    ReleaseTemporaryPicture(serial);
     const int index = m_wndBubbleList.FindItemIndex(serial);
     if (index >= 0)
         m_wndBubbleList.DeleteItem(index);

@@ -224,6 +224,8 @@ void CBuddyProfileDlg::RequestLargePhoto(const std::string& host, const std::str
     request.port = port;
     request.downloadPrefix = "P";
     request.dispatcher = this;
+    // The large photo is this program's own copy of the friend's photo: a newer one takes its place.
+    request.replaceExisting = true;
     m_pDownload->start(request);
 }
 

@@ -132,6 +132,10 @@ void CCamDlg::OnTakeAgainOrClose() {
     }
     SetButtons(L"사진 찍기", L"닫기", true);
     m_pPicture.reset();
+    // The declined take is of no use any more.
+    if (!m_strFilePath.IsEmpty())
+        ::DeleteFileW(m_strFilePath);
+    m_strFilePath.Empty();
     StartPreview();
     Invalidate(TRUE);
 }

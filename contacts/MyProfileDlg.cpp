@@ -108,6 +108,9 @@ void CMyProfileDlg::OnLButtonDown(UINT flags, CPoint point) {
     // The dialog may have been closed under the editor (a log-out ends every dialog).
     if (path.IsEmpty() || !::IsWindow(m_hWnd))
         return;
+    // An earlier edit of this dialog's photo is replaced: its file is not needed any more.
+    if (!m_strPhotoPath.IsEmpty() && m_strPhotoPath != path)
+        ::DeleteFileW(m_strPhotoPath);
     m_strPhotoPath = path;
     Bitmap loaded(path.GetString());
     m_pPhoto.reset(loaded.GetThumbnailImage(kShownPhotoSize, kShownPhotoSize));

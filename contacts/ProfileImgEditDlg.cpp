@@ -516,11 +516,14 @@ void CProfileImgEditDlg::OnDeviceMenu() {
 
 void CProfileImgEditDlg::TakePhoto(int deviceIndex) {
     CCamDlg camera(deviceIndex, this);
-    if (camera.RunModal() != IDOK)
-        return;
+    const bool taken = camera.RunModal() == IDOK;
     const CString path = camera.GetFilePath();
-    if (!path.IsEmpty())
+    if (path.IsEmpty())
+        return;
+    if (taken)
         LoadChosenPicture(path.GetString());
+    // The editor holds the picture itself now (or it was declined): the take's file is not needed any more.
+    ::DeleteFileW(path);
 }
 
 void CProfileImgEditDlg::OnReset() {

@@ -1,10 +1,12 @@
 #include "core/SafeFileName.h"
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include "core/TextConversions.h"
+#include "platform/system/NewFile.h"
 
 namespace {
 
@@ -25,15 +27,30 @@ bool IsReservedCharacter(wchar_t c) {
 // Linux names hold at most 255 bytes; leave room for a " (n)" counter.
 constexpr std::size_t kMaxNameBytes = 240;
 
+// The bytes a character takes in UTF-8 (the unsafe values are gone by now).
+std::size_t Utf8Length(wchar_t c) {
+    const auto code = static_cast<std::uint32_t>(c);
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+// Cut in one pass: the stem keeps the characters that fit before the extension.
 std::wstring ShortenKeepingExtension(const std::wstring& name) {
-    if (WideToUtf8(name).size() <= kMaxNameBytes)
+    std::size_t total = 0;
+    for (wchar_t c : name)
+        total += Utf8Length(c);
+    if (total <= kMaxNameBytes)
         return name;
     std::size_t dot = name.rfind(L'.');
     std::wstring extension = dot != std::wstring::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : L"";
-    std::wstring stem = name.substr(0, name.size() - extension.size());
-    while (!stem.empty() && WideToUtf8(stem + extension).size() > kMaxNameBytes)
-        stem.pop_back();
-    return stem + extension;
+    std::size_t budget = kMaxNameBytes;
+    for (wchar_t c : extension)
+        budget -= Utf8Length(c);
+    std::size_t used = 0;
+    std::size_t keep = 0;
+    const std::size_t stemLength = name.size() - extension.size();
+    while (keep < stemLength && used + Utf8Length(name[keep]) <= budget)
+        used += Utf8Length(name[keep++]);
+    return name.substr(0, keep) + extension;
 }
 
 bool Exists(const std::wstring& path) {
@@ -41,11 +58,14 @@ bool Exists(const std::wstring& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(WideToUtf8(path), error));
 }
 
-}  // namespace
+std::wstring WithSeparator(const std::wstring& folder) {
+    std::wstring directory = folder;
+    if (!directory.empty() && directory.back() != L'/' && directory.back() != L'\\')
+        directory += L'/';
+    return directory;
+}
 
-std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name,
-                              const std::function<bool(const std::wstring&)>& taken) {
-    const auto used = [&](const std::wstring& path) { return Exists(path) || (taken && taken(path)); };
+std::wstring CleanName(const std::wstring& name) {
     const std::size_t separator = name.find_last_of(L"/\\");
     const std::wstring base = separator == std::wstring::npos ? name : name.substr(separator + 1);
     std::wstring clean;
@@ -53,33 +73,73 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
         if (!IsUnsafeCharacter(c))
             clean.push_back(IsReservedCharacter(c) ? L'_' : c);
     }
-    // Spaces around a name only confuse; a name of dots alone is a folder reference.
+    // Spaces around a name only confuse. A leading dot hides the file, and in the home folder it would make a
+    // start-up file of the shell or the desktop (".profile", ".bash_login"): the name shows without it.
     while (!clean.empty() && clean.back() == L' ')
         clean.pop_back();
-    while (!clean.empty() && clean.front() == L' ')
-        clean.erase(clean.begin());
-    if (clean.empty() || clean.find_first_not_of(L'.') == std::wstring::npos)
+    const std::size_t start = clean.find_first_not_of(L". ");
+    clean.erase(0, start == std::wstring::npos ? clean.size() : start);
+    if (clean.empty())
         clean = L"file";
-    clean = ShortenKeepingExtension(clean);
+    return ShortenKeepingExtension(clean);
+}
 
-    std::wstring directory = folder;
-    if (!directory.empty() && directory.back() != L'/' && directory.back() != L'\\')
-        directory += L'/';
+enum class NameStep { Free, Taken, Failed };
+
+// The first of name, "stem (1).ext", "stem (2).ext" ... for which `claim` answers Free; empty when it fails.
+template <typename Claim>
+std::wstring ClaimFirstFreeName(const std::wstring& directory, const std::wstring& clean, Claim claim) {
     std::wstring path = directory + clean;
     if (!IsPathInsideFolder(directory, path))
-        return directory + L"file";  // unreachable with the name reduced as above; kept as the last guard
-    if (!used(path))
-        return path;
-    std::size_t dot = clean.rfind(L'.');
+        path = directory + L"file";  // unreachable with the name reduced as above; kept as the last guard
+    NameStep step = claim(path);
+    if (step != NameStep::Taken)
+        return step == NameStep::Free ? path : std::wstring();
+    const std::wstring last = path.substr(directory.size());
+    std::size_t dot = last.rfind(L'.');
     if (dot == 0 || dot == std::wstring::npos)
-        dot = clean.size();
-    const std::wstring stem = clean.substr(0, dot);
-    const std::wstring extension = clean.substr(dot);
-    for (int n = 1;; ++n) {
+        dot = last.size();
+    const std::wstring stem = last.substr(0, dot);
+    const std::wstring extension = last.substr(dot);
+    for (int n = 1; n < INT_MAX; ++n) {
         path = directory + stem + L" (" + std::to_wstring(n) + L")" + extension;
-        if (!used(path))
-            return path;
+        step = claim(path);
+        if (step != NameStep::Taken)
+            return step == NameStep::Free ? path : std::wstring();
     }
+    return std::wstring();
+}
+
+}  // namespace
+
+std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name,
+                              const std::function<bool(const std::wstring&)>& taken) {
+    const auto used = [&](const std::wstring& path) {
+        return Exists(path) || (taken && taken(path)) ? NameStep::Taken : NameStep::Free;
+    };
+    return ClaimFirstFreeName(WithSeparator(folder), CleanName(name), used);
+}
+
+std::wstring MoveToSafeFileName(const std::wstring& temporaryPath, const std::wstring& folder, const std::wstring& name,
+                                bool replace) {
+    const std::wstring directory = WithSeparator(folder);
+    const std::wstring clean = CleanName(name);
+    if (replace) {
+        const std::wstring path = directory + clean;
+        return IsPathInsideFolder(directory, path) && MoveReplacing(temporaryPath, path) ? path : std::wstring();
+    }
+    // Checking the name and taking it is one step, so a file that another writer gave the name a moment ago stays.
+    return ClaimFirstFreeName(directory, clean, [&](const std::wstring& path) {
+        switch (MoveNoReplace(temporaryPath, path)) {
+            case NewFileMove::Moved:
+                return NameStep::Free;
+            case NewFileMove::Taken:
+                return NameStep::Taken;
+            case NewFileMove::Failed:
+                break;
+        }
+        return NameStep::Failed;
+    });
 }
 
 bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path) {

@@ -73,8 +73,7 @@ std::unique_ptr<Gdiplus::Bitmap> CopyOf(Gdiplus::Bitmap* photo) {
     if (!photo)
         return nullptr;
     return std::unique_ptr<Gdiplus::Bitmap>(photo->Clone(0, 0, static_cast<INT>(photo->GetWidth()),
-                                                         static_cast<INT>(photo->GetHeight()),
-                                                         PixelFormat32bppARGB));
+                                                         static_cast<INT>(photo->GetHeight()), PixelFormat32bppARGB));
 }
 
 }  // namespace
@@ -113,6 +112,8 @@ bool CVorbelMainView::ReplaceOwnPhoto(const CString& path) {
     if (loaded->GetLastStatus() == Gdiplus::Ok && loaded->GetWidth() > 0)
         shown.reset(MakeProfilePhoto145(loaded.get()));
     if (!shown) {
+        loaded.reset();
+        CProfilePhotoCache::DropEditedPhoto(path.str());
         AskUser(this, L"사진 파일을 열 수 없습니다.\r\n다른 사진을 선택해 주세요.", INFOR_BTN_OK);
         return false;
     }
@@ -122,8 +123,10 @@ bool CVorbelMainView::ReplaceOwnPhoto(const CString& path) {
         m_pPhotoBeforeEdit = CopyOf(me->GetPhoto());
     m_pendingPhotos.push_back(CopyOf(shown.get()));
     me->SetPhoto(shown.release());
-    if (!CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), path.str(), me->GetCountryCode().str(), 1))
+    if (!CSocketMDataHandler::GetInstance().RequestServerInfo(&Photos(), path.str(), me->GetCountryCode().str(), 1)) {
+        CProfilePhotoCache::DropEditedPhoto(path.str());
         OnOwnPhotoUploadEnded(false);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/MyInfo.h"
 #include "core/PathParts.h"
 #include "core/ProfilePhoto.h"
+#include "core/SafeFileName.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 #include "mainwnd/VorbelMainView.h"
@@ -49,6 +50,13 @@ CProfilePhotoCache::~CProfilePhotoCache() {
     destroyEventWindow();
 }
 
+void CProfilePhotoCache::DropEditedPhoto(const std::wstring& path) {
+    if (!IsPathInsideFolder(theApp.m_strTempFolder.str(), path))
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(WideToUtf8(path), ignored);
+}
+
 CString CProfilePhotoCache::CacheFileOf(const std::wstring& key) {
     // Without the program's temporary folder there is no cache: a bare name would land in the working directory.
     if (theApp.m_strTempFolder.IsEmpty())
@@ -59,8 +67,10 @@ CString CProfilePhotoCache::CacheFileOf(const std::wstring& key) {
 void CProfilePhotoCache::OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) {
     if (!record) {
         // No profile-file server for the country: a chosen photo cannot go anywhere.
-        if (value != 0)
+        if (value != 0) {
+            DropEditedPhoto(tag);
             m_view.OnOwnPhotoUploadEnded(false);
+        }
         return;
     }
     if (value != 0)
@@ -129,6 +139,10 @@ void CProfilePhotoCache::Stop() {
         session->reset();
     }
     m_photoFetchQueue.clear();
+    for (const tagPhotoUpload& upload : m_photoUploadQueue) {
+        if (!upload.thumbnail)
+            DropEditedPhoto(upload.filePath);
+    }
     m_photoUploadQueue.clear();
 }
 
@@ -137,6 +151,7 @@ void CProfilePhotoCache::UploadOwnPhoto(const std::wstring& photoPath, const std
     const CString folder = CMyInfo::GetInstance()->GetUserFolder();
     if (folder.IsEmpty()) {
         // Nobody is logged in: there is no account to upload for, nor a folder for the thumbnail.
+        DropEditedPhoto(photoPath);
         m_view.OnOwnPhotoUploadEnded(false);
         return;
     }
@@ -146,11 +161,13 @@ void CProfilePhotoCache::UploadOwnPhoto(const std::wstring& photoPath, const std
     std::error_code ignored;
     if (!MakePngThumbnailFile(photoPath.c_str(), partial)) {
         std::filesystem::remove(WideToUtf8(partial.str()), ignored);
+        DropEditedPhoto(photoPath);
         m_view.OnOwnPhotoUploadEnded(false);
         return;
     }
     std::filesystem::rename(WideToUtf8(partial.str()), WideToUtf8(thumbnail.str()), ignored);
     if (ignored) {
+        DropEditedPhoto(photoPath);
         m_view.OnOwnPhotoUploadEnded(false);
         return;
     }
@@ -186,6 +203,7 @@ void CProfilePhotoCache::UploadCompleted() {
     m_photoUploadQueue.erase(m_photoUploadQueue.begin());
     // The photo is announced once the whole photo has arrived.
     if (!done.thumbnail) {
+        DropEditedPhoto(done.filePath);
         CSocketMDataHandler::GetInstance().SendProfileUpdate(done.ownerKey, 0, done.ownerKey);
         m_view.OnOwnPhotoUploadEnded(true);
     }
@@ -197,8 +215,12 @@ void CProfilePhotoCache::UploadFailed() {
     // The failed upload leaves the queue with the rest of its pair, so nothing announces a photo that is not there.
     const tagPhotoUpload failed = m_photoUploadQueue.front();
     m_photoUploadQueue.erase(m_photoUploadQueue.begin());
-    if (failed.thumbnail && !m_photoUploadQueue.empty() && !m_photoUploadQueue.front().thumbnail)
+    if (!failed.thumbnail)
+        DropEditedPhoto(failed.filePath);
+    if (failed.thumbnail && !m_photoUploadQueue.empty() && !m_photoUploadQueue.front().thumbnail) {
+        DropEditedPhoto(m_photoUploadQueue.front().filePath);
         m_photoUploadQueue.erase(m_photoUploadQueue.begin());
+    }
     m_view.OnOwnPhotoUploadEnded(false);
     if (!m_photoUploadQueue.empty())
         StartPhotoUpload(m_photoUploadQueue.front());

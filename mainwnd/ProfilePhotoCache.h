@@ -43,6 +43,9 @@ public:
     void UploadOwnPhoto(const std::wstring& photoPath, const std::wstring& host, const std::wstring& port);
     // Log-out: the transfer ends, no event of it is handled any more, the queue empties.
     void Stop();
+    // Deletes a photo the photo editor made in the program's temporary folder only for an upload, once the upload
+    // is over or will not happen; a photo from anywhere else is never touched.
+    static void DropEditedPhoto(const std::wstring& path);
     // The cache file of a friend's photo.
     static CString CacheFileOf(const std::wstring& key);
     // Nothing is being fetched or uploaded, nor waits to be. A server-list answer still to come may start more.

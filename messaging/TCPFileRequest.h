@@ -31,6 +31,9 @@ struct TCPFileRequest {
     void* userData = nullptr;                              // the caller's own record; only carried
     ITCPFileSessionEventDispatcher* dispatcher = nullptr;  // may be null: no events
     int transferred = 0;
+    // A download into a file takes a free name beside what exists. Only the program's own cache files, which nobody
+    // else writes, set this: the complete file then replaces the one of its name (still atomically).
+    bool replaceExisting = false;
 
     bool IsDownload() const { return mode == kDownloadFile || mode == kDownloadMemory; }
 };

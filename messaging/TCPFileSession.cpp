@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 
 #include "core/SafeFileName.h"
 #include "core/TextConversions.h"
 #include "messaging/IoThread.h"
 #include "messaging/NameLookup.h"
-#include "platform/system/ExecutePermission.h"
 
 namespace {
 
@@ -45,6 +43,9 @@ std::uint64_t NextTransferId() {
     return ++last;
 }
 
+std::atomic<int> g_connectTimeoutMs{TCPFileSession::kConnectTimeoutMs};
+std::atomic<int> g_idleTimeoutMs{TCPFileSession::kIdleTimeoutMs};
+
 }  // namespace
 
 // Connects a name lookup that runs on a thread of its own with the session that asked for it. The session clears
@@ -55,7 +56,16 @@ struct TCPFileSession::ResolveHandoff {
     unsigned generation = 0;
 };
 
-TCPFileSession::TCPFileSession() : m_socket(m_io), m_readBuffer(kChunkSize, 0) {}
+TCPFileSession::TCPFileSession() : m_readBuffer(kChunkSize, 0) {}
+
+void TCPFileSession::SetTimeOuts(int connectMs, int idleMs) {
+    g_connectTimeoutMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
+    g_idleTimeoutMs = idleMs > 0 ? idleMs : kIdleTimeoutMs;
+}
+
+std::unique_ptr<boost::asio::io_context> TCPFileSession::makeIoContext() {
+    return std::make_unique<boost::asio::io_context>();
+}
 
 TCPFileSession::~TCPFileSession() {
     stop();
@@ -79,6 +89,19 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
     // Collect what an earlier transfer of this session left: its ended thread, socket and file.
     stop();
     m_state = previous;
+    try {
+        if (!m_io) {
+            auto io = makeIoContext();
+            m_socket.emplace(*io);
+            m_timer.emplace(*io);
+            m_io = std::move(io);
+        }
+    } catch (...) {
+        // Typically no descriptor left for the context's own.
+        m_timer.reset();
+        m_socket.reset();
+        return false;
+    }
 
     m_request = request;
     m_request.transferred = 0;
@@ -100,21 +123,19 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
             m_request.localFileName = path.substr(m_request.localFolder.size());
         }
         m_filePath = WideToUtf8(localPath());
-        // Unbuffered, so that a failing write shows at the chunk that failed.
-        m_file.rdbuf()->pubsetbuf(nullptr, 0);
-        if (mode == TCPFileRequest::kUploadFile) {
-            m_file.open(m_filePath, std::ios::in | std::ios::binary);
+        if (mode == TCPFileRequest::kDownloadFile) {
+            // The target name is only a wish until the file is whole; whatever has that name now stays as it is.
+            if (!m_newFile.Create(m_request.localFolder))
+                return false;
         } else {
-            m_file.open(m_filePath, std::ios::out | std::ios::trunc | std::ios::binary);
-        }
-        if (!m_file.is_open()) {
-            m_file.clear();
-            return false;
-        }
-        // A file that came from the server is data: an earlier file of that name may have been executable.
-        if (mode == TCPFileRequest::kDownloadFile)
-            RemoveExecutePermission(localPath());
-        if (mode == TCPFileRequest::kUploadFile) {
+            // Unbuffered, so that a failing read shows at the chunk that failed.
+            m_file.rdbuf()->pubsetbuf(nullptr, 0);
+            m_file.open(m_filePath, std::ios::in | std::ios::binary);
+            if (!m_file.is_open()) {
+                m_file.clear();
+                return false;
+            }
+
             m_file.seekg(0, std::ios::end);
             const std::streamoff length = m_file.tellg();
             m_file.seekg(0, std::ios::beg);
@@ -127,9 +148,13 @@ bool TCPFileSession::start(const TCPFileRequest& request) {
     }
 
     ++m_generation;
-    m_io.restart();
+    m_io->restart();
     m_connected = false;
     m_state = STATE_RESOLVING;
+    m_connectTimeoutMs = g_connectTimeoutMs;
+    m_idleTimeoutMs = g_idleTimeoutMs;
+    m_startTime = m_lastActivity = Clock::now();
+    waitForDeadline(m_startTime + std::chrono::milliseconds(m_connectTimeoutMs));
     bool started = startResolve() && m_runLock.try_lock();
     if (started) {
         try {
@@ -154,7 +179,7 @@ bool TCPFileSession::startResolve() {
     if (!error && ParsePort(m_request.port, port)) {
         // A numeric address needs no lookup.
         boost::asio::ip::tcp::endpoint endpoint(address, port);
-        boost::asio::post(m_io, [this, generation, endpoint] { onResolve(generation, {}, endpoint); });
+        boost::asio::post(*m_io, [this, generation, endpoint] { onResolve(generation, {}, endpoint); });
         return true;
     }
     // A name lookup may take long and cannot be interrupted, so it runs on a thread that nothing waits for; the
@@ -163,14 +188,14 @@ bool TCPFileSession::startResolve() {
     handoff->session = this;
     handoff->generation = generation;
     m_resolveHandoff = handoff;
-    m_resolveWork.emplace(m_io.get_executor());
+    m_resolveWork.emplace(m_io->get_executor());
     try {
         StartDetachedLookup(m_request.host, m_request.port,
                             [handoff](boost::system::error_code result, boost::asio::ip::tcp::endpoint endpoint) {
                                 std::lock_guard<std::mutex> guard(handoff->lock);
                                 if (TCPFileSession* session = handoff->session) {
                                     const unsigned generation = handoff->generation;
-                                    boost::asio::post(session->m_io, [session, generation, result, endpoint] {
+                                    boost::asio::post(*session->m_io, [session, generation, result, endpoint] {
                                         session->onResolve(generation, result, endpoint);
                                     });
                                 }
@@ -184,7 +209,7 @@ bool TCPFileSession::startResolve() {
 void TCPFileSession::run() {
     std::lock_guard<std::mutex> guard(m_runLock);
     try {
-        m_io.run();
+        m_io->run();
     } catch (const std::exception& e) {
         // Nothing may end a transfer without a word.
         endSession();
@@ -206,8 +231,8 @@ void TCPFileSession::onResolve(unsigned generation, const boost::system::error_c
     }
     m_peer = endpoint;
     m_state = STATE_CONNECTING;
-    m_socket.async_connect(m_peer,
-                           [this, generation](const boost::system::error_code& e) { onConnect(generation, e); });
+    m_socket->async_connect(m_peer,
+                            [this, generation](const boost::system::error_code& e) { onConnect(generation, e); });
 }
 
 void TCPFileSession::onConnect(unsigned generation, const boost::system::error_code& error) {
@@ -218,6 +243,9 @@ void TCPFileSession::onConnect(unsigned generation, const boost::system::error_c
         return;
     }
     m_connected = true;
+    // From here on the transfer fails when nothing moves for the inactivity time-out.
+    m_lastActivity = Clock::now();
+    waitForDeadline(m_lastActivity + std::chrono::milliseconds(m_idleTimeoutMs));
     std::string line;
     if (m_request.IsDownload()) {
         line = (m_request.downloadPrefix.empty() ? std::string("g") : m_request.downloadPrefix) + ":" +
@@ -235,14 +263,14 @@ void TCPFileSession::onConnect(unsigned generation, const boost::system::error_c
 
 void TCPFileSession::writeSome(const char* data, std::size_t length) {
     const unsigned generation = m_generation;
-    m_socket.async_write_some(
+    m_socket->async_write_some(
         boost::asio::buffer(data, length),
         [this, generation](const boost::system::error_code& e, std::size_t n) { onWrite(generation, e, n); });
 }
 
 void TCPFileSession::readSome(char* into, std::size_t length) {
     const unsigned generation = m_generation;
-    m_socket.async_read_some(
+    m_socket->async_read_some(
         boost::asio::buffer(into, length),
         [this, generation](const boost::system::error_code& e, std::size_t n) { onRead(generation, e, n); });
 }
@@ -256,6 +284,8 @@ void TCPFileSession::onWrite(unsigned generation, const boost::system::error_cod
         report(3, error);
         return;
     }
+    if (count > 0)
+        m_lastActivity = Clock::now();
     if (m_state == STATE_REQUEST_SENT) {
         m_written += count;
         if (m_written < m_writeLength) {
@@ -330,6 +360,8 @@ void TCPFileSession::onRead(unsigned generation, const boost::system::error_code
         report(4, error);
         return;
     }
+    if (count > 0)
+        m_lastActivity = Clock::now();
     if (awaitingReply) {
         handleReply(m_readBuffer.data(), count);
     } else if (m_request.mode == TCPFileRequest::kDownloadFile) {
@@ -416,25 +448,17 @@ void TCPFileSession::handleData(std::size_t count, const char* bytes) {
     count = std::min(count, expected);  // bytes past the announced size are no part of the file
     if (count > 0) {
         m_request.transferred += static_cast<int>(count);
-        if (m_request.mode == TCPFileRequest::kDownloadFile) {
-            m_file.write(bytes, static_cast<std::streamsize>(count));
-            if (!m_file) {
-                failFileWrite();
-                return;
-            }
+        if (m_request.mode == TCPFileRequest::kDownloadFile && !m_newFile.Write(bytes, count)) {
+            failFileWrite();
+            return;
         }
     }
     if (m_request.dispatcher)
         m_request.dispatcher->onProgress(this, m_request, m_request.transferred, m_request.size);
     if (m_request.transferred == m_request.size) {
-        if (m_request.mode == TCPFileRequest::kDownloadFile) {
-            m_file.flush();
-            const bool written = static_cast<bool>(m_file);
-            m_file.close();
-            if (!written || m_file.fail()) {
-                failFileWrite();
-                return;
-            }
+        if (m_request.mode == TCPFileRequest::kDownloadFile && !finishDownloadFile()) {
+            failFileWrite();
+            return;
         }
         endSession();
         if (m_request.dispatcher)
@@ -449,22 +473,70 @@ void TCPFileSession::handleData(std::size_t count, const char* bytes) {
     }
 }
 
+bool TCPFileSession::finishDownloadFile() {
+    if (!m_newFile.Close())
+        return false;
+    const std::wstring path = MoveToSafeFileName(m_newFile.TemporaryPath(), m_request.localFolder,
+                                                 m_request.localFileName, m_request.replaceExisting);
+    if (path.empty())
+        return false;
+    m_newFile.Released();
+    std::wstring folder = m_request.localFolder;
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\')
+        folder += L'/';
+    m_request.localFolder = folder;
+    m_request.localFileName = path.substr(folder.size());
+    m_filePath = WideToUtf8(path);
+    return true;
+}
+
 void TCPFileSession::failFileWrite() {
-    // A file that could not be written whole is no download: it goes, and the transfer ends with the failure.
+    // A file that could not be written whole is no download: the transfer ends with the failure, and its
+    // temporary file goes with it (in report).
     closeFile();
-    std::error_code ignored;
-    if (!m_filePath.empty() && std::filesystem::is_regular_file(m_filePath, ignored))
-        std::filesystem::remove(m_filePath, ignored);
     endSession();
     report(7, -1, "File Write failed");
+}
+
+void TCPFileSession::waitForDeadline(Clock::time_point deadline) {
+    const unsigned generation = m_generation;
+    m_timer->expires_at(deadline);
+    m_timer->async_wait([this, generation](const boost::system::error_code& e) { onDeadline(generation, e); });
+}
+
+void TCPFileSession::onDeadline(unsigned generation, const boost::system::error_code& error) {
+    if (generation != m_generation || error == boost::asio::error::operation_aborted)
+        return;
+    const int state = m_state;
+    if (state == STATE_ENDED || state == STATE_IDLE)
+        return;
+    const bool connecting = state == STATE_RESOLVING || state == STATE_CONNECTING;
+    const Clock::time_point deadline = connecting ? m_startTime + std::chrono::milliseconds(m_connectTimeoutMs)
+                                                  : m_lastActivity + std::chrono::milliseconds(m_idleTimeoutMs);
+    if (Clock::now() < deadline) {
+        // Data moved since the wait began: wait for the rest of the new period.
+        waitForDeadline(deadline);
+        return;
+    }
+    int type = 4;  // waiting for the server's answer or data
+    if (state == STATE_RESOLVING)
+        type = 1;
+    else if (state == STATE_CONNECTING)
+        type = 2;
+    else if (state == STATE_TRANSFERRING && !m_request.IsDownload() && m_request.transferred < m_request.size)
+        type = 3;
+    closeFile();
+    endSession();
+    report(type, boost::asio::error::timed_out);
 }
 
 void TCPFileSession::endSession() {
     m_connected = false;
     boost::system::error_code ignored;
-    m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    m_socket->shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    m_timer->cancel();
     m_state = STATE_ENDED;
-    m_io.stop();
+    m_io->stop();
 }
 
 void TCPFileSession::closeFile() {
@@ -474,6 +546,10 @@ void TCPFileSession::closeFile() {
 }
 
 void TCPFileSession::report(int type, int code, const std::string& message) {
+    // Nothing follows a failure: no time-out, and no piece of a download (only the temporary file it made goes).
+    if (m_timer)
+        m_timer->cancel();
+    m_newFile.Discard();
     if (m_request.dispatcher)
         m_request.dispatcher->onError(this, type, code, message);
 }
@@ -489,14 +565,21 @@ void TCPFileSession::stop() {
             m_resolveHandoff->session = nullptr;
         }
         m_resolveHandoff.reset();
-        m_io.stop();
+        if (m_io)
+            m_io->stop();
         EndIoThread(m_thread);
         m_resolveWork.reset();
         boost::system::error_code ignored;
-        if (m_connected.exchange(false))
-            m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-        m_socket.close(ignored);
+        if (m_socket) {
+            if (m_connected.exchange(false))
+                m_socket->shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+            m_socket->close(ignored);
+        }
+        if (m_timer)
+            m_timer->cancel();
         closeFile();
+        // A download that was stopped before its end leaves nothing behind; a completed one has moved its file.
+        m_newFile.Discard();
     } catch (...) {
         // Stopping never fails the caller.
     }

@@ -27,6 +27,8 @@
 #include "messaging/ServerListStore.h"
 #include "res/Resource.h"
 #include "tests/chat/ChatTransferTesting.h"
+#include "tests/messaging/LoopbackPeer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
 
@@ -445,6 +447,85 @@ TEST_F(ChatTransferFixture, TwoDownloadsOfOneFileKeyBothFinishWhicheverEndsFirst
     EXPECT_EQ(probe->Downloading(), 0);
 }
 
+TEST_F(ChatTransferFixture, TheOpenButtonNamesTheFileTheDownloadReallyWrote) {
+    const std::wstring key = L"1700000000_8@KR.x";
+    const int serial = AddReceivedBubble({key, L"이서연", L"photo", L"jpg", 10, kDown, 'F'});
+    FakeFileSession* session = Download(serial, L"photo.jpg", key, 10, 'F');
+    ASSERT_NE(session, nullptr);
+    // Another file took "photo.jpg" while this one arrived; the session gave this one the next free name.
+    session->started.localFileName = L"photo (1).jpg";
+    MakeFile(L"photo (1).jpg", 10);
+    probe->Complete(session);
+    EXPECT_TRUE(Has(probe->Lower(serial), L"href=\"open:" + folder + L"photo (1).jpg\""))
+        << WideToUtf8(probe->Lower(serial));
+    EXPECT_TRUE(Has(probe->Lower(serial), L"href=\"folder:" + folder + L"photo (1).jpg\""));
+    EXPECT_EQ(SplitTransferText(probe->Text(serial)).path, folder + L"photo (1).jpg");
+}
+
+TEST_F(ChatTransferFixture, ARetriedOrQueuedDownloadNeverWritesOverOrRemovesAFileThatTookItsName) {
+    // Two people send "photo.jpg"; a real file server on a loopback port serves both, breaking off when told.
+    vorbel_test::LoopbackPeer server;
+    SetFileServer(Utf8ToWide(server.Port()));
+    probe->UseRealSessions();
+    const std::wstring first = L"1700000000_21@KR.x", second = L"1700000000_22@KR.x";
+    const int a = AddReceivedBubble({first, L"이서연", L"photo", L"jpg", 4, kDown, 'F'});
+    const int b = AddReceivedBubble({second, L"박지훈", L"photo", L"jpg", 5, kDown, 'F'});
+    const auto serve = [&](const std::wstring& key, const std::string& reply, bool cut) {
+        EXPECT_TRUE(server.Accept(60000));
+        const std::string line = "g:" + WideToUtf8(key) + ":0\r\n";
+        EXPECT_EQ(server.Read(line.size(), 60000), line);
+        server.Write(reply);
+        if (cut)
+            server.Close();
+    };
+    const auto ended = [&](int serial) {
+        return WaitFor([&] { return Has(probe->Lower(serial), L"file_retry:") || Has(probe->Lower(serial), L"open:"); },
+                       60000);
+    };
+    const std::wstring photo = folder + L"photo.jpg";
+    // What the retry button does: the same target again.
+    const auto retry = [&](int serial, const std::wstring& key) {
+        const tagChatTransferText fields = SplitTransferText(probe->Text(serial));
+        chat->StartDownload(kDown, 'F', fields.path, key, fields.size, serial, 0);
+        probe->AnswerServer(0);
+    };
+
+    // The first breaks off: Retry, and nothing is left under its name.
+    chat->StartDownload(kDown, 'F', photo, first, 4, a, 0);
+    probe->AnswerServer(0);
+    serve(first, "A:f:4\r\nAA", true);
+    ASSERT_TRUE(ended(a));
+    EXPECT_TRUE(Has(probe->Lower(a), L"file_retry:"));
+    EXPECT_FALSE(std::filesystem::exists(Fs(photo)));
+
+    // The second is saved under the name, free again, and completes.
+    chat->StartDownload(kDown, 'F', photo, second, 5, b, 0);
+    probe->AnswerServer(0);
+    serve(second, "A:f:5\r\nBBBBB", false);
+    ASSERT_TRUE(ended(b));
+    EXPECT_TRUE(Has(probe->Lower(b), L"href=\"open:" + photo + L"\""));
+
+    // Retry of the first, broken off again: the second's file is neither written over nor removed.
+    retry(a, first);
+    serve(first, "A:f:4\r\nA", true);
+    ASSERT_TRUE(WaitFor([&] { return probe->Downloads().empty(); }, 60000));
+    EXPECT_TRUE(Has(probe->Lower(a), L"file_retry:"));
+    EXPECT_EQ(vorbel_test::ReadAll(Fs(photo)), "BBBBB");
+
+    // Retry once more, to the end: the first takes the next free name, and each Open names its own file.
+    retry(a, first);
+    serve(first, "A:f:4\r\nAAAA", false);
+    ASSERT_TRUE(WaitFor([&] { return Has(probe->Lower(a), L"open:"); }, 60000));
+    EXPECT_TRUE(Has(probe->Lower(a), L"href=\"open:" + folder + L"photo (1).jpg\"")) << WideToUtf8(probe->Lower(a));
+    EXPECT_EQ(vorbel_test::ReadAll(Fs(folder + L"photo (1).jpg")), "AAAA");
+    EXPECT_EQ(vorbel_test::ReadAll(Fs(photo)), "BBBBB");
+    EXPECT_TRUE(Has(probe->Lower(b), L"href=\"open:" + photo + L"\""));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Fs(folder)))
+        files += entry.is_regular_file() && entry.path().filename().string().rfind("photo", 0) == 0;
+    EXPECT_EQ(files, 2u);
+}
+
 TEST_F(ChatTransferFixture, CancelTakesAQueuedOrRunningUploadOutAndARetrySendsTheFileOnce) {
     std::vector<std::wstring> paths;
     std::wstring list;
@@ -503,9 +584,9 @@ TEST_F(ChatTransferFixture, FailuresOfferRetryAndDeleteForAnUploadRetryForADownl
     const std::wstring key = L"1700000000_9@KR.x";
     const int down = AddReceivedBubble({key, L"이서연", L"d", L"txt", 10, kDown, 'F'});
     FakeFileSession* broken = Download(down, L"d.txt", key, 10, 'F');
-    MakeFile(L"d.txt", 4);  // what arrived before the break
+    MakeFile(L"d.txt", 4);  // another writer's file took the name meanwhile
     probe->Fail(broken);
-    EXPECT_FALSE(std::filesystem::exists(Fs(folder + L"d.txt"))) << "no piece of the file looks whole";
+    EXPECT_TRUE(std::filesystem::exists(Fs(folder + L"d.txt"))) << "a failure removes nothing by name";
     EXPECT_EQ(probe->Lower(down), L"<label name=\"d.txt\" size=\" (0.1 KB)\"/>\r\n<button href='file_retry:" +
                                       std::to_wstring(down) + L"' text='다시 시도' normal='" +
                                       TransferButtonNormal().str() + L"' over='" + TransferButtonOver().str() + L"'/>");
@@ -557,25 +638,51 @@ TEST_F(ChatTransferFixture, TransfersWhoseFileServerIsNeverNamedFailAfterTheWait
     EXPECT_TRUE(probe->Downloads().empty());
 }
 
-TEST_F(ChatTransferFixture, APictureWrittenOnlyForSendingIsDeletedWhenItsUploadEnds) {
+TEST_F(ChatTransferFixture, APictureWrittenOnlyForSendingStaysUntilItIsSentOrItsBubbleIsDeleted) {
     struct Case {
         const char* ending;
         std::function<void(int id)> end;
     };
     const Case cases[] = {
-        {"completed", [&](int id) { probe->Complete(probe->Session(KeyOf(id))); }},
         {"failed", [&](int id) { probe->Fail(probe->Session(KeyOf(id))); }},
         {"cancelled", [&](int id) { probe->Cancel(id, kUp); }},
+        {"cancelled while queued", [&](int id) { probe->Cancel(id, kUp); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
         const std::wstring path = MakeFile(L"capture.png", 10);
         probe->SendTemporary(path);
         const int id = probe->Serial();
-        probe->AnswerServer(1);
-        EXPECT_TRUE(std::filesystem::exists(Fs(path))) << c.ending << ": still uploading";
+        if (std::string(c.ending) != "cancelled while queued")
+            probe->AnswerServer(1);
         c.end(id);
-        EXPECT_FALSE(std::filesystem::exists(Fs(path))) << c.ending;
+        ASSERT_TRUE(std::filesystem::exists(Fs(path))) << "kept for the retry";
+        EXPECT_EQ(std::filesystem::file_size(Fs(path)), 10u);
+
+        // Retry: a new bubble sends the same picture, whole.
+        probe->Command(L"file_retry:" + std::to_wstring(id));
+        const int retried = probe->Serial();
+        ASSERT_NE(retried, id);
+        probe->AnswerServer(1);
+        FakeFileSession* again = probe->Session(KeyOf(retried));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->started.localFolder + again->started.localFileName, path);
+        EXPECT_TRUE(std::filesystem::exists(Fs(path))) << "still uploading";
+        probe->Fail(again);
+        EXPECT_TRUE(std::filesystem::exists(Fs(path))) << "a second failure keeps it too";
+        probe->Command(L"file_retry:" + std::to_wstring(retried));
+        probe->AnswerServer(1);
+        probe->Complete(probe->Session(KeyOf(probe->Serial())));
+        EXPECT_FALSE(std::filesystem::exists(Fs(path))) << "sent";
     }
+
+    const std::wstring deleted = MakeFile(L"deleted.png", 10);
+    probe->SendTemporary(deleted);
+    const int id = probe->Serial();
+    probe->AnswerServer(1);
+    probe->Fail(probe->Session(KeyOf(id)));
+    probe->Command(L"file_delete:" + std::to_wstring(id));
+    EXPECT_FALSE(std::filesystem::exists(Fs(deleted))) << "its bubble was deleted";
     const std::wstring empty = MakeFile(L"empty.png", 0);
     probe->SendTemporary(empty);
     EXPECT_FALSE(std::filesystem::exists(Fs(empty))) << "a picture that is not sent goes at once";
@@ -588,8 +695,12 @@ TEST_F(ChatTransferFixture, APictureWrittenOnlyForSendingIsDeletedWhenItsUploadE
 
     const std::wstring waiting = MakeFile(L"waiting.png", 10);
     probe->SendTemporary(waiting);
+    const std::wstring failed = MakeFile(L"failed.png", 10);
+    probe->SendTemporary(failed);
+    probe->Cancel(probe->Serial(), kUp);
     ::DestroyWindow(hwnd);
     EXPECT_FALSE(std::filesystem::exists(Fs(waiting))) << "the window went before the upload ran";
+    EXPECT_FALSE(std::filesystem::exists(Fs(failed))) << "the window went with its retry button";
 }
 
 TEST_F(ChatTransferFixture, ADownloadWritesOnlyInsideItsFolderAndLeavesNoExecutableBit) {

@@ -26,6 +26,8 @@ public:
         running = false;
         ++stops;
     }
+    // What a real session reports: set started.localFileName to the name a download "really took".
+    const TCPFileRequest& request() const override { return started; }
     std::wstring Key() const { return AnsiToWide(started.fileKey); }
 
     TCPFileRequest started;
@@ -141,6 +143,12 @@ struct ChatTransferProbe {
     void AnswerServer(int value) { chat->OnServerInfo(nullptr, L"", value); }
     void Cancel(int transferId, long state) { chat->CancelTransfer(transferId, state); }
     void SendTemporary(const std::wstring& path) { chat->SendTemporaryPicture(path); }
+    // A click on a bubble's link or button with this command.
+    void Command(const std::wstring& command) {
+        tagBubbleNotify notify{};
+        notify.command = command.c_str();
+        chat->OnBubbleCommand(notify);
+    }
     // From now on the window makes real sessions again.
     void UseRealSessions() { CChatDlg::s_makeFileSession = m_makeSession; }
 

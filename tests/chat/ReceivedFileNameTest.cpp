@@ -63,7 +63,7 @@ TEST(ReceivedFileName, HostileNamesStayInsideTheDownloadFolder) {
         {L"x", L"../x", L"", L"x"},
         {L"x", L"a/b", L"", L"b"},
         {L"x", L"..\\..\\boot", L"ini", L"boot.ini"},
-        {L"x", L"notes", L"/../../.bashrc", L".bashrc"},
+        {L"x", L"notes", L"/../../.bashrc", L"bashrc"},
         {L"x", L"CON", L"", L"CON"},
         {L"x", L"a:b", L"txt", L"a_b.txt"},
         {L"x", L"tab\there\x01\x1b[31m", L"txt", L"tabhere[31m.txt"},

@@ -111,6 +111,7 @@ TEST(CamDlg, CountsDownGrabsTheFrameAndUsesItOrTakesAnother) {
 
     const CString path = dlg.GetFilePath();
     EXPECT_NE(path, firstPath) << "every grab gets a new file";
+    EXPECT_FALSE(std::filesystem::exists(firstPath.GetString())) << "the declined take is deleted";
     const std::filesystem::path file(path.GetString());
     EXPECT_EQ(file.parent_path(), f.TempFolder());
     EXPECT_EQ(file.filename().string().rfind("cap", 0), 0u) << file;

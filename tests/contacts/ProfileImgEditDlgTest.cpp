@@ -419,6 +419,9 @@ TEST_F(ProfileImgEditDlgTest, AWebcamPhotoFromTheChosenDeviceBecomesThePicture) 
     EXPECT_EQ(editor.GetWorkBitmap()->GetWidth(), 600u);
     EXPECT_EQ(editor.GetWorkBitmap()->GetHeight(), 450u);
     EXPECT_EQ(Rgb(editor.GetDisplayBitmap(), 300, 200), 0x2040C0u);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(theApp.m_strTempFolder.GetString(), ignored))
+        EXPECT_NE(entry.path().filename().string().rfind("cap", 0), 0u) << "the take is deleted once read: " << entry;
 
     // A menu answer outside the device commands runs nothing (a webcam dialog that came up would be closed).
     bool opened = false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/SafeFileName.h"
@@ -19,7 +20,11 @@ TEST(SafeFileName, NamesFromOutsideBecomePlainBaseNamesInsideTheFolder) {
     };
     const Case cases[] = {
         {L"photo.jpg", L"photo.jpg"},
-        {L"../../.bashrc", L".bashrc"},
+        // A leading dot would hide the file, or make a start-up file of it in the home folder.
+        {L"../../.bashrc", L"bashrc"},
+        {L".profile", L"profile"},
+        {L"...bash_login", L"bash_login"},
+        {L". .hidden.txt", L"hidden.txt"},
         {L"/etc/passwd", L"passwd"},
         {L"..\\..\\Windows\\win.ini", L"win.ini"},
         {L"C:\\Users\\me\\보고서.hwp", L"보고서.hwp"},
@@ -56,7 +61,7 @@ TEST(SafeFileName, NamesOfExistingFilesGetACounterBeforeTheExtension) {
     const Case cases[] = {
         {L"report.pdf", L"report (1).pdf", L"report (2).pdf"},
         {L"README", L"README (1)", L"README (2)"},
-        {L".profile", L".profile (1)", L".profile (2)"},
+        {L".profile", L"profile (1)", L"profile (2)"},
         {L"archive.tar.gz", L"archive.tar (1).gz", L"archive.tar (2).gz"},
     };
     for (const Case& c : cases) {
@@ -72,13 +77,62 @@ TEST(SafeFileName, NamesOfExistingFilesGetACounterBeforeTheExtension) {
 TEST(SafeFileName, OverlongNamesAreShortenedKeepingTheirExtension) {
     TempHome home;
     const std::wstring folder = TempHome::Folder(home.Root());
-    std::wstring path = MakeSafeFileName(folder, std::wstring(300, L'가') + L".jpg");
-    std::wstring name = path.substr(folder.size());
-    EXPECT_LE(WideToUtf8(name).size(), 240u);
-    EXPECT_EQ(name.substr(name.size() - 4), L".jpg");
+    struct Case {
+        std::wstring name;
+        std::wstring expected;  // the name kept, without the folder
+    };
+    const Case cases[] = {
+        // Three bytes a character: 78 of them and ".jpg" fill 238 of the 240 bytes.
+        {std::wstring(300, L'가') + L".jpg", std::wstring(78, L'가') + L".jpg"},
+        {std::wstring(10000, L'a') + L".pdf", std::wstring(236, L'a') + L".pdf"},
+        // A character never splits: after 234 one-byte characters a four-byte one no longer fits.
+        {std::wstring(234, L'b') + L"\U0001F600" + L"ccc.txt", std::wstring(234, L'b') + L".txt"},
+        {std::wstring(5000, L'x'), std::wstring(240, L'x')},
+        // An "extension" longer than 16 characters is part of the name.
+        {L"a." + std::wstring(300, L'e'), L"a." + std::wstring(238, L'e')},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = MakeSafeFileName(folder, c.name);
+        EXPECT_EQ(path, folder + c.expected) << c.name.size();
+        EXPECT_LE(WideToUtf8(path.substr(folder.size())).size(), 240u);
+    }
+    const std::wstring path = MakeSafeFileName(folder, std::wstring(300, L'가') + L".jpg");
     std::ofstream(WideToUtf8(path)) << "x";
     EXPECT_TRUE(std::filesystem::exists(WideToUtf8(path))) << "the file system takes the name";
     EXPECT_NE(MakeSafeFileName(folder, std::wstring(300, L'가') + L".jpg"), path);
+}
+
+std::string Read(const std::wstring& path) {
+    std::ifstream in(WideToUtf8(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(WideToUtf8(path), std::ios::binary) << bytes;
+}
+
+TEST(SafeFileName, ACompleteFileTakesTheFirstFreeNameAndReplacesNothing) {
+    TempHome home;
+    const std::wstring folder = TempHome::Folder(home.Root());
+    Write(folder + L"photo.jpg", "theirs");
+    Write(folder + L"photo (1).jpg", "also theirs");
+    std::filesystem::create_directory(WideToUtf8(folder + L"photo (2).jpg"));
+    std::filesystem::create_symlink("/nonexistent", WideToUtf8(folder + L"photo (3).jpg"));
+    Write(folder + L".part-1", "ours");
+    EXPECT_EQ(MoveToSafeFileName(folder + L".part-1", folder, L"../photo.jpg"), folder + L"photo (4).jpg")
+        << "a file, a folder and a dangling link all hold their names";
+    EXPECT_EQ(Read(folder + L"photo (4).jpg"), "ours");
+    EXPECT_EQ(Read(folder + L"photo.jpg"), "theirs");
+    EXPECT_EQ(Read(folder + L"photo (1).jpg"), "also theirs");
+    EXPECT_FALSE(std::filesystem::exists(WideToUtf8(folder + L".part-1"))) << "the temporary name is gone";
+
+    Write(folder + L".part-2", "cache v2");
+    Write(folder + L"#cache.png", "cache v1");
+    EXPECT_EQ(MoveToSafeFileName(folder + L".part-2", folder, L"#cache.png", true), folder + L"#cache.png");
+    EXPECT_EQ(Read(folder + L"#cache.png"), "cache v2") << "the program's own cache file is replaced";
+
+    EXPECT_EQ(MoveToSafeFileName(folder + L".missing", folder, L"gone.txt"), L"");
+    EXPECT_FALSE(std::filesystem::exists(WideToUtf8(folder + L"gone.txt")));
 }
 
 TEST(SafeFileName, OnlyEntriesDirectlyInsideTheFolderCountAsInside) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/MyInfo.h"
+#include "core/VorbelApp.h"
 #include "mainwnd/ProfilePhotoCache.h"
 #include "tests/mainwnd/MainViewFixture.h"
 #include "tests/mainwnd/MainViewLink.h"
@@ -20,9 +21,7 @@ namespace {
 constexpr Gdiplus::ARGB kOldColour = 0xFFC03020;
 
 struct ProfileFixture : ViewFixture {
-    ProfileFixture() : dialogs(RecordDialogsOf(view)) {
-        CMyInfo::GetInstance()->SetPhoto(PlainPhoto(kOldColour));
-    }
+    ProfileFixture() : dialogs(RecordDialogsOf(view)) { CMyInfo::GetInstance()->SetPhoto(PlainPhoto(kOldColour)); }
     void Edit() { view.EditOwnProfile(CMyInfo::GetInstance()->GetPhoto()); }
 
     std::shared_ptr<RecordingDialogs::State> dialogs;
@@ -121,4 +120,19 @@ TEST(OwnProfile, AChosenPhotoShowsAtOnceAndTheOldOneComesBackWhenItCannotBeUploa
     EXPECT_FALSE(told.IsEmpty());
     EXPECT_EQ(MiddleOfOwnPhoto(), kOldColour);
     EXPECT_TRUE(link.Sent().empty()) << "no photo line";
+    EXPECT_TRUE(std::filesystem::exists(chosen)) << "a photo from elsewhere is never deleted";
+
+    // The photo editor's own file in the temporary folder goes once its upload will not happen.
+    const CString savedTemp = theApp.m_strTempFolder;
+    theApp.m_strTempFolder = TempHome::Folder(f.home.Root() / "Temp").c_str();
+    const std::filesystem::path edited = f.home.Root() / "Temp" / "pro1A2B.tmp";
+    std::filesystem::create_directories(edited.parent_path());
+    ui_testing::WritePng(edited, ui_testing::Filled(300, 200, 0xFF3080C0));
+    answer = AnswerNextBox(told);
+    f.dialogs->profile = {L"", L"", edited.c_str()};
+    f.Edit();
+    link.Sent();
+    f.view.Photos().OnServerInfo(nullptr, edited.wstring(), 1);
+    theApp.m_strTempFolder = savedTemp;
+    EXPECT_FALSE(std::filesystem::exists(edited));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Digests.h"
+#include "core/TextConversions.h"
 #include "messaging/TCPFileSession.h"
 #include "tests/messaging/FileEventRecorder.h"
 #include "tests/messaging/LoopbackPeer.h"
@@ -100,8 +101,13 @@ struct FileServerFixture {
         TCPFileRequest result = Run(request);
         if (events.Outcomes() != std::vector<std::string>{"completed"})
             return "<failed>";
-        if (toFile)
-            return ReadAll(home.Root() / "download.bin");
+        if (toFile) {
+            // Each download takes a name of its own beside the earlier ones; it is read and cleared away.
+            const std::filesystem::path written = WideToUtf8(result.localFolder + result.localFileName);
+            std::string bytes = ReadAll(written);
+            std::filesystem::remove(written);
+            return bytes;
+        }
         return result.memoryBlock ? std::string(result.memoryBlock->begin(), result.memoryBlock->end()) : "<none>";
     }
 };

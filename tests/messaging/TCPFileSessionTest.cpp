@@ -4,6 +4,7 @@
 
 #include <boost/asio.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -236,11 +237,25 @@ TEST(TCPFileSession, AFinalUploadAnswerOtherThanCIsAnErrorWithoutCompletion) {
     EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"error 2 A:C:1 received from server"}));
 }
 
-TEST(TCPFileSession, ADownloadedFileIsNeverExecutableEvenOverAnExecutableOne) {
+// The names of the plain files in the folder, sorted, each with its content: what a person would see there.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path().filename().string() + "=" + ReadAll(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(TCPFileSession, ADownloadTakesTheNextFreeNameAndLeavesAFileOfItsNameAsItWas) {
+    // Two files sent under one name; the first is on disk (and happens to be executable).
     Transfer t;
-    const std::filesystem::path target = t.home.Root() / "tool";
-    WriteAll(target, "old");
-    std::filesystem::permissions(target, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec);
+    const std::filesystem::path first = t.home.Root() / "tool";
+    WriteAll(first, "first");
+    const auto execute =
+        std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
+    std::filesystem::permissions(first, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec);
     TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");
     request.localFileName = L"tool";
     ASSERT_TRUE(t.session.start(request));
@@ -248,27 +263,170 @@ TEST(TCPFileSession, ADownloadedFileIsNeverExecutableEvenOverAnExecutableOne) {
     t.peer.Read(7);
     t.peer.Write("A:f:9\r\n#!/bin/sh");
     ASSERT_TRUE(t.events.WaitForEnd());
-    EXPECT_EQ(ReadAll(target), "#!/bin/sh");
-    const auto execute =
-        std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
-    EXPECT_EQ(std::filesystem::status(target).permissions() & execute, std::filesystem::perms::none);
+    EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"completed"}));
+    EXPECT_EQ(t.session.request().localFileName, L"tool (1)") << "the caller learns the name really written";
+    EXPECT_EQ(FilesIn(t.home.Root()), (std::vector<std::string>{"tool (1)=#!/bin/sh", "tool=first"}));
+    EXPECT_NE(std::filesystem::status(first).permissions() & execute, std::filesystem::perms::none)
+        << "the other file keeps its mode too";
+    EXPECT_EQ(std::filesystem::status(t.home.Root() / "tool (1)").permissions() & execute, std::filesystem::perms::none)
+        << "what came from the server is never executable";
 }
 
-TEST(TCPFileSession, AServerThatClosesMidDownloadGivesAReadErrorAndKeepsWhatCame) {
+TEST(TCPFileSession, AFileThatTakesTheNameWhileTheDownloadRunsIsKept) {
     Transfer t;
     TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");
-    request.localFileName = L"partial.bin";
+    request.localFileName = L"photo.jpg";
     ASSERT_TRUE(t.session.start(request));
     ASSERT_TRUE(t.peer.Accept());
     t.peer.Read(7);
-    t.peer.Write("A:f:100\r\n" + std::string(40, 'x'));
-    ASSERT_TRUE(t.events.WaitFor("progress 40/100"));
-    t.peer.Close();
+    t.peer.Write("A:f:10\r\nours-");
+    ASSERT_TRUE(t.events.WaitFor("progress 5/10"));
+    EXPECT_FALSE(std::filesystem::exists(t.home.Root() / "photo.jpg")) << "the name is not taken before the end";
+    // Another writer (a second chat window, another program) saves its own photo.jpg meanwhile.
+    WriteAll(t.home.Root() / "photo.jpg", "theirs");
+    t.peer.Write("12345");
     ASSERT_TRUE(t.events.WaitForEnd());
-    EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"error 4 End of file"}));
-    EXPECT_EQ(t.events.lastCode, boost::asio::error::misc_errors::eof);
-    EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED);
-    EXPECT_EQ(ReadAll(t.home.Root() / "partial.bin"), std::string(40, 'x'));
+    EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"completed"}));
+    EXPECT_EQ(t.session.request().localFileName, L"photo (1).jpg");
+    EXPECT_EQ(t.session.localPath(), TempHome::Folder(t.home.Root()) + L"photo (1).jpg");
+    EXPECT_EQ(FilesIn(t.home.Root()), (std::vector<std::string>{"photo (1).jpg=ours-12345", "photo.jpg=theirs"}));
+}
+
+TEST(TCPFileSession, ADownloadCutInTheMiddleOrStoppedLeavesNothingAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Transfer&)> cut;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"closed", [](Transfer& t) { t.peer.Close(); }, "error 4 End of file"},
+        {"reset", [](Transfer& t) { t.peer.Reset(); }, "error 4"},
+        {"stopped", [](Transfer& t) { t.session.stop(); }, ""},
+    };
+    for (const Case& c : cases) {
+        Transfer t;
+        WriteAll(t.home.Root() / "partial.bin", "an older file of that name");
+        TCPFileRequest request = t.Request(TCPFileRequest::kDownloadFile, "k");
+        request.localFileName = L"partial.bin";
+        ASSERT_TRUE(t.session.start(request));
+        ASSERT_TRUE(t.peer.Accept());
+        t.peer.Read(7);
+        t.peer.Write("A:f:100\r\n" + std::string(40, 'x'));
+        ASSERT_TRUE(t.events.WaitFor("progress 40/100")) << c.name;
+        c.cut(t);
+        if (!c.outcome.empty()) {
+            ASSERT_TRUE(t.events.WaitForEnd()) << c.name;
+            ASSERT_EQ(t.events.Outcomes().size(), 1u) << c.name;
+            EXPECT_EQ(t.events.Outcomes()[0].rfind(c.outcome, 0), 0u) << c.name << ": " << t.events.Outcomes()[0];
+        }
+        t.session.stop();
+        EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED) << c.name;
+        EXPECT_EQ(FilesIn(t.home.Root()), (std::vector<std::string>{"partial.bin=an older file of that name"}))
+            << c.name;
+    }
+}
+
+// Shortens the time-outs of the transfers started while it lives.
+struct ShortTimeOuts {
+    ShortTimeOuts(int connectMs, int idleMs) { TCPFileSession::SetTimeOuts(connectMs, idleMs); }
+    ~ShortTimeOuts() { TCPFileSession::SetTimeOuts(0, 0); }
+};
+
+TEST(TCPFileSession, AServerThatFallsSilentFailsTheTransferAfterTheInactivityTimeOut) {
+    ShortTimeOuts timeOuts(60000, 300);
+    struct Case {
+        const char* name;
+        int mode;
+        std::string answer;  // what the server says before it falls silent
+        std::string outcome;
+    };
+    const int download = TCPFileRequest::kDownloadFile;
+    const Case cases[] = {
+        {"accepts and says nothing", download, "", "error 4 Connection timed out"},
+        {"stops in the middle of the data", download, "A:f:100\r\n0123456789", "error 4 Connection timed out"},
+        {"never confirms an upload", TCPFileRequest::kUploadMemory, "A:s\r\n", "error 4 Connection timed out"},
+    };
+    for (const Case& c : cases) {
+        Transfer t;
+        TCPFileRequest request = c.mode == download ? t.Request(download, "k") : t.MemoryUpload("k", "abc");
+        request.localFileName = L"silent.bin";
+        ASSERT_TRUE(t.session.start(request)) << c.name;
+        ASSERT_TRUE(t.peer.Accept()) << c.name;
+        t.peer.Read(7);
+        t.peer.Write(c.answer);
+        ASSERT_TRUE(t.events.WaitForEnd(60000)) << c.name;
+        EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{c.outcome})) << c.name;
+        EXPECT_EQ(t.events.lastCode, boost::asio::error::timed_out) << c.name;
+        EXPECT_EQ(t.session.state(), TCPFileSession::STATE_ENDED) << c.name;
+        EXPECT_TRUE(FilesIn(t.home.Root()).empty()) << c.name;
+    }
+}
+
+TEST(TCPFileSession, DataThatKeepsComingSlowlyIsNoInactivity) {
+    // Each pause is well under the time-out, all of them together well over it.
+    ShortTimeOuts timeOuts(60000, 2000);
+    Transfer t;
+    TCPFileRequest request = t.Request(TCPFileRequest::kDownloadMemory, "k");
+    ASSERT_TRUE(t.session.start(request));
+    ASSERT_TRUE(t.peer.Accept());
+    t.peer.Read(7);
+    t.peer.Write("A:f:12\r\n");
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        t.peer.Write(std::string(1, static_cast<char>('a' + i)));
+    }
+    ASSERT_TRUE(t.events.WaitForEnd(60000));
+    EXPECT_EQ(t.events.Outcomes(), (std::vector<std::string>{"completed"}));
+    EXPECT_EQ(t.Received(), "abcdefghijkl");
+}
+
+TEST(TCPFileSession, AConnectionThatIsNeverMadeFailsAfterTheConnectTimeOut) {
+    // A listener whose accept queue is full drops further handshakes, so a connect to it stays pending.
+    ShortTimeOuts timeOuts(300, 60000);
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor full(io, {boost::asio::ip::make_address("127.0.0.1"), 0}, true);
+    full.listen(0);
+    boost::asio::ip::tcp::socket first(io);
+    first.connect(full.local_endpoint());
+    boost::asio::ip::tcp::socket second(io);
+    boost::system::error_code ignored;
+    second.non_blocking(true, ignored);
+
+    FileEventRecorder events;
+    TCPFileSession session;
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kDownloadMemory;
+    request.fileKey = "k";
+    request.host = "127.0.0.1";
+    request.port = std::to_string(full.local_endpoint().port());
+    request.dispatcher = &events;
+    ASSERT_TRUE(session.start(request));
+    ASSERT_TRUE(events.WaitForEnd(60000));
+    EXPECT_EQ(events.Outcomes(), (std::vector<std::string>{"error 2 Connection timed out"}));
+    EXPECT_EQ(session.state(), TCPFileSession::STATE_ENDED);
+}
+
+TEST(TCPFileSession, AnIoContextThatCannotBeMadeFailsTheStartAndThrowsNothing) {
+    // What happens with every descriptor in use (a sanitized build cannot run that for real: its own checks need
+    // descriptors too).
+    struct NoDescriptors : TCPFileSession {
+        std::unique_ptr<boost::asio::io_context> makeIoContext() override {
+            throw boost::system::system_error(boost::asio::error::no_descriptors, "epoll");
+        }
+    };
+    FileEventRecorder events;
+    NoDescriptors session;
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kDownloadMemory;
+    request.fileKey = "k";
+    request.host = "127.0.0.1";
+    request.port = "9";
+    request.dispatcher = &events;
+    bool started = true;
+    EXPECT_NO_THROW(started = session.start(request));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(session.state(), TCPFileSession::STATE_IDLE);
+    EXPECT_TRUE(events.Events().empty());
 }
 
 TEST(TCPFileSession, StartRefusesWhatCannotBeTransferredWithoutAnEvent) {
