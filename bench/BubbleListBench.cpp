@@ -152,6 +152,19 @@ void ClickBubble(benchmark::State& state) {
     }
 }
 
+// The pointer crossing the screen between two rows, as a hover does.
+void MovePointer(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    f.list.Invalidate(FALSE);
+    f.list.UpdateWindow();
+    const LPARAM points[] = {MAKELPARAM(60, 120), MAKELPARAM(200, 300)};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        f.list.SendMessage(WM_MOUSEMOVE, 0, points[next]);
+        next ^= 1;
+    }
+}
+
 void PaintScreen(benchmark::State& state) {
     Fixture f(static_cast<int>(state.range(0)));
     const long long before = g_allocations.load();
@@ -361,6 +374,7 @@ BENCHMARK(AddBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeleteBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MovePointer)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
@@ -385,6 +399,7 @@ public:
                           << "  DeleteBubble: ratio " << ratio("DeleteBubble/10000", "DeleteBubble/100") << "\n"
                           << "  SetBubbleText: ratio " << ratio("SetBubbleText/10000", "SetBubbleText/100") << "\n"
                           << "  ClickBubble: ratio " << ratio("ClickBubble/10000", "ClickBubble/100") << "\n"
+                          << "  MovePointer: ratio " << ratio("MovePointer/10000", "MovePointer/100") << "\n"
                           << "  PaintScreen: ratio " << ratio("PaintScreen/10000", "PaintScreen/100") << "\n"
                           << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
                           << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"

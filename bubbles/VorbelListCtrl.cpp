@@ -357,6 +357,9 @@ int CVorbelListCtrl::DeleteItem(int index) {
         return 0;
     auto next = m_items.erase(std::next(it).base());
     m_painted.erase(std::remove(m_painted.begin(), m_painted.end(), item), m_painted.end());
+    m_marked.erase(item);
+    if (m_hoverItem == item)
+        m_hoverItem = nullptr;
     if (m_focusedIndex == index)
         m_focusedIndex = -1;
     else if (m_focusedIndex > index)
@@ -385,6 +388,9 @@ void CVorbelListCtrl::DeleteAllItems() {
     for (CBubbleItem* item : m_items)
         delete item;
     m_painted.clear();
+    m_marked.clear();
+    m_allMarked = false;
+    m_hoverItem = nullptr;
     m_topsDirty = true;
     m_items.clear();
     m_indexMap.clear();
@@ -650,6 +656,7 @@ void CVorbelListCtrl::OnPaint() {
             last = middle;
     }
     int selection = 0;
+    const bool selecting = m_selStartX != m_selEndX || m_selStartY != m_selEndY;
     for (int index = first; index < m_count; ++index) {
         CBubbleItem* item = GetItem(index);
         if (!item)
@@ -661,6 +668,8 @@ void CVorbelListCtrl::OnPaint() {
         const CRect row(client.left + s_margins.left, top, client.right - s_margins.right, top + item->height);
         DrawItem(&dc, row, item, &selection, 0);
         m_painted.push_back(item);
+        if (selecting)
+            m_marked.insert(item);
     }
     // A paint of a few rows (a progress step, a hover) leaves the other rows and their click areas as they were
     // drawn; only a row that has moved or left the view since is no click target until it is painted again.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bubbles/BubbleItem.h"
@@ -223,7 +224,14 @@ private:
     void ComputeTops();
     bool m_topsDirty = true;
     int m_contentEnd = 0;
+    // The rows laid out on screen by the paints since they last moved: the only ones the pointer can hit.
     std::vector<CBubbleItem*> m_painted;
+    // Bubbles that may carry selection marks (painted while a selection was made), unless a select-all marked every
+    // bubble; so clearing the marks touches only those.
+    std::unordered_set<CBubbleItem*> m_marked;
+    bool m_allMarked = false;
+    // The bubble whose link or picture the pointer is over.
+    CBubbleItem* m_hoverItem = nullptr;
     std::function<std::wstring(const std::wstring& command)> m_hoverTextSource;
 
     static int s_instanceCounter;

@@ -146,8 +146,15 @@ void CVorbelListCtrl::OnSize(UINT type, int cx, int cy) {
 // ---- Selection ----
 
 void CVorbelListCtrl::ClearSelectionMarks() {
-    for (CBubbleItem* item : m_items)
-        item->messageBlock.ClearSelection();
+    if (m_allMarked) {
+        for (CBubbleItem* item : m_items)
+            item->messageBlock.ClearSelection();
+    } else {
+        for (CBubbleItem* item : m_marked)
+            item->messageBlock.ClearSelection();
+    }
+    m_marked.clear();
+    m_allMarked = false;
 }
 
 void CVorbelListCtrl::UpdateSelection(int x, int y) {
@@ -179,7 +186,8 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
         SetCapture();
     }
     m_focusedIndex = -1;
-    for (CBubbleItem* item : m_items) {
+    // Only rows on screen can be under the pointer; the loop ends at the first command it carries out.
+    for (CBubbleItem* item : m_painted) {
         if (!item->rowRect.PtInRect(point))
             continue;
         std::wstring command;
@@ -283,6 +291,7 @@ void CVorbelListCtrl::SelectAll() {
     m_selEndX = client.right;
     m_selEndY = client.bottom + static_cast<int>(m_totalHeight);
     // Every bubble is marked, also those no paint has laid out yet, so a copy holds the whole history.
+    m_allMarked = true;
     for (CBubbleItem* item : m_items) {
         if (item->kind == 1 || item->messageBlock.m_selectable) {
             item->messageBlock.EnsureParsed();
@@ -361,34 +370,36 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
         ::TrackMouseEvent(&track);
         m_leaveTracking = 1;
     }
-    for (CBubbleItem* item : m_items) {
-        if (item->rowRect.PtInRect(point)) {
-            const bool over = item->messageBlock.HitTestHover(point.x, point.y) ||
-                              item->sideBlock.HitTestHover(point.x, point.y) ||
-                              item->thirdBlock.HitTestHover(point.x, point.y) ||
-                              (item->pictureRect.PtInRect(point) &&
-                               HasUserPicture(CString(item->senderId.c_str())));
-            if (over) {
-                item->hover = 1;
-                m_overLink = 1;
-                ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-                ShowHoverTip(item, point);
-                if (IsVisible(item))
-                    InvalidateRect(item->rowRect, TRUE);
-                CWnd::OnMouseMove(flags, point);
-                return;
-            }
-            item->hover = 0;
-            break;
-        }
-        if (item->hover) {
-            item->hover = 0;
-            item->messageBlock.ClearHover();
-            item->sideBlock.ClearHover();
-            item->thirdBlock.ClearHover();
-            if (IsVisible(item))
-                InvalidateRect(item->rowRect, TRUE);
-        }
+    CBubbleItem* over = nullptr;
+    for (CBubbleItem* item : m_painted) {
+        if (!item->rowRect.PtInRect(point))
+            continue;
+        if (item->messageBlock.HitTestHover(point.x, point.y) || item->sideBlock.HitTestHover(point.x, point.y) ||
+            item->thirdBlock.HitTestHover(point.x, point.y) ||
+            (item->pictureRect.PtInRect(point) && HasUserPicture(CString(item->senderId.c_str()))))
+            over = item;
+        break;
+    }
+    if (m_hoverItem && m_hoverItem != over) {
+        CBubbleItem* left = m_hoverItem;
+        m_hoverItem = nullptr;
+        left->hover = 0;
+        left->messageBlock.ClearHover();
+        left->sideBlock.ClearHover();
+        left->thirdBlock.ClearHover();
+        if (IsVisible(left))
+            InvalidateRect(left->rowRect, TRUE);
+    }
+    if (over) {
+        over->hover = 1;
+        m_hoverItem = over;
+        m_overLink = 1;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        ShowHoverTip(over, point);
+        if (IsVisible(over))
+            InvalidateRect(over->rowRect, TRUE);
+        CWnd::OnMouseMove(flags, point);
+        return;
     }
     m_overLink = 0;
     Invalidate(FALSE);
@@ -421,10 +432,16 @@ BOOL CVorbelListCtrl::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 void CVorbelListCtrl::OnMouseLeave() {
     if (m_leaveTracking) {
         m_leaveTracking = 0;
-        for (CBubbleItem* item : m_items) {
+        // Hover areas are kept only by rows the pointer crossed: those on screen and the one it was over.
+        for (CBubbleItem* item : m_painted) {
             item->messageBlock.ClearHover();
             item->sideBlock.ClearHover();
             item->thirdBlock.ClearHover();
+        }
+        if (m_hoverItem) {
+            m_hoverItem->messageBlock.ClearHover();
+            m_hoverItem->sideBlock.ClearHover();
+            m_hoverItem->thirdBlock.ClearHover();
         }
         Invalidate(FALSE);
     }
@@ -432,7 +449,7 @@ void CVorbelListCtrl::OnMouseLeave() {
 
 void CVorbelListCtrl::OnRButtonUp(UINT flags, CPoint point) {
     std::wstring command;
-    for (const CBubbleItem* item : m_items) {
+    for (const CBubbleItem* item : m_painted) {
         if (item->pictureRect.PtInRect(point) && item->rowRect.PtInRect(point)) {
             if (const tagCXIMAGE_INFO* entry = LookupUserPicture(CString(item->senderId.c_str()))) {
                 command = L"profile:" + item->senderId + L" " + std::wstring(entry->second.GetString());

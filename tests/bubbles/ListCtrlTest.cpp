@@ -586,6 +586,35 @@ TEST(BubbleList, SelectAllCopiesEveryBubbleNotOnlyThoseOnScreen) {
     EXPECT_EQ(text.substr(0, 8), L"line 0\r\n");
 }
 
+// The pointer and a click look only at the rows on screen; what they left behind elsewhere must still go.
+TEST(BubbleList, HoverAndSelectionMarksDoNotStayOnBubblesThePointerLeft) {
+    ListFixture f(300, 200);
+    for (int i = 0; i < 40; ++i)
+        f.Add(i >= 38 ? L"<a href='link:http://example.com/'>a link</a>" : L"line " + std::to_wstring(i));
+    f.Paint();
+    CBubbleItem* lower = f.list.GetItem(39);
+    CBubbleItem* upper = f.list.GetItem(38);
+    const CPoint lowerLink = FirstLinkCentre(lower), upperLink = FirstLinkCentre(upper);
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(lowerLink.x, lowerLink.y));
+    ASSERT_EQ(lower->hover, 1);
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(upperLink.x, upperLink.y));
+    EXPECT_EQ(upper->hover, 1);
+    EXPECT_EQ(lower->hover, 0);
+    EXPECT_TRUE(lower->messageBlock.HoverAreas().empty());
+
+    // A selection dragged over the rows on screen, which are then scrolled away: a click clears their marks too.
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(295, 195));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(295, 195));
+    f.Paint();
+    ASSERT_FALSE(f.list.GetSelectedText().empty());
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    f.Paint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(295, 195));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(295, 195));
+    EXPECT_EQ(f.list.GetSelectedText(), L"");
+}
+
 TEST(BubbleList, OwnBubblesSitRightAndKindEightFramesItsSideText) {
     ListFixture f(400, 300);
     ListFixture::Bubble own;
