@@ -9,6 +9,7 @@
 #include "core/VorbelApp.h"
 #include "platform/gdiplus/PhotoFilters.h"
 #include "platform/windows/VideoCapture.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/InforDlg.h"
 #include "ui/MemDC.h"
@@ -474,7 +475,8 @@ void CProfileImgEditDlg::OnChooseFile() {
                        L"All Pictures|*.bmp;*.png;*.jpg;*.jpeg|Bitmap Files(*.bmp)|*.bmp|png Files(*.png)|*.png|"
                        L"JPEG Files(*.jpg;*.jpeg)|*.jpg;*.jpeg||",
                        this, 0, TRUE);
-    if (dialog.DoModal() != IDOK)
+    CWindowGuard guard(this);
+    if (dialog.DoModal() != IDOK || !guard)
         return;
     LoadChosenPicture(dialog.GetPathName().GetString());
 }
@@ -492,7 +494,8 @@ void CProfileImgEditDlg::OnDeviceMenu() {
 
 void CProfileImgEditDlg::TakePhoto(int deviceIndex) {
     CCamDlg camera(deviceIndex, this);
-    if (camera.RunModal() != IDOK)
+    CWindowGuard guard(this);
+    if (camera.RunModal() != IDOK || !guard)
         return;
     const CString path = camera.GetFilePath();
     if (!path.IsEmpty())
