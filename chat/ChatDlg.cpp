@@ -272,6 +272,8 @@ void CChatDlg::Relayout() {
 
 void CChatDlg::OnSize(UINT type, int cx, int cy) {
     CBaseDlg::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED && m_bReadOnRestore && ::GetForegroundWindow() == m_hWnd)
+        MarkRoomRead();
     LayoutControls(cx, cy);
     CRect client;
     GetClientRect(&client);
@@ -315,22 +317,30 @@ void CChatDlg::OnPaint() {
 void CChatDlg::OnActivate(UINT state, CWnd* pOther, BOOL minimized) {
     CBaseDlg::OnActivate(state, pOther, minimized);
     if (state == WA_INACTIVE) {
+        m_bReadOnRestore = 0;
         if (!m_snapTargets.empty())
             m_snapTargets.clear();
         return;
     }
     m_hOwnerWnd = m_hWnd;
     RefreshSnapTargets();
-    // A minimised window can become the active one when another window goes; nothing of it has been seen then.
-    if (minimized)
+    // A minimised window can become the active one when another window goes; nothing of it has been seen then,
+    // until it is restored while still active (opening the room from the list does just that).
+    if (minimized) {
+        m_bReadOnRestore = 1;
         return;
+    }
+    MarkRoomRead();
+}
+
+void CChatDlg::MarkRoomRead() {
+    m_bReadOnRestore = 0;
     KillTimer(kChatFlashTimer);
     FlashAlert(false);
     m_nUnread = 0;
-    if (IChatRoomList* list = GetRoomRegistry().GetChatList()) {
-        list->SetRoomTimeText(m_strRoomId, FormatAmPmTime().str());
+    // The room keeps the time of its last message: seeing it is not a new message.
+    if (IChatRoomList* list = GetRoomRegistry().GetChatList())
         list->SetRoomUnreadCount(m_strRoomId, 0);
-    }
     if (!m_bGroupRoom)
         CSocketMDataHandler::GetInstance().SendReadNotice(m_strRoomId);
     else if (!m_strPendingReadKey.empty())
@@ -632,6 +642,13 @@ void CChatDlg::OnDestroy() {
             m_pCaptureWnd->DestroyWindow();
         delete m_pCaptureWnd;
         m_pCaptureWnd = nullptr;
+    }
+    // A capture this window started never ends now: the main window it hid comes back.
+    if (m_bCapturing) {
+        m_bCapturing = 0;
+        CWnd* mainWnd = AfxGetMainWnd();
+        if (m_bMainWasShown && mainWnd && ::IsWindow(mainWnd->GetSafeHwnd()))
+            mainWnd->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     }
     if (HasWindow(m_dlgClipboard))
         m_dlgClipboard.DestroyWindow();

@@ -93,6 +93,8 @@ public:
     bool IsPeerBlocked();
     void StartCapture();
     void ShowCaptureOverlay();
+    // From the start of a capture until its end: the window is hidden for it and comes back by itself.
+    bool IsCapturing() const { return m_bCapturing != 0; }
 
     // ---- Files ----
     // Full paths, each followed by "|".
@@ -246,6 +248,8 @@ private:
     CClipboardDlg m_dlgClipboard;
     int m_bMainWasShown = 0;
     int m_bClipboardWasShown = 0;
+    int m_bCapturing = 0;
+    int m_bReadOnRestore = 0;  // activated while minimised: the room is read when the window is restored
     int m_bSizing = 0;
     int m_nUnread = 0;
     int m_bLaidOut = 0;
@@ -259,6 +263,8 @@ private:
     friend struct ChatReceiveProbe;
     // Whether the window is the one in front (the user sees what arrives).
     bool IsInFront() const;
+    // The room has been seen: no more flashing, no unread count, and the read notice of a one-to-one room.
+    void MarkRoomRead();
     // The bookkeeping every received message starts with; null when there is nothing to show.
     const tagMessageHeader* BeginReceived(const tagMessageHeader* header);
     // A bubble of received content under the message's sender.

@@ -154,10 +154,13 @@ LRESULT CChatDlg::OnClipboardSendItem(WPARAM wParam, LPARAM) {
 }
 
 void CChatDlg::StartCapture() {
-    if (IsPeerBlocked())
+    // A second start while one runs would take the hidden windows for closed ones.
+    if (m_bCapturing || IsPeerBlocked())
         return;
     CWnd* mainWnd = AfxGetMainWnd();
-    m_bMainWasShown = mainWnd && mainWnd->GetSafeHwnd() && !mainWnd->IsIconic() ? 1 : 0;
+    // A main window closed to the tray stays there after the capture.
+    m_bMainWasShown = mainWnd && mainWnd->GetSafeHwnd() && mainWnd->IsWindowVisible() ? 1 : 0;
+    m_bCapturing = 1;
     if (m_bMainWasShown)
         mainWnd->SetWindowPos(nullptr, 0, 0, 0, 0, kKeepPlace | SWP_HIDEWINDOW);
     SetWindowPos(nullptr, 0, 0, 0, 0, kKeepPlace | SWP_HIDEWINDOW);
@@ -178,6 +181,7 @@ void CChatDlg::ShowCaptureOverlay() {
 }
 
 LRESULT CChatDlg::OnCaptureDone(WPARAM wParam, LPARAM) {
+    m_bCapturing = 0;
     if (wParam == 1 && m_pCaptureWnd)
         SendTemporaryPicture(m_pCaptureWnd->GetCaptureFilePath().str());
     if (m_pCaptureWnd && m_pCaptureWnd->GetSafeHwnd())

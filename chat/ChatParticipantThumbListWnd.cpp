@@ -7,6 +7,7 @@
 #include "core/MyInfo.h"
 #include "core/VorbelApp.h"
 #include "messaging/BuddyMngr.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/MemDC.h"
 #include "ui/ResManager.h"
@@ -122,6 +123,23 @@ void CChatParticipantThumbListWnd::ResetScroll() {
     KillTimer(kSlideLeftTimer);
     KillTimer(kSlideRightTimer);
     m_nFirstVisible = 0;
+    m_nSlideOffset = 0;
+    Invalidate(FALSE);
+}
+
+void CChatParticipantThumbListWnd::KeepRowFilled() {
+    CRect client;
+    GetClientRect(&client);
+    const CRect row = RowArea();
+    int room = 0;
+    for (int x = client.left + kRowInsetX; x >= row.left && x + kCellWidth <= row.right; x += kCellPitch)
+        ++room;
+    const int last = std::max(0, MemberCount() - room);
+    if (m_nFirstVisible <= last)
+        return;
+    KillTimer(kSlideLeftTimer);
+    KillTimer(kSlideRightTimer);
+    m_nFirstVisible = last;
     m_nSlideOffset = 0;
     Invalidate(FALSE);
 }
@@ -432,7 +450,10 @@ void CChatParticipantThumbListWnd::OnRButtonUp(UINT, CPoint point) {
                 m_strRememberedName = item->name;
                 CPoint screen = point;
                 ClientToScreen(&screen);
+                CWindowGuard guard(this);
                 ShowMemberMenu(screen);
+                if (!guard)
+                    return;  // the chat window closed while the menu was open
                 break;
             }
         }

@@ -39,6 +39,8 @@ public:
     int GetVisibleEnd() const;
     // Back to the first member at rest, with no slide running (the chat window was maximised).
     void ResetScroll();
+    // After members left: scrolls back as far as needed for the row to stay filled.
+    void KeepRowFilled();
     // The arrows paint over a background painted anew.
     void RefreshArrowBackgrounds();
 

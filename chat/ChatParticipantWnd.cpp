@@ -13,6 +13,7 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/InforDlg.h"
 #include "ui/MemDC.h"
@@ -195,8 +196,11 @@ void CChatParticipantWnd::RemoveParticipant(const std::wstring& memberKey) {
         CRect client;
         GetClientRect(&client);
         LayoutChildren(client.Width(), client.Height());
-        if (m_wndThumbList.GetSafeHwnd())
+        if (m_wndThumbList.GetSafeHwnd()) {
+            m_wndThumbList.KeepRowFilled();
+            m_wndThumbList.UpdateArrows();
             m_wndThumbList.Invalidate(TRUE);
+        }
         Invalidate(TRUE);
     }
     if (m_items.size() < 2 && m_bExpanded) {
@@ -596,7 +600,8 @@ void CChatParticipantWnd::OnInvite() {
 void CChatParticipantWnd::OnLeaveRoom() {
     if (!IsRoomLeavable())
         return;
-    if (s_confirm(this, kLeaveQuestion) != IDOK)
+    CWindowGuard guard(this);
+    if (s_confirm(this, kLeaveQuestion) != IDOK || !guard)
         return;
     if (CWnd* chat = ChatWindow())
         chat->SendMessage(UWM_CHAT_LEAVE, 0, 0);
@@ -611,7 +616,10 @@ void CChatParticipantWnd::OnRButtonDown(UINT, CPoint) {
 void CChatParticipantWnd::OnRButtonUp(UINT, CPoint) {
     if (m_bRightPressed) {
         m_bRightPressed = 0;
+        CWindowGuard guard(this);
         ShowProfileMenu();
+        if (!guard)
+            return;  // the chat window closed while the menu was open
     }
     Default();
 }
@@ -640,19 +648,26 @@ void CChatParticipantWnd::OnToggleBlock() {
             break;
         }
     }
+    if (!partner)
+        return;
+    const std::wstring key = partner->memberKey;
     CBuddyMngr& buddies = CBuddyMngr::GetInstance();
-    const tagBuddyInfo* buddy = partner ? buddies.FindBuddy(partner->memberKey) : nullptr;
-    if (buddy) {
-        if (!(buddy->flags & BUDDY_FLAG_BLOCKED)) {
-            CString question;
-            question.Format(kBlockQuestion, partner->name.c_str());
-            if (s_confirm(this, question.str()) != IDOK)
-                return;
-        }
-        // The buddy store tells the chat window of the new state itself; the panel adds no second notice.
-        const std::wstring key = buddy->key;
-        buddies.UpdateBuddyFlags(buddy->flags ^ BUDDY_FLAG_BLOCKED, true, key);
+    const tagBuddyInfo* buddy = buddies.FindBuddy(key);
+    if (buddy && !(buddy->flags & BUDDY_FLAG_BLOCKED)) {
+        CString question;
+        question.Format(kBlockQuestion, partner->name.c_str());
+        CWindowGuard guard(this);
+        if (s_confirm(this, question.str()) != IDOK || !guard)
+            return;
+        // While the question was open the friend may have been removed or blocked elsewhere: what is toggled is
+        // what the store holds now.
+        buddy = buddies.FindBuddy(key);
+        if (buddy && (buddy->flags & BUDDY_FLAG_BLOCKED))
+            return;
     }
+    // The buddy store tells the chat window of the new state itself; the panel adds no second notice.
+    if (buddy)
+        buddies.UpdateBuddyFlags(buddy->flags ^ BUDDY_FLAG_BLOCKED, true, key);
     ReloadBuddyList();
 }
 

@@ -2,6 +2,7 @@
 
 #include "chat/ChatDlg.h"
 #include "core/VorbelApp.h"
+#include "platform/windows/WindowGuard.h"
 #include "ui/FileDialogEx.h"
 #include "ui/MemDC.h"
 #include "ui/SkinMngr.h"
@@ -83,7 +84,8 @@ std::wstring CChatToolBox::JoinChosenPaths(const CFileDialog& dialog) {
 
 void CChatToolBox::OnAttachFile() {
     CFileDialogEx dialog(this);
-    if (dialog.DoModal() != IDOK)
+    CWindowGuard guard(this);
+    if (dialog.DoModal() != IDOK || !guard)
         return;
     const std::wstring paths = JoinChosenPaths(dialog);
     if (paths.empty())

@@ -9,6 +9,7 @@
 #include "chat/ClipboardHistory.h"
 #include "core/Config.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/windows/WindowGuard.h"
 #include "platform/windows/WindowToolTip.h"
 #include "res/Resource.h"
 #include "ui/MemDC.h"
@@ -300,9 +301,12 @@ void CClipboardWnd::OnLButtonDown(UINT flags, CPoint point) {
         bool send = true;
         if (item->kind == CF_BITMAP) {
             CConfig& lang = GetLangConfig();
+            CWindowGuard guard(this);
             send = s_askSendPicture(m_hWnd, lang.GetValue(L"lang.chatdialog.file.clipboard", L""),
                                     lang.GetValue(L"lang.chatdialog.file.transfer", L""),
                                     MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES;
+            if (!guard)
+                return;  // the chat window and this list went while the question was open
         }
         // The question ran a message loop, in which the item may have left the history: the id travels, and the
         // chat window ignores one that is gone.
@@ -362,7 +366,10 @@ void CClipboardWnd::OnRButtonUp(UINT flags, CPoint point) {
             m_bMenuOpen = 1;
             CPoint screen = point;
             ClientToScreen(&screen);
+            CWindowGuard guard(this);
             const UINT command = s_trackItemMenu(this, screen);
+            if (!guard)
+                return;  // the chat window went while the menu was open
             m_bMenuOpen = 0;
             m_nMenuTarget = id;
             // The command reaches the list after the menu has gone, and acts on the menu target.

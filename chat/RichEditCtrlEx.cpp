@@ -8,6 +8,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/windows/Clipboard.h"
 #include "platform/windows/Menu.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "stickers/EmoticonMngr.h"
 #include "ui/InforDlg.h"
@@ -244,7 +245,7 @@ void CRichEditCtrlEx::ResetInput() {
 int CRichEditCtrlEx::ShowLimitMessage(int kind) {
     const wchar_t* text = kind == 0 || kind == 2 ? kTooLongQuestion : kind == 1 ? kTooLongNote : L"";
     const int buttons = kind == 0 || kind == 2 ? INFOR_BTN_OKCANCEL : INFOR_BTN_OK;
-    const HWND self = m_hWnd;
+    CWindowGuard guard(this);
     m_limitBoxOpen = 1;
     int result = IDCANCEL;
     {
@@ -253,7 +254,7 @@ int CRichEditCtrlEx::ShowLimitMessage(int kind) {
     }
     // The box may have gone with its window while the message was open (its room left); then nothing of it is
     // touched and the insertion that asked is dropped.
-    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
+    if (!guard)
         return IDCANCEL;
     m_limitBoxOpen = 0;
     return result;
@@ -292,6 +293,7 @@ void CRichEditCtrlEx::OnEditCopy() {
 }
 
 void CRichEditCtrlEx::OnRButtonUp(UINT flags, CPoint point) {
+    CWindowGuard guard(this);
     CMenu menu;
     if (menu.CreatePopupMenu()) {
         menu.AppendMenu(MF_STRING, ID_EDIT_CUT, L"잘라내기(&X)\tCtrl+X");
@@ -316,7 +318,7 @@ void CRichEditCtrlEx::OnRButtonUp(UINT flags, CPoint point) {
         }
         menu.DestroyMenu();
     }
-    if (::IsWindow(m_hWnd))
+    if (guard)
         CRichEditCtrl::OnRButtonUp(flags, point);
 }
 

@@ -338,8 +338,10 @@ void CBuddyFindDlg::OnSearchResult(int status, const tagSearchUserResult* result
     const bool unusable =
         status && result && result->found && !result->userId.empty() && !CSocketMDataHandler::IsLoginId(result->userId);
     if (!status || !result || unusable) {
-        // The same id may be searched again.
+        // The same id may be searched again, and the sections still on screen keep their buttons.
         SearchText.Empty();
+        m_wndList.SearchResultMode = 0;
+        RefreshSections();
         Tell(LangText(L"lang.buddyFindDlg.socket_error"));
         return;
     }

@@ -20,6 +20,7 @@
 #include "messaging/SocketMDataHandler.h"
 #include "messaging/TCPFileSession.h"
 #include "platform/shell/Shell.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/ImageButton.h"
 #include "ui/InforDlg.h"
@@ -376,8 +377,9 @@ void CBuddyProfileDlg::OnLButtonDown(UINT, CPoint point) {
                 CUserSetting::GetInstance()->m_showFavorite = 1;
                 GetUserConfig().SetValue(L"ShowFavorite", L"1");
             }
+            CWindowGuard guard(this);
             s_inform(this, m_bFavorite ? kFavoriteAdded : kFavoriteRemoved);
-            if (m_hWnd)
+            if (guard)
                 Invalidate(TRUE);
             if (g_pMainView && g_pMainView->GetSafeHwnd())
                 g_pMainView->ReloadBuddyList();

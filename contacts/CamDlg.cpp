@@ -5,6 +5,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/Folders.h"
 #include "platform/windows/VideoCapture.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/InforDlg.h"
 #include "ui/MemDC.h"
@@ -171,8 +172,9 @@ void CCamDlg::Grab() {
             ::DeleteFileW(path);
         m_strFilePath.Empty();
         SetButtons(L"사진 찍기", L"닫기", true);
+        CWindowGuard guard(this);
         ShowMessageBox(L"사진을 찍지 못했습니다.\r\n다시 찍어 주세요.", INFOR_BTN_OK, this);
-        if (::IsWindow(m_hWnd))
+        if (guard)
             StartPreview();
         return;
     }

@@ -6,6 +6,7 @@
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
 #include "core/VorbelApp.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/ImageTextButton.h"
 #include "ui/MemDC.h"
@@ -104,9 +105,10 @@ void CMyProfileDlg::OnLButtonDown(UINT flags, CPoint point) {
     CBaseDlg::OnLButtonDown(flags, point);
     if (!CRect(kPhotoRect).PtInRect(point))
         return;
+    CWindowGuard guard(this);
     const CString path = RunPhotoEditor();
     // The dialog may have been closed under the editor (a log-out ends every dialog).
-    if (path.IsEmpty() || !::IsWindow(m_hWnd))
+    if (path.IsEmpty() || !guard)
         return;
     // An earlier edit of this dialog's photo is replaced: its file is not needed any more.
     if (!m_strPhotoPath.IsEmpty() && m_strPhotoPath != path)

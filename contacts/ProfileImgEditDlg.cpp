@@ -9,6 +9,7 @@
 #include "core/VorbelApp.h"
 #include "platform/gdiplus/PhotoFilters.h"
 #include "platform/windows/VideoCapture.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/InforDlg.h"
 #include "ui/MemDC.h"
@@ -498,7 +499,8 @@ void CProfileImgEditDlg::OnChooseFile() {
                        L"All Pictures|*.bmp;*.png;*.jpg;*.jpeg|Bitmap Files(*.bmp)|*.bmp|png Files(*.png)|*.png|"
                        L"JPEG Files(*.jpg;*.jpeg)|*.jpg;*.jpeg||",
                        this, 0, TRUE);
-    if (dialog.DoModal() != IDOK)
+    CWindowGuard guard(this);
+    if (dialog.DoModal() != IDOK || !guard)
         return;
     LoadChosenPicture(dialog.GetPathName().GetString());
 }
@@ -516,11 +518,12 @@ void CProfileImgEditDlg::OnDeviceMenu() {
 
 void CProfileImgEditDlg::TakePhoto(int deviceIndex) {
     CCamDlg camera(deviceIndex, this);
+    CWindowGuard guard(this);
     const bool taken = camera.RunModal() == IDOK;
     const CString path = camera.GetFilePath();
     if (path.IsEmpty())
         return;
-    if (taken)
+    if (taken && guard)
         LoadChosenPicture(path.GetString());
     // The editor holds the picture itself now (or it was declined): the take's file is not needed any more.
     ::DeleteFileW(path);

@@ -8,6 +8,7 @@
 #include "mainwnd/VorbelMainView.h"
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyMngr.h"
+#include "platform/windows/WindowGuard.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void CVorbelMainView::OnHideBuddy() {
         L"%s 님을 친구목록에서 숨기시겠습니까? \r\n\r\n 숨김 친구가 보낸 메시지는 수신이 가능하며, 숨김 해제는 "
         L"환경설정 >  친구 관리에서 할 수 있습니다.",
         selection.front()->strText.GetString());
-    if (AskUser(this, question, INFOR_BTN_OKCANCEL) != IDOK)
+    CWindowGuard guard(this);
+    if (AskUser(this, question, INFOR_BTN_OKCANCEL) != IDOK || !guard)
         return;
     if (ChangeFlags(keys, BUDDY_FLAG_HIDDEN, true, false))
         ReloadBuddyList();
@@ -80,7 +82,8 @@ void CVorbelMainView::OnBlockBuddy() {
         L"%s 님을 차단하시겠습니까? \r\n\r\n 차단된 친구가 보낸 메시지는 수신이 불가능하며, 차단 해제는 "
         L"환경설정 > 친구 관리에서 할 수 있습니다.",
         selection.front()->strText.GetString());
-    if (AskUser(this, question, INFOR_BTN_OKCANCEL) != IDOK)
+    CWindowGuard guard(this);
+    if (AskUser(this, question, INFOR_BTN_OKCANCEL) != IDOK || !guard)
         return;
     // The selection is read again: what is selected now is blocked.
     if (ChangeFlags(KeysOf(m_wndBuddyList.m_selection), BUDDY_FLAG_BLOCKED, true, false))

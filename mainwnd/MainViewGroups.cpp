@@ -4,6 +4,7 @@
 #include "mainwnd/MainViewCommands.h"
 #include "mainwnd/MainViewPrompts.h"
 #include "mainwnd/VorbelMainView.h"
+#include "platform/windows/WindowGuard.h"
 #include "ui/GroupNameInput.h"
 
 namespace {
@@ -46,8 +47,9 @@ const std::map<UINT, CString>& CVorbelMainView::FillGroupMenuMap() {
 }
 
 void CVorbelMainView::OnAddGroup() {
+    CWindowGuard guard(this);
     const CString name = PromptGroupName(this);
-    if (name.IsEmpty() || !m_dbGroup.IsOpen())
+    if (name.IsEmpty() || !guard || !m_dbGroup.IsOpen())
         return;
     try {
         m_dbGroup.CreateGroup(name.str());
@@ -63,8 +65,9 @@ void CVorbelMainView::OnRenameGroup() {
     if (m_strPopupGroup.IsEmpty())
         return;
     const CString oldName = m_strPopupGroup;
+    CWindowGuard guard(this);
     const CString name = PromptGroupName(this);
-    if (name.IsEmpty() || !m_dbGroup.IsOpen())
+    if (name.IsEmpty() || !guard || !m_dbGroup.IsOpen())
         return;
     try {
         m_dbGroup.RenameGroup(name.str(), oldName.str());
@@ -76,8 +79,10 @@ void CVorbelMainView::OnRenameGroup() {
 }
 
 void CVorbelMainView::OnDeleteGroup() {
+    CWindowGuard guard(this);
     if (AskUser(this, L"그룹을 삭제하시겠습니까?\r\n그룹만 삭제되고, 친구는 삭제되지 않습니다.", INFOR_BTN_OKCANCEL) !=
-        IDOK)
+            IDOK ||
+        !guard)
         return;
     if (!m_dbGroup.IsOpen() || m_strPopupGroup.IsEmpty())
         return;

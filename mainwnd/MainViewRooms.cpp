@@ -6,6 +6,7 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/SocketMDataHandler.h"
+#include "platform/windows/WindowGuard.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ void CVorbelMainView::OnLeaveRooms() {
                 L"%s 님과의 대화방을 삭제하시겠습니까? \r\n\r\n 주고받은 내용은 모바일에서 확인하실 수 있습니다.",
                 selection.front()->strText.GetString());
     }
-    if (AskUser(this, question, INFOR_BTN_OKCANCEL) == IDCANCEL)
+    CWindowGuard guard(this);
+    if (AskUser(this, question, INFOR_BTN_OKCANCEL) == IDCANCEL || !guard)
         return;
 
     // The selection's entries go with their rooms: the keys are taken first.

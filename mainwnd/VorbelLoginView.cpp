@@ -12,6 +12,7 @@
 #include "messaging/SocketMDataHandler.h"
 #include "platform/gdi/Dc.h"
 #include "platform/system/SecretStore.h"
+#include "platform/windows/WindowGuard.h"
 #include "ui/InforDlg.h"
 #include "res/Resource.h"
 #include "ui/DropListWnd.h"
@@ -350,11 +351,13 @@ void CVorbelLoginView::ShowLoginError(int code, const CString& text) {
     const CString notice = NoticeText(code, text);
     CSocketMDataHandler::GetInstance().Disconnect();
     StopLoading();
+    CWindowGuard guard(this);
     if (s_showNotice)
         s_showNotice(notice, this);
     else
         ShowMessageBox(notice, INFOR_BTN_OK, this);
-    if (m_btnLogin.GetSafeHwnd()) m_btnLogin.EnableWindow(TRUE);
+    if (guard && m_btnLogin.GetSafeHwnd())
+        m_btnLogin.EnableWindow(TRUE);
     g_noticeShowing = false;
 }
 

@@ -588,6 +588,10 @@ void CVorbelMainView::ShowChatWindow(tagChatRoomInfo* room, int minimised, const
         ForceForegroundWindow(window);
         return;
     }
+    // A window hidden for a capture comes back by itself where it was when the capture ends.
+    if (const auto* open = dynamic_cast<const CChatDlg*>(CWnd::FromHandlePermanent(window));
+        open && open->IsCapturing())
+        return;
     if (window && ::IsWindow(window)) {
         FitCascade();
         ::SetWindowPos(window, nullptr, m_ptCascade.x, m_ptCascade.y, m_rcChatWnd.Width(), m_rcChatWnd.Height(),

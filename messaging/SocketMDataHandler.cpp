@@ -125,6 +125,7 @@ void CSocketMDataHandler::ResetState(bool closingByRequest) {
     m_searchValue = 0;
     m_serverInfoRequests.clear();
     m_sessionRequests.clear();
+    m_searchRequests.clear();
     m_receiveBuffer.Clear();
     m_receiveRefused = false;
     m_loginCookie.clear();

@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,6 +182,10 @@ private:
     std::wstring m_searchText;
     ISearchFriendListener* m_searchListener = nullptr;
     int m_searchValue = 0;
+    // Each search gets a new number; its server-list question and web requests carry it, so an answer that comes
+    // after the person searched again is dropped instead of being taken for the new search's.
+    int m_searchSerial = 0;
+    std::map<int, int> m_searchRequests;  // web request task id -> search number
     bool m_cipherEnabled = false;
     bool m_closingByRequest = false;
     std::string m_assignedHost;

@@ -90,7 +90,8 @@ bool CSocketMDataHandler::SearchFriend(const std::wstring& text, ISearchFriendLi
     m_searchText = text;
     m_searchListener = listener;
     m_searchValue = 0;
-    if (!RequestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), 0)) {
+    ++m_searchSerial;
+    if (!RequestServerInfo(this, L"", CMyInfo::GetInstance()->GetCountryCode().str(), m_searchSerial)) {
         // The request never reached the server, so no answer would ever carry the search on.
         ClearSearch();
         return false;
@@ -103,9 +104,10 @@ void CSocketMDataHandler::CancelSearch(const ISearchFriendListener* listener) {
         ClearSearch();
 }
 
-void CSocketMDataHandler::OnServerInfo(const ServerRecord* record, const std::wstring&, int) {
-    // The handler asks for server information only for a friend search, and answers it only while one is pending.
-    if (!m_searchListener)
+void CSocketMDataHandler::OnServerInfo(const ServerRecord* record, const std::wstring&, int value) {
+    // The handler asks for server information only for a friend search, and answers it only while that search is
+    // the one pending.
+    if (!m_searchListener || value != m_searchSerial)
         return;
     if (!record)
         return FailSearch();
@@ -150,13 +152,22 @@ void CSocketMDataHandler::SearchWebStep(const std::wstring& host, const std::wst
         header.m_extraHeaders = kFormHeader;
         header.m_body = "phoneNumber=" + KeyedHex(WideToAnsi(m_userId), m_webKey) + "&authkey=" + token;
     }
-    m_sessionRequests.insert(AddRequest(header));
+    const int task = AddRequest(header);
+    m_sessionRequests.insert(task);
+    m_searchRequests[task] = m_searchSerial;
 }
 
 void CSocketMDataHandler::OnRequestFinished(FCHttpRequest& request) {
     // Replies that arrive after a log-out or a drop change nothing, and neither do those asked for by an earlier
     // login: they were made with another account's key and for its stores.
+    const auto search = m_searchRequests.find(request.GetTaskId());
+    const int searchNumber = search == m_searchRequests.end() ? 0 : search->second;
+    if (search != m_searchRequests.end())
+        m_searchRequests.erase(search);
     if (!m_sessionRequests.erase(request.GetTaskId()) || !m_session || m_session->isStopped())
+        return;
+    // The answer to a search replaced meanwhile is not the answer to the search that runs now.
+    if (searchNumber != 0 && searchNumber != m_searchSerial)
         return;
     const bool succeeded = request.IsComplete();
     std::string body;

@@ -10,6 +10,7 @@
 #include "mainwnd/AccountWnd.h"
 #include "mainwnd/VorbelMainView.h"
 #include "platform/shell/ColorDialog.h"
+#include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "settings/SkinHelpDlg.h"
 #include "ui/ImageTextButton.h"
@@ -401,7 +402,8 @@ void CSkinSetDlg::OnLButtonDown(UINT flags, CPoint point) {
 
 void CSkinSetDlg::OnUserColor() {
     CColorDialog dialog(RGB(0, 0, 0), CC_RGBINIT | CC_FULLOPEN, this);
-    if (dialog.DoModal() != IDOK)
+    CWindowGuard guard(this);
+    if (dialog.DoModal() != IDOK || !guard)
         return;
     const COLORREF chosen = dialog.GetColor();
     m_bUseSkin = 1;
@@ -416,7 +418,8 @@ void CSkinSetDlg::OnUserPicture() {
 
 void CSkinSetDlg::ChoosePicture() {
     CFileDialog dialog(TRUE, L"*.jpg", nullptr, OFN_HIDEREADONLY | OFN_ENABLESIZING, kPictureFilter, this);
-    if (dialog.DoModal() != IDOK)
+    CWindowGuard guard(this);
+    if (dialog.DoModal() != IDOK || !guard)
         return;
     const CString path = dialog.GetPathName();
     if (DetectImageFileType(path) == 1) {

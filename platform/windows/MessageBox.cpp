@@ -6,6 +6,7 @@
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
+#include "platform/windows/WindowGuard.h"
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDCANCEL;
@@ -43,7 +44,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     box.setStandardButtons(buttons);
     int defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < static_cast<int>(choices.size())) box.setDefaultButton(choices[defaultIndex].button);
-    int answer = box.exec();
+    int answer;
+    {
+        platform::NestedLoopScope nested;
+        answer = box.exec();
+    }
     for (const auto& c : choices) {
         if (answer == c.button) return c.id;
     }

@@ -5,6 +5,7 @@
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
+#include "platform/windows/WindowGuard.h"
 
 namespace platform::detail {
 
@@ -17,7 +18,11 @@ int ExecOverOwner(QDialog& dialog, HWND owner) {
     const bool reenable = owner && ::IsWindowEnabled(owner);
     if (reenable)
         ::EnableWindow(owner, FALSE);
-    const int answer = dialog.exec();
+    int answer;
+    {
+        NestedLoopScope nested;
+        answer = dialog.exec();
+    }
     if (reenable && ::IsWindow(owner)) {
         ::EnableWindow(owner, TRUE);
         ::SetActiveWindow(owner);

@@ -25,6 +25,7 @@
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
+#include "platform/windows/WindowGuard.h"
 
 namespace platform::detail {
 namespace {
@@ -825,6 +826,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     EnsureMenuClass();
     Tracker tracker(menu, flags, owner);
     g_tracker = &tracker;
+    platform::NestedLoopScope nested;
     bool shown = tracker.Run(x, y);
     g_tracker = nullptr;
     UINT id = tracker.Result();

@@ -10,6 +10,7 @@
 #include "platform/system/Profile.h"
 #include "platform/windows/Resources.h"
 #include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowGuard.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -133,6 +134,7 @@ bool RunModalLoopOnce(void** loopSlot) {
     QEventLoop loop;
     void* previous = *loopSlot;
     *loopSlot = &loop;
+    NestedLoopScope nested;
     int code = loop.exec(QEventLoop::DialogExec);
     *loopSlot = previous;
     return code == kModalLoopEnded;

@@ -1,6 +1,7 @@
 // Window classes, window records, creation and destruction, the window procedure chain, window data,
 // relations and text.
 #include <QApplication>
+#include <QDialog>
 #include <QWindow>
 
 #include <algorithm>
@@ -480,6 +481,12 @@ void FinishDestroyRecursive(HWND hwnd) {
         if (other->focusChild == hwnd) other->focusChild = nullptr;
     }
     if (rec->frame) {
+        // A toolkit dialog shown over the window (a message box, a file dialog) lives on the stack of the code that
+        // runs it: it must not go with the window's widgets. Like every window owned by this one it closes.
+        for (QDialog* dialog : rec->frame->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            dialog->setParent(nullptr, dialog->windowFlags());
+            dialog->reject();
+        }
         // The widgets may be in the middle of delivering the event that destroyed the window.
         rec->frame->Detach();
         rec->clientWidget->Detach();

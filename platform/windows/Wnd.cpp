@@ -8,6 +8,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Rgn.h"
 #include "platform/windows/WinThread.h"
+#include "platform/windows/WindowGuard.h"
 #include "platform/windows/WindowInternal.h"
 
 // The framework's own hooks reach the protected parts of a window object through this.
@@ -156,6 +157,7 @@ CWnd::CWnd() = default;
 CWnd::CWnd(HWND hwnd) : m_hWnd(hwnd) {}
 
 CWnd::~CWnd() {
+    platform::detail::ForgetWindowObject(this);
     if (platform::detail::WindowTablesGone()) return;  // at exit, after the tables went
     if (m_hWnd && PermanentMap().count(m_hWnd) && PermanentMap()[m_hWnd] == this) {
         // An object that goes before its window takes the window with it, as the framework does.
@@ -811,7 +813,8 @@ void CWnd::OnNcDestroy() {
         m_pfnSuper = nullptr;
     }
     Detach();
-    PostNcDestroy();
+    // Inside a nested loop the object may be what the code that started the loop still runs in.
+    platform::detail::FinishWindowObject(this);
 }
 
 void CWnd::OnClose() { Default(); }

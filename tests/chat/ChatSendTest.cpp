@@ -25,6 +25,7 @@
 #include "tests/chat/ChatSendTesting.h"
 #include "tests/chat/ChatTransferTesting.h"
 #include "tests/support/TempHome.h"
+#include "tests/ui/UiTestSupport.h"
 
 using chat_testing::ModalBoxWatch;
 using chat_testing::NewestLowerLine;
@@ -307,6 +308,42 @@ TEST_F(ChatSendFixture, ACaptureHidesTheWindowUntilItEndsAndAFailureIsTold) {
     EXPECT_TRUE(onFailure.Seen());
     EXPECT_EQ(onFailure.Text().toStdWString(), GetLangConfig().GetValue(L"lang.chatdialog.capture.fail", L"").str());
     EXPECT_TRUE(chat->IsWindowVisible());
+}
+
+TEST_F(ChatSendFixture, ACaptureBringsBackOnlyAMainWindowThatWasVisibleAlsoWhenTheChatWindowGoesDuringIt) {
+    ui_testing::RecorderWnd main;
+    ASSERT_TRUE(main.CreateTopLevel(CRect(600, 100, 900, 500), WS_POPUP));
+    ui_testing::MainWindowScope mainScope(&main);
+    struct Case {
+        const char* name;
+        int mainShow;      // before the capture
+        bool destroyChat;  // the user is taken out of the room during the capture
+        bool mainVisibleAfter;
+    };
+    const Case cases[] = {
+        {"visible", SW_SHOW, false, true},
+        {"closed to the tray", SW_HIDE, false, false},
+        {"visible, chat window gone", SW_SHOW, true, true},
+        {"closed to the tray, chat window gone", SW_HIDE, true, false},
+    };
+    for (const Case& c : cases) {
+        if (!::IsWindow(hwnd))
+            SetUp();
+        main.ShowWindow(c.mainShow);
+        chat->StartCapture();
+        EXPECT_FALSE(main.IsWindowVisible()) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return probe->Capture() && probe->Capture()->IsWindowVisible(); })) << c.name;
+        if (c.destroyChat) {
+            ::DestroyWindow(hwnd);
+            testing_support::Pump();
+        } else {
+            chat->SendMessage(UWM_CAPTURE_DONE, 2, 0);  // cancelled
+        }
+        EXPECT_EQ(main.IsWindowVisible() != FALSE, c.mainVisibleAfter) << c.name;
+        EXPECT_FALSE(main.IsIconic()) << c.name;
+        if (c.destroyChat)
+            TearDown();
+    }
 }
 
 }  // namespace

@@ -341,7 +341,7 @@ TEST_P(ChatWindowActivation, ResetsTheUnreadCountAndSendsAReadNoticeOnlyInOneToO
     list.times.clear();
     ::SetActiveWindow(hwnd);
     EXPECT_EQ(list.unread[kRoom], 0);
-    EXPECT_FALSE(list.times[kRoom].empty());
+    EXPECT_EQ(list.times.count(kRoom), 0u) << "seeing the room is not a new message: its time stays";
     int notices = 0;
     for (const std::string& line : link.Sent())
         notices += line.rfind("N:" + WideToUtf8(kRoom) + ":R:", 0) == 0;

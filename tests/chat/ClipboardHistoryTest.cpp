@@ -327,3 +327,51 @@ TEST_F(ClipboardHistoryFixture, AHugeCopyKeepsForItsRowAndTooltipOnlyTheBeginnin
 }
 
 }  // namespace
+
+namespace {
+
+// A chat window that holds its clipboard dialog and frees both when its window goes, as the real one does.
+class FreedChatWnd : public ui_testing::RecorderWnd {
+public:
+    CClipboardDlg clipboard;
+
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+TEST_F(ClipboardHistoryFixture, AChatWindowThatGoesWhileThePictureQuestionIsOpenIsNotTouchedAfterIt) {
+    res::RegisterProgramResources();
+    CResManager::GetInstance()->Load();
+    auto* chat = new FreedChatWnd;
+    ASSERT_TRUE(chat->CreateTopLevel(CRect(100, 100, 402, 500)));
+    ASSERT_TRUE(chat->clipboard.Create(IDD_CLIPBOARD_DLG, chat));
+    chat->clipboard.SetWindowPos(nullptr, 402, 100, CClipboardDlg::kWidth, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const int picture = history->AddPicture(::CreateBitmap(4, 4, 1, 32, nullptr));
+    history->NotifyDialogs();
+    Pump(20);
+    CClipboardWnd& list = chat->clipboard.m_wndList;
+    Grab(list.m_hWnd);  // the paint places the rows
+    const tagClipboardItem* item = history->FindItem(picture);
+    ASSERT_NE(item, nullptr);
+    const CPoint middle((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
+
+    // The user is taken out of the room while the question is open: the chat window is destroyed.
+    static HWND s_chat;
+    static int s_asked;
+    s_chat = chat->m_hWnd;
+    s_asked = 0;
+    CClipboardWnd::s_askSendPicture = [](HWND, LPCWSTR, LPCWSTR, UINT) {
+        ++s_asked;
+        ::DestroyWindow(s_chat);
+        return IDYES;
+    };
+    const HWND listHandle = list.m_hWnd;
+    ::SendMessageW(listHandle, WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
+    ::SendMessageW(listHandle, WM_LBUTTONDOWN, 0, MAKELPARAM(middle.x, middle.y));
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_FALSE(::IsWindow(s_chat));
+    Pump(20);
+    CResManager::GetInstance()->Release();
+}
+
+}  // namespace

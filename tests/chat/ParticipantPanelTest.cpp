@@ -290,6 +290,21 @@ TEST_F(PanelFixture, BlockingAsksWithTheNameUnblockingDoesNotAndTheChatWindowHea
     EXPECT_EQ(s_asked.size(), 2u);
 }
 
+TEST_F(PanelFixture, AFriendRemovedWhileTheBlockQuestionIsOpenIsNeitherReadNorBlocked) {
+    Add(L"k2", L"");
+    // The service's "D:U:" line takes the friend away while the question is open.
+    CChatParticipantWnd::s_confirm = [](CWnd*, const std::wstring& text) {
+        s_asked.push_back(text);
+        CBuddyMngr::GetInstance().RemoveBuddy(L"k2");
+        return IDOK;
+    };
+    panel.SendMessage(WM_COMMAND, 32816, 0);
+    Pump(20);
+    EXPECT_EQ(s_asked.size(), 1u);
+    EXPECT_EQ(CBuddyMngr::GetInstance().FindBuddy(L"k2"), nullptr) << "not added back by the block";
+    EXPECT_EQ(chat.Count(UWM_BLOCK_STATE), 0);
+}
+
 TEST_F(PanelFixture, ABlockStateFromAChildReachesTheChatWindowUnchanged) {
     auto* name = new std::wstring(L"수진");
     panel.SendMessage(UWM_BLOCK_STATE, 1, reinterpret_cast<LPARAM>(name));
@@ -340,6 +355,35 @@ TEST_F(PanelFixture, ARightArrowSlidesExactlyOneMemberFastFirst) {
         strip.SendMessage(WM_TIMER, CChatParticipantThumbListWnd::kSlideLeftTimer, 0);
     EXPECT_EQ(strip.GetFirstVisible(), 0);
     EXPECT_EQ(strip.GetSlideOffset(), 0);
+}
+
+TEST_F(PanelFixture, MembersLeavingAStripScrolledToTheEndLeaveItFilledWithThoseWhoRemain) {
+    struct Case {
+        int leaving;       // the last ones of the ten
+        int firstVisible;  // afterwards
+    };
+    const Case cases[] = {{5, 0}, {3, 2}, {1, 4}, {9, 0}};
+    for (const Case& c : cases) {
+        // Ten members, room for five, scrolled until the last five show.
+        CChatParticipantThumbListWnd& strip = ExpandedStrip(10, 260);
+        for (int step = 0; step < 5; ++step) {
+            strip.SendMessage(WM_COMMAND, CChatParticipantThumbListWnd::kRightArrowId, 0);
+            for (int i = 0; i < 60 && strip.GetFirstVisible() == step; ++i)
+                strip.SendMessage(WM_TIMER, CChatParticipantThumbListWnd::kSlideRightTimer, 0);
+        }
+        ASSERT_EQ(strip.GetFirstVisible(), 5) << c.leaving;
+        ASSERT_EQ(strip.GetVisibleEnd(), 10) << c.leaving;
+        for (int i = 10 - c.leaving; i < 10; ++i)
+            panel.RemoveParticipant(L"m" + std::to_wstring(i));
+        const int remaining = 10 - c.leaving;
+        EXPECT_EQ(strip.GetFirstVisible(), c.firstVisible) << c.leaving;
+        EXPECT_EQ(strip.GetVisibleEnd(), remaining) << c.leaving;
+        EXPECT_EQ(strip.GetVisibleEnd() - strip.GetFirstVisible(), std::min(remaining, 5)) << c.leaving;
+        if (c.leaving == 5)
+            SaveGrab(Grab(chat.m_hWnd), QStringLiteral("participant-strip-after-leaving"));
+        for (int i = 0; i < remaining; ++i)
+            panel.RemoveParticipant(L"m" + std::to_wstring(i));
+    }
 }
 
 TEST_F(PanelFixture, ATypingMemberInAScrolledStripRepaintsHisOwnCell) {
@@ -484,6 +528,65 @@ TEST_F(GroupChatFixture, TheArrowOpensTheStripInTheWindowAndAPhotoClickOpensTheP
     // The menu's command without a member remembered by a right click shows nobody.
     strip.SendMessage(WM_COMMAND, 32815, 0);
     EXPECT_EQ(s_profiles.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the menu the right button brings up in the window, and destroys the chat window while it is open, as the
+// "E:" line that takes the user out of the room does.
+void RightClickWhileTheChatWindowCloses(CWnd& target, CPoint point, HWND chat) {
+    target.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    target.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(point.x, point.y));
+    bool shown = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        shown = ::FindWindowW(L"#32768", nullptr) != nullptr;
+        ::DestroyWindow(chat);
+        ::EndMenu();
+    });
+    closer.start(100);
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
+    safety.start(5000);
+    const HWND handle = target.m_hWnd;
+    ::SendMessageW(handle, WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(::IsWindow(chat));
+    Pump(20);  // the window's objects go once everything has returned
+}
+
+TEST_F(GroupChatFixture, TheStripsMemberMenuOpenWhileTheUserIsTakenOutOfTheRoomLeavesTheGoneWindowAlone) {
+    panel->AddParticipant({L"k2", L"수진"});
+    panel->AddParticipant({L"k3", L"하늘"});
+    panel->AddParticipant({L"k4", L"민호"});
+    ClickClient(panel->GetArrowButton().m_hWnd, POINT{4, 4});
+    ASSERT_TRUE(WaitFor([&] { return panel->IsExpanded(); }));
+    CChatParticipantThumbListWnd& strip = panel->GetThumbList();
+    ASSERT_TRUE(WaitFor([&] { return strip.IsWindowVisible() != FALSE; }));
+    Grab(hwnd);  // the paint stores where each photo shows
+    const CRect cell(panel->GetItems()[0]->rect);
+    ASSERT_FALSE(cell.IsRectEmpty());
+    RightClickWhileTheChatWindowCloses(strip, cell.CenterPoint(), hwnd);
+}
+
+TEST_F(GroupChatFixture, ThePartnerMenuOpenWhileTheOneToOneWindowClosesLeavesTheGoneWindowAlone) {
+    GetRoomRegistry().AddRoom({{L"수진", L"k2"}}, false, L"k2", L"");
+    auto* single = new CChatDlg(GetRoomRegistry().FindRoom(L"k2"), &owner, L"k2");
+    ASSERT_TRUE(single->Create(IDD_CHAT_DLG, nullptr));
+    const HWND singleHandle = single->m_hWnd;
+    single->SetWindowPos(nullptr, 100, 100, 400, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CChatParticipantWnd* header = nullptr;
+    for (HWND child = ::GetWindow(singleHandle, GW_CHILD); child && !header; child = ::GetWindow(child, GW_HWNDNEXT))
+        header = dynamic_cast<CChatParticipantWnd*>(CWnd::FromHandlePermanent(child));
+    ASSERT_NE(header, nullptr);
+    if (header->GetItems().empty())
+        header->AddParticipant({L"k2", L"수진"});
+    RightClickWhileTheChatWindowCloses(*header, CPoint(20, 20), singleHandle);
+    GetRoomRegistry().RemoveRoom(L"k2");
 }
 
 }  // namespace

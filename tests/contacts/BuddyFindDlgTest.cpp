@@ -183,6 +183,27 @@ TEST(BuddyFindDlg, ANotFoundResultStaysThroughFriendChangesUntilTheSearchIsClear
     EXPECT_NE(RgbAt(sections, sections.width() / 2, 45), kNoFindColor & 0xFFFFFF);
 }
 
+TEST(BuddyFindDlg, AFailedSearchKeepsTheSectionsWithTheirButtonsAndTheSameIdMayBeAskedAgain) {
+    FindFixture f;
+    AddBuddies(CBuddyMngr::GetInstance(), {Buddy(L"+8202", L"가람", L"", 0x01)});
+    f.Open();
+    const std::string sections = Lang(L"lang.buddyAddDlg.friends_know") + "[0,1]: 가람\n";
+    ASSERT_EQ(Describe(f.dialog->m_wndList), sections);
+    // A search is on its way and fails.
+    f.dialog->SearchText = L"jiho";
+    f.dialog->m_wndList.SearchResultMode = 1;
+    CString told;
+    {
+        auto box = AnswerNextBox(told);
+        tagSearchUserResult none;
+        f.dialog->OnSearchResult(0, &none, 0);
+    }
+    EXPECT_EQ(told, LangText(L"lang.buddyFindDlg.socket_error"));
+    EXPECT_TRUE(f.dialog->SearchText.IsEmpty()) << "the same id may be asked again";
+    EXPECT_EQ(f.dialog->m_wndList.SearchResultMode, 0) << "the sections show their hide and block buttons";
+    EXPECT_EQ(Describe(f.dialog->m_wndList), sections);
+}
+
 TEST(BuddyFindDlg, RowCommandsChangeTheStoreAndSendTheirLines) {
     FindFixture f;
     HandlerLink link(kOwnId);

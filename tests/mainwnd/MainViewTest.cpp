@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "chat/ChatDlg.h"
+#include "chat/ChatMessages.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
 #include "core/UserSetting.h"
@@ -265,6 +266,59 @@ TEST(VorbelMainView, AnOpenWindowIsOnlyBroughtBackAndUnknownRoomsOpenNothing) {
     f.view.m_wndChatList.m_selection = {item};
     f.view.SendMessage(WM_COMMAND, kCmdOpenSelectedRoom, 0);
     EXPECT_NE(GetRoomRegistry().GetChatWindow(L"group-1"), nullptr);
+}
+
+TEST(VorbelMainView, OpeningAMinimisedRoomReadsItAndKeepsTheTimeOfItsLastMessage) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    f.view.m_rcChatWnd = CRect(0, 0, 300, 400);
+    f.view.m_nScreenWidth = 1280;
+    f.view.m_nScreenHeight = 1024;
+    // A message opened the room minimised; three arrived, the last one at 9:00.
+    f.view.OpenRoom(L"friend-1", L"친구", 1);
+    CChatDlg* chat = ChatOf(L"friend-1");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->IsIconic());
+    GetRoomRegistry().UpdateChatListEntry(L"friend-1", L"안녕", 3);
+    f.view.m_wndChatList.SetRoomTimeText(L"friend-1", L"오전 9:00");
+    const tagRoomState* state = f.view.m_wndChatList.FindRoomState(L"friend-1");
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->nUnread, 3);
+
+    f.view.OpenRoom(L"friend-1", L"친구", 0);  // the person opens it from the list
+    EXPECT_FALSE(chat->IsIconic());
+    EXPECT_EQ(state->nUnread, 0) << "read when opened";
+    EXPECT_EQ(state->strTime, CString(L"오전 9:00")) << "no new message, no new time";
+    chat->SendMessage(WM_COMMAND, IDCANCEL, 0);  // closed
+    EXPECT_FALSE(chat->IsWindowVisible());
+    EXPECT_EQ(state->nUnread, 0);
+    EXPECT_EQ(state->strTime, CString(L"오전 9:00"));
+}
+
+TEST(VorbelMainView, AMessageDuringACaptureLeavesTheHiddenChatWindowWhereItWas) {
+    ViewFixture f;
+    f.view.OpenUserData();
+    f.view.m_rcChatWnd = CRect(0, 0, 300, 400);
+    f.view.m_nScreenWidth = 1280;
+    f.view.m_nScreenHeight = 1024;
+    f.view.OpenRoom(L"friend-1", L"친구", 0);
+    CChatDlg* chat = ChatOf(L"friend-1");
+    ASSERT_NE(chat, nullptr);
+    const CPoint place = TopLeft(chat->m_hWnd);
+    const CPoint cascade = f.view.m_ptCascade;
+    chat->StartCapture();
+    ASSERT_FALSE(chat->IsWindowVisible());
+
+    f.view.OpenRoomWindow(1, L"friend-1");  // a message arrives meanwhile
+    EXPECT_FALSE(chat->IsWindowVisible());
+    EXPECT_FALSE(chat->IsIconic());
+    EXPECT_EQ(TopLeft(chat->m_hWnd), place);
+    EXPECT_EQ(f.view.m_ptCascade, cascade);
+
+    chat->SendMessage(UWM_CAPTURE_DONE, 2, 0);  // the capture is cancelled
+    EXPECT_TRUE(chat->IsWindowVisible());
+    EXPECT_FALSE(chat->IsIconic());
+    EXPECT_EQ(TopLeft(chat->m_hWnd), place);
 }
 
 }  // namespace

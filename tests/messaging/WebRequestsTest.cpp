@@ -234,4 +234,47 @@ TEST(WebRequests, TheFriendSearchLogsInOnceAndReusesItsCookie) {
     EXPECT_TRUE(w.handler.GetLoginCookie().empty());
 }
 
+TEST(WebRequests, AnAnswerToASearchReplacedMeanwhileIsDroppedAndTheNewSearchGetsItsOwn) {
+    TempHome home;
+    // Each search's answer waits until the test lets it go, so the first can be made to arrive first.
+    ReplyGate firstGate, secondGate;
+    ScriptedHttpServer server([&](const HttpExchange& x) {
+        if (x.target == "/userid/login.php")
+            return HttpReply{ScriptedHttpServer::Response(200, "OK", {"Set-Cookie: a=1", "Set-Cookie: b=2"})};
+        const bool first = x.body.find(CSocketParsingUtil::KeyedHex("jimin77", kWebKey)) != std::string::npos;
+        (first ? firstGate : secondGate).Hold();
+        const std::string number = first ? "01077770001" : "01088880002";
+        return HttpReply{ScriptedHttpServer::Response(
+            200, "<root><result>ok</result><phoneNumber>" + WebKeyed(number) + "</phoneNumber><name>" +
+                     WebKeyed(first ? "한지민" : "지호") + "</name><status></status></root>")};
+    });
+    Web w(server);
+    ASSERT_TRUE(w.Open());
+    Listener listener;
+    const std::wstring serverList = L"A:!:D:1:KR,WEB,127.0.0.1," + std::to_wstring(server.Port());
+    ASSERT_TRUE(w.handler.SearchFriend(L"jimin77", &listener));
+    w.handler.DispatchLine(serverList);
+    ASSERT_TRUE(PumpUntil([&] { return firstGate.Arrived(); }, 10000));
+    // The person corrects the id and presses Enter before the first answer.
+    ASSERT_TRUE(w.handler.SearchFriend(L"jiho", &listener));
+    w.handler.DispatchLine(serverList);
+    ASSERT_TRUE(PumpUntil([&] { return secondGate.Arrived(); }, 10000));
+    firstGate.Release();
+    ASSERT_TRUE(PumpUntil([&] { return w.handler.GetRunningCount() == 1; }, 10000));
+    testing_support::Pump();
+    EXPECT_TRUE(listener.calls.empty()) << "the answer for jimin77 reached the search for jiho";
+    secondGate.Release();
+    ASSERT_TRUE(w.Settled());
+    testing_support::Pump();
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"1 1 01088880002 지호  0"}));
+
+    // The same id may be asked again, and its answer comes once.
+    listener.calls.clear();
+    ASSERT_TRUE(w.handler.SearchFriend(L"jiho", &listener));
+    w.handler.DispatchLine(serverList);
+    ASSERT_TRUE(PumpUntil([&] { return !listener.calls.empty(); }, 10000));
+    ASSERT_TRUE(w.Settled());
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"1 1 01088880002 지호  0"}));
+}
+
 }  // namespace
