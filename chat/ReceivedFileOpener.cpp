@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "chat/FileSignInfo.h"
 #include "core/TextConversions.h"
 #include "platform/shell/DesktopLauncher.h"
@@ -14,6 +16,39 @@ namespace {
 // is left out.
 constexpr const wchar_t* kOpenableFamilies[] = {L"image/", L"audio/", L"video/"};
 constexpr const wchar_t* kFamilyExceptions[] = {L"image/svg+xml", L"image/svg+xml-compressed"};
+
+// Kinds of file whose handlers run what the file says (a PostScript interpreter) or fetch the addresses it lists
+// (a player given a playlist or a stream description). A type is refused when it or anything it derives from is
+// one of these, so an EPS picture is judged as the PostScript it is.
+constexpr const wchar_t* kRunsOrFetches[] = {
+    L"application/postscript",
+    L"image/x-eps",
+    L"image/x-bzeps",
+    L"image/x-gzeps",
+    L"audio/x-mpegurl",
+    L"video/vnd.mpegurl",
+    L"application/vnd.apple.mpegurl",
+    L"audio/x-scpls",
+    L"audio/x-ms-asx",
+    L"audio/x-iriver-pla",
+    L"application/vnd.ms-wpl",
+    L"application/xspf+xml",
+    L"application/ram",
+    L"application/smil+xml",
+    L"application/sdp",
+};
+
+// A picture, sound or video written as text or markup describes something else (a list of addresses, a drawing
+// with scripts) rather than holding the media itself.
+constexpr const wchar_t* kDescriptiveAncestors[] = {L"text/plain", L"application/xml"};
+
+bool IsOneOf(const std::wstring& name, const auto& list) {
+    for (const wchar_t* entry : list) {
+        if (name == entry)
+            return true;
+    }
+    return false;
+}
 
 // Documents and plain archives. Exact names only: a script is a kind of text and a program package a kind of zip,
 // so nothing is accepted for being derived from one of these.
@@ -63,19 +98,24 @@ Presence PresenceOf(const std::wstring& path) {
 }  // namespace
 
 bool IsOpenableDataType(const std::wstring& mimeType) {
-    for (const wchar_t* exception : kFamilyExceptions) {
-        if (mimeType == exception)
+    const std::vector<std::wstring> lineage = MimeTypeWithAncestors(mimeType);
+    for (const std::wstring& name : lineage) {
+        if (IsOneOf(name, kRunsOrFetches))
             return false;
     }
+    const std::wstring& type = lineage.front();
+    if (IsOneOf(type, kFamilyExceptions) || IsOneOf(mimeType, kFamilyExceptions))
+        return false;
     for (const wchar_t* family : kOpenableFamilies) {
-        if (StartsWith(mimeType, family) && mimeType.size() > std::wstring(family).size())
-            return true;
+        if (!StartsWith(type, family) || type.size() <= std::wstring(family).size())
+            continue;
+        for (std::size_t i = 1; i < lineage.size(); ++i) {
+            if (IsOneOf(lineage[i], kDescriptiveAncestors))
+                return false;
+        }
+        return true;
     }
-    for (const wchar_t* type : kOpenableTypes) {
-        if (mimeType == type)
-            return true;
-    }
-    return false;
+    return IsOneOf(type, kOpenableTypes);
 }
 
 ReceivedFileVerdict JudgeReceivedFile(const std::wstring& path) {

@@ -20,7 +20,8 @@ inline constexpr wchar_t kUnsafeFileCaptionKey[] = L"lang.chatdialog.file.transf
 inline constexpr unsigned kUnsafeFileBoxStyle = 0x140;
 inline constexpr wchar_t kFileNotFoundText[] = L"파일을 찾을 수 없습니다.";
 
-// True when a MIME type name is one of the data types a received file may be opened as.
+// True when a MIME type name is one of the data types a received file may be opened as. The type is judged with
+// every type it derives from: one whose handler runs or fetches what the file says is refused whatever its family.
 bool IsOpenableDataType(const std::wstring& mimeType);
 
 // What opening the file would do, without opening it. The type its name suggests is judged first, so a missing

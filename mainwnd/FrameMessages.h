@@ -16,6 +16,9 @@
 
 // wParam of UWM_FRAME_LOGOUT for a log-out a person asked for (tray menu, account strip, second instance).
 #define LOGOUT_BY_USER 100
+// wParam of UWM_FRAME_QUIT from the updater once the new version has started: the old program must end whatever is
+// open, so nothing asks and nothing can be declined.
+#define QUIT_BY_UPDATER 1
 // wParam of UWM_FRAME_QUIT when the system asks the program to end (the desktop session ends, a terminal's Ctrl+C):
 // nobody is there to answer a question, so the program logs out without asking and ends.
 #define QUIT_BY_SYSTEM 2

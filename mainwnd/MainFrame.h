@@ -41,7 +41,7 @@ public:
     // person cancelled, else 0.
     LRESULT OnLogout(WPARAM wParam, LPARAM lParam);
     void OnAppExit();
-    // The end the system asks for: the log-out without a question, then the exit.
+    // The end the system or the updater asks for: the log-out without a question, then the exit.
     void ExitAtSystemRequest();
 
     CVorbelLoginView& GetLoginView() { return m_wndLoginView; }

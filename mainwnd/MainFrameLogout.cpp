@@ -78,7 +78,7 @@ void CMainFrame::ExitAtSystemRequest() {
 }
 
 LRESULT CMainFrame::OnFrameQuit(WPARAM wParam, LPARAM) {
-    if (wParam == QUIT_BY_SYSTEM)
+    if (wParam == QUIT_BY_SYSTEM || wParam == QUIT_BY_UPDATER)
         ExitAtSystemRequest();
     else
         PostMessage(WM_COMMAND, ID_APP_EXIT, 0);

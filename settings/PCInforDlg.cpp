@@ -22,6 +22,8 @@ constexpr ARGB kBorderColor = 0xFFE5E5E5;
 constexpr ARGB kVersionColor = 0xFF4F4F4F;
 constexpr ARGB kLinkColor = 0xFF0024FF;
 constexpr ARGB kLinkHoverColor = 0xFFFF0000;
+constexpr ARGB kCheckColor = 0xFF8A8B8C;
+constexpr ARGB kCheckFailedColor = 0xFFC03030;
 
 constexpr int kLogoTop = 49;
 constexpr int kLogoHeight = 21;
@@ -39,15 +41,25 @@ constexpr int kBottomMargin = 16;
 // Without the button the window ends this far below the last link.
 constexpr int kLinksMargin = 20;
 constexpr int kShortHeight = 168;
+// The check's line keeps clear of the window's border.
+constexpr int kCheckMargin = 8;
 
 constexpr wchar_t kConfirmText[] = L"실행 중 인 보벨을 종료하고 업그레이드를 진행하시겠습니까?";
 
-// The version as people read it: "1,0,1,245" becomes "버전 1.0.1.245".
-CString VersionLine() {
-    CString version(kVorbelVersionText);
-    version.Replace(L',', L'.');
-    return CString(L"버전 ") + version;
+// A version as people read it: "1,0,1,245" becomes "1.0.1.245".
+CString ReadableVersion(const std::wstring& version) {
+    CString text(version.c_str());
+    text.Replace(L',', L'.');
+    return text;
 }
+
+// The client's own version line: "버전 1.0.1.245".
+CString VersionLine() {
+    return CString(L"버전 ") + ReadableVersion(kVorbelVersionText);
+}
+
+// A server's version is shown only in the length a version has.
+constexpr int kMaxShownVersion = 24;
 
 }  // namespace
 
@@ -111,8 +123,13 @@ void CPCInforDlg::LayoutLinks() {
         m_rcLinks[i].SetRect(left, top, static_cast<int>(left + size.Width + 1), static_cast<int>(top + size.Height));
         top = m_rcLinks[i].bottom + kLinkGap;
     }
+    // The line of the check's result follows the links across the whole width.
+    const RectF checkSize = MeasureStringGdiPlus(nullptr, L"최신 버전을 확인하고 있습니다.", -1,
+                                                 CResManager::GetGlobalGdipFont(L"dotum.11"));
+    const int checkTop = m_rcLinks[LINK_NOTICES].bottom + kLinkGap;
+    m_rcCheck.SetRect(kCheckMargin, checkTop, kWidth - kCheckMargin, checkTop + static_cast<int>(checkSize.Height + 1));
     // The button keeps its place unless the links reach lower, as they do in larger fonts.
-    const int lastBottom = m_rcLinks[LINK_NOTICES].bottom;
+    const int lastBottom = m_rcCheck.bottom;
     const int buttonTop = std::max(kButtonTop, lastBottom + kButtonGap);
     m_nButtonHeight = buttonTop + kButtonHeight + kBottomMargin;
     m_nLinksHeight = std::max(kShortHeight, lastBottom + kLinksMargin);
@@ -128,13 +145,21 @@ void CPCInforDlg::OnRequestFinished(FCHttpRequest& request) {
     OnVersionReply(request);
 }
 
+void CPCInforDlg::OnRequestTimeout(FCHttpRequest&) {
+    CheckFailed();
+}
+
 void CPCInforDlg::OnVersionReply(FCHttpRequest& request) {
-    if (!request.IsComplete())
+    if (!request.IsComplete()) {
+        CheckFailed();
         return;
+    }
     std::string body;
     request.TakeBody(body);
-    if (body.empty())
+    if (body.empty()) {
+        CheckFailed();
         return;
+    }
     m_strReplyBody = std::move(body);
     CheckVersion();
 }
@@ -145,7 +170,39 @@ std::wstring CPCInforDlg::ParseVersionReply() {
 
 void CPCInforDlg::CheckVersion() {
     m_strVersion = ParseVersionReply();
+    if (m_strVersion.empty()) {
+        CheckFailed();
+        return;
+    }
     const bool newer = IsNewerClientVersion(m_strVersion);
+    m_nCheckState = newer ? CHECK_NEWER : CHECK_UP_TO_DATE;
+    ShowCheckResult(newer);
+}
+
+void CPCInforDlg::CheckFailed() {
+    m_strVersion.clear();
+    m_nCheckState = CHECK_FAILED;
+    ShowCheckResult(false);
+}
+
+CString CPCInforDlg::GetCheckText() const {
+    switch (m_nCheckState) {
+        case CHECK_RUNNING:
+            return LangText(L"lang.pcinfor.checking", L"최신 버전을 확인하고 있습니다.");
+        case CHECK_UP_TO_DATE:
+            return LangText(L"lang.pcinfor.up_to_date", L"최신 버전을 사용하고 있습니다.");
+        case CHECK_NEWER: {
+            CString text = LangText(L"lang.pcinfor.newer", L"새 버전(%s)이 있습니다.");
+            text.Replace(L"%s", ReadableVersion(m_strVersion.substr(0, kMaxShownVersion)));
+            return text;
+        }
+        case CHECK_FAILED:
+            break;
+    }
+    return LangText(L"lang.pcinfor.check_failed", L"최신 버전을 확인하지 못했습니다.");
+}
+
+void CPCInforDlg::ShowCheckResult(bool newer) {
     if (!m_btnUpdate.GetSafeHwnd())
         return;
     // The window grows to hold the button and shrinks again without it; its top stays where it is.
@@ -183,6 +240,16 @@ void CPCInforDlg::OnPaint() {
     g.DrawString(version.GetString(), -1, versionFont,
                  RectF(cx / 2 - versionSize.Width * 0.5f, kVersionTop, versionSize.Width, versionSize.Height), nullptr,
                  &versionInk);
+
+    Font* checkFont = CResManager::GetGlobalGdipFont(L"dotum.11");
+    StringFormat centred;
+    centred.SetAlignment(StringAlignmentCenter);
+    SolidBrush checkInk{Color(m_nCheckState == CHECK_FAILED ? kCheckFailedColor : kCheckColor)};
+    const CString checkText = GetCheckText();
+    g.DrawString(checkText.GetString(), -1, checkFont,
+                 RectF(static_cast<REAL>(m_rcCheck.left), static_cast<REAL>(m_rcCheck.top),
+                       static_cast<REAL>(m_rcCheck.Width()), static_cast<REAL>(m_rcCheck.Height())),
+                 &centred, &checkInk);
 
     Font* linkFont = CResManager::GetGlobalGdipFont(L"dotum.underline.11");
     // The rectangles are measured without the underline, which must not be cut off below them.
@@ -255,12 +322,32 @@ void CPCInforDlg::InvalidateLink(int link) {
     InvalidateRect(&repaint, TRUE);
 }
 
+namespace {
+
+// Brings the update that already runs (the one offered at start-up, say) to the front; false when none runs.
+bool ShowRunningUpdate() {
+    CUpgradeDlg* running = CUpgradeDlg::Active();
+    if (!running)
+        return false;
+    if (running->GetSafeHwnd())
+        ForceForegroundWindow(running->m_hWnd);
+    return true;
+}
+
+}  // namespace
+
 void CPCInforDlg::OnUpdateCommand() {
+    // A second update would download beside the first and swap the install folder under it.
+    if (ShowRunningUpdate())
+        return;
     {
         CInforDlg confirm(kConfirmText, INFOR_BTN_OKCANCEL, this, INFOR_ICON_INFO);
         if (confirm.RunModal() != IDOK)
             return;
     }
+    // The start-up check may have opened its update while the question was open.
+    if (ShowRunningUpdate())
+        return;
     CWnd* frame = AfxGetMainWnd();
     const HWND frameHandle = frame ? frame->GetSafeHwnd() : nullptr;
     if (frameHandle)

@@ -14,6 +14,8 @@ class CPCInforDlg : public CBaseDlg, public FCHttpRequestManager {
 public:
     enum { IDD = 337 };
     enum { LINK_TERMS = 0, LINK_PRIVACY = 1, LINK_NOTICES = 2, LINK_COUNT = 3 };
+    // What the version check has found, shown in a line below the links.
+    enum CheckState { CHECK_RUNNING, CHECK_UP_TO_DATE, CHECK_NEWER, CHECK_FAILED };
 
     static constexpr UINT kUpdateButtonId = 2000;
     static constexpr int kWidth = 264;
@@ -29,8 +31,12 @@ public:
     // Reads the stored reply into url, description and forceupgrade; returns the version it names (empty when the
     // reply is no version document).
     std::wstring ParseVersionReply();
-    // Shows the update button when the stored reply names a newer version than the client's, hides it otherwise.
+    // Shows the update button when the stored reply names a newer version than the client's, hides it otherwise,
+    // and says which it was (a reply that names no version is a failed check).
     void CheckVersion();
+    CheckState GetCheckState() const { return m_nCheckState; }
+    // The line that says what the check found: running, up to date, a newer version, or failed.
+    CString GetCheckText() const;
     // Runs the update dialog on the stored reply and hands over to the package it verified and staged; a failed or
     // cancelled update brings the main window back with a notice.
     void RunUpgrade();
@@ -47,6 +53,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnRequestFinished(FCHttpRequest& request) override;
+    void OnRequestTimeout(FCHttpRequest& request) override;
     void OnVersionReply(FCHttpRequest& request);
 
     afx_msg void OnPaint();
@@ -58,8 +65,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Measures the captions and places the links, the update button below them and the window's height.
+    // Measures the captions and places the links, the check's line and the update button below them and the
+    // window's height.
     void LayoutLinks();
+    // A failed check: the button goes (a newer version can no longer be trusted to be there) and the line says so.
+    void CheckFailed();
+    void ShowCheckResult(bool newer);
     void InvalidateLink(int link);
 
     // The window's height, which the user cannot change: measured so that the links, and the update button while
@@ -68,4 +79,6 @@ private:
     int m_nLinksHeight = 0;
     int m_nButtonHeight = 0;
     std::wstring m_strVersion;  // the version the last reply named
+    CheckState m_nCheckState = CHECK_RUNNING;
+    CRect m_rcCheck;  // the line of the check's result, in client pixels
 };

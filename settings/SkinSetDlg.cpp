@@ -494,6 +494,8 @@ void CSkinSetDlg::OnOK() {
     } else if (m_nChosenKind == KIND_SAMPLE || m_nChosenKind == KIND_PICTURE || m_nChosenKind == KIND_GIF) {
         skin->AddRecentSkin(m_nChosenKind, m_strChosenPath);
     }
+    // The applied skin reaches the disk now, not at the next log-out: a crash or a kill must not take it back.
+    GetUserConfig().Save();
     CBaseDlg::OnOK();
     DestroyWindow();
 }

@@ -1,5 +1,6 @@
 #include "settings/UpdatePackage.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cryptopp/sha.h>
@@ -7,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <vector>
+
+#include <unistd.h>
 
 #include "core/Config.h"
 #include "core/Digests.h"
@@ -284,4 +289,111 @@ bool UnpackUpdateArchive(const char* data, std::size_t size, const std::wstring&
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The entries of an install manifest, or nothing when the folder has none.
+bool ReadInstallManifest(const std::filesystem::path& folder, std::set<std::string>& entries) {
+    std::ifstream in(folder / std::filesystem::path(kInstallManifestFileName), std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && IsSafeEntryName(line))
+            entries.insert(line);
+    }
+    return true;
+}
+
+// The folder without its trailing '/', so that names relative to it come out plain.
+std::filesystem::path FolderPath(const std::wstring& folder) {
+    std::wstring text = folder;
+    while (text.size() > 1 && text.back() == L'/')
+        text.pop_back();
+    return std::filesystem::path(text);
+}
+
+// The name of an entry under the folder as the manifest writes it: relative, folders with a trailing '/'.
+std::string ManifestName(const std::filesystem::path& folder, const std::filesystem::directory_entry& entry) {
+    std::string name = std::filesystem::path(entry.path()).lexically_relative(folder).generic_string();
+    std::error_code error;
+    if (entry.is_directory(error) && !entry.is_symlink(error))
+        name += '/';
+    return name;
+}
+
+}  // namespace
+
+bool WriteInstallManifest(const std::wstring& folder) {
+    const std::filesystem::path base = FolderPath(folder);
+    std::error_code error;
+    std::string text;
+    for (auto it = std::filesystem::recursive_directory_iterator(base, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = ManifestName(base, *it);
+        if (name != WideToUtf8(kInstallManifestFileName))
+            text += name + "\n";
+    }
+    if (error)
+        return false;
+    const std::filesystem::path target = base / std::filesystem::path(kInstallManifestFileName);
+    const std::filesystem::path temporary = base / (".InstallManifest." + std::to_string(::getpid()) + ".tmp");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temporary, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+bool HoldsOnlyInstalledFiles(const std::wstring& folder) {
+    const std::filesystem::path base = FolderPath(folder);
+    std::set<std::string> entries;
+    if (!ReadInstallManifest(base, entries))
+        return false;
+    std::error_code error;
+    const std::string manifestName = WideToUtf8(kInstallManifestFileName);
+    for (auto it = std::filesystem::recursive_directory_iterator(base, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = ManifestName(base, *it);
+        if (name != manifestName && !entries.count(name))
+            return false;
+    }
+    // A folder that cannot be read to the end may hold anything.
+    return !error;
+}
+
+void RemoveInstalledFiles(const std::wstring& folder) {
+    const std::filesystem::path base = FolderPath(folder);
+    std::set<std::string> entries;
+    if (!ReadInstallManifest(base, entries))
+        return;
+    std::error_code error;
+    // Longest names first: what a folder holds goes before the folder itself.
+    std::vector<std::string> ordered(entries.begin(), entries.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& name : ordered) {
+        const std::filesystem::path path = base / name;
+        const auto status = std::filesystem::symlink_status(path, error);
+        const bool isFolder = name.back() == '/';
+        // Only what is still the kind of thing the install laid down; a folder only once empty.
+        if (isFolder ? std::filesystem::is_directory(status) : std::filesystem::is_regular_file(status))
+            std::filesystem::remove(path, error);
+    }
+    std::filesystem::remove(base / std::filesystem::path(kInstallManifestFileName), error);
+    std::filesystem::remove(base, error);
 }

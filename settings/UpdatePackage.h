@@ -20,6 +20,11 @@ inline constexpr const wchar_t* kTrustedKeysFileName = L"UpdateKeys.txt";
 // The program file a package must hold at its top; it is what starts after the update.
 inline constexpr const wchar_t* kProgramFileName = L"vorbel";
 
+// The file at the top of an install folder that lists what the install laid down there: one path a line, relative
+// to the folder, folders ending in '/'. An update replaces the whole folder, so it goes ahead only when the folder
+// holds nothing but what its list names; anything else there (the person's own files) would go with the old version.
+inline constexpr const wchar_t* kInstallManifestFileName = L"InstallManifest.txt";
+
 struct UpdateManifest {
     std::wstring version;
     std::string sha256;  // lower-case hexadecimal
@@ -41,3 +46,13 @@ bool VerifyUpdatePackage(const std::string& package, const std::vector<UpdateKey
 // relative and free of "..", within the caps on entries and bytes, and the program file present. Any entry that
 // breaks a rule refuses the whole archive (false with the reason; the caller removes the folder).
 bool UnpackUpdateArchive(const char* data, std::size_t size, const std::wstring& folder, CString& reason);
+
+// Lists everything under the folder (what was just unpacked into it) in its install manifest, written to a file of
+// its own first and then put in place. False when the list could not be written.
+bool WriteInstallManifest(const std::wstring& folder);
+// True when the folder has an install manifest and holds nothing that the manifest does not name (symbolic links
+// included). A folder without a manifest was not laid down by an install and is never replaced.
+bool HoldsOnlyInstalledFiles(const std::wstring& folder);
+// Deletes from the folder what its install manifest names (files, then emptied folders, then the manifest) and the
+// folder itself once empty; anything else stays where it is. A folder without a manifest is left alone.
+void RemoveInstalledFiles(const std::wstring& folder);

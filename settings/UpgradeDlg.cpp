@@ -20,6 +20,7 @@ constexpr UINT kProgressId = IDC_UPGRADE_PROGRESS;
 constexpr UINT kDescriptionId = IDC_UPGRADE_DESCRIPTION;
 constexpr UINT_PTR kFinishedTimer = 1000;
 constexpr UINT_PTR kFailedTimer = 1001;
+constexpr UINT_PTR kRateTimer = 1002;
 constexpr int kWidth = 302;
 constexpr int kHeight = 355;
 // A download that receives nothing for this long is given up; a slow one that keeps receiving is not.
@@ -43,6 +44,10 @@ CString DownloadFailedText() {
 }  // namespace
 
 CString CUpgradeDlg::s_strInstallRoot;
+CUpgradeDlg* CUpgradeDlg::s_pActive = nullptr;
+// Half a kilobyte a second on average over each minute: slower than that a package takes hours.
+int CUpgradeDlg::s_nRateWindowMs = 60000;
+long CUpgradeDlg::s_nMinBytesPerWindow = 30 * 1024;
 
 BEGIN_MESSAGE_MAP(CUpgradeDlg, CBaseDlg)
 ON_COMMAND(IDOK, StartDownload)
@@ -61,11 +66,16 @@ CUpgradeDlg::CUpgradeDlg(const std::wstring& url, const std::wstring& descriptio
       m_strDescription(description),
       m_strForceUpgrade(forceupgrade),
       m_strStatus1(L"보벨이 업데이트 되었습니다."),
-      m_strStatus2(L"최신 버전으로 업데이트 해주세요!") {}
+      m_strStatus2(L"최신 버전으로 업데이트 해주세요!") {
+    if (!s_pActive)
+        s_pActive = this;
+}
 
 CUpgradeDlg::~CUpgradeDlg() {
     if (m_hWnd)
         DestroyWindow();
+    if (s_pActive == this)
+        s_pActive = nullptr;
 }
 
 CString CUpgradeDlg::StagingFolderOf(const CString& installRoot) {
@@ -126,11 +136,20 @@ BOOL CUpgradeDlg::OnInitDialog() {
     format.OffsetRect(6, 7);
     m_editDescription.SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
 
-    // A system package is updated by the package manager; replacing its folder would fight it (and fail).
-    m_bCanReplace = platform::CanReplaceFolder(std::wstring(m_strInstallRoot.GetString()));
-    if (!m_bCanReplace) {
+    // A system package is updated by the package manager; replacing its folder would fight it (and fail). A folder
+    // that holds more than the install laid down (the program unpacked among the person's own files) is not
+    // replaced either: its other files would go with the old version.
+    const std::wstring root(m_strInstallRoot.GetString());
+    const bool systemPackage = !platform::CanReplaceFolder(root);
+    m_bCanReplace = !systemPackage && HoldsOnlyInstalledFiles(root);
+    if (systemPackage) {
         m_strStatus1 = LangText(L"lang.upgrade.system_package1", L"보벨이 시스템 패키지로 설치되어 있습니다.");
         m_strStatus2 = LangText(L"lang.upgrade.system_package2", L"패키지 관리자로 업데이트해 주세요.");
+    } else if (!m_bCanReplace) {
+        m_strStatus1 = LangText(L"lang.upgrade.shared_folder1", L"설치 폴더에 다른 파일이 함께 있습니다.");
+        m_strStatus2 = LangText(L"lang.upgrade.shared_folder2", L"보벨만 있는 폴더에 새로 설치해 주세요.");
+    }
+    if (!m_bCanReplace) {
         m_pUpdateButton->ShowWindow(SW_HIDE);
         m_pCancelButton->SetCaption(LangText(L"lang.upgrade.close", L"닫 기"));
         m_pCancelButton->ShowWindow(SW_SHOW);
@@ -159,6 +178,8 @@ void CUpgradeDlg::StartDownload() {
     m_strStatus1.Empty();
     m_strStatus2.Empty();
     DownloadSetup(m_strUrl);
+    m_nReceivedAtCheck = 0;
+    SetTimer(kRateTimer, static_cast<UINT>(s_nRateWindowMs), nullptr);
     m_progress.ShowWindow(SW_SHOW);
     m_pUpdateButton->ShowWindow(SW_HIDE);
     m_pCancelButton->ShowWindow(IsForced() ? SW_HIDE : SW_SHOW);
@@ -192,6 +213,7 @@ void CUpgradeDlg::OnReceiveProgress(FCHttpRequest& request) {
 void CUpgradeDlg::OnRequestTimeout(FCHttpRequest& request) {
     if (request.GetTaskId() != m_nTaskId)
         return;
+    KillTimer(kRateTimer);
     Fail(DownloadFailedText());
     SetTimer(kFailedTimer, 1000, nullptr);
 }
@@ -213,6 +235,7 @@ void CUpgradeDlg::OnDownloadProgress(FCHttpRequest& request) {
 void CUpgradeDlg::OnDownloadFinished(FCHttpRequest& request) {
     if (request.GetTaskId() != m_nTaskId)
         return;
+    KillTimer(kRateTimer);
     if (!request.IsComplete()) {
         Fail(DownloadFailedText());
         SetTimer(kFailedTimer, 1000, nullptr);
@@ -254,9 +277,11 @@ bool CUpgradeDlg::StagePackage(const std::string& body) {
     const CString staging = StagingFolderOf(m_strInstallRoot);
     if (staged) {
         std::filesystem::remove_all(PathOf(staging), error);
+        // What the package laid down is listed, so that the next update knows what it may replace.
         staged = std::filesystem::create_directory(PathOf(staging), error) &&
                  UnpackUpdateArchive(body.data() + archiveOffset, body.size() - archiveOffset,
-                                     std::wstring(staging.GetString()), reason);
+                                     std::wstring(staging.GetString()), reason) &&
+                 WriteInstallManifest(std::wstring(staging.GetString()));
         if (!staged)
             std::filesystem::remove_all(PathOf(staging), error);
         if (!staged && reason.IsEmpty())
@@ -277,7 +302,28 @@ void CUpgradeDlg::Fail(const CString& reason) {
     m_strFailure = reason;
 }
 
+void CUpgradeDlg::CheckDownloadRate() {
+    FCHttpRequest* request = FindRequest(m_nTaskId);
+    if (!request) {
+        KillTimer(kRateTimer);
+        return;
+    }
+    const long received = request->GetReceivedCount();
+    if (received - m_nReceivedAtCheck >= s_nMinBytesPerWindow) {
+        m_nReceivedAtCheck = received;
+        return;
+    }
+    KillTimer(kRateTimer);
+    RetireRequest(m_nTaskId);
+    Fail(DownloadFailedText());
+    SetTimer(kFailedTimer, 1000, nullptr);
+}
+
 void CUpgradeDlg::OnTimer(UINT_PTR id) {
+    if (id == kRateTimer) {
+        CheckDownloadRate();
+        return;
+    }
     KillTimer(id);
     if (id == kFinishedTimer) {
         EndDialog(IDOK);

@@ -2,7 +2,8 @@
 // signed package with progress, verifies its signature, digest and version against the keys the install folder
 // trusts, and unpacks it into a staging folder beside the install folder. Nothing it downloads is ever started
 // here: the caller hands over to the staged folder (CUpgradeMngr::StartStagedUpgrade). When the install folder
-// cannot be replaced by this user (a system package), it only tells the user to update through the package manager.
+// cannot be replaced by this user (a system package), it only tells the user to update through the package manager;
+// when it holds files the install did not lay down, it says so and offers no download either.
 #pragma once
 
 #include <string>
@@ -33,8 +34,18 @@ public:
     // Why the download was refused or failed, for the notice; empty after success or a plain cancel.
     const CString& GetFailureText() const { return m_strFailure; }
     void SetFailureText(const CString& text) { m_strFailure = text; }
-    // Whether this user may replace the install folder; when not, the dialog offers no download.
+    // Whether this user may replace the install folder and it holds only what the install laid down; when not, the
+    // dialog offers no download.
     bool CanReplaceInstall() const { return m_bCanReplace; }
+
+    // A download that receives fewer than s_nMinBytesPerWindow bytes in any s_nRateWindowMs (counted from its
+    // start) fails with its notice, so a trickling server cannot hold a forced update open for ever. Tests shorten
+    // them.
+    static int s_nRateWindowMs;
+    static long s_nMinBytesPerWindow;
+
+    // The update dialog that exists now, or null: only one update runs at a time, whoever offered it.
+    static CUpgradeDlg* Active() { return s_pActive; }
 
     // The install folder updates replace (with its trailing '/'); empty: the program's own. Tests point it at a
     // folder of their own.
@@ -71,6 +82,8 @@ private:
     // Writes, checks and unpacks a finished download; true when the package is verified and staged.
     bool StagePackage(const std::string& body);
     void Fail(const CString& reason);
+    // Ends a download that stopped or slowed to a trickle: fails it with the download notice.
+    void CheckDownloadRate();
 
     std::wstring m_strUrl;
     std::wstring m_strDescription;
@@ -85,6 +98,8 @@ private:
     CImageTextButton* m_pCancelButton = nullptr;
     CBrush* m_pWhiteBrush = nullptr;
     bool m_bDownloadStarted = false;
+    long m_nReceivedAtCheck = 0;  // bytes received when the rate was last checked
     bool m_bCanReplace = true;
     CString m_strFailure;
+    static CUpgradeDlg* s_pActive;
 };

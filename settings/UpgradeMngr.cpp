@@ -95,7 +95,13 @@ std::wstring ParseVersionReply(const std::string& body, std::string& url, std::s
         url = UrlDecode(tree.get<std::string>("root.url"));
         description = UrlDecode(tree.get<std::string>("root.description"));
         forceupgrade = tree.get<std::string>("root.forceupgrade");
-        return AnsiToWide(tree.get<std::string>("root.version"));
+        // The version is compared with the client's and later with the package's own, so it is read once, without
+        // the blanks or line breaks a server may put around it.
+        std::string version = tree.get<std::string>("root.version");
+        const std::size_t first = version.find_first_not_of(" \t\r\n");
+        version = first == std::string::npos ? std::string()
+                                             : version.substr(first, version.find_last_not_of(" \t\r\n") - first + 1);
+        return AnsiToWide(version);
     } catch (const std::exception&) {
         return {};
     }
@@ -161,15 +167,17 @@ std::wstring CUpgradeMngr::ParseVersionReply() {
 }
 
 bool CUpgradeMngr::CompareClientVersion() {
-    return IsNewerClientVersion(ParseVersionReply());
+    m_strVersion = ParseVersionReply();
+    return IsNewerClientVersion(m_strVersion);
 }
 
 void CUpgradeMngr::LaunchUpgrade() {
-    // One update dialog at a time: the program information dialog may offer the same update while this one runs.
-    static bool running = false;
-    if (running)
+    // One update at a time: the program information dialog may be running the same update already.
+    if (CUpgradeDlg* running = CUpgradeDlg::Active()) {
+        if (running->GetSafeHwnd())
+            ForceForegroundWindow(running->m_hWnd);
         return;
-    running = true;
+    }
     std::wstring url = AnsiToWide(m_strUrl);
     if (url.empty())
         url = SetupDownloadUrl().GetString();
@@ -177,7 +185,7 @@ void CUpgradeMngr::LaunchUpgrade() {
     dlg.m_strDownloadFolder = theApp.m_strTempFolder.IsEmpty()
                                   ? CString(platform::GetAppDataFolder().c_str()) + L"Temp/"
                                   : theApp.m_strTempFolder;
-    dlg.m_strExpectedVersion = ParseVersionReply();
+    dlg.m_strExpectedVersion = m_strVersion;
     const INT_PTR result = dlg.RunModal();
     if (result == IDOK && dlg.DownloadSucceeded()) {
         if (!StartStagedUpgrade(dlg))
@@ -185,7 +193,6 @@ void CUpgradeMngr::LaunchUpgrade() {
     } else if (dlg.DownloadStarted()) {
         ReportUpgradeFailure(dlg);
     }
-    running = false;
 }
 
 namespace {
@@ -224,6 +231,14 @@ bool CUpgradeMngr::StartStagedUpgrade(CUpgradeDlg& dlg) {
         dlg.SetFailureText(failed);
         return false;
     }
+    // Checked again at the last moment: a file may have been put into the folder during the download.
+    if (!HoldsOnlyInstalledFiles(std::wstring(install.GetString()))) {
+        std::filesystem::remove_all(PathOf(staging), error);
+        dlg.SetFailureText(LangText(L"lang.upgrade.shared_folder",
+                                    L"설치 폴더에 보벨이 설치하지 않은 파일이 있어 업데이트하지 않았습니다. 보벨을 "
+                                    L"계속 사용합니다."));
+        return false;
+    }
     if (!platform::ExchangeFolders(std::wstring(staging.GetString()), std::wstring(install.GetString()))) {
         std::filesystem::remove_all(PathOf(staging), error);
         dlg.SetFailureText(failed);
@@ -235,19 +250,28 @@ bool CUpgradeMngr::StartStagedUpgrade(CUpgradeDlg& dlg) {
     const bool started =
         s_startProgram ? s_startProgram(program, arguments) : platform::StartProgram(program, arguments);
     if (!started) {
-        platform::ExchangeFolders(std::wstring(staging.GetString()), std::wstring(install.GetString()));
+        // Only once the running version is back in the install folder is the new one in the staging folder
+        // removed; when the swap back fails, the staging folder holds the running version and is kept.
+        if (!platform::ExchangeFolders(std::wstring(staging.GetString()), std::wstring(install.GetString()))) {
+            dlg.SetFailureText(LangText(L"lang.upgrade.restore_failed",
+                                        L"새 버전을 시작하지 못했고 이전 버전으로 되돌리지도 못했습니다. 이전 버전은 "
+                                        L"설치 폴더 옆의 업데이트 폴더에 남아 있습니다."));
+            return false;
+        }
         std::filesystem::remove_all(PathOf(staging), error);
         dlg.SetFailureText(LangText(L"lang.upgrade.start_failed",
                                     L"새 버전을 시작하지 못해 이전 버전으로 되돌렸습니다. 보벨을 계속 사용합니다."));
         return false;
     }
     // The replaced version is parked until the new program, once this one has ended, removes it.
+    // A parked folder left by an earlier update loses what that install laid down; should anything else be in it,
+    // the rename fails and the replaced version simply stays in the staging folder.
     const CString parked = ParkedFolderOf(install);
-    std::filesystem::remove_all(PathOf(parked), error);
+    RemoveInstalledFiles(std::wstring(parked.GetString()));
     std::filesystem::rename(PathOf(staging), PathOf(parked), error);
     if (HWND frame = StoredMainWindow()) {
         DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(frame, UWM_FRAME_QUIT, 1, 0, SMTO_NORMAL, 2000, &ignored);
+        ::SendMessageTimeoutW(frame, UWM_FRAME_QUIT, QUIT_BY_UPDATER, 0, SMTO_NORMAL, 2000, &ignored);
     } else {
         AfxPostQuitMessage(0);
     }
@@ -255,8 +279,8 @@ bool CUpgradeMngr::StartStagedUpgrade(CUpgradeDlg& dlg) {
 }
 
 void CUpgradeMngr::RemoveReplacedVersion() {
-    std::error_code error;
-    std::filesystem::remove_all(PathOf(ParkedFolderOf(CString(platform::GetInstallRoot().c_str()))), error);
+    // Only what the replaced install laid down goes; it was checked to hold nothing else before it was swapped out.
+    RemoveInstalledFiles(std::wstring(ParkedFolderOf(CString(platform::GetInstallRoot().c_str())).GetString()));
 }
 
 void CUpgradeMngr::ReportUpgradeFailure(const CUpgradeDlg& dlg) {

@@ -22,8 +22,8 @@ int PortOfUrl(const CString& url);
 // The version query to a URL: GET with the form content type and gzip as the only encoding accepted, on a time-out.
 HttpRequestHeader MakeVersionQuery(const CString& url);
 // Reads a version reply document: root/url and root/description percent-decoded, root/forceupgrade as it stands.
-// Returns root/version, or the empty text when the body is no such document or lacks an element (the fields read
-// before that keep their new values).
+// Returns root/version without surrounding blanks, or the empty text when the body is no such document or lacks an
+// element (the fields read before that keep their new values).
 std::wstring ParseVersionReply(const std::string& body, std::string& url, std::string& description,
                                std::string& forceupgrade);
 // True when serverVersion names a newer version than localVersion, field by field over four comma-separated fields;
@@ -48,7 +48,7 @@ public:
     std::string GetForceUpgrade() const { return m_strForceUpgrade; }
     // Parses the stored reply body into url, description and forceupgrade; returns the version (wide).
     std::wstring ParseVersionReply();
-    // Whether the stored reply names a newer version than the client's own.
+    // Whether the stored reply names a newer version than the client's own; keeps the version for the package check.
     bool CompareClientVersion();
     // Runs the update dialog on the stored reply and, after a verified and staged download, hands over to it.
     void LaunchUpgrade();
@@ -78,4 +78,5 @@ private:
     std::string m_strUrl;
     std::string m_strDescription;
     std::string m_strForceUpgrade;
+    std::wstring m_strVersion;  // the version the stored reply names, as compared; the package must name the same
 };

@@ -42,6 +42,13 @@ CBaseDlg::~CBaseDlg() = default;
 
 void CBaseDlg::DoDataExchange(CDataExchange*) {}
 
+LRESULT CBaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CDialogEx::WindowProc(message, wParam, lParam);
+    if (message == WM_PAINT)
+        m_skinFrame.m_bPaintClient = FALSE;
+    return result;
+}
+
 bool CBaseDlg::HasCaption() const {
     return m_hWnd && (GetStyle() & (WS_BORDER | WS_DLGFRAME)) != 0;
 }

@@ -31,6 +31,9 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // After the dialog's first client paint its frame paints only the non-client area: a frame repainted later (on
+    // activation, say) would otherwise cover the painted client area with white.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool HasCaption() const;
 
     afx_msg void OnNcPaint();

@@ -13,3 +13,14 @@ std::wstring MimeTypeByName(const std::wstring& path) {
     QMimeDatabase db;
     return db.mimeTypeForFile(QString::fromStdWString(path), QMimeDatabase::MatchExtension).name().toStdWString();
 }
+
+std::vector<std::wstring> MimeTypeWithAncestors(const std::wstring& mimeType) {
+    QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForName(QString::fromStdWString(mimeType));
+    if (!type.isValid())
+        return {mimeType};
+    std::vector<std::wstring> names{type.name().toStdWString()};
+    for (const QString& ancestor : type.allAncestors())
+        names.push_back(ancestor.toStdWString());
+    return names;
+}

@@ -133,7 +133,8 @@ bool ReadAutostart(const std::wstring& name, QString& command) {
     if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
         return false;
     QString exec, own;
-    bool hidden = false, inEntry = false;
+    // An entry the desktop keeps but has switched off (its start-up settings) does not start the program.
+    bool hidden = false, switchedOff = false, inEntry = false;
     for (const QString& raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
         QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
@@ -153,8 +154,10 @@ bool ReadAutostart(const std::wstring& name, QString& command) {
             own = platform::detail::DesktopUnescapeValue(value);
         else if (key == QStringLiteral("Hidden"))
             hidden = value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        else if (key == QStringLiteral("X-GNOME-Autostart-enabled"))
+            switchedOff = value.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0;
     }
-    if (hidden)
+    if (hidden || switchedOff)
         return false;
     command = own.isEmpty() ? exec : own;
     return !command.isEmpty();
@@ -171,8 +174,9 @@ LSTATUS WriteAutostart(const std::wstring& name, const QString& command) {
     for (const QString& arg : args)
         exec << platform::detail::DesktopExecArgument(arg);
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + QString::fromStdWString(name) +
-                   QStringLiteral("\nExec=") + platform::detail::DesktopEscapeValue(exec.join(u' ')) + QStringLiteral("\nX-Vorbel-Command=") +
-                   platform::detail::DesktopEscapeValue(command) + QStringLiteral("\nX-GNOME-Autostart-enabled=true\nHidden=false\n");
+                   QStringLiteral("\nExec=") + platform::detail::DesktopEscapeValue(exec.join(u' ')) +
+                   QStringLiteral("\nX-Vorbel-Command=") + platform::detail::DesktopEscapeValue(command) +
+                   QStringLiteral("\nX-GNOME-Autostart-enabled=true\nHidden=false\n");
     QDir().mkpath(QString::fromStdWString(platform::GetConfigHome()) + QStringLiteral("autostart"));
     QSaveFile file(AutostartFile(name));
     if (!file.open(QIODevice::WriteOnly))

@@ -120,6 +120,44 @@ TEST(ReceivedFileOpener, OnlyDataTypesByContentAndNameAreOpened) {
     EXPECT_EQ(launcher.documents, opened) << "exactly the allowed files reach the desktop";
 }
 
+TEST(ReceivedFileOpener, PicturesAndSoundsThatRunOrFetchAreRefusedWhateverTheirName) {
+    TempHome home;
+    RecordingLauncher launcher;
+    // An EPS picture is PostScript for the interpreter its handler runs; a playlist makes a player fetch what it
+    // lists. Both pass as "image/" or "audio/" unless the type is judged with what it derives from.
+    const std::string eps =
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(/etc/passwd) (r) file\nshowpage\n%%EOF\n";
+    const std::string m3u = "#EXTM3U\n#EXTINF:-1,radio\nhttp://192.0.2.1/stream.mp3\n";
+    const std::string pls = "[playlist]\nFile1=http://192.0.2.1/stream\nNumberOfEntries=1\nVersion=2\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"drawing.eps", eps}, {"photo.jpg", eps}, {"radio.m3u", m3u}, {"radio.m3u8", m3u},
+        {"song.mp3", m3u},    {"radio.pls", pls}, {"song.ogg", pls},  {"page.ps", "%!PS-Adobe-3.0\nshowpage\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = home.Root() / c.name;
+        Write(path, c.bytes);
+        EXPECT_EQ(LaunchReceivedFile(Utf8ToWide(path.string())), ReceivedFileVerdict::Unsafe) << c.name;
+    }
+    EXPECT_TRUE(launcher.documents.empty());
+
+    struct Type {
+        const wchar_t* name;
+        bool openable;
+    };
+    const Type types[] = {
+        {L"image/x-eps", false},      {L"image/x-gzeps", false},     {L"application/postscript", false},
+        {L"audio/x-mpegurl", false},  {L"audio/mpegurl", false},     {L"audio/x-scpls", false},
+        {L"audio/x-ms-asx", false},   {L"video/vnd.mpegurl", false}, {L"image/jpeg", true},
+        {L"image/x-canon-cr2", true}, {L"audio/ogg", true},          {L"video/mp4", true},
+    };
+    for (const Type& t : types)
+        EXPECT_EQ(IsOpenableDataType(t.name), t.openable) << WideToUtf8(t.name);
+}
+
 TEST(ReceivedFileOpener, NoSignerIsEverFoundSoRefusedProgramsAreWarnedAbout) {
     TempHome home;
     const fs::path program = home.Root() / "setup.exe";

@@ -15,6 +15,7 @@
 #include "mainwnd/FrameMessages.h"
 #include "platform/system/Profile.h"
 #include "settings/PCInforDlg.h"
+#include "settings/UpdatePackage.h"
 #include "settings/UpgradeDlg.h"
 #include "settings/UpgradeMngr.h"
 #include "tests/e2e/KimChatFixture.h"
@@ -63,6 +64,7 @@ protected:
         m_install = home.Root() / "install";
         fs::create_directories(m_install / "Bin");
         vorbel_test::WriteAll(m_install / "Bin" / "old-version.txt", "1,0,1,245");
+        ASSERT_TRUE(WriteInstallManifest(m_install.wstring()));
         CUpgradeDlg::s_strInstallRoot = TempHome::Folder(m_install).c_str();
         m_savedBin = theApp.m_strBinFolder;
         m_savedTemp = theApp.m_strTempFolder;
@@ -89,6 +91,38 @@ protected:
     CString m_savedTemp;
     std::unique_ptr<ui_testing::MainWindowScope> m_mainWindow;
 };
+
+TEST_F(ProgramInfoUpdateEndToEnd, TheWindowSaysWhatTheServicesVersionCheckFound) {
+    using S = CPCInforDlg::CheckState;
+    struct Case {
+        const char* what;
+        std::string control;  // told to the service before the window opens
+        S state;
+        bool button;
+    };
+    const Case cases[] = {
+        {"no offer: the service names the client's own version", "UPDATE OFF", S::CHECK_UP_TO_DATE, false},
+        {"a newer version on offer", "UPDATE 1,0,1,246 N -", S::CHECK_NEWER, true},
+        {"the version query fails", "WEBSTATUS /pcSetupFile.do 500", S::CHECK_FAILED, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(server.Control(c.control), "OK") << c.what;
+        CPCInforDlg info;
+        ASSERT_TRUE(info.Create(CPCInforDlg::IDD, nullptr));
+        info.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(testing_support::WaitFor([&] { return info.GetCheckState() != S::CHECK_RUNNING; }, 60000))
+            << c.what;
+        testing_support::Pump();
+        EXPECT_EQ(info.GetCheckState(), c.state) << c.what;
+        EXPECT_EQ(info.m_btnUpdate.IsWindowVisible() != FALSE, c.button) << c.what;
+        testing_support::SaveGrab(testing_support::Grab(info.m_hWnd), c.state == S::CHECK_NEWER ? "pcinfor-e2e-newer"
+                                                                      : c.state == S::CHECK_UP_TO_DATE
+                                                                          ? "pcinfor-e2e-up-to-date"
+                                                                          : "pcinfor-e2e-check-failed");
+        info.DestroyWindow();
+    }
+    ASSERT_EQ(server.Control("UPDATE OFF"), "OK");
+}
 
 TEST_F(ProgramInfoUpdateEndToEnd, ANewerSignedVersionIsOfferedDownloadedVerifiedAndPutInPlace) {
     const fs::path package =

@@ -434,6 +434,39 @@ TEST(MainFrame, AnExitWhoseQuestionADroppedConnectionClosedStillExits) {
     OpenDialogList().clear();
 }
 
+TEST(MainFrame, TheUpdatersQuitEndsTheProgramWithoutAQuestionWhileAPersonsExitAsks) {
+    struct Case {
+        WPARAM wParam;
+        bool asks;
+    };
+    const Case cases[] = {{0, true}, {QUIT_BY_UPDATER, false}, {QUIT_BY_SYSTEM, false}};
+    for (const Case& c : cases) {
+        FrameFixture f;
+        LogInOffline(f);
+        CWnd dialog;  // a chat window, say, so a person's log-out asks
+        ASSERT_TRUE(
+            dialog.CreateEx(0, AfxRegisterWndClass(0), L"chat", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+        OpenDialogList().push_back(dialog.m_hWnd);
+        // Declining is what a person would do to keep the program; the updater's quit must not be declinable.
+        BoxAnswerer answerer(IDCANCEL, "exit-question");
+        f.frame->SendMessage(UWM_FRAME_QUIT, c.wParam, 0);
+        if (!c.asks)
+            EXPECT_EQ(f.Main().m_nResetCalls, 1) << "logged out at once, as the exit command does";
+        if (c.asks) {
+            ASSERT_TRUE(WaitFor([&] { return !answerer.texts.empty(); }, 5000));
+            Pump(50);
+            EXPECT_TRUE(::IsWindow(f.frameHandle)) << "a person may decline";
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return !::IsWindow(f.frameHandle); }, 5000)) << c.wParam;
+            EXPECT_TRUE(answerer.texts.empty()) << c.wParam;
+        }
+        if (!::IsWindow(f.frameHandle))
+            f.frame = nullptr;
+        OpenDialogList().clear();
+        dialog.DestroyWindow();
+    }
+}
+
 TEST(MainFrame, ARoomListOfASessionThatHasEndedChangesNothing) {
     FrameFixture f;
     LogInOffline(f);

@@ -237,6 +237,30 @@ TEST(ConfigBasic, AutoStartEntryIsWrittenQuotedAndRemoved) {
     EXPECT_EQ(CUserSetting::GetInstance()->m_autoStart, 0);
 }
 
+TEST(ConfigBasic, AnEntryTheDesktopSwitchedOffShowsOffAndStaysOffWhenTheSettingsAreConfirmed) {
+    const char* switchedOff[] = {"X-GNOME-Autostart-enabled=false\n", "X-GNOME-Autostart-enabled=False\nHidden=false\n",
+                                 "Hidden=true\n"};
+    for (const char* marks : switchedOff) {
+        SettingsFixture f;
+        CConfigBasicDlg::s_programPath = [] { return CString(L"/opt/vorbel/vorbel"); };
+        std::filesystem::create_directories(AutostartEntry(f.home).parent_path());
+        std::ofstream(AutostartEntry(f.home))
+            << "[Desktop Entry]\nType=Application\nName=Vorbel\nExec=/opt/vorbel/vorbel\n"
+            << marks;
+        EXPECT_EQ(CUserSetting::GetInstance()->ReadAutoStart(), 0) << marks;
+        // Confirmed for another reason: the new-message alarm switched.
+        f.RunSettings([&](CConfigDlg& dialog) {
+            EXPECT_FALSE(Checked(dialog, 1007)) << marks;
+            Click(dialog.m_basicPage.GetDlgItem(1033));
+            dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(CUserSetting::GetInstance()->m_autoStart, 0) << marks;
+        EXPECT_EQ(CUserSetting::GetInstance()->ReadAutoStart(), 0) << marks;
+        if (std::filesystem::exists(AutostartEntry(f.home)))
+            EXPECT_EQ(ReadFile(AutostartEntry(f.home)).find("X-GNOME-Autostart-enabled=true"), std::string::npos);
+    }
+}
+
 TEST(ConfigBasic, AutoStartThatCannotBeWrittenStaysOffAndTellsTheUser) {
     SettingsFixture f;
     // Where the autostart folder should be, a file: no entry can be written under it.

@@ -43,3 +43,24 @@ TEST(ConfigDlg, TabsSwitchPagesOnAWhiteBackgroundAtEveryRun) {
         EXPECT_FALSE(f.view.Dialogs().BringSettingsToFront()) << "a closed dialog is run anew";
     }
 }
+
+TEST(ConfigDlg, TheTabsAndTheBackgroundStayWhenTheFrameIsRepaintedAfterASwitch) {
+    SettingsFixture f;
+    f.RunSettings([&](CConfigDlg& dialog) {
+        ClickClient(dialog.m_hWnd, POINT{130, 20});
+        ASSERT_EQ(dialog.GetSelectedTab(), 1);
+        dialog.UpdateWindow();
+        // The frame repaints itself whenever the dialog is activated or deactivated.
+        dialog.SendMessage(WM_NCACTIVATE, FALSE, 0);
+        dialog.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+        const QImage shot = Grab(dialog.m_hWnd);
+        SaveGrab(shot, QStringLiteral("settings-friends-after-activation"));
+        CRect client;
+        dialog.GetClientRect(&client);
+        CPoint beside(4, 200);  // between the client edge and the page: the dialog's own grey background
+        dialog.ClientToScreen(&beside);
+        CRect frame;
+        dialog.GetWindowRect(&frame);
+        EXPECT_EQ(RgbAt(shot, beside.x - frame.left, beside.y - frame.top), 0xF0F0F0u);
+    });
+}

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "mainwnd/FrameMessages.h"
 #include "platform/system/Profile.h"
 #include "settings/PCInforDlg.h"
+#include "settings/UpdatePackage.h"
 #include "settings/UpgradeDlg.h"
 #include "settings/UpgradeMngr.h"
 #include "tests/mainwnd/MainViewLink.h"
@@ -104,8 +106,14 @@ protected:
         fs::create_directories(m_home.Root() / "Temp");
         theApp.m_strTempFolder = TempHome::Folder(m_home.Root() / "Temp").c_str();
         GetAppConfig().Clear();
+        // An install folder of the test's own, laid down by an install, which an update may replace.
+        fs::create_directories(m_home.Root() / "install");
+        vorbel_test::WriteAll(m_home.Root() / "install" / "vorbel", "old program");
+        ASSERT_TRUE(WriteInstallManifest((m_home.Root() / "install").wstring()));
+        CUpgradeDlg::s_strInstallRoot = TempHome::Folder(m_home.Root() / "install").c_str();
     }
     void TearDown() override {
+        CUpgradeDlg::s_strInstallRoot.Empty();
         m_dlg.reset();
         GetAppConfig().Clear();
         theApp.m_strBinFolder = m_savedBin;
@@ -137,26 +145,37 @@ protected:
 };
 
 TEST_F(PCInforDlgTest, VersionQuery_ShowsTheUpdateButtonOnlyForAComplete200ReplyNamingANewerVersion) {
+    using S = CPCInforDlg::CheckState;
     struct Case {
         const char* name;
         std::string reply;
         bool shown;
+        S state;  // what the window says the check found
     };
     const Case cases[] = {
-        {"newer", ScriptedHttpServer::Response(200, VersionXml("1,0,1,246")), true},
-        {"the client's own", ScriptedHttpServer::Response(200, VersionXml("1,0,1,245")), false},
-        {"older", ScriptedHttpServer::Response(200, VersionXml("1,0,0,999")), false},
+        {"newer", ScriptedHttpServer::Response(200, VersionXml("1,0,1,246")), true, S::CHECK_NEWER},
+        {"the client's own", ScriptedHttpServer::Response(200, VersionXml("1,0,1,245")), false, S::CHECK_UP_TO_DATE},
+        {"older", ScriptedHttpServer::Response(200, VersionXml("1,0,0,999")), false, S::CHECK_UP_TO_DATE},
         {"newer, gzip",
-         ScriptedHttpServer::Response(200, vorbel_test::Gzip(VersionXml("1,1,0,0")), {"Content-Encoding: gzip"}), true},
-        {"not XML", ScriptedHttpServer::Response(200, "<html><body>1,9,9,999</body>"), false},
-        {"newer, but status 404", ScriptedHttpServer::Response(404, VersionXml("1,0,1,246")), false},
-        {"newer, cut short", ScriptedHttpServer::Response(200, VersionXml("1,0,1,246")).substr(0, 150), false},
-        {"empty", ScriptedHttpServer::Response(200, ""), false},
+         ScriptedHttpServer::Response(200, vorbel_test::Gzip(VersionXml("1,1,0,0")), {"Content-Encoding: gzip"}), true,
+         S::CHECK_NEWER},
+        {"newer, with blanks around it", ScriptedHttpServer::Response(200, VersionXml("\n    1,0,1,246 \n")), true,
+         S::CHECK_NEWER},
+        {"not XML", ScriptedHttpServer::Response(200, "<html><body>1,9,9,999</body>"), false, S::CHECK_FAILED},
+        {"newer, but status 404", ScriptedHttpServer::Response(404, VersionXml("1,0,1,246")), false, S::CHECK_FAILED},
+        {"newer, cut short", ScriptedHttpServer::Response(200, VersionXml("1,0,1,246")).substr(0, 150), false,
+         S::CHECK_FAILED},
+        {"empty", ScriptedHttpServer::Response(200, ""), false, S::CHECK_FAILED},
     };
+    const std::wstring texts[] = {L"최신 버전을 확인하고 있습니다.", L"최신 버전을 사용하고 있습니다.",
+                                  L"새 버전(1.0.1.246)이 있습니다.", L"최신 버전을 확인하지 못했습니다."};
     for (const Case& c : cases) {
         m_host.SetVersionReply(c.reply);
         Open();
         EXPECT_EQ(ButtonShown(), c.shown) << c.name;
+        EXPECT_EQ(m_dlg->GetCheckState(), c.state) << c.name;
+        if (c.state != S::CHECK_NEWER || c.reply.find("1,0,1,246") != std::string::npos)
+            EXPECT_EQ(m_dlg->GetCheckText().str(), texts[c.state]) << c.name;
         m_dlg.reset();
     }
 
@@ -418,6 +437,55 @@ TEST_F(PCInforDlgTest, UpdateCommand_AskedFirstThenHidesTheProgramClosesItsDialo
         EXPECT_EQ(GetAppConfig().GetValue(L"UpgradeUrl", L""), CString(Utf8ToWide(c.upgradeUrl).c_str()));
         other.reset();
     }
+}
+
+TEST_F(PCInforDlgTest, UpdateCommand_WhileAnotherUpdateRunsBringsThatOneForwardAndStartsNoSecond) {
+    m_host.SetVersionReply(ScriptedHttpServer::Response(200, VersionXml("1,0,1,246")));
+    // The update the start-up check opened, still waiting for the person.
+    CUpgradeDlg running(Utf8ToWide(m_host.Base() + "/setup"), L"", L"N");
+    ASSERT_TRUE(running.Create(CUpgradeDlg::IDD, nullptr));
+    ASSERT_EQ(CUpgradeDlg::Active(), &running);
+
+    ui_testing::RecorderWnd frame;
+    ASSERT_TRUE(frame.CreateTopLevel(CRect(0, 0, 200, 200)));
+    ui_testing::MainWindowScope mainWindow(&frame);
+    CString handle;
+    handle.Format(L"%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(frame.m_hWnd)));
+    platform::WriteProfileString(L"Setting", L"HWND", handle);
+
+    // Whatever comes up is counted and sent away, so that a second update cannot block the test.
+    int questions = 0, secondUpdates = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (CInforDlg* box = FindShown<CInforDlg>()) {
+            ++questions;
+            box->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+        if (CUpgradeDlg* second = FindShown<CUpgradeDlg>(&running)) {
+            ++secondUpdates;
+            second->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    watcher.start(10);
+
+    CPCInforDlg& info = Open();
+    ASSERT_TRUE(ButtonShown());
+    info.SendMessage(WM_COMMAND, CPCInforDlg::kUpdateButtonId, 0);
+    // The start-up check answered again meanwhile opens nothing either.
+    CUpgradeMngr& manager = *CUpgradeMngr::GetInstance();
+    manager.m_strQueryUrlOverride = Utf8ToWide(m_host.Base() + kQueryTarget).c_str();
+    manager.RequestVersionInfo();
+    EXPECT_TRUE(WaitFor([&] { return manager.GetRunningCount() == 0; }, 60000));
+    testing_support::Pump();
+    manager.m_strQueryUrlOverride.Empty();
+    watcher.stop();
+
+    EXPECT_EQ(questions, 0) << "no question about an update that cannot run";
+    EXPECT_EQ(secondUpdates, 0);
+    EXPECT_TRUE(frame.IsWindowVisible()) << "the program stays as it was";
+    EXPECT_TRUE(info.IsWindowVisible());
+    EXPECT_FALSE(running.DownloadStarted());
+    running.DestroyWindow();
 }
 
 }  // namespace

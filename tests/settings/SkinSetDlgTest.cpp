@@ -238,6 +238,29 @@ TEST_F(SkinSettings, ApplyRecordsTheChoiceAndRecentSkinsComeBackUntilCancelResto
     EXPECT_EQ(Setting(L"UseGIFImage"), "1");
 }
 
+TEST_F(SkinSettings, AnAppliedSkinIsOnTheDiskAtOnceAndACancelledOneIsNot) {
+    const std::wstring path = GetUserConfig().GetPath();
+    ASSERT_FALSE(path.empty());
+    // What the file holds, read as the program reads it after a crash.
+    auto onDisk = [&](const wchar_t* key) {
+        CConfig saved;
+        saved.Load(path.c_str(), GetUserConfig().ValuesEnciphered(), false);
+        return WideToUtf8(saved.GetValue(key, L"<absent>").str());
+    };
+    CSkinSetDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, dialog->m_swatchRects[2]);
+    Close(dialog, IDCANCEL);
+    EXPECT_EQ(onDisk(L"RecentSkin"), "<absent>");
+
+    dialog = Open();
+    Click(dialog, dialog->m_swatchRects[3]);
+    Close(dialog, IDOK);
+    EXPECT_EQ(onDisk(L"RecentSkin"), "1?-1903368");
+    EXPECT_EQ(onDisk(L"UseSkincolor"), "1");
+    EXPECT_EQ(onDisk(L"SkinColor"), Setting(L"SkinColor"));
+}
+
 TEST_F(SkinSettings, TheHelpOpensByItselfOnlyTheFirstTimeAndFollowsTheDialog) {
     auto helpAtRightEdge = [](CSkinSetDlg* dialog) {
         CRect window, help;

@@ -16,6 +16,7 @@
 #include "platform/system/Profile.h"
 #include "platform/windows/WinUser.h"
 #include "res/Resource.h"
+#include "settings/UpdatePackage.h"
 #include "settings/UpgradeDlg.h"
 #include "settings/UpgradeMngr.h"
 #include "tests/mainwnd/MainViewLink.h"
@@ -86,6 +87,7 @@ protected:
         theApp.m_strTempFolder = CString(TempHome::Folder(m_home.Root() / "Temp").c_str());
         GetLangConfig().Load(CString(VORBEL_INSTALL_ROOT) + L"Bin/lang.xml", false, false);
         WriteFile(Install() / "vorbel", "old program");
+        ASSERT_TRUE(WriteInstallManifest(Install().wstring()));
         CUpgradeDlg::s_strInstallRoot = CString(TempHome::Folder(Install()).c_str());
         CUpgradeMngr::s_startProgram = &RecordStart;
         g_started.clear();
@@ -164,6 +166,9 @@ TEST_F(UpdaterTest, AGoodSignedPackageIsStagedSwappedInAndStartedWithUpgrade) {
     EXPECT_EQ(ReadFile(Install() / "vorbel"), "#!/bin/sh\necho new\n");
     EXPECT_EQ(ReadFile(Install() / "Bin" / "lang.xml"), "<lang/>");
     EXPECT_NE(fs::status(Install() / "vorbel").permissions() & fs::perms::owner_exec, fs::perms::none);
+    // The new install lists what it laid down, so that the next update may replace it.
+    EXPECT_EQ(ReadFile(Install() / "InstallManifest.txt"), "Bin/\nBin/lang.xml\nvorbel\n");
+    EXPECT_TRUE(HoldsOnlyInstalledFiles(Install().wstring()));
     // The replaced version is parked beside it until the new program removes it; the package itself is gone.
     EXPECT_EQ(ReadFile(m_home.Root() / ".install.update-old" / "vorbel"), "old program");
     EXPECT_FALSE(fs::exists(m_home.Root() / ".install.update-staging"));
@@ -193,6 +198,156 @@ TEST_F(UpdaterTest, ANewProgramThatCannotStartIsSwappedBackOut) {
     ASSERT_EQ(g_started.size(), 1u);
     g_started.clear();
     ExpectNothingChanged("the new program did not start");
+}
+
+// Moves the new version out of the install folder as it "starts", so the swap back cannot happen.
+bool MoveInstallAwayAndFail(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+    RecordStart(program, arguments);
+    const fs::path install = fs::path(program).parent_path();
+    fs::rename(install, install.parent_path() / "moved-away");
+    return false;
+}
+
+TEST_F(UpdaterTest, AFailedSwapBackKeepsTheRunningVersionInsteadOfDeletingIt) {
+    CUpgradeMngr::s_startProgram = &MoveInstallAwayAndFail;
+    const std::string package =
+        updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
+    EXPECT_EQ(RunUpdate(package), GetLangConfig().GetValue(L"lang.upgrade.restore_failed", L"").GetString());
+    EXPECT_EQ(ReadFile(m_home.Root() / ".install.update-staging" / "vorbel"), "old program");
+    EXPECT_EQ(m_quitRequests, 0);
+}
+
+TEST_F(UpdaterTest, AFolderHoldingFilesTheInstallDidNotLayDownIsNeverReplaced) {
+    const fs::path offered = m_home.Root() / "offered.pkg";
+    WriteFile(offered, updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey()));
+    // The program unpacked among the person's own files, and an install whose list is missing.
+    struct Case {
+        const char* what;
+        const char* ownFile;  // put into the install folder; empty: the manifest is removed instead
+    };
+    const Case cases[] = {{"a picture beside the program", "holiday.jpg"},
+                          {"a file in a folder of the install", "Bin/my-notes.txt"},
+                          {"no list of what was installed", ""}};
+    for (const Case& c : cases) {
+        const fs::path own = Install() / c.ownFile;
+        if (*c.ownFile)
+            WriteFile(own, "mine");
+        else
+            fs::remove(Install() / "InstallManifest.txt");
+        ASSERT_EQ(m_server.Control("UPDATE 1,0,1,246 Y " + offered.string()), "OK");
+        bool refused = false;
+        auto watch = mainwnd_testing::WhenShown<CUpgradeDlg>([&](CUpgradeDlg* dlg) {
+            // Even a forced update downloads nothing; the dialog says why and its only button closes it.
+            refused = !dlg->CanReplaceInstall() && !dlg->DownloadStarted() &&
+                      !dlg->GetDlgItem(IDOK)->IsWindowVisible() && dlg->GetDlgItem(IDCANCEL)->IsWindowVisible();
+            SaveGrab(Grab(dlg->m_hWnd), "upgrade-shared-folder");
+            dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        Manager().RequestVersionInfo();
+        ASSERT_TRUE(WaitFor([&] { return !watch->isActive() && Manager().GetRunningCount() == 0; }, 60000));
+        EXPECT_TRUE(refused) << c.what;
+        ExpectNothingChanged(c.what);
+        if (*c.ownFile) {
+            EXPECT_EQ(ReadFile(own), "mine") << c.what;
+            fs::remove(own);
+        } else {
+            ASSERT_TRUE(WriteInstallManifest(Install().wstring()));
+        }
+    }
+
+    // A file put into the folder while the package downloads stops the update at the swap.
+    ASSERT_EQ(m_server.Control("UPDATE 1,0,1,246 N " + offered.string()), "OK");
+    auto accept = mainwnd_testing::WhenShown<CUpgradeDlg>([&](CUpgradeDlg* dlg) {
+        WriteFile(Install() / "saved-meanwhile.txt", "mine");
+        dlg->PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(AskAndAnswer(), GetLangConfig().GetValue(L"lang.upgrade.shared_folder", L"").GetString());
+    ExpectNothingChanged("a file saved during the download");
+    EXPECT_EQ(ReadFile(Install() / "saved-meanwhile.txt"), "mine");
+}
+
+TEST_F(UpdaterTest, AVersionWithBlanksAroundItIsReadOnceTrimmedForTheOfferAndThePackage) {
+    const std::string package =
+        updatepkg::SignPackage(updatepkg::WriteTarGz(NewInstallFolder()), "1,0,1,246", TestKey());
+    std::string version;
+    vorbel_test::ScriptedHttpServer host([&](const vorbel_test::HttpExchange& exchange) {
+        if (exchange.target.find("getClientInfo") != std::string::npos)
+            return vorbel_test::HttpReply{vorbel_test::ScriptedHttpServer::Response(
+                200, "<root><url></url><description>d</description><forceupgrade>Y</forceupgrade><version>" + version +
+                         "</version></root>")};
+        return vorbel_test::HttpReply{vorbel_test::ScriptedHttpServer::Response(200, package)};
+    });
+    Manager().m_strQueryUrlOverride = CString(host.BaseUrl().c_str()) + L"/pcSetupFile.do?method=getClientInfo";
+    const fs::path stage = m_home.Data() / "stage.ini";
+    WriteFile(stage, "[HOST]\ndownload=" + host.BaseUrl() + "\n");
+    LoadServiceHosts(CString(stage.wstring().c_str()));
+    for (const char* padded : {" 1,0,1,246 ", "\n      1,0,1,246\n    ", "\t1,0,1,246\r\n"}) {
+        version = padded;
+        g_started.clear();
+        EXPECT_EQ(AskAndAnswer(), L"") << "the signed package of the offered version is taken";
+        EXPECT_EQ(g_started.size(), 1u);
+        // The next round starts again from the old version.
+        fs::remove_all(Install());
+        fs::remove_all(m_home.Root() / ".install.update-old");
+        WriteFile(Install() / "vorbel", "old program");
+        ASSERT_TRUE(WriteInstallManifest(Install().wstring()));
+    }
+    LoadServiceHosts(L"");
+}
+
+TEST_F(UpdaterTest, AForcedDownloadThatTricklesFailsWithItsNoticeInsteadOfHangingOn) {
+    const int savedWindow = CUpgradeDlg::s_nRateWindowMs;
+    const long savedBytes = CUpgradeDlg::s_nMinBytesPerWindow;
+    CUpgradeDlg::s_nRateWindowMs = 1500;
+    CUpgradeDlg::s_nMinBytesPerWindow = 100;
+    vorbel_test::ScriptedHttpServer host([&](const vorbel_test::HttpExchange& exchange) {
+        if (exchange.target.find("getClientInfo") != std::string::npos)
+            return vorbel_test::HttpReply{vorbel_test::ScriptedHttpServer::Response(
+                200,
+                "<root><url></url><description>d</description><forceupgrade>Y</forceupgrade>"
+                "<version>1,0,1,246</version></root>")};
+        // Eight bytes a second of a package of a hundred thousand: every byte comes within any idle time-out.
+        vorbel_test::HttpReply reply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"};
+        reply.trickle = std::string(100000, 'x');
+        return reply;
+    });
+    Manager().m_strQueryUrlOverride = CString(host.BaseUrl().c_str()) + L"/pcSetupFile.do?method=getClientInfo";
+    const fs::path stage = m_home.Data() / "stage.ini";
+    WriteFile(stage, "[HOST]\ndownload=" + host.BaseUrl() + "\n");
+    LoadServiceHosts(CString(stage.wstring().c_str()));
+    CString told;
+    auto answer = mainwnd_testing::AnswerNextBox(told);
+    Manager().RequestVersionInfo();
+    EXPECT_TRUE(WaitFor([&] { return !told.IsEmpty(); }, 60000));
+    EXPECT_EQ(told, GetLangConfig().GetValue(L"lang.upgrade.download_failed", L""));
+    ExpectNothingChanged("a trickling download");
+    LoadServiceHosts(L"");
+    CUpgradeDlg::s_nRateWindowMs = savedWindow;
+    CUpgradeDlg::s_nMinBytesPerWindow = savedBytes;
+}
+
+TEST(InstallManifest, OnlyWhatTheInstallLaidDownIsRemovedFromAReplacedVersion) {
+    TempHome home;
+    const fs::path old = home.Root() / "old";
+    WriteFile(old / "vorbel", "program");
+    WriteFile(old / "Bin" / "lang.xml", "<lang/>");
+    fs::create_directories(old / "skin");
+    ASSERT_TRUE(WriteInstallManifest(old.wstring() + L"/"));
+    EXPECT_TRUE(HoldsOnlyInstalledFiles(old.wstring()));
+    // Something the install did not lay down, in a folder it did.
+    WriteFile(old / "Bin" / "mine.txt", "mine");
+    fs::create_symlink("/etc", old / "skin" / "link");
+    EXPECT_FALSE(HoldsOnlyInstalledFiles(old.wstring()));
+    RemoveInstalledFiles(old.wstring());
+    EXPECT_EQ(ReadFile(old / "Bin" / "mine.txt"), "mine");
+    EXPECT_TRUE(fs::is_symlink(old / "skin" / "link"));
+    EXPECT_FALSE(fs::exists(old / "vorbel"));
+    EXPECT_FALSE(fs::exists(old / "Bin" / "lang.xml"));
+    EXPECT_FALSE(fs::exists(old / "InstallManifest.txt"));
+    // A folder without a list is nobody's install: nothing in it is touched.
+    WriteFile(home.Root() / "other" / "file", "kept");
+    RemoveInstalledFiles((home.Root() / "other").wstring());
+    EXPECT_EQ(ReadFile(home.Root() / "other" / "file"), "kept");
 }
 
 TEST_F(UpdaterTest, ABadPackageIsRefusedWithAClearNoticeAndNothingStarts) {

@@ -1,11 +1,12 @@
 // Not a test: shows the update dialog with the default skin, for screenshots people look at:
-//   upgrade_showcase <offer|download|system>
+//   upgrade_showcase <offer|download|system|shared>
 // "offer" waits for the user, "download" shows a download at 40 percent (from a loopback server of its own),
-// "system" is an install folder this user may not replace.
+// "system" is an install folder this user may not replace, "shared" one that holds more than the install laid down.
 #include <QApplication>
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/Config.h"
@@ -13,6 +14,7 @@
 #include "platform/system/Folders.h"
 #include "platform/windows/Application.h"
 #include "res/Resource.h"
+#include "settings/UpdatePackage.h"
 #include "settings/UpgradeDlg.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "ui/ResManager.h"
@@ -36,7 +38,15 @@ int main(int argc, char** argv) {
     });
     const std::wstring url =
         QString::fromStdString(server.BaseUrl() + "/pcSetupFile.do?method=download").toStdWString();
-    CUpgradeDlg::s_strInstallRoot = mode == "system" ? L"/nonexistent/vorbel/" : L"/tmp/";
+    // An install folder of its own; "shared" leaves it without the list of what was installed, as a folder the
+    // program was unpacked into among other files.
+    const std::filesystem::path install = std::filesystem::temp_directory_path() / "vorbel-upgrade-showcase";
+    std::filesystem::create_directories(install);
+    std::filesystem::remove(install / "InstallManifest.txt");
+    if (mode != "shared")
+        WriteInstallManifest(install.wstring());
+    CUpgradeDlg::s_strInstallRoot =
+        mode == "system" ? CString(L"/nonexistent/vorbel/") : CString((install.wstring() + L"/").c_str());
     CUpgradeDlg dlg(
         url,
         L"보벨 1.0.1.246\r\n- 대화창에서 스티커를 더 빨리 찾습니다.\r\n- 업데이트 파일은 서명을 확인한 뒤에만 "

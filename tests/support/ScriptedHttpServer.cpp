@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedHttpServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -115,6 +116,15 @@ void ScriptedHttpServer::Serve(std::shared_ptr<boost::asio::ip::tcp::socket> soc
     }
     m_changed.notify_all();
     boost::asio::write(*socket, boost::asio::buffer(reply.bytes), ec);
+    for (std::size_t sent = 0; sent < reply.trickle.size() && !ec;) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopping.load(); }))
+            break;
+        lock.unlock();
+        const std::size_t n = std::min<std::size_t>(8, reply.trickle.size() - sent);
+        boost::asio::write(*socket, boost::asio::buffer(reply.trickle.data() + sent, n), ec);
+        sent += n;
+    }
     if (reply.stallAfter) {
         std::unique_lock<std::mutex> lock(m_lock);
         m_changed.wait(lock, [this] { return m_stopping.load(); });

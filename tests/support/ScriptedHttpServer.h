@@ -31,6 +31,7 @@ struct HttpExchange {
 struct HttpReply {
     std::string bytes;        // written as they stand
     bool stallAfter = false;  // keep the connection open without writing more until the server stops
+    std::string trickle;      // then written 8 bytes a second, until it is all out or the server stops
 };
 
 class ScriptedHttpServer {
