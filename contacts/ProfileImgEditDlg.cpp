@@ -1021,9 +1021,6 @@ void CProfileImgEditDlg::OnPaint() {
     const int top = m_rcPanel.Y, bottom = m_rcPanel.Y + m_rcPanel.Height;
     const Point edge[] = {Point(left, top), Point(left, bottom), Point(right, bottom), Point(right, top)};
     g.DrawLines(&line, edge, 4);
-    // The client area is this paint's from now on: a frame repaint (activation, hovering the caption) would
-    // otherwise cover it with the background, and only the parts invalidated later would come back.
-    m_skinFrame.m_bPaintClient = FALSE;
 }
 
 void CProfileImgEditDlg::PaintTabStrip(Graphics& target) {
