@@ -39,8 +39,11 @@ public:
 
     // The file arrives (written where the request wants it) and the completion is reported as the I/O thread would.
     void Complete(const std::string& bytes) {
-        vorbel_test::WriteAll(fs::path(WideToUtf8(m_started.localFolder + m_started.localFileName)), bytes);
+        Arrive(bytes);
         m_started.dispatcher->onCompleted(this, m_started);
+    }
+    void Arrive(const std::string& bytes) {
+        vorbel_test::WriteAll(fs::path(WideToUtf8(m_started.localFolder + m_started.localFileName)), bytes);
     }
     void Fail(int type, int code) { m_started.dispatcher->onError(this, type, code, "refused"); }
     void Progress(int done, int total) { m_started.dispatcher->onProgress(this, m_started, done, total); }
@@ -310,10 +313,15 @@ TEST_F(StickerDownloadTest, ShopDownloadInstallsTheCategoryOnlyWhenItsPackageUnp
         FakeSession& session = *g_sessions[0];
         EXPECT_EQ(session.m_started.fileKey, "pack.tar.gz");
         EXPECT_EQ(session.m_started.localFolder, Mngr().PackageFolder());
-        if (c.package.empty())
+        if (c.package.empty()) {
             session.Fail(6, 0);
-        else
-            session.Complete(c.package);
+        } else {
+            // The completion is handled at once; the package unpacks on a worker, whose result comes as a message.
+            session.Arrive(c.package);
+            Mngr().OnFileCompleted(&session);
+            EXPECT_TRUE(g_shopTold.empty()) << "the package was unpacked on the GUI thread";
+            EXPECT_FALSE(Mngr().IsIdle());
+        }
         ASSERT_TRUE(WaitFor([] { return !g_shopTold.empty(); }));
         EXPECT_EQ(g_shopTold,
                   std::vector<int>{c.installed ? CStickerShopDlg::kDownloadDone : CStickerShopDlg::kDownloadFailed});
