@@ -34,8 +34,12 @@ fs::path Folder() {
     return folder;
 }
 
+// Keeps the first block only (one entry's header): the writer is freed without data, and the zeros it then pads the
+// entry with are dropped rather than held in memory.
 la_ssize_t Append(archive*, void* out, const void* buffer, size_t size) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(buffer), size);
+    auto* header = static_cast<std::string*>(out);
+    if (header->size() < 512)
+        header->append(static_cast<const char*>(buffer), std::min<std::size_t>(size, 512 - header->size()));
     return static_cast<la_ssize_t>(size);
 }
 
@@ -71,7 +75,6 @@ fs::path MakePackage(const std::string& name, int count, std::size_t size, bool 
         }
         const std::string padding((512 - size % 512) % 512, '\0');
         gzwrite(out, padding.data(), static_cast<unsigned>(padding.size()));
-        // The writer is dropped unclosed: its end blocks would follow the header only.
         archive_write_free(writer);
     }
     const std::string end(1024, '\0');
