@@ -270,6 +270,8 @@ private:
     // A bubble of received content under the message's sender.
     void AddReceivedBubble(int contentType, const tagMessageHeader& header, const CString& mainText,
                            const CString& lowerLine, bool newSerial, const tagLinkMessage* source);
+    // A received sticker whose picture cannot be had, shown as a text bubble of its caption (or its code).
+    void AddStickerAsText(const tagStickerMessage& sticker, const tagMessageHeader& header);
     // Whether a sender id may be shown as the friend it names: in a group room only a member (or the user) is.
     bool IsBelievedSender(const std::wstring& id) const;
     // Hands a missing sticker's copy (and its header) to the download; false, with the copy freed, when no

@@ -21,6 +21,7 @@
 #include "messaging/SocketMDataHandler.h"
 #include "platform/system/Sound.h"
 #include "platform/windows/WinUser.h"
+#include "stickers/StickerMessages.h"
 #include "stickers/StickerMngr.h"
 #include "stickers/StickerPlayThread.h"
 
@@ -282,12 +283,15 @@ LRESULT CChatDlg::OnStickerReceived(WPARAM wParam, LPARAM lParam) {
     copy->part3 = sticker->part3;
     copy->part4 = sticker->part4;
     copy->header = copyHeader.release();
-    if (!RequestStickerDownload(std::move(copy))) {
-        // No download to wait for: the caption (or the code) still tells the user what came.
-        const std::wstring text = sticker->part4.empty() ? sticker->code : sticker->part4;
-        AddReceivedBubble(kContentRichText, *header, MakeReceivedTextMarkup(text.c_str()), CString(), true, nullptr);
-    }
+    if (!RequestStickerDownload(std::move(copy)))
+        AddStickerAsText(*sticker, *header);
     return 0;
+}
+
+void CChatDlg::AddStickerAsText(const tagStickerMessage& sticker, const tagMessageHeader& header) {
+    // A sticker whose picture cannot be had still tells the user what came: its caption, or its code.
+    const std::wstring& text = sticker.part4.empty() ? sticker.code : sticker.part4;
+    AddReceivedBubble(kContentRichText, header, MakeReceivedTextMarkup(text.c_str()), CString(), true, nullptr);
 }
 
 namespace {
@@ -319,13 +323,25 @@ LRESULT CChatDlg::OnStickerReady(WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<tagStickerMessage> copy(reinterpret_cast<tagStickerMessage*>(wParam));
     std::unique_ptr<const tagMessageHeader> copyHeader(copy ? copy->header : nullptr);
     const auto* names = reinterpret_cast<const NameNumberPair*>(lParam);
-    if (!copy || !copyHeader || !names || !m_hWnd)
+    if (!names || !m_hWnd)
+        return 0;
+    if (!copy) {
+        // The sticker could not be fetched: the manager lends the record for this call only.
+        const auto* failed =
+            static_cast<const tagStickerMessage*>(static_cast<const tagStickerReadyNames*>(names)->failedRecord);
+        if (failed && failed->header)
+            AddStickerAsText(*failed, *failed->header);
+        return 0;
+    }
+    if (!copyHeader)
         return 0;
     const std::wstring path = CStickerMngr::GetInstance()->GetStickerFilePath(names->name, names->number);
-    if (!path.empty()) {
-        AddReceivedBubble(kContentSticker, *copyHeader, MakeStickerMarkup(path.c_str()),
-                          MakeReceivedTextMarkup(copy->part4.c_str()), true, nullptr);
+    if (path.empty()) {
+        AddStickerAsText(*copy, *copyHeader);
+        return 0;
     }
+    AddReceivedBubble(kContentSticker, *copyHeader, MakeStickerMarkup(path.c_str()),
+                      MakeReceivedTextMarkup(copy->part4.c_str()), true, nullptr);
     return 0;
 }
 

@@ -1,12 +1,5 @@
 #include "stickers/StickerMngr.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <archive.h>
-#include <archive_entry.h>
-#include <cryptopp/gzip.h>
-
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -45,168 +38,6 @@ std::wstring ExistingFile(const std::wstring& path) {
 }
 
 namespace fs = std::filesystem;
-
-// The decompressed tar holds the entries' data plus a header and padding per entry (a few blocks with extended
-// headers) and its end blocks.
-constexpr std::uintmax_t kMaxArchiveBytes =
-    CStickerMngr::kMaxUnpackedBytes + (CStickerMngr::kMaxPackageEntries + 1) * 4096;
-constexpr std::size_t kInflateStep = 4096;
-
-// The whole package file, or false when it cannot be read or is empty or too big.
-bool ReadPackage(const fs::path& path, std::string& bytes) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return false;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error || size == 0 || size > CStickerMngr::kMaxPackageBytes)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    return in.read(bytes.data(), static_cast<std::streamsize>(size)) && in.gcount() == std::streamsize(size);
-}
-
-// Gunzips into out; false when the data is not gzip, fails its checksum or length, ends early, or inflates beyond
-// the cap.
-bool Inflate(const std::string& packed, std::string& out) {
-    try {
-        CryptoPP::Gunzip gunzip;
-        out.clear();
-        const auto drain = [&] {
-            const auto ready = static_cast<std::size_t>(gunzip.MaxRetrievable());
-            if (out.size() + ready > kMaxArchiveBytes)
-                return false;
-            const std::size_t at = out.size();
-            out.resize(at + ready);
-            gunzip.Get(reinterpret_cast<CryptoPP::byte*>(out.data() + at), ready);
-            return true;
-        };
-        // Inflated step by step so that a small bomb never grows past the cap in memory.
-        for (std::size_t pos = 0; pos < packed.size(); pos += kInflateStep) {
-            const std::size_t n = std::min(kInflateStep, packed.size() - pos);
-            gunzip.Put(reinterpret_cast<const CryptoPP::byte*>(packed.data() + pos), n);
-            if (!drain())
-                return false;
-        }
-        gunzip.MessageEnd();
-        if (!drain())
-            return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-// Writes one entry's data into a new file of the staging folder, never executable, never through a link.
-bool WriteEntry(const fs::path& file, const std::string& data) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    return closed && written == data.size();
-}
-
-// Reads the tar in memory and writes its plain regular files into the staging folder; false when the archive is
-// damaged, breaks a cap or holds no such file.
-bool ExtractArchive(const std::string& tar, const fs::path& staging) {
-    std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
-    if (!reader || archive_read_support_format_tar(reader.get()) != ARCHIVE_OK ||
-        archive_read_open_memory(reader.get(), tar.data(), tar.size()) != ARCHIVE_OK)
-        return false;
-    std::uintmax_t total = 0;
-    std::size_t entries = 0, written = 0;
-    std::string data;
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int header = archive_read_next_header(reader.get(), &entry);
-        if (header == ARCHIVE_EOF)
-            break;
-        if (header != ARCHIVE_OK && header != ARCHIVE_WARN)
-            return false;
-        if (++entries > CStickerMngr::kMaxPackageEntries)
-            return false;
-        // Only a regular file with a plain name is written: no folder part, absolute name, "..", link or device.
-        const wchar_t* wideName = archive_entry_pathname_w(entry);
-        const std::wstring name = wideName ? wideName : L"";
-        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
-            archive_entry_symlink(entry) || !IsPlainStickerName(name))
-            continue;
-        if (archive_entry_size_is_set(entry) &&
-            static_cast<std::uintmax_t>(archive_entry_size(entry)) > CStickerMngr::kMaxEntryBytes)
-            return false;
-        data.clear();
-        char block[16384];
-        for (;;) {
-            const la_ssize_t n = archive_read_data(reader.get(), block, sizeof block);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            if (data.size() + static_cast<std::size_t>(n) > CStickerMngr::kMaxEntryBytes)
-                return false;
-            data.append(block, static_cast<std::size_t>(n));
-        }
-        total += data.size();
-        if (total > CStickerMngr::kMaxUnpackedBytes)
-            return false;
-        if (!WriteEntry(staging / WideToUtf8(name), data))
-            return false;
-        ++written;
-    }
-    // A package that leaves nothing to show installs nothing.
-    return written > 0;
-}
-
-// A new, empty folder beside the category folder whose name no category can take.
-fs::path MakeSideFolder(const fs::path& root, const std::string& name, const char* purpose) {
-    std::string pattern = (root / ("." + name + "." + purpose + "-XXXXXX")).string();
-    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-}
-
-// Removes what an unpack of this category that was cut off (by a crash or power loss) left beside its folder.
-void RemoveSideFolders(const fs::path& root, const std::string& name) {
-    std::error_code error;
-    std::vector<fs::path> stale;
-    for (const auto& item : fs::directory_iterator(root, error)) {
-        const std::string entry = item.path().filename().string();
-        for (const char* purpose : {"unpack", "previous"}) {
-            const std::string prefix = "." + name + "." + purpose + "-";
-            if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0)
-                stale.push_back(item.path());
-        }
-    }
-    for (const fs::path& path : stale)
-        fs::remove_all(path, error);
-}
-
-// Puts the staging folder in the category folder's place; the previous category folder goes only when that worked.
-bool ReplaceFolder(const fs::path& staging, const fs::path& target, const fs::path& root, const std::string& name) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(target, error)))
-        return ::rename(staging.c_str(), target.c_str()) == 0;
-    const fs::path previous = MakeSideFolder(root, name, "previous");
-    if (previous.empty())
-        return false;
-    // Renaming a folder onto an empty one replaces it.
-    if (::rename(target.c_str(), previous.c_str()) != 0) {
-        fs::remove(previous, error);
-        return false;
-    }
-    if (::rename(staging.c_str(), target.c_str()) != 0) {
-        ::rename(previous.c_str(), target.c_str());
-        return false;
-    }
-    fs::remove_all(previous, error);
-    return true;
-}
 
 }  // namespace
 
@@ -259,6 +90,19 @@ bool FileExists(const std::wstring& path) {
     return fs::is_regular_file(fs::path(WideToUtf8(path)), error);
 }
 
+// Whether a shop picture is already in the temporary folder. An empty file is what a transfer that broke off left
+// there before transfers wrote beside their target; it goes, so that the picture is fetched again.
+bool HasShopPicture(const std::wstring& path) {
+    const fs::path file(WideToUtf8(path));
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        return fs::exists(fs::symlink_status(file, error));
+    if (fs::file_size(file, error) != 0 || error)
+        return true;
+    fs::remove(file, error);
+    return false;
+}
+
 }  // namespace
 
 bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolders& folders, tagCatalogueLoad& out) {
@@ -287,7 +131,7 @@ bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolde
         const auto fetch = [&](int kind, const std::string& file) {
             const std::wstring name = Utf8ToWide(file);
             // A picture name from the server becomes a file in the temporary folder only when it is a plain name.
-            if (!IsPlainStickerName(name) || folders.temp.empty() || FileExists(folders.temp + name) ||
+            if (!IsPlainStickerName(name) || folders.temp.empty() || HasShopPicture(folders.temp + name) ||
                 !asked.insert(name).second)
                 return;
             tagStickerFileRequest download;
@@ -314,7 +158,7 @@ bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolde
             fetch(tagStickerDownload::kPreview, category.categorypreview);
             const std::wstring name = Utf8ToWide(category.categoryname);
             const std::wstring document = folders.downloaded + name + L"/" + name + L".json";
-            if (IsPlainStickerName(name) && !folders.downloaded.empty() && FileExists(document)) {
+            if (IsCategoryFolderName(name) && !folders.downloaded.empty() && FileExists(document)) {
                 // The document is written only after its package unpacked, so it stands for a whole category. One
                 // that cannot be read leaves its category offered for download again, not the catalogue unloaded.
                 try {
@@ -353,6 +197,17 @@ bool IsPlainStickerName(const std::wstring& name) {
     return true;
 }
 
+bool IsCategoryFolderName(const std::wstring& name) {
+    if (!IsPlainStickerName(name) || name.front() == L'.')
+        return false;
+    std::wstring lower = name;
+    for (wchar_t& c : lower)
+        c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    // Unpacking a category swaps its folder whole: one named like the temporary folder would take the shop pictures
+    // and the single stickers with it.
+    return lower != L"temp";
+}
+
 tagStickerCategory* CStickerMngr::FindCategoryByName(const std::wstring& name) {
     const std::string wanted = WideToAnsi(name);
     for (tagStickerCategory& category : m_categories) {
@@ -373,9 +228,10 @@ tagStickerCategory* CStickerMngr::FindCategoryByCode(const std::wstring& codePre
 
 std::wstring CStickerMngr::CategoryFolder(const tagStickerCategory& category) const {
     const std::wstring name = AnsiToWide(category.categoryname);
-    if (!IsPlainStickerName(name))
+    const bool builtIn = category.categoryprice == "default";
+    if (builtIn ? !IsPlainStickerName(name) : !IsCategoryFolderName(name))
         return {};
-    const std::wstring root = category.categoryprice == "default" ? BuiltInStickerFolder() : DownloadedStickerFolder();
+    const std::wstring root = builtIn ? BuiltInStickerFolder() : DownloadedStickerFolder();
     return root.empty() ? std::wstring() : root + name + L"/";
 }
 
@@ -440,31 +296,4 @@ std::wstring CStickerMngr::PackageFolder() const {
 
 CStickerMngr::tagStickerFolders CStickerMngr::Folders() const {
     return {BuiltInStickerFolder(), DownloadedStickerFolder(), StickerTempFolder()};
-}
-
-bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& packagePath,
-                                 const std::wstring& folder) {
-    // The name comes from the server and becomes one path component.
-    if (!IsPlainStickerName(name) || folder.empty())
-        return false;
-    const fs::path root(WideToUtf8(folder));
-    const std::string category = WideToUtf8(name);
-    std::error_code error;
-    fs::create_directories(root, error);
-    if (!fs::is_directory(root, error))
-        return false;
-
-    std::string packed, tar;
-    if (!ReadPackage(fs::path(WideToUtf8(packagePath)), packed) || !Inflate(packed, tar))
-        return false;
-    packed = std::string();
-
-    RemoveSideFolders(root, category);
-    const fs::path staging = MakeSideFolder(root, category, "unpack");
-    if (staging.empty())
-        return false;
-    const bool unpacked = ExtractArchive(tar, staging) && ReplaceFolder(staging, root / category, root, category);
-    if (!unpacked)
-        fs::remove_all(staging, error);
-    return unpacked;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,10 @@ std::wstring ExtractStickerCategoryCode(const std::wstring& code);
 // Whether a name from a message or the catalogue may become one component of a path: only ASCII letters, digits,
 // '.', '_' and '-', neither empty nor ".", and no "..".
 bool IsPlainStickerName(const std::wstring& name);
+// Whether a category name may become a folder of the downloaded-sticker folder: a plain name that is none of the
+// program's own folders there (the sticker temporary folder "Temp", in any case, and the hidden folders an unpack
+// works in, which begin with '.').
+bool IsCategoryFolderName(const std::wstring& name);
 
 class CStickerMngr : public FCHttpRequestManager,
                      public TCPFileSessionEventDispatcherWin32,
@@ -174,6 +179,9 @@ public:
     void OnServerInfo(const ServerRecord* record, const std::wstring& tag, int value) override;
     // Gives up on a server-information answer that never came; its transfers fail.
     void OnServerInfoTimeout(int value);
+    // Takes the end of a package's unpacking on the GUI thread: the document is written, the category installed,
+    // the shop told.
+    void OnPackageUnpacked(const std::wstring& name, bool unpacked);
 
     void OnFileProgress(TCPFileSession* session, std::int64_t done, std::int64_t total);
     void OnFileCompleted(TCPFileSession* session);
@@ -182,8 +190,13 @@ public:
     void onProgressEvent(TCPFileSession* session, const std::pair<int, int>& progress) override;
     void onCompletedEvent(TCPFileSession* session) override;
     void onErrorEvent(TCPFileSession* session, const SessionErrorRecord& record) override;
-    // No file transfer waits for the file server's address or runs.
-    bool IsIdle() const { return m_pendingServers.empty() && m_transfers.empty(); }
+    // No file transfer waits for the file server's address, waits in the queue or runs, and no package unpacks.
+    bool IsIdle() const {
+        return m_pendingServers.empty() && m_queue.empty() && m_transfers.empty() && m_nUnpacking == 0;
+    }
+    // The transfers running now and those waiting for one of them to end.
+    std::size_t RunningTransfers() const { return m_transfers.size(); }
+    std::size_t QueuedTransfers() const { return m_queue.size(); }
     // Only the manager's own running transfers are current.
     bool IsCurrentSession(std::uint64_t id) const override;
 
@@ -194,16 +207,20 @@ public:
     static std::wstring StickerListUrl(const std::wstring& name);
 
     // Unpacks a downloaded package (a gzip-compressed tar) into folder/name/, returning whether it unpacked. A
-    // package comes from outside: only regular files with a plain name are written (other entries are skipped and
-    // the rest still written), nothing gets the executable bit, and the sizes are capped. Everything is unpacked
-    // into a staging folder beside the category folder, which replaces the category folder only on success; a
-    // failure leaves the previous category folder (or none) as it was.
+    // package comes from outside: only regular files with a plain name ("./name" counts as "name") are written
+    // (other entries are skipped and the rest still written), nothing gets the executable bit, and the sizes are
+    // capped as the bytes stream in. Everything is unpacked into a staging folder beside the category folder, which
+    // replaces the category folder only on success; a failure leaves the previous category folder (or none) as it
+    // was. Runs on any thread; the manager runs it on a worker.
     static bool UnpackPackage(const std::wstring& name, const std::wstring& packagePath, const std::wstring& folder);
     // The caps on a package: its file, one entry, all entries together, and the number of entries.
     static constexpr std::uintmax_t kMaxPackageBytes = 64u << 20;
     static constexpr std::uintmax_t kMaxEntryBytes = 16u << 20;
     static constexpr std::uintmax_t kMaxUnpackedBytes = 128u << 20;
     static constexpr std::size_t kMaxPackageEntries = 4096;
+    // The most file transfers that run at once; the others wait in a queue, a shop download or a chat window's
+    // sticker ahead of the shop pictures.
+    static constexpr std::size_t kMaxRunningTransfers = 3;
     // Time-outs of the web requests and of the wait for the file server's address.
     static constexpr int kWebTimeoutMs = 30000;
     static UINT s_serverWaitMs;
@@ -233,8 +250,12 @@ private:
     // The folder of an installed category's files, or empty when its name cannot be one path component.
     std::wstring CategoryFolder(const tagStickerCategory& category) const;
     tagStickerFolders Folders() const;
-    // Asks the file server's address for the transfers; they start when it comes.
+    // Asks the file server's address for the transfers; they are queued when it comes.
     void RequestFileServer(std::vector<tagStickerFileRequest> requests, const std::wstring& tag);
+    // Starts queued transfers while fewer than the most run.
+    void StartQueued();
+    // Hands a downloaded package to a worker that unpacks it.
+    void StartUnpack(const std::wstring& name, const std::wstring& package);
     // A transfer that never started or ended badly: the waiting window or shop is told, the records freed.
     void FailDownload(tagStickerDownload& record, const TCPFileRequest& request);
     // Hands a single sticker's end to its window (wParam 0 on failure) and frees what the window does not keep.
@@ -263,4 +284,8 @@ private:
     std::map<int, tagPendingServer> m_pendingServers;  // server-information request value -> its transfers
     int m_nNextServerValue = 1;
     std::map<TCPFileSession*, tagTransfer> m_transfers;
+    // Transfers whose file server is known, waiting for a free place (host and port filled in).
+    std::deque<tagStickerFileRequest> m_queue;
+    CLoaderThread m_unpacker;
+    int m_nUnpacking = 0;  // packages handed to the unpacker whose result has not come back
 };

@@ -3,6 +3,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,8 @@ const wchar_t kNotifyWndClass[] = L"VorbelStickerMngrNotify";
 // The loader's whole result: lParam a CStickerMngr::tagCatalogueLoad*, freed by the receiver (or by the window's
 // owner when it goes with the message still queued).
 constexpr UINT kCatalogueLoaded = WM_USER + 1;
+// A package's unpacking has ended: lParam a tagUnpacked*, freed the same way.
+constexpr UINT kPackageUnpacked = WM_USER + 2;
 // A sticker list is small; a larger reply is refused by the request.
 constexpr std::size_t kMaxListBytes = 4u << 20;
 
@@ -58,6 +61,11 @@ int PortOf(const std::wstring& url) {
         return 80;
     return parts.nPort;
 }
+
+struct tagUnpacked {
+    std::wstring name;
+    bool unpacked = false;
+};
 
 bool MakeFolder(const std::wstring& folder) {
     std::error_code error;
@@ -94,6 +102,8 @@ CStickerMngr::~CStickerMngr() {
         MSG msg;
         while (PeekMessageW(&msg, wnd, kCatalogueLoaded, kCatalogueLoaded, PM_REMOVE))
             delete reinterpret_cast<tagCatalogueLoad*>(msg.lParam);
+        while (PeekMessageW(&msg, wnd, kPackageUnpacked, kPackageUnpacked, PM_REMOVE))
+            delete reinterpret_cast<tagUnpacked*>(msg.lParam);
         DestroyWindow(wnd);
     }
     // No window is told any more at exit; the callers' records are only freed.
@@ -106,6 +116,9 @@ CStickerMngr::~CStickerMngr() {
             freeRecord(request.record.get());
     }
     m_pendingServers.clear();
+    for (tagStickerFileRequest& request : m_queue)
+        freeRecord(request.record.get());
+    m_queue.clear();
     for (auto& [session, transfer] : m_transfers) {
         transfer.session->stop();
         freeRecord(transfer.record.get());
@@ -120,6 +133,12 @@ LRESULT CALLBACK CStickerMngr::NotifyWndProc(HWND hwnd, UINT message, WPARAM wPa
         std::unique_ptr<tagCatalogueLoad> load(reinterpret_cast<tagCatalogueLoad*>(lParam));
         if (self)
             self->OnCategoriesLoaded(std::move(load));
+        return 0;
+    }
+    if (message == kPackageUnpacked) {
+        std::unique_ptr<tagUnpacked> done(reinterpret_cast<tagUnpacked*>(lParam));
+        if (self && done)
+            self->OnPackageUnpacked(done->name, done->unpacked);
         return 0;
     }
     if (message == WM_TIMER && self) {
@@ -202,8 +221,9 @@ bool CStickerMngr::RequestStickerList(const std::wstring& name, CStickerShopDlg*
         TellShop(CStickerShopDlg::kDownloadDone);
         return false;
     }
-    // The name goes into a request line and later becomes a folder: only a plain name the catalogue lists.
-    if (!category || !IsPlainStickerName(name)) {
+    // The name goes into a request line and later becomes a folder: only a plain name the catalogue lists, and
+    // none of the program's own folders.
+    if (!category || !IsCategoryFolderName(name)) {
         TellShop(CStickerShopDlg::kDownloadUnknownCategory);
         return false;
     }
@@ -312,7 +332,7 @@ void CStickerMngr::OnStickerListReply(const std::string& body) {
     }
     const std::wstring wideName = Utf8ToWide(name);
     tagStickerCategory* category = FindCategoryByName(wideName);
-    if (!category || !IsPlainStickerName(wideName))
+    if (!category || !IsCategoryFolderName(wideName))
         return TellShop(CStickerShopDlg::kDownloadUnknownCategory);
     const std::wstring package = Utf8ToWide(list.stickerfile);
     if (!IsPlainStickerName(package))
@@ -387,20 +407,37 @@ void CStickerMngr::OnServerInfo(const ServerRecord* record, const std::wstring&,
         TCPFileRequest& request = download.request;
         // Without a sticker file server for the account's country nothing can be fetched.
         const bool known = record && !record->scHost.empty() && !record->scPort.empty();
-        std::shared_ptr<TCPFileSession> session;
-        if (known && MakeFolder(request.localFolder)) {
-            request.host = WideToAnsi(record->scHost);
-            request.port = WideToAnsi(record->scPort);
-            request.userData = download.record.get();
-            request.dispatcher = this;
-            session = s_makeFileSession();
-        }
-        if (!session || !session->start(request)) {
+        if (!known || !MakeFolder(request.localFolder)) {
             FailDownload(*download.record, request);
             continue;
         }
+        request.host = WideToAnsi(record->scHost);
+        request.port = WideToAnsi(record->scPort);
+        request.dispatcher = this;
+        // What a person waits for goes ahead of the shop pictures, in the order asked.
+        const auto isPicture = [](const tagStickerFileRequest& queued) {
+            return queued.record->kind == tagStickerDownload::kThumbnail ||
+                   queued.record->kind == tagStickerDownload::kPreview;
+        };
+        const auto at = isPicture(download) ? m_queue.end() : std::find_if(m_queue.begin(), m_queue.end(), isPicture);
+        m_queue.insert(at, std::move(download));
+    }
+    StartQueued();
+}
+
+void CStickerMngr::StartQueued() {
+    while (m_transfers.size() < kMaxRunningTransfers && !m_queue.empty()) {
+        tagStickerFileRequest next = std::move(m_queue.front());
+        m_queue.pop_front();
+        next.request.userData = next.record.get();
+        std::shared_ptr<TCPFileSession> session = s_makeFileSession();
+        if (!session || !session->start(next.request)) {
+            // Telling a window may run a message box, and with it further events; the queue is settled already.
+            FailDownload(*next.record, next.request);
+            continue;
+        }
         TCPFileSession* key = session.get();
-        m_transfers[key] = tagTransfer{std::move(session), std::move(download.record), request};
+        m_transfers[key] = tagTransfer{std::move(session), std::move(next.record), next.request};
     }
 }
 
@@ -442,6 +479,18 @@ void CStickerMngr::OnFileProgress(TCPFileSession* session, std::int64_t done, st
         shop->Invalidate(FALSE);
 }
 
+namespace {
+
+// The file a download wrote: the session's own copy of the request names it (the name asked for may have been
+// taken meanwhile); a session that keeps no copy wrote where it was asked to.
+std::wstring DownloadedFile(const TCPFileSession& session, const TCPFileRequest& asked) {
+    const TCPFileRequest& done = session.request();
+    return done.localFolder.empty() || done.localFileName.empty() ? asked.localFolder + asked.localFileName
+                                                                  : done.localFolder + done.localFileName;
+}
+
+}  // namespace
+
 void CStickerMngr::OnFileCompleted(TCPFileSession* session) {
     const auto found = m_transfers.find(session);
     if (found == m_transfers.end())
@@ -449,24 +498,15 @@ void CStickerMngr::OnFileCompleted(TCPFileSession* session) {
     // Taken out of the list first: telling a window may run a message box, and with it further events.
     tagTransfer transfer = std::move(found->second);
     m_transfers.erase(found);
+    StartQueued();
     tagStickerDownload& record = *transfer.record;
-    const TCPFileRequest& request = transfer.request;
+    const std::wstring file = DownloadedFile(*transfer.session, transfer.request);
     switch (record.kind) {
-        case tagStickerDownload::kPackage: {
-            const std::wstring package = request.localFolder + request.localFileName;
-            const bool unpacked =
-                UnpackPackage(record.text, package, DownloadedStickerFolder()) && WriteCategoryDocument(record.text);
-            m_pendingDocuments.erase(record.text);
-            std::error_code ignored;
-            fs::remove(fs::path(WideToUtf8(package)), ignored);
-            tagStickerCategory* category = unpacked ? FindCategoryByName(record.text) : nullptr;
-            if (category)
-                category->installed = true;
-            TellShop(unpacked ? CStickerShopDlg::kDownloadDone : CStickerShopDlg::kDownloadFailed);
+        case tagStickerDownload::kPackage:
+            StartUnpack(record.text, file);
             break;
-        }
         case tagStickerDownload::kSticker: {
-            const std::wstring fileName = AnsiToWide(request.fileKey);
+            const std::wstring fileName = file.substr(file.rfind(L'/') + 1);
             m_temporaryStickers.emplace(record.text, fileName);
             DeliverSticker(record, fileName, true);
             break;
@@ -479,12 +519,51 @@ void CStickerMngr::OnFileCompleted(TCPFileSession* session) {
     }
 }
 
+void CStickerMngr::StartUnpack(const std::wstring& name, const std::wstring& package) {
+    const HWND wnd = m_hNotifyWnd;
+    const std::wstring folder = DownloadedStickerFolder();
+    // The package comes from outside and may be large: it is unpacked off the GUI thread, and the result comes back
+    // as a posted message that its receiver frees (also when the manager's window has gone by then).
+    const auto unpack = [name, package, folder] {
+        auto done = std::make_unique<tagUnpacked>();
+        done->name = name;
+        done->unpacked = UnpackPackage(name, package, folder);
+        std::error_code ignored;
+        fs::remove(fs::path(WideToUtf8(package)), ignored);
+        return done;
+    };
+    ++m_nUnpacking;
+    const bool started = wnd && m_unpacker.Start([unpack, wnd] {
+        std::unique_ptr<tagUnpacked> done = unpack();
+        if (PostMessageW(wnd, kPackageUnpacked, 0, reinterpret_cast<LPARAM>(done.get())))
+            done.release();
+    });
+    if (!started) {
+        // No worker: the package is unpacked here rather than lost.
+        std::unique_ptr<tagUnpacked> done = unpack();
+        OnPackageUnpacked(done->name, done->unpacked);
+    }
+}
+
+void CStickerMngr::OnPackageUnpacked(const std::wstring& name, bool unpacked) {
+    if (m_nUnpacking > 0)
+        --m_nUnpacking;
+    unpacked = unpacked && WriteCategoryDocument(name);
+    m_pendingDocuments.erase(name);
+    tagStickerCategory* category = unpacked ? FindCategoryByName(name) : nullptr;
+    if (category)
+        category->installed = true;
+    TellShop(unpacked ? CStickerShopDlg::kDownloadDone : CStickerShopDlg::kDownloadFailed);
+}
+
 void CStickerMngr::OnFileError(TCPFileSession* session, const SessionErrorRecord&) {
     const auto found = m_transfers.find(session);
     if (found == m_transfers.end())
         return;
+    // A failure (the server refused, the connection broke or went silent) frees a place for the next transfer.
     tagTransfer transfer = std::move(found->second);
     m_transfers.erase(found);
+    StartQueued();
     FailDownload(*transfer.record, transfer.request);
 }
 
@@ -503,18 +582,23 @@ void CStickerMngr::FailDownload(tagStickerDownload& record, const TCPFileRequest
 }
 
 void CStickerMngr::DeliverSticker(tagStickerDownload& record, const std::wstring& fileName, bool ready) {
-    NameNumberPair names{record.text, fileName};
+    tagStickerReadyNames names;
+    names.name = record.text;
+    names.number = fileName;
+    const auto lParam = reinterpret_cast<LPARAM>(static_cast<NameNumberPair*>(&names));
     const HWND target = record.targetWnd;
     void* userRecord = record.userRecord;
     record.userRecord = nullptr;
     // A window that has gone cannot take its record back: the manager frees it then.
     const bool reachable = target && IsWindow(target);
     if (ready && reachable && userRecord) {
-        SendMessageW(target, UWM_STICKER_READY, reinterpret_cast<WPARAM>(userRecord), reinterpret_cast<LPARAM>(&names));
+        SendMessageW(target, UWM_STICKER_READY, reinterpret_cast<WPARAM>(userRecord), lParam);
         return;
     }
+    // The window may read its record during the call (to show what the message said) but the manager frees it.
+    names.failedRecord = userRecord;
     if (reachable)
-        SendMessageW(target, UWM_STICKER_READY, 0, reinterpret_cast<LPARAM>(&names));
+        SendMessageW(target, UWM_STICKER_READY, 0, lParam);
     if (userRecord && record.freeUserRecord)
         record.freeUserRecord(userRecord);
 }

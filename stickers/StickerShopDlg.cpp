@@ -157,18 +157,21 @@ void CStickerShopDlg::LayoutControls(int cx, int cy) {
 }
 
 void CStickerShopDlg::OnDownload() {
-    if (!m_pShownItem)
+    if (!m_pShownItem || m_bWaiting)
         return;
-    // Disabled first: a manager that cannot start the download tells the shop at once, from inside the call.
-    EnableWindow(FALSE);
+    // Disabled first: a manager that cannot start the download tells the shop at once, from inside the call. Only
+    // the list and the button wait: the shop itself can still be closed while the download runs.
+    SetWaiting(true);
     const std::wstring name = m_pShownItem->name;
     CStickerMngr::GetInstance()->RequestStickerList(name, this);
 }
 
 void CStickerShopDlg::OnDownloadState(int result) {
     m_nProgress = 0;
-    if (!m_hWnd)
+    if (!m_hWnd) {
+        m_bWaiting = false;
         return;
+    }
     const std::shared_ptr<bool> alive = m_alive;
     const bool done = result == kDownloadDone;
     {
@@ -188,7 +191,15 @@ void CStickerShopDlg::OnDownloadState(int result) {
     } else {
         InvalidateRect(CRect(kListWidth, 0, 0x7FFF, 0x7FFF), FALSE);
     }
-    EnableWindow(TRUE);
+    SetWaiting(false);
+}
+
+void CStickerShopDlg::SetWaiting(bool waiting) {
+    m_bWaiting = waiting;
+    if (m_listPackage.m_hWnd)
+        m_listPackage.EnableWindow(!waiting);
+    if (m_btnDownload.m_hWnd)
+        m_btnDownload.EnableWindow(!waiting && m_pShownItem && m_pShownItem->installed != 1);
 }
 
 void CStickerShopDlg::OnListClick(NMHDR*, LRESULT* pResult) {
@@ -204,7 +215,7 @@ void CStickerShopDlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!item)
         return;
     m_pShownItem = item;
-    m_btnDownload.EnableWindow(item->installed != 1);
+    m_btnDownload.EnableWindow(!m_bWaiting && item->installed != 1);
     CRect client;
     GetClientRect(&client);
     client.left = kListWidth;

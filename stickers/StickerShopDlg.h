@@ -42,9 +42,11 @@ public:
     explicit CStickerShopDlg(CWnd* pParent = nullptr);
     ~CStickerShopDlg() override;
 
-    // The end of a package download: the progress returns to 0, the user is told, and the dialog is enabled again;
-    // after a success the list is built anew from the catalogue.
+    // The end of a package download: the progress returns to 0, the user is told, and the list and the download
+    // button are enabled again; after a success the list is built anew from the catalogue.
     void OnDownloadState(int result);
+    // Whether a download of this shop runs (its list and button wait; the shop can still be closed).
+    bool IsWaiting() const { return m_bWaiting; }
 
     // The row whose details are shown, or null.
     tagStickerShopItem* m_pShownItem = nullptr;
@@ -82,7 +84,10 @@ private:
     // Selects the first row and shows it.
     void SelectFirstRow();
     void DrawRow(HDC hdc, int item, UINT itemState);
+    // Disables the list and the download button while a download runs, and enables them after it.
+    void SetWaiting(bool waiting);
 
+    bool m_bWaiting = false;
     // Cleared when the object goes, so a message box that returns after the window was torn down touches nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -419,18 +419,34 @@ TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCap
     ASSERT_NE(WaitForBubbles(kLee, 3), nullptr);
     EXPECT_EQ(Main(*chat, 2), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
     EXPECT_EQ(Lower(*chat, 2), L"좋아");
-    // A sticker of a category that is not here is asked of the sticker file server; one the server does not have
-    // adds no bubble (the manager frees the window's copy).
-    Act(kLee, L"M:+821012345678:4:S:(cat)hi:cat_01.png:R:야옹 <i>");
-    Act(kLee, L"M:+821012345678:5:R:다음");
-    ASSERT_NE(WaitForBubbles(kLee, 4), nullptr);
-    EXPECT_EQ(Main(*chat, 3), L"다음");
-    ASSERT_TRUE(PumpUntil([&] { return manager->IsIdle(); }, 10000));
-    EXPECT_EQ(P::List(*chat).GetCount(), 4);
-    EXPECT_EQ(P::Serial(*chat), 4);
+    // A sticker of a category that is not here is asked of the sticker file server. One the server does not have,
+    // or whose file name is refused, still shows what the message said: its caption, or its code without one.
+    struct Unfetchable {
+        const wchar_t* line;
+        const wchar_t* shown;
+    };
+    const Unfetchable unfetchable[] = {
+        {L"M:+821012345678:4:S:(cat)hi:cat_01.png:R:야옹 <i>", L"야옹 &lt;i&gt;"},
+        {L"M:+821012345678:5:S:(cat)bye:cat_02.png:R:", L"(cat)bye"},
+        {L"M:+821012345678:6:S:(cat)sly:../cat.png:R:몰래", L"몰래"},
+    };
+    int count = 3;
+    for (const Unfetchable& u : unfetchable) {
+        SCOPED_TRACE(Narrow(u.line));
+        Act(kLee, u.line);
+        ASSERT_NE(WaitForBubbles(kLee, ++count), nullptr);
+        EXPECT_EQ(Main(*chat, count - 1), u.shown);
+        EXPECT_EQ(Lower(*chat, count - 1), L"");
+        ASSERT_TRUE(PumpUntil([&] { return manager->IsIdle(); }, 60000));
+    }
+    Act(kLee, L"M:+821012345678:7:R:다음");
+    ASSERT_NE(WaitForBubbles(kLee, 7), nullptr);
+    EXPECT_EQ(Main(*chat, 6), L"다음");
+    EXPECT_EQ(P::List(*chat).GetCount(), 7);
+    EXPECT_EQ(P::Serial(*chat), 7);
 
-    // A sticker that arrived later: the window takes the copy it handed over, shows it when the file is there, and
-    // frees it either way (the sanitizers see a leak or a double free).
+    // A sticker that arrived later: the window takes the copy it handed over, shows it when the file is there (else
+    // its caption or code), and frees it either way (the sanitizers see a leak or a double free).
     auto ready = [&](const std::wstring& code, const std::wstring& file, const std::wstring& text) {
         auto* copy = new tagStickerMessage;
         auto* header = new tagMessageHeader;
@@ -444,15 +460,16 @@ TEST_F(ChatReceiveEndToEnd, RichTextAndStickersShowTheInstalledStickerWithItsCap
         chat->SendMessage(UWM_STICKER_READY, reinterpret_cast<WPARAM>(copy), reinterpret_cast<LPARAM>(&names));
     };
     ready(L"(bear)hi", L"bear_01.png", L"늦었지");
-    ASSERT_EQ(P::List(*chat).GetCount(), 5);
-    EXPECT_EQ(Main(*chat, 4), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
-    EXPECT_EQ(Lower(*chat, 4), L"늦었지");
+    ASSERT_EQ(P::List(*chat).GetCount(), 8);
+    EXPECT_EQ(Main(*chat, 7), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(Lower(*chat, 7), L"늦었지");
     ready(L"(cat)hi", L"cat_01.png", L"");
-    EXPECT_EQ(P::List(*chat).GetCount(), 5);
+    ASSERT_EQ(P::List(*chat).GetCount(), 9);
+    EXPECT_EQ(Main(*chat, 8), L"(cat)hi");
     chat->SendMessage(UWM_STICKER_READY, 0, 0);
     // A sticker to play: the path is the window's to free.
     chat->SendMessage(UWM_CHAT_PLAY_STICKER, reinterpret_cast<WPARAM>(new std::wstring(picture)), 0);
-    EXPECT_EQ(P::List(*chat).GetCount(), 5);
+    EXPECT_EQ(P::List(*chat).GetCount(), 9);
 
     manager->m_categories = savedCategories;
     theApp.m_strStickerFolder = savedStickerFolder;

@@ -39,8 +39,11 @@ public:
 
     // The file arrives (written where the request wants it) and the completion is reported as the I/O thread would.
     void Complete(const std::string& bytes) {
-        vorbel_test::WriteAll(fs::path(WideToUtf8(m_started.localFolder + m_started.localFileName)), bytes);
+        Arrive(bytes);
         m_started.dispatcher->onCompleted(this, m_started);
+    }
+    void Arrive(const std::string& bytes) {
+        vorbel_test::WriteAll(fs::path(WideToUtf8(m_started.localFolder + m_started.localFileName)), bytes);
     }
     void Fail(int type, int code) { m_started.dispatcher->onError(this, type, code, "refused"); }
     void Progress(int done, int total) { m_started.dispatcher->onProgress(this, m_started, done, total); }
@@ -77,6 +80,7 @@ void TellShop(CStickerShopDlg*, int result) {
 struct Delivery {
     WPARAM record = 0;
     std::wstring code, fileName;
+    int lentRecord = 0;  // on failure: the value of the record the manager lends for the call
 };
 std::vector<Delivery> g_deliveries;
 int g_freed = 0;
@@ -84,7 +88,8 @@ int g_freed = 0;
 LRESULT CALLBACK ChatWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_STICKER_READY) {
         const auto* names = reinterpret_cast<const NameNumberPair*>(lParam);
-        g_deliveries.push_back({wParam, names->name, names->number});
+        const void* lent = static_cast<const tagStickerReadyNames*>(names)->failedRecord;
+        g_deliveries.push_back({wParam, names->name, names->number, lent ? *static_cast<const int*>(lent) : 0});
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -125,7 +130,10 @@ protected:
         tagStickerCategory owned = pack;
         owned.categoryname = "owned";
         owned.installed = true;
-        Mngr().m_categories = {pack, owned};
+        // Listed by a server, but named like the program's own temporary folder beside the categories.
+        tagStickerCategory temp = pack;
+        temp.categoryname = "Temp";
+        Mngr().m_categories = {pack, owned, temp};
 
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -258,6 +266,7 @@ TEST_F(StickerDownloadTest, StickerThatCannotComeFreesTheRecordOnceAndTellsALive
         } else {
             ASSERT_EQ(g_deliveries.size(), 1u);
             EXPECT_EQ(g_deliveries[0].record, 0u);
+            EXPECT_EQ(g_deliveries[0].lentRecord, 7) << "the window can still show what the message said";
             EXPECT_EQ(g_deliveries[0].code, L"(팩)02");
             EXPECT_TRUE(Mngr().m_temporaryStickers.empty());
         }
@@ -304,10 +313,15 @@ TEST_F(StickerDownloadTest, ShopDownloadInstallsTheCategoryOnlyWhenItsPackageUnp
         FakeSession& session = *g_sessions[0];
         EXPECT_EQ(session.m_started.fileKey, "pack.tar.gz");
         EXPECT_EQ(session.m_started.localFolder, Mngr().PackageFolder());
-        if (c.package.empty())
+        if (c.package.empty()) {
             session.Fail(6, 0);
-        else
-            session.Complete(c.package);
+        } else {
+            // The completion is handled at once; the package unpacks on a worker, whose result comes as a message.
+            session.Arrive(c.package);
+            Mngr().OnFileCompleted(&session);
+            EXPECT_TRUE(g_shopTold.empty()) << "the package was unpacked on the GUI thread";
+            EXPECT_FALSE(Mngr().IsIdle());
+        }
         ASSERT_TRUE(WaitFor([] { return !g_shopTold.empty(); }));
         EXPECT_EQ(g_shopTold,
                   std::vector<int>{c.installed ? CStickerShopDlg::kDownloadDone : CStickerShopDlg::kDownloadFailed});
@@ -339,6 +353,10 @@ TEST_F(StickerDownloadTest, ShopIsToldWheneverNoPackageWillCome) {
         {"already installed", L"owned", nullptr, CStickerShopDlg::kDownloadDone},
         {"not in the catalogue", L"other", nullptr, CStickerShopDlg::kDownloadUnknownCategory},
         {"a name that would leave the folder", L"../pack", nullptr, CStickerShopDlg::kDownloadUnknownCategory},
+        {"the name of the temporary folder", L"Temp", nullptr, CStickerShopDlg::kDownloadUnknownCategory},
+        {"the reply names the temporary folder", L"pack",
+         R"({"categoryname":"Temp","icon":"i","stickerfile":"t.tar.gz","stickerlist":[]})",
+         CStickerShopDlg::kDownloadUnknownCategory},
         {"the server does not know it", L"pack", R"({"result":"category_not_exist"})",
          CStickerShopDlg::kDownloadUnknownCategory},
         {"the reply names another category", L"pack",
@@ -366,6 +384,61 @@ TEST_F(StickerDownloadTest, ShopIsToldWheneverNoPackageWillCome) {
         EXPECT_TRUE(g_asks.empty());
         EXPECT_FALSE(fs::exists(Downloaded() / "pack"));
     }
+}
+
+TEST_F(StickerDownloadTest, A500CategoryListFetchesThreePicturesAtATimeBehindWhatAPersonWaitsFor) {
+    for (const char* name : {"inza", "monster"}) {
+        fs::create_directories(m_home.Root() / "builtin" / name);
+        vorbel_test::WriteAll(m_home.Root() / "builtin" / name / (std::string(name) + ".json"),
+                              R"({"icon":"i","stickerlist":[]})");
+    }
+    // An empty picture that a transfer which broke off left there earlier is fetched again; a whole one is not.
+    const fs::path temp = m_home.Root() / "sticker-temp";
+    fs::create_directories(temp);
+    vorbel_test::WriteAll(temp / "c0_t.png", "");
+    vorbel_test::WriteAll(temp / "c0_p.png", "picture");
+    std::string body = R"({"categorylist":[)";
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        body += (i ? "," : "") + std::string(R"({"categorytitle":"T","categoryname":")") + name +
+                R"x(","categoryname_Android":"()x" + name + R"x()","categoryprice":"1000","categorycontent":"",)x" +
+                R"("categorythumbnail":")" + name + R"(_t.png","categorypreview":")" + name + R"(_p.png"})";
+    }
+    body += "]}";
+    auto load = std::make_unique<CStickerMngr::tagCatalogueLoad>();
+    const CStickerMngr::tagStickerFolders folders{TempHome::Folder(m_home.Root() / "builtin"),
+                                                  Mngr().DownloadedStickerFolder(), Mngr().StickerTempFolder()};
+    ASSERT_TRUE(CStickerMngr::LoadCategories(body, folders, *load));
+    ASSERT_EQ(load->downloads.size(), 999u);
+    EXPECT_EQ(load->downloads[0].request.fileKey, "c0_t.png");
+    EXPECT_FALSE(fs::exists(temp / "c0_t.png"));
+
+    Mngr().OnCategoriesLoaded(std::move(load));
+    AnswerServer();
+    EXPECT_EQ(g_sessions.size(), CStickerMngr::kMaxRunningTransfers);
+    EXPECT_EQ(Mngr().QueuedTransfers(), 999u - CStickerMngr::kMaxRunningTransfers);
+    // A chat window's sticker waits only for a free place, not for the pictures queued before it.
+    RequestSticker();
+    AnswerServer();
+    EXPECT_EQ(g_sessions.size(), CStickerMngr::kMaxRunningTransfers);
+    g_sessions[0]->Fail(4, 0);
+    ASSERT_TRUE(WaitFor([] { return g_sessions.size() == CStickerMngr::kMaxRunningTransfers + 1; }));
+    EXPECT_EQ(g_sessions.back()->m_started.fileKey, "pack_02.gif");
+
+    // Each end starts the next; never more than three run.
+    for (std::size_t i = 1; i < g_sessions.size(); ++i) {
+        g_sessions[i]->Complete("png");
+        const std::size_t started = std::min<std::size_t>(1000, i + 1 + CStickerMngr::kMaxRunningTransfers);
+        ASSERT_TRUE(WaitFor([&] {
+            return g_sessions.size() == started && Mngr().RunningTransfers() == started - i - 1;
+        })) << "after transfer "
+            << i;
+    }
+    EXPECT_TRUE(Mngr().IsIdle());
+    ASSERT_EQ(g_deliveries.size(), 1u);
+    delete reinterpret_cast<int*>(g_deliveries[0].record);
+    EXPECT_EQ(vorbel_test::ReadAll(temp / "c0_p.png"), "picture");
+    EXPECT_EQ(vorbel_test::ReadAll(temp / "c499_p.png"), "png");
 }
 
 TEST(StickerListUrl, TheCategoryNameIsEncodedAsOneQueryValue) {

@@ -9,6 +9,7 @@
 #include <cryptopp/gzip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,33 @@ using vorbel_test::Tar;
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A tar header of a regular file, alone: what an archive of a large entry begins with.
+std::string UstarHeader(const std::string& name, std::uint64_t size) {
+    std::string header(512, '\0');
+    header.replace(0, name.size(), name);
+    const auto field = [&](std::size_t at, std::size_t width, std::uint64_t value) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
+        header.replace(at, width - 1, text);
+    };
+    field(100, 8, 0644);
+    field(108, 8, 0);
+    field(116, 8, 0);
+    field(124, 12, size);
+    field(136, 12, 0);
+    header[156] = '0';
+    header.replace(257, 8,
+                   std::string("ustar\0"
+                               "00",
+                               8));
+    header.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : header)
+        sum += static_cast<unsigned char>(c);
+    field(148, 7, sum);
+    return header;
 }
 
 std::set<std::string> Listing(const fs::path& folder) {
@@ -105,7 +133,9 @@ TEST_F(StickerPackageTest, HostileEntriesAreSkippedAndTheGoodOnesWritten) {
         {"../../escape.png", "x"},
         {outside, "x"},
         {"sub/inner.png", "x"},
-        {"./dot.png", "x"},
+        {"./sub/inner.png", "x"},
+        {"./../escape.png", "x"},
+        {"./", "", AE_IFDIR, "", false, 0755},
         {"sub", "", AE_IFDIR, "", false, 0755},
         {"link.png", "", AE_IFLNK, outside},
         {"up.png", "", AE_IFLNK, "../package.tar.gz"},
@@ -128,6 +158,34 @@ TEST_F(StickerPackageTest, HostileEntriesAreSkippedAndTheGoodOnesWritten) {
     }
 }
 
+TEST_F(StickerPackageTest, APackageMadeOfAFolderWritesItsFilesUnderTheirPlainNames) {
+    // What "tar czf p.tgz -C dir ." writes: the folder itself as "./", then "./name" for each file, and the archive
+    // padded with zeros to a whole record.
+    std::vector<Entry> entries = {{"./", "", AE_IFDIR, "", false, 0755}};
+    for (const Entry& e : kGoodEntries)
+        entries.push_back({"./" + e.name, e.data, e.type, e.link, e.hardlink, e.mode});
+    ASSERT_TRUE(Unpack(Gzip(Tar(entries) + std::string(3 * 10240, '\0'))));
+    EXPECT_EQ(Listing(Category()), (std::set<std::string>{"pack_01.png", "pack_02.gif", "tab_on.png"}));
+    for (const Entry& e : kGoodEntries)
+        EXPECT_EQ(ReadFile(Category() / e.name), e.data) << e.name;
+    ExpectNothingElseWritten();
+}
+
+TEST_F(StickerPackageTest, ACategoryNamedLikeTheProgramsOwnFoldersIsRefused) {
+    // The shop pictures and single stickers live in the temporary folder beside the categories.
+    fs::create_directories(Root() / "Temp");
+    std::ofstream(Root() / "Temp" / "thumb.png") << "picture";
+    for (const wchar_t* name : {L"Temp", L"temp", L"TEMP", L".pack.unpack-Ab12Cd", L".hidden"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        EXPECT_FALSE(IsCategoryFolderName(name));
+        EXPECT_FALSE(Unpack(Gzip(Tar(kGoodEntries)), name));
+        EXPECT_EQ(Listing(Root() / "Temp"), std::set<std::string>{"thumb.png"});
+        EXPECT_EQ(Listing(Root()), (std::set<std::string>{"Temp", "pack"}));
+    }
+    EXPECT_TRUE(IsCategoryFolderName(L"Temperature"));
+    EXPECT_TRUE(IsCategoryFolderName(L"pack.v2"));
+}
+
 TEST_F(StickerPackageTest, BrokenOrOversizedPackageFailsAndKeepsThePreviousFolder) {
     const std::string good = Gzip(Tar(kGoodEntries));
     std::string badCrc = good;
@@ -147,6 +205,17 @@ TEST_F(StickerPackageTest, BrokenOrOversizedPackageFailsAndKeepsThePreviousFolde
             gzip.Put(reinterpret_cast<const CryptoPP::byte*>(zeros.data()), zeros.size());
         gzip.MessageEnd();
     }
+    // One entry that announces more than an entry may hold, made of zeros that compress a thousandfold.
+    std::string bigEntry;
+    {
+        CryptoPP::Gzip gzip(new CryptoPP::StringSink(bigEntry), CryptoPP::Gzip::MAX_DEFLATE_LEVEL);
+        const std::string header = UstarHeader("big.png", std::uint64_t(135) << 20);
+        gzip.Put(reinterpret_cast<const CryptoPP::byte*>(header.data()), header.size());
+        const std::string zeros(1 << 20, '\0');
+        for (int i = 0; i < 135; ++i)
+            gzip.Put(reinterpret_cast<const CryptoPP::byte*>(zeros.data()), zeros.size());
+        gzip.MessageEnd();
+    }
     struct Case {
         const char* label;
         std::string bytes;
@@ -162,7 +231,9 @@ TEST_F(StickerPackageTest, BrokenOrOversizedPackageFailsAndKeepsThePreviousFolde
         {"no file to write", Gzip(Tar({Entry("../a.png", "x"), Entry("sub", "", AE_IFDIR)}))},
         {"entry over the cap", Gzip(Tar(overEntry))},
         {"too many entries", Gzip(Tar(many))},
-        {"gzip bomb", bomb},
+        {"gzip bomb after the archive", bomb},
+        {"gzip bomb in one entry", bigEntry},
+        {"good package then more than padding", Gzip(Tar(kGoodEntries) + std::string(2 << 20, 'x'))},
         {"name with a folder", good, L"../pack"},
         {"name with a separator", good, L"a/pack"},
         {"empty name", good, L""},

@@ -152,7 +152,8 @@ TEST_F(StickerShopDlgTest, TheEndOfADownloadTellsTheUserAndEnablesTheShop) {
         CStickerShopDlg& shop = Open();
         // A download of the first row runs: the shop waits, the manager has reported some progress and then
         // installs the category.
-        shop.EnableWindow(FALSE);
+        shop.m_listPackage.EnableWindow(FALSE);
+        shop.m_btnDownload.EnableWindow(FALSE);
         shop.m_nProgress = 40;
         Mngr().m_categories[1].installed = c.result == CStickerShopDlg::kDownloadDone;
         tagStickerShopItem* before = shop.m_pShownItem;
@@ -163,6 +164,7 @@ TEST_F(StickerShopDlgTest, TheEndOfADownloadTellsTheUserAndEnablesTheShop) {
 
         EXPECT_EQ(std::wstring(told.GetString()), c.told);
         EXPECT_TRUE(shop.IsWindowEnabled());
+        EXPECT_TRUE(shop.m_listPackage.IsWindowEnabled());
         EXPECT_EQ(shop.m_nProgress, 0);
         EXPECT_EQ(shop.m_listPackage.GetItemCount(), 3);
         ASSERT_NE(shop.m_pShownItem, nullptr);
@@ -207,12 +209,45 @@ TEST_F(StickerShopDlgTest, EveryFailureReplyOfTheWebHostEnablesTheWaitingShop) {
         CString told;
         auto answer = AnswerNextBox(told);
         shop.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(shop.m_btnDownload.m_hWnd));
-        EXPECT_FALSE(shop.IsWindowEnabled()) << "the shop waits while the sticker list is asked for";
+        EXPECT_TRUE(shop.IsWindowEnabled()) << "the shop can be closed while it waits";
+        EXPECT_FALSE(shop.m_listPackage.IsWindowEnabled()) << "the shop waits while the sticker list is asked for";
+        EXPECT_FALSE(ButtonEnabled());
         ASSERT_TRUE(WaitFor([&] { return !told.IsEmpty(); }, 15000)) << "the shop was never told";
         EXPECT_EQ(std::wstring(told.GetString()), L"스티커를 내려받지 못했습니다.");
-        EXPECT_TRUE(shop.IsWindowEnabled());
+        EXPECT_TRUE(shop.m_listPackage.IsWindowEnabled());
+        EXPECT_TRUE(ButtonEnabled());
         EXPECT_EQ(Shown(), L"pack") << "the list stays as it was";
     }
+}
+
+TEST_F(StickerShopDlgTest, WhileADownloadRunsTheShopCanBeClosed_AndATransferThatNeverStartsEndsIt) {
+    StickerWebHost web(m_home.Root());
+    web.SetReply(vorbel_test::ScriptedHttpServer::Response(
+        200, R"({"categoryname":"pack","icon":"p","stickerfile":"p.tar.gz","stickerlist":[]})"));
+    // The server list takes the question for the file server and never answers it.
+    const auto ask = CStickerMngr::s_requestServerInfo;
+    const UINT wait = CStickerMngr::s_serverWaitMs;
+    CStickerMngr::s_requestServerInfo = [](IServerListListener*, const std::wstring&, const std::wstring&, int) {
+        return true;
+    };
+    CStickerMngr::s_serverWaitMs = 500;
+    CStickerShopDlg& shop = Open();
+    CString told;
+    auto answer = AnswerNextBox(told);
+    shop.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(shop.m_btnDownload.m_hWnd));
+    EXPECT_FALSE(shop.m_listPackage.IsWindowEnabled());
+    EXPECT_FALSE(ButtonEnabled());
+    // The caption's close button posts WM_CLOSE; a disabled window would never get the click.
+    EXPECT_TRUE(shop.IsWindowEnabled());
+    shop.PostMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !shop.IsWindowVisible(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !told.IsEmpty(); }, 15000)) << "the shop was never told";
+    EXPECT_EQ(std::wstring(told.GetString()), L"스티커를 내려받지 못했습니다.");
+    EXPECT_TRUE(shop.m_listPackage.IsWindowEnabled());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_TRUE(Mngr().IsIdle());
+    CStickerMngr::s_requestServerInfo = ask;
+    CStickerMngr::s_serverWaitMs = wait;
 }
 
 TEST_F(StickerShopDlgTest, AShopDestroyedWhileItsMessageBoxRunsIsNotTouchedAfterwards) {
