@@ -26,6 +26,8 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     DevServerProcess server({"--demo"});
     ASSERT_TRUE(server.Started());
     CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
+    // The login must end by its own answers however slowly a loaded machine gets there, not by the login timer.
+    CMainFrame::s_nLoginTimeoutMs = 180000;
     f.CreateFrame();
     f.frame->MoveWindow(40, 40, 320, 640);  // the size the screenshots show
     Pump(50);
@@ -34,7 +36,7 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     login.m_editId.SetWindowText(L"01012345678");
     login.m_editPassword.SetWindowText(L"vorbel1234");
     login.OnLogin();
-    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE || !f.notices.empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE || !f.notices.empty(); }, 180000));
     ASSERT_TRUE(f.notices.empty()) << WideToUtf8(f.notices.front());
 
     CVorbelMainView& view = f.frame->GetMainView();

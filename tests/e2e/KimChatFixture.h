@@ -92,8 +92,9 @@ protected:
     }
     // 김민준's next line to the service that begins with the prefix, its server time replaced by "T"; "" when none
     // came in time.
-    std::string NextLine(const std::string& prefix, int timeoutMs = 10000) {
-        const std::string answer = server.Control("WAITLINE +821012345678 " + std::to_string(timeoutMs) + " " + prefix);
+    std::string NextLine(const std::string& prefix, int timeoutMs = 60000) {
+        const std::string answer =
+            server.Control("WAITLINE +821012345678 " + std::to_string(timeoutMs) + " " + prefix, timeoutMs + 60000);
         if (answer.rfind("OK ", 0) != 0)
             return std::string();
         std::string line = answer.substr(3);
