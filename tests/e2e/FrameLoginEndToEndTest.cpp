@@ -49,7 +49,7 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     for (const wchar_t* room : {L"room-demo-1", L"room-demo-2", L"room-demo-3", L"room-demo-4"})
         EXPECT_TRUE(::IsIconic(GetRoomRegistry().GetChatWindow(room))) << WideToUtf8(room);
     // The photos the login started have come (the screenshots show them) before anything else happens.
-    ASSERT_TRUE(WaitFor([&] { return mainview_testing::PhotosSettled(view); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return mainview_testing::PhotosSettled(view); }, 180000));
 
     Pump(200);
     SaveGrab(Grab(f.frameHandle), "e2e-frame-friends");

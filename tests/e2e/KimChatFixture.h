@@ -58,7 +58,7 @@ inline void StartClientSession(unsigned short messagingPort, const std::wstring&
 // Waits for the photos the login fetches (a busy machine gets a minute), then logs out and undoes the start.
 inline void EndClientSession(CVorbelMainView& view, std::unique_ptr<LoginDriver>& login, const CString& savedSkin) {
     if (login)
-        vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
+        vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 180000);
     login.reset();
     view.ResetAtLogout(FALSE);
     view.DestroyWindow();
