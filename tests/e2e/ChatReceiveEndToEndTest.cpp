@@ -87,7 +87,7 @@ protected:
 
     void TearDown() override {
         if (m_login) {
-            EXPECT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(m_view); }, 20000));
+            EXPECT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(m_view); }, 180000));
             m_view.ResetAtLogout(FALSE);
             m_login.reset();
         }

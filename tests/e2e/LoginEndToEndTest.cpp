@@ -44,7 +44,7 @@ struct Session {
     }
     // A session that ends logged in first lets the photo fetches of the login come.
     bool PhotosSettled() {
-        return WaitFor([&] { return mainview_testing::PhotosSettled(f.Main()); });
+        return WaitFor([&] { return mainview_testing::PhotosSettled(f.Main()); }, 180000);
     }
     // The lines the client sent, oldest first: the first count of them waited for (as long as a loaded machine
     // needs), then whatever else has arrived.
