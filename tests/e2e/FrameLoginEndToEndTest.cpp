@@ -36,7 +36,8 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     login.m_editId.SetWindowText(L"01012345678");
     login.m_editPassword.SetWindowText(L"vorbel1234");
     login.OnLogin();
-    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE || !f.notices.empty(); }, 180000));
+    ASSERT_TRUE(
+        WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE || !f.notices.empty(); }, 180000));
     ASSERT_TRUE(f.notices.empty()) << WideToUtf8(f.notices.front());
 
     CVorbelMainView& view = f.frame->GetMainView();

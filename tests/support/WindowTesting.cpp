@@ -27,7 +27,8 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
-        if (timer.elapsed() > deadline) return cond();
+        if (timer.elapsed() > deadline)
+            return cond();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
