@@ -124,6 +124,8 @@ void WebConnection::Send(int status, std::string body, bool gzipAllowed, const s
     }
     m_response.body() = std::move(body);
     m_response.prepare_payload();
+    // The reply gets a time of its own: a request that was slow to come does not cut it short.
+    m_stream.expires_after(std::chrono::seconds(30));
     auto self = shared_from_this();
     http::async_write(m_stream, m_response, [this, self](boost::beast::error_code, std::size_t) {
         boost::beast::error_code ignored;

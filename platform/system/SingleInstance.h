@@ -38,8 +38,9 @@ public:
     void SetNoticeHandler(Handler handler);
 
     // From a later instance: delivers the notice to the running one, waiting up to timeoutMs for it to be there
-    // and to confirm. True when it confirmed.
-    static bool SendNotice(const std::wstring& name, const Notice& notice, int timeoutMs = 5000);
+    // and to confirm (a running instance still starting, or on a busy machine, can take many seconds). True when it
+    // confirmed.
+    static bool SendNotice(const std::wstring& name, const Notice& notice, int timeoutMs = 30000);
     // The private per-user folder of the lock file and the socket: $XDG_RUNTIME_DIR when it is the user's own
     // 0700 folder, else a 0700 folder made under /tmp. Empty when neither is safe to use.
     static std::wstring RuntimeFolder();

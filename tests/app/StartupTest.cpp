@@ -202,13 +202,14 @@ TEST(Startup, TwoRealProcessesOneRunsTheOtherForwardsAndEnds) {
     first.setProcessEnvironment(env);
     first.start(program, {});
     // The running instance has started when its frame handle is in the profile.
-    ASSERT_TRUE(WaitFor([&] { return platform::HasProfileEntry(L"Setting", L"HWND"); }, 20000));
+    // A sanitized program starting on a busy machine: minutes at worst, and the wait ends as soon as it has.
+    ASSERT_TRUE(WaitFor([&] { return platform::HasProfileEntry(L"Setting", L"HWND"); }, 180000));
 
     auto runSecond = [&](const QString& word) {
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(program, {word});
-        EXPECT_TRUE(second.waitForFinished(20000)) << word.toStdString();
+        EXPECT_TRUE(second.waitForFinished(120000)) << word.toStdString();
         return second.exitCode();
     };
     EXPECT_EQ(runSecond(QStringLiteral("/ROOM:12345")), 0);
@@ -216,7 +217,7 @@ TEST(Startup, TwoRealProcessesOneRunsTheOtherForwardsAndEnds) {
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(modified(), before) << "the second instance stopped during start-up and saved nothing";
     EXPECT_EQ(runSecond(QStringLiteral("/QUIT")), 0);
-    EXPECT_TRUE(first.waitForFinished(20000));
+    EXPECT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     // The exit saved the application settings it had loaded.

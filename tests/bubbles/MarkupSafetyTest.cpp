@@ -228,7 +228,7 @@ TEST(BubbleSafety, APictureThatIsNoRegularFileIsNeverOpened) {
     bool done = false, released = false;
     std::thread guard([&] {
         std::unique_lock lock(mutex);
-        if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+        if (changed.wait_for(lock, std::chrono::minutes(1), [&] { return done; }))
             return;
         released = true;
         while (!done) {

@@ -384,7 +384,7 @@ TEST_F(LinkFixture, TheBubbleMenuCopiesOnlyASelectionAndSelectsAll) {
         QTimer safety;
         safety.setSingleShot(true);
         QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-        safety.start(5000);
+        safety.start(60000);
         List().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
         testing_support::Pump();
         EXPECT_EQ(texts, (std::vector<std::wstring>{L"복사", L"모두 선택"}));

@@ -54,7 +54,7 @@ inline std::wstring NewestLowerLine(const CVorbelListCtrl& list) {
 }
 
 // Watches for the next modal message box (the desktop's or the skinned one) while the code under test runs it,
-// keeps its text and closes it. The watch gives up after five seconds or when it goes; its state outlives it, so a
+// keeps its text and closes it. The watch gives up after a minute or when it goes; its state outlives it, so a
 // late poll never touches a gone object.
 class ModalBoxWatch {
 public:
@@ -83,7 +83,7 @@ private:
                 state->seen = true;
                 state->text = QString::fromStdWString(skinned->m_strText.str());
                 testing_support::Key(skinned->m_hWnd, Qt::Key_Escape, QStringLiteral("\x1b"));
-            } else if (!state->seen && tries < 500) {
+            } else if (!state->seen && tries < 6000) {
                 Poll(state, tries + 1);
             }
         });

@@ -437,7 +437,7 @@ TEST_F(PanelFixture, HoveringAFriendsPhotoOffersOnlyHisProfile) {
         QTimer safety;
         safety.setSingleShot(true);
         QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-        safety.start(5000);
+        safety.start(60000);
         strip.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
         if (!c.menu)
             Pump(150);  // what would show has had its time

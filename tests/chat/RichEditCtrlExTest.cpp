@@ -352,7 +352,7 @@ TEST_F(InputBoxTest, ContextMenuOffersFourItemsAndGraysCutAndCopyWithoutASelecti
         QTimer safety;
         safety.setSingleShot(true);
         QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-        safety.start(5000);
+        safety.start(60000);
         box.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
         Pump();
         EXPECT_EQ(texts, (std::vector<std::wstring>{L"잘라내기(&X)\tCtrl+X", L"복사(&C)\tCtrl+C",

@@ -56,7 +56,7 @@ TEST(DevServerDemoData, TheDemoSetsWaitingMessagesArriveOnceAfterTheRoomList) {
     EXPECT_NE(friends.find("<number>+821050000040</number>"), std::string::npos);
     EXPECT_GE(Count(friends, "<f>"), 42u);
     EXPECT_NE(WebList(server, L"/pc/getRinfo2.php", kUser).find("<roomID>room-demo-5</roomID>"), std::string::npos);
-    EXPECT_EQ(kim.ReadLine(8000), "G:room-demo-1:1_+821023456789:이서연:T:토요일 아침 7시에 만나요!");
+    EXPECT_EQ(kim.ReadLine(), "G:room-demo-1:1_+821023456789:이서연:T:토요일 아침 7시에 만나요!");
     for (int i = 0; i < 6; ++i)
         kim.ReadLine();
     EXPECT_EQ(kim.ReadLine(), "M:+821034567890:박지호:8:T:내일 점심 같이 해요");

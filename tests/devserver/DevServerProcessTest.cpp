@@ -46,7 +46,7 @@ TEST(DevServerProcess, TheServiceEndsWithATestProcessThatDiesWithoutCleaningUp) 
     unsigned short port = 0;
     std::ifstream(portFile) >> port;
     ASSERT_NE(port, 0) << "the second process started its service";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (Listening(port) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool gone = !Listening(port);

@@ -51,7 +51,7 @@ TEST(DevServer, KeyExchangeServerListLoginAndSessionAnswer) {
     EXPECT_EQ(server.Control("SEND " + kUser + " s:p:a:exit"), "OK 1");
     EXPECT_EQ(client.ReadLine(), "s:p:a:exit");
     client.SendKeyed("M:+821023456789:123:R:안녕\nhi");
-    EXPECT_EQ(server.Control("WAITLINE " + kUser + " 5000 M:"), "OK M:+821023456789:123:R:안녕\\nhi");
+    EXPECT_EQ(server.Control("WAITLINE " + kUser + " 60000 M:", 120000), "OK M:+821023456789:123:R:안녕\\nhi");
     EXPECT_EQ(server.Control("WAITLINE " + kUser + " 200 M:"), "ERR timeout");
 }
 

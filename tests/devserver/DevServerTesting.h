@@ -29,8 +29,9 @@ public:
     }
     void SendPlain(const std::string& line) { Write(line + "\r\n"); }
     void SendKeyed(const std::string& line) { Write(U::KeyedEncode(line + "\r\n", m_key)); }
-    // The next line (decoded once a key is set), or "<closed>" / "<timeout>".
-    std::string ReadLine(int timeoutMs = 5000) {
+    // The next line (decoded once a key is set), or "<closed>" / "<timeout>"; it is waited for up to a minute unless
+    // asked otherwise.
+    std::string ReadLine(int timeoutMs = 60000) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             std::string line;
@@ -113,6 +114,9 @@ inline std::vector<std::string> Fields(const std::string& line) {
 inline std::string Web(unsigned short port, const wchar_t* verb, const wchar_t* path, const std::string& body,
                        const std::wstring& headers) {
     HINTERNET session = InternetOpenW(L"Vorbel/PC", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    // The service answers at once, but a loaded machine may keep it from doing so for much longer.
+    DWORD patience = 120000;
+    InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &patience, sizeof patience);
     HINTERNET connection = InternetConnectW(session, L"127.0.0.1", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     HINTERNET request = HttpOpenRequestW(connection, verb, path, nullptr, nullptr, nullptr, 0, 0);
     std::string result;
@@ -146,9 +150,9 @@ public:
         m_socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
     }
     void Send(const std::string& bytes) { boost::asio::write(m_socket, boost::asio::buffer(bytes)); }
-    // Reads until count bytes have come, the server closed, or the time is up; "<closed>" is appended when the server
-    // closed.
-    std::string Read(std::size_t count, int timeoutMs = 5000) {
+    // Reads until count bytes have come, the server closed, or the time is up (a minute unless asked otherwise);
+    // "<closed>" is appended when the server closed.
+    std::string Read(std::size_t count, int timeoutMs = 60000) {
         std::string data;
         bool closed = false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -120,7 +120,7 @@ TEST(FileServer, KeysNeverLeaveTheirStoreAndBrokenUploadsLeaveNothing) {
             count += entry.path().filename().string().rfind(".upload-", 0) == 0;
         return count;
     };
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (leftovers() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_EQ(leftovers(), 0u) << "the unfinished upload's bytes are thrown away";
@@ -205,7 +205,7 @@ TEST(FileServer, ChatFilesAreServedOnlyWhereTheirMessagesWentWhileAMemberIsThere
     // With nobody of a room or pair logged in, its files are not served; a member coming back opens them again.
     kim.reset();
     lee.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (server.Control("USERS") != "OK " && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     ASSERT_EQ(server.Control("USERS"), "OK ") << "the service has seen both go";

@@ -61,16 +61,19 @@ public:
         }
     }
     // Waits until the service has handled everything sent so far: its answer to a session line comes after them.
-    bool Sync() {
+    // Returns "" then, or how the service failed: it closed the connection, or it said nothing for minutes (a
+    // service that is only slow keeps answering the lines before, however slowly).
+    std::string Sync() {
         Send("s:p:7");
-        for (int i = 0; i < 100000; ++i) {
-            const std::string line = m_client->ReadLine(20000);
-            if (line == "<timeout>" || line == "<closed>")
-                return false;
+        for (int answers = 0;; ++answers) {
+            const std::string line = m_client->ReadLine(180000);
             if (line.rfind("s:p:7:", 0) == 0)
-                return true;
+                return std::string();
+            if (line == "<closed>")
+                return "the service closed the connection after " + std::to_string(answers) + " answers";
+            if (line == "<timeout>")
+                return "the service said nothing for three minutes after " + std::to_string(answers) + " answers";
         }
-        return false;
     }
     int reconnects = 0;
 
@@ -103,7 +106,9 @@ TEST(DevServerHostileInput, MangledLinesAndBodiesLeaveTheServiceWorking) {
         }
     }
     EXPECT_GT(sent, 3000u);
-    ASSERT_TRUE(kim.Sync()) << "the service stopped answering after " << kim.reconnects << " new connections";
+    const std::string stopped = kim.Sync();
+    ASSERT_EQ(stopped, "") << "(" << kim.reconnects << " new connections; the control port answers \""
+                           << server.Control("PING") << "\")";
 
     const std::wstring form = L"Content-Type: application/x-www-form-urlencoded\r\n";
     const wchar_t* paths[] = {L"/pc/getMyinfo.php", L"/pc/getFinfo2.php", L"/pc/getRinfo2.php", L"/userid/login.php",

@@ -87,7 +87,7 @@ protected:
 
     void TearDown() override {
         if (m_login) {
-            EXPECT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(m_view); }, 20000));
+            EXPECT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(m_view); }, 180000));
             m_view.ResetAtLogout(FALSE);
             m_login.reset();
         }
@@ -119,7 +119,7 @@ protected:
     // comes within the time.
     std::string ClientLine(const wchar_t* user, const std::string& prefix, int timeoutMs) {
         const std::string answer = m_server->Control(
-            "WAITLINE " + Narrow(user) + " " + std::to_string(timeoutMs) + " " + prefix, timeoutMs + 5000);
+            "WAITLINE " + Narrow(user) + " " + std::to_string(timeoutMs) + " " + prefix, timeoutMs + 60000);
         return answer.rfind("OK ", 0) == 0 ? answer.substr(3) : std::string();
     }
     static std::wstring Main(CChatDlg& chat, int index) { return P::List(chat).GetItem(index)->messageText; }
@@ -205,7 +205,7 @@ TEST_F(ChatReceiveEndToEnd, ATextBehindCountsAndFlashesUntilActivationAndInFront
     EXPECT_FALSE(FlashingNow(*chat));
     EXPECT_EQ(P::Unread(*chat), 0);
     EXPECT_EQ(RoomState(kLee)->nUnread, 0);
-    EXPECT_EQ(ClientLine(kKim, "N:", 3000).rfind("N:+821023456789", 0), 0u);
+    EXPECT_EQ(ClientLine(kKim, "N:", 60000).rfind("N:+821023456789", 0), 0u);
 
     // In front: no count, no flashing, and the room is read at once.
     Act(kLee, L"M:+821012345678:4:T:잘 지내요?");
@@ -216,7 +216,7 @@ TEST_F(ChatReceiveEndToEnd, ATextBehindCountsAndFlashesUntilActivationAndInFront
     EXPECT_FALSE(FlashingNow(*chat));
     EXPECT_EQ(Sounds().size(), 1u);
     EXPECT_EQ(Preview(kLee), L"잘 지내요?");
-    EXPECT_EQ(ClientLine(kKim, "N:", 3000).rfind("N:+821023456789", 0), 0u);
+    EXPECT_EQ(ClientLine(kKim, "N:", 60000).rfind("N:+821023456789", 0), 0u);
 }
 
 TEST_F(ChatReceiveEndToEnd, AGroupRoomInFrontSendsNoReadNoticeAndBelievesOnlyItsMembers) {

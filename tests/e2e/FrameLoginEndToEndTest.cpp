@@ -26,6 +26,8 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     DevServerProcess server({"--demo"});
     ASSERT_TRUE(server.Started());
     CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
+    // The login must end by its own answers however slowly a loaded machine gets there, not by the login timer.
+    CMainFrame::s_nLoginTimeoutMs = 180000;
     f.CreateFrame();
     f.frame->MoveWindow(40, 40, 320, 640);  // the size the screenshots show
     Pump(50);
@@ -34,7 +36,8 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     login.m_editId.SetWindowText(L"01012345678");
     login.m_editPassword.SetWindowText(L"vorbel1234");
     login.OnLogin();
-    ASSERT_TRUE(WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE || !f.notices.empty(); }, 20000));
+    ASSERT_TRUE(
+        WaitFor([&] { return f.frame->GetLoginState() == LOGIN_STATE_COMPLETE || !f.notices.empty(); }, 180000));
     ASSERT_TRUE(f.notices.empty()) << WideToUtf8(f.notices.front());
 
     CVorbelMainView& view = f.frame->GetMainView();
@@ -47,7 +50,7 @@ TEST(FrameLoginEndToEnd, LoggingInThroughTheLoginViewShowsTheFriendsAndTheRooms)
     for (const wchar_t* room : {L"room-demo-1", L"room-demo-2", L"room-demo-3", L"room-demo-4"})
         EXPECT_TRUE(::IsIconic(GetRoomRegistry().GetChatWindow(room))) << WideToUtf8(room);
     // The photos the login started have come (the screenshots show them) before anything else happens.
-    ASSERT_TRUE(WaitFor([&] { return mainview_testing::PhotosSettled(view); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return mainview_testing::PhotosSettled(view); }, 180000));
 
     Pump(200);
     SaveGrab(Grab(f.frameHandle), "e2e-frame-friends");

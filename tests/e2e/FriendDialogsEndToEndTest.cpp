@@ -41,7 +41,7 @@ public:
     ModalDriver(std::function<bool(Dialog&)> ready, std::function<void(Dialog&)> act)
         : m_ready(std::move(ready)),
           m_act(std::move(act)),
-          m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(20)) {
+          m_deadline(std::chrono::steady_clock::now() + std::chrono::minutes(2)) {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
         m_timer.start();

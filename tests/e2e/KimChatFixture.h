@@ -58,7 +58,7 @@ inline void StartClientSession(unsigned short messagingPort, const std::wstring&
 // Waits for the photos the login fetches (a busy machine gets a minute), then logs out and undoes the start.
 inline void EndClientSession(CVorbelMainView& view, std::unique_ptr<LoginDriver>& login, const CString& savedSkin) {
     if (login)
-        vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000);
+        vorbel_test::PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 180000);
     login.reset();
     view.ResetAtLogout(FALSE);
     view.DestroyWindow();
@@ -92,8 +92,9 @@ protected:
     }
     // 김민준's next line to the service that begins with the prefix, its server time replaced by "T"; "" when none
     // came in time.
-    std::string NextLine(const std::string& prefix, int timeoutMs = 10000) {
-        const std::string answer = server.Control("WAITLINE +821012345678 " + std::to_string(timeoutMs) + " " + prefix);
+    std::string NextLine(const std::string& prefix, int timeoutMs = 60000) {
+        const std::string answer =
+            server.Control("WAITLINE +821012345678 " + std::to_string(timeoutMs) + " " + prefix, timeoutMs + 60000);
         if (answer.rfind("OK ", 0) != 0)
             return std::string();
         std::string line = answer.substr(3);

@@ -25,6 +25,8 @@ struct Session {
     Session() {
         EXPECT_TRUE(server.Started());
         CSocketMDataHandler::GetInstance().SetAssignedServer("127.0.0.1", std::to_string(server.MessagingPort()));
+        // A login ends by its own answers however slowly a loaded machine gets there, not by the login timer.
+        CMainFrame::s_nLoginTimeoutMs = 180000;
     }
     ~Session() { CSocketMDataHandler::GetInstance().Disconnect(); }
 
@@ -34,21 +36,23 @@ struct Session {
         f.Login().m_editPassword.SetWindowText(password);
         f.Login().OnLogin();
     }
-    bool Reaches(int state, int timeoutMs = 10000) {
+    bool Reaches(int state, int timeoutMs = 180000) {
         return WaitFor([&] { return f.frame->GetLoginState() == state; }, timeoutMs);
     }
-    bool Noticed(int timeoutMs = 10000) {
+    bool Noticed(int timeoutMs = 180000) {
         return WaitFor([&] { return !f.notices.empty(); }, timeoutMs);
     }
     // A session that ends logged in first lets the photo fetches of the login come.
     bool PhotosSettled() {
-        return WaitFor([&] { return mainview_testing::PhotosSettled(f.Main()); }, 20000);
+        return WaitFor([&] { return mainview_testing::PhotosSettled(f.Main()); }, 180000);
     }
-    // The lines the client sent, oldest first, as far as they have arrived.
-    std::vector<std::string> Lines(const std::string& user) {
+    // The lines the client sent, oldest first: the first count of them waited for (as long as a loaded machine
+    // needs), then whatever else has arrived.
+    std::vector<std::string> Lines(const std::string& user, std::size_t count) {
         std::vector<std::string> lines;
         for (;;) {
-            std::string answer = server.Control("WAITLINE " + user + " 300 ");
+            const int wait = lines.size() < count ? 60000 : 300;
+            std::string answer = server.Control("WAITLINE " + user + " " + std::to_string(wait) + " ", wait + 60000);
             if (answer.rfind("OK ", 0) != 0) return lines;
             lines.push_back(answer.substr(3));
         }
@@ -77,7 +81,7 @@ TEST(LoginEndToEnd, ADemoAccountAsTypedReachesTheMainViewStepByStep) {
 
     // The lines of the road, in order: key exchange, server list, login, session state, and the main view's
     // server list for the profile photos.
-    std::vector<std::string> lines = s.Lines(kKim);
+    std::vector<std::string> lines = s.Lines(kKim, 5);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], std::string("6:") + kKim);
     EXPECT_EQ(lines[1].substr(0, 4), "!:D:");
@@ -121,7 +125,7 @@ TEST(LoginEndToEnd, EveryRefusalDropAndSilenceEndsInItsNoticeAndStateZero) {
         Session s;
         // Only the silent service waits for the login timer; every other case must end by its own notice however
         // slowly a loaded machine gets there.
-        CMainFrame::s_nLoginTimeoutMs = c.code == 6 ? 1500 : 60000;
+        CMainFrame::s_nLoginTimeoutMs = c.code == 6 ? 1500 : 180000;
         if (!c.control.empty()) {
             ASSERT_EQ(s.server.Control(c.control), "OK") << c.name;
         }

@@ -142,7 +142,7 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
         ASSERT_TRUE(PumpUntil([&] { return ChatReceiveProbe::BubbleCount(ChatOf(L"room-demo-3")) == 2; }, 10000));
         EXPECT_EQ(GetRoomRegistry().GetChatWindow(L"room-demo-3"), before);
         // The photos the login started have come before the session ends.
-        ASSERT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 180000));
         view.ResetAtLogout(FALSE);
     }
     view.DestroyWindow();

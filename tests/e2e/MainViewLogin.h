@@ -46,8 +46,8 @@ public:
     ~LoginDriver() {
         CSocketMDataHandler& h = Handler();
         h.Disconnect();
-        CBuddyMngr::GetInstance().StopLoading(10000);
-        GetRoomRegistry().StopLoading(10000);
+        CBuddyMngr::GetInstance().StopLoading(60000);
+        GetRoomRegistry().StopLoading(60000);
         GetRoomRegistry().CloseAllChatWindows();
         CBuddyMngr::GetInstance().SaveBuddyCache();
         h.GetNotifier().frameWnd = nullptr;

@@ -85,7 +85,7 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
 
     // The photos come one at a time after the login: the own photo first, then every friend's, each kept as a
     // cache file for the next login.
-    ASSERT_TRUE(PumpUntil([&] { return view.m_pPhotoCache && mainview_testing::PhotosSettled(view); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return view.m_pPhotoCache && mainview_testing::PhotosSettled(view); }, 180000));
     EXPECT_NE(CMyInfo::GetInstance()->GetPhoto(), nullptr);
     const tagBuddyInfo* withPhoto = CBuddyMngr::GetInstance().FindBuddy(L"+821023456789");
     ASSERT_NE(withPhoto, nullptr);
@@ -168,5 +168,5 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
     });
     view.m_wndAccount.SendMessage(WM_COMMAND, CAccountWnd::kAccountButtonId, 0);
     EXPECT_TRUE(menuShown);
-    ASSERT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return mainview_testing::PhotosSettled(view); }, 180000));
 }

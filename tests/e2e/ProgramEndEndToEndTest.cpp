@@ -62,14 +62,14 @@ public:
     ~Program() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(10000);
+            m_process.waitForFinished(60000);
         }
     }
     qint64 Pid() const { return m_process.processId(); }
     // Sends TERM and waits for the end; true when the program ended by itself with code 0.
     bool Terminate() {
         ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        return m_process.waitForFinished(20000) && m_process.exitStatus() == QProcess::NormalExit &&
+        return m_process.waitForFinished(120000) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
 
@@ -110,7 +110,7 @@ TEST(ProgramEndEndToEnd, GroupsSurviveARunEndedByTerm) {
     {
         Program first(home, runtime);
         ASSERT_TRUE(WaitFor(
-            [&] { return !(file = FindGroupDatabase(appData)).empty() && HoldsOpen(first.Pid(), file); }, 30000))
+            [&] { return !(file = FindGroupDatabase(appData)).empty() && HoldsOpen(first.Pid(), file); }, 180000))
             << "the program logs in and opens the account's groups";
         // The person makes a group while the program runs.
         CGroupDatabase db;
@@ -121,7 +121,7 @@ TEST(ProgramEndEndToEnd, GroupsSurviveARunEndedByTerm) {
     }
     {
         Program second(home, runtime);
-        ASSERT_TRUE(WaitFor([&] { return HoldsOpen(second.Pid(), file); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return HoldsOpen(second.Pid(), file); }, 180000));
         EXPECT_TRUE(second.Terminate());
     }
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable")) << "the second run read the file";

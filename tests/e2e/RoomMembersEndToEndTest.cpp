@@ -66,7 +66,7 @@ protected:
     void TearDown() override {
         if (lee && lee->state() != QProcess::NotRunning) {
             lee->kill();
-            lee->waitForFinished(5000);
+            lee->waitForFinished(60000);
         }
         EndKimSession();
     }
@@ -82,14 +82,14 @@ protected:
         lee->setProcessChannelMode(QProcess::ForwardedChannels);
         lee->start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--gtest_filter=RoomMembersEndToEndHelper.*")});
-        if (!lee->waitForStarted(10000))
+        if (!lee->waitForStarted(60000))
             return false;
-        PumpUntil([&] { return Reached(sync, "ready") || lee->state() == QProcess::NotRunning; }, 90000);
+        PumpUntil([&] { return Reached(sync, "ready") || lee->state() == QProcess::NotRunning; }, 180000);
         return Reached(sync, "ready");
     }
     // Waits for her client to reach the step (or to end).
     bool LeeReaches(const char* step) {
-        PumpUntil([&] { return Reached(sync, step) || lee->state() == QProcess::NotRunning; }, 30000);
+        PumpUntil([&] { return Reached(sync, step) || lee->state() == QProcess::NotRunning; }, 120000);
         return Reached(sync, step);
     }
 
@@ -127,16 +127,16 @@ TEST_F(RoomMembersEndToEnd, AThirdAccountJoinsTypesAndLeavesAndBothWindowsShowIt
 
     // 박지호 types, again until both windows have shown his mark (it shows for about three seconds).
     bool kimSaw = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!(kimSaw && Reached(sync, "typing")) && std::chrono::steady_clock::now() < deadline &&
            lee->state() != QProcess::NotRunning) {
         ASSERT_EQ(server.Control("TYPING " + WideToUtf8(kPark) + " " + room), "OK");
-        PumpUntil(
-            [&] {
-                kimSaw = kimSaw || ChatMembersProbe::IsTyping(*kims, kPark);
-                return kimSaw && Reached(sync, "typing");
-            },
-            1000);
+        // A second for both to see it, then it is sent again (a wait with a deadline of its own would be longer).
+        const auto round = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        do {
+            testing_support::Pump(10);
+            kimSaw = kimSaw || ChatMembersProbe::IsTyping(*kims, kPark);
+        } while (!(kimSaw && Reached(sync, "typing")) && std::chrono::steady_clock::now() < round);
     }
     EXPECT_TRUE(kimSaw);
     ASSERT_TRUE(LeeReaches("typing"));

@@ -120,7 +120,7 @@ TEST(AccountStrip, TheAccountButtonOpensTheMenu) {
     QTimer safety;
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-    safety.start(5000);
+    safety.start(60000);
     f.view.m_wndAccount.SendMessage(WM_COMMAND, CAccountWnd::kAccountButtonId, 0);
     EXPECT_TRUE(shown);
 }

@@ -111,7 +111,7 @@ public:
         file.close();
         m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                                                        QStringLiteral("--config-file=") + config});
-        if (!m_daemon.waitForStarted(10000))
+        if (!m_daemon.waitForStarted(60000))
             return false;
         QByteArray line;
         if (!WaitFor(
@@ -127,7 +127,7 @@ public:
     ~PrivateBus() {
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.kill();
-            m_daemon.waitForFinished(5000);
+            m_daemon.waitForFinished(60000);
         }
     }
     const QString& Address() const { return m_address; }

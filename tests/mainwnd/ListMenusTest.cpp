@@ -199,7 +199,7 @@ TEST(ListMenus, ARightClickShowsThePopupAtThePointer) {
         QTimer safety;
         safety.setSingleShot(true);
         QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-        safety.start(5000);
+        safety.start(60000);
         f.view.SendMessage(UWM_LIST_MOUSE_EVENT, WM_RBUTTONUP, MAKELPARAM(point.x, point.y));
         EXPECT_TRUE(shown) << shot.name;
     }

@@ -55,7 +55,7 @@ public:
         const std::string clock = WideToUtf8(handler.GetServerTime());
         handler.SendSessionState();
         std::vector<std::string> lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (std::chrono::steady_clock::now() < deadline) {
             std::string line;
             while (m_reader.ReadLine(&m_key, line) == CKeyedLineReader::Result::Line) {

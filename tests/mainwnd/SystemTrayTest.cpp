@@ -165,7 +165,7 @@ void RightClickAndClose(CSystemTray& tray, TrayTestFrame& frame, const QString& 
     QTimer safety;
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-    safety.start(10000);
+    safety.start(60000);
     tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_RBUTTONUP);
 }
 
@@ -236,7 +236,7 @@ TEST_F(SystemTrayTest, ChosenTrayEntryGoesToTheMainWindow) {
     QTimer safety;
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [] { ::EndMenu(); });
-    safety.start(10000);
+    safety.start(60000);
     tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_RBUTTONUP);
     ASSERT_TRUE(WaitFor([&] { return !m_frame.commands.empty(); }));
     EXPECT_EQ(m_frame.commands.front(), UINT(ID_TRAY_SETTINGS)) << "chosen with the right button";

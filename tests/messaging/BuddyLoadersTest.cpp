@@ -289,8 +289,8 @@ TEST(Loaders, ResultsStillQueuedWhenTheStoresGoAreFreedWithThem) {
         e.buddies.StartContactListLoader(ContactList({Contact("0100001", "n", 0x101)}));
         e.rooms.StartRoomListLoader("00");
         // Each worker posts its result before it ends; nothing handles them before the stores go.
-        ASSERT_TRUE(e.buddies.StopLoading(20000));
-        ASSERT_TRUE(e.rooms.StopLoading(20000));
+        ASSERT_TRUE(e.buddies.StopLoading(60000));
+        ASSERT_TRUE(e.rooms.StopLoading(60000));
     }
     // The queue's storage may still hold a copy of a dropped message, which would hide its result from the leak
     // check at the end of the test: later messages take its place.

@@ -139,7 +139,7 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     EXPECT_EQ(a.files.Progress(), (std::vector<int>{5000})) << "one chunk from a file";
     ASSERT_TRUE(
         a.handler.SendFileMessage(L"+821023456789", 5000, L"보고서.pdf", AnsiToWide(upload.fileKey), L'F', L"", L""));
-    std::string line = server.Control("WAITLINE +821012345678 5000 M:+821023456789:");
+    std::string line = server.Control("WAITLINE +821012345678 60000 M:+821023456789:", 120000);
     ASSERT_EQ(line.rfind("OK M:", 0), 0u) << line;
     const std::string sfn = JsonText(line, "sfn");
     EXPECT_EQ(sfn, upload.fileKey);
@@ -180,7 +180,7 @@ TEST(EndToEndFileTransfer, TwoClientsSendEachOtherFilesThroughTheDevServer) {
     ASSERT_EQ(b.files.Outcomes(), (std::vector<std::string>{"completed"}));
     ASSERT_TRUE(b.handler.SendImageMessage(L"+821012345678", static_cast<unsigned>(picture.size),
                                            AnsiToWide(picture.fileKey), L"사진.png", L"", L""));
-    line = server.Control("WAITLINE +821023456789 5000 M:+821012345678:");
+    line = server.Control("WAITLINE +821023456789 60000 M:+821012345678:", 120000);
     ASSERT_EQ(line.rfind("OK M:", 0), 0u) << line;
 
     TCPFileRequest view;

@@ -78,7 +78,7 @@ TEST(EndToEndLogin, KeyExchangeServerListLoginAndSessionAnswer) {
     EXPECT_EQ(s.frame.window.Take(), (std::vector<std::string>{"CONNECTED 0", "KEY_EXCHANGED 1", "LOGIN_ANSWER 1"}));
     EXPECT_EQ(s.frame.serverInfo, (std::vector<std::wstring>{L"127.0.0.1:" + std::to_wstring(s.server.WebPort())}));
     EXPECT_EQ(s.handler.GetWebKey().size(), 16u);
-    EXPECT_EQ(s.server.Control("WAITLINE +821012345678 5000 u:"), "OK u:+821012345678:김민준:P:0:101245");
+    EXPECT_EQ(s.server.Control("WAITLINE +821012345678 60000 u:", 120000), "OK u:+821012345678:김민준:P:0:101245");
     EXPECT_EQ(s.server.Control("USERS"), "OK +821012345678+");
     EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"김민준") << "the own profile came over HTTP";
     EXPECT_EQ(CMyInfo::GetInstance()->GetStatusMessage(), L"오늘도 좋은 하루");

@@ -386,8 +386,8 @@ struct Engine {
         };
     }
     ~Engine() {
-        buddies.StopLoading(10000);
-        rooms.StopLoading(10000);
+        buddies.StopLoading(60000);
+        rooms.StopLoading(60000);
     }
 
     EngineWindow frame, mainView, loginView;
@@ -418,7 +418,7 @@ struct ConnectedEngine : Engine {
         return true;
     }
     // The lines the peer received until count of them have come (or the time is up), decoded.
-    std::vector<std::string> Lines(std::size_t count = 1, int timeoutMs = 2000) {
+    std::vector<std::string> Lines(std::size_t count = 1, int timeoutMs = 60000) {
         std::vector<std::string> lines;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {

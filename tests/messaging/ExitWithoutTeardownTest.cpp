@@ -49,10 +49,10 @@ TEST(ExitWithoutTeardown, StaticHandlerOutlivingTheWindowTablesEndsCleanly) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=ExitWithoutTeardownHelper.Act")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(60000));
     if (!WaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(60000);
         FAIL() << "the second process did not end";
     }
     const QByteArray output = child.readAll();

@@ -30,7 +30,7 @@ public:
     }
 
     // Waits until an event that starts with prefix has come; false at the deadline.
-    bool WaitFor(const std::string& prefix, int timeoutMs = 10000) {
+    bool WaitFor(const std::string& prefix, int timeoutMs = 60000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
             for (const auto& e : m_events) {
@@ -41,7 +41,7 @@ public:
         });
     }
     // Waits for the end of a transfer: completion or an error.
-    bool WaitForEnd(int timeoutMs = 10000) {
+    bool WaitForEnd(int timeoutMs = 60000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
             for (const auto& e : m_events) {
@@ -98,7 +98,7 @@ public:
     }
 
     // Handles the UI thread's messages until a transfer has ended (completed or failed) or the time is up.
-    bool WaitForEnd(int timeoutMs = 20000) {
+    bool WaitForEnd(int timeoutMs = 60000) {
         return PumpUntil([&] { return !Outcomes().empty(); }, timeoutMs);
     }
     std::vector<std::string> Outcomes() const {

@@ -77,7 +77,7 @@ TEST(HostileLines, MutatedServerLinesNeitherCrashNorStopTheEngine) {
             e.handler.DispatchLine(line);
             ++dispatched;
         }
-        vorbel_test::PumpUntil([] { return false; }, 20);  // what the lines posted runs too
+        testing_support::Pump(20);  // what the lines posted runs too
 
         // A fresh room with its own window still gets its message: the engine is alive and consistent.
         EngineWindow after(true);

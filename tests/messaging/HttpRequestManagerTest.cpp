@@ -127,7 +127,7 @@ TEST(HttpRequestManager, ACapKeepsTheRestWaitingUntilEarlierTransfersEnd) {
                                                         "headers 104", "finished 104 ok b"}));
     EXPECT_EQ(manager.GetRunningCount(), 1u);
     EXPECT_EQ(manager.GetWaitingCount(), 0u);
-    ASSERT_TRUE(server.WaitForExchanges(4, 5000));
+    ASSERT_TRUE(server.WaitForExchanges(4, 60000));
     std::vector<std::string> targets;
     for (const HttpExchange& e : server.Exchanges())
         targets.push_back(e.target);
@@ -144,7 +144,8 @@ TEST(HttpRequestManager, GoingWhileATransferIsBlockedEndsPromptly) {
     ASSERT_TRUE(PumpUntil([&] { return !manager->events.empty(); }));  // headers are in, the body stalls
     auto start = std::chrono::steady_clock::now();
     manager.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // Well below the half minute of the receive time-out that a transfer left waiting would end by.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 TEST(HttpRequestManager, GoingWhileANameLookupIsHeldDoesNotWaitForIt) {

@@ -21,7 +21,7 @@ public:
     std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
 
     // Waits for the next client (ending the connection of the previous one); false when none came in time.
-    bool Accept(int timeoutMs = 5000) {
+    bool Accept(int timeoutMs = 60000) {
         Close();
         m_acceptor.non_blocking(true);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -38,7 +38,7 @@ public:
     }
 
     // Reads until count bytes have arrived or the time is up; returns what arrived.
-    std::string Read(std::size_t count, int timeoutMs = 5000) {
+    std::string Read(std::size_t count, int timeoutMs = 60000) {
         std::string data;
         m_socket.non_blocking(true);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

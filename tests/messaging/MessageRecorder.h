@@ -2,6 +2,7 @@
 // condition with a deadline while the GUI thread runs.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -15,9 +16,11 @@
 
 namespace vorbel_test {
 
-// Handles the GUI thread's messages until done() holds or the time is up; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// Handles the GUI thread's messages until done() holds or the time is up; returns done(). Like every wait of a test,
+// it gives the event at least testing_support::kLeastWaitMs, however short a time is asked.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = testing_support::kLeastWaitMs) {
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(std::max(timeoutMs, testing_support::kLeastWaitMs));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -218,7 +218,7 @@ struct Connected {
     }
     // The lines the peer received since the last call, decoded with the connection's key.
     std::vector<std::string> Lines(std::size_t bytes) {
-        std::string raw = peer.Read(bytes, 2000);
+        std::string raw = peer.Read(bytes);
         reader.Append(raw.data(), raw.size());
         std::vector<std::string> lines;
         std::string line;
@@ -485,7 +485,7 @@ TEST(MessagingHandlerConnection, ClosesAndErrorsAreReported) {
 }
 
 // Waits, handling nothing, until the window's queue holds a message of that kind.
-bool WaitQueued(HWND window, UINT message, int timeoutMs = 5000) {
+bool WaitQueued(HWND window, UINT message, int timeoutMs = 60000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     MSG queued;
     while (!PeekMessageW(&queued, window, message, message, PM_NOREMOVE)) {

@@ -24,7 +24,7 @@ LookupState& State() {
 }
 
 // However a test goes, no lookup is held longer than this: a test that waits for one fails instead of hanging.
-constexpr auto kLongestHold = std::chrono::seconds(8);
+constexpr auto kLongestHold = std::chrono::minutes(1);
 
 }  // namespace
 

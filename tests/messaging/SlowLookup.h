@@ -17,13 +17,13 @@ public:
     SlowLookup& operator=(const SlowLookup&) = delete;
 
     // Whether a lookup of kHost has begun (waiting up to the time-out for it).
-    bool WaitStarted(int timeoutMs = 5000);
+    bool WaitStarted(int timeoutMs = 60000);
     // A lookup of kHost is being held right now.
     bool Held() const;
     // Lets every held lookup return, and those that come later pass at once.
     void Release();
     // Whether every held lookup has returned (waiting up to the time-out for it).
-    bool WaitEnded(int timeoutMs = 5000);
+    bool WaitEnded(int timeoutMs = 60000);
 };
 
 }  // namespace vorbel_test

@@ -112,7 +112,7 @@ TEST(TCPFileSessionEventDispatcher, AnEventOfAnEndedTransferIsDroppedEvenWhenALa
     ASSERT_TRUE(session.start(request));
     const std::uint64_t first = session.id();
     // The first transfer's failure waits in the queue, unhandled, while the same session starts the next one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     MSG queued;
     while (!::PeekMessageW(&queued, dispatcher.GetEventWindow(), UWM_FILE_ERROR, UWM_FILE_ERROR, PM_NOREMOVE) &&
            std::chrono::steady_clock::now() < deadline)

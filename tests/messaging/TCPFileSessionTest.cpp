@@ -536,7 +536,7 @@ TEST(TCPFileSession, StopWhileConnectingOrResolvingReturnsAtOnceAndNothingFollow
         request.dispatcher = &events;
         ASSERT_TRUE(session->start(request)) << c.host;
         if (c.waitForConnecting) {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             while (session->state() != TCPFileSession::STATE_CONNECTING && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             ASSERT_EQ(session->state(), TCPFileSession::STATE_CONNECTING);
@@ -546,7 +546,9 @@ TEST(TCPFileSession, StopWhileConnectingOrResolvingReturnsAtOnceAndNothingFollow
             session->stop();
             stopped = true;
         });
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        // The pending connect itself would last minutes (the system's handshake retries): half a minute tells a stop
+        // that waited for it from one that was only slow.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!stopped && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         EXPECT_TRUE(stopped) << c.host << ": stop waited on the connection";

@@ -28,7 +28,7 @@ public:
     void onClosed(TCPSession*) override { Add("closed"); }
     void onError(TCPSession*, int type, int, const std::string&) override { Add("error " + std::to_string(type)); }
 
-    bool WaitFor(const std::string& event, int timeoutMs = 5000) {
+    bool WaitFor(const std::string& event, int timeoutMs = 60000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
             for (const auto& e : m_events)
@@ -37,12 +37,12 @@ public:
             return false;
         });
     }
-    bool WaitForBytes(std::size_t count, int timeoutMs = 5000) {
+    bool WaitForBytes(std::size_t count, int timeoutMs = 60000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return m_received.size() >= count; });
     }
-    bool WaitForCount(std::size_t count, int timeoutMs = 5000) {
+    bool WaitForCount(std::size_t count, int timeoutMs = 60000) {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_events.size() >= count; });
     }
@@ -144,7 +144,7 @@ TEST(TCPSession, ResolveAndConnectFailuresAreErrorEvents) {
         TCPSession session;
         session.setEventDispatcher(&recorder);
         ASSERT_TRUE(session.connect(c.host, port));
-        ASSERT_TRUE(recorder.WaitFor(c.event, 15000)) << c.host;
+        ASSERT_TRUE(recorder.WaitFor(c.event)) << c.host;
         EXPECT_EQ(recorder.Events(), (std::vector<std::string>{c.event}));
         EXPECT_FALSE(session.send("x", 1));
     }
@@ -160,7 +160,7 @@ TEST(TCPSession, AfterTheConnectionBreaksSendsAreRefused) {
     ASSERT_TRUE(recorder.WaitFor("connected"));
     peer.Reset();
     std::string block(64 * 1024, 'z');
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     bool refused = false;
     while (!refused && std::chrono::steady_clock::now() < deadline) {
         refused = !session.send(block.data(), static_cast<int>(block.size()));

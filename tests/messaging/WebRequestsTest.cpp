@@ -107,14 +107,14 @@ TEST(WebRequests, FriendAndRoomListsReachTheStoresOrReportTheFailure) {
     EXPECT_TRUE(w.frame.Take().empty());
 }
 
-// Holds a scripted server's reply until the test lets it go (at most a few seconds, so nothing hangs).
+// Holds a scripted server's reply until the test lets it go (at most a minute, so nothing hangs).
 class ReplyGate {
 public:
     void Hold() {
         std::unique_lock<std::mutex> guard(m_lock);
         m_arrived = true;
         m_changed.notify_all();
-        m_changed.wait_for(guard, std::chrono::seconds(5), [&] { return m_released; });
+        m_changed.wait_for(guard, std::chrono::minutes(1), [&] { return m_released; });
     }
     bool Arrived() {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -108,7 +108,7 @@ TEST(DesktopLauncherHelper, ShowsTheFile) {
     const QDBusMessage answer = QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
-        QDBus::Block, 10000);
+        QDBus::Block, 60000);
     EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage);
 }
 
@@ -119,7 +119,7 @@ TEST(DesktopLauncher, ShowsTheFileSelectedThroughTheFileManagerOrElseItsFolder) 
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(daemon.waitForStarted(10000));
+    ASSERT_TRUE(daemon.waitForStarted(60000));
     ASSERT_TRUE(WaitFor([&] { return daemon.canReadLine() || daemon.state() != QProcess::Running; }, 10000));
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
     ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
@@ -151,7 +151,7 @@ TEST(DesktopLauncher, ShowsTheFileSelectedThroughTheFileManagerOrElseItsFolder) 
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
     qunsetenv("VORBEL_LAUNCHER_FILE");
     daemon.kill();
-    daemon.waitForFinished(5000);
+    daemon.waitForFinished(60000);
 }
 
 }  // namespace

@@ -372,7 +372,7 @@ TEST(Framework, AModalDialogWhoseOwnerIsDestroyedReturns) {
     bool rescued = false;
     QTimer::singleShot(30, &guard, [&] { owner.DestroyWindow(); });
     // Only a loop that waits on after its window went needs this to end it.
-    QTimer::singleShot(3000, &guard, [&] {
+    QTimer::singleShot(60000, &guard, [&] {
         rescued = true;
         dialog.EndModalLoop(IDCANCEL);
     });

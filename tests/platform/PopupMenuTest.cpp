@@ -96,7 +96,7 @@ public:
         m_poll.start();
         m_safety.setSingleShot(true);
         QObject::connect(&m_safety, &QTimer::timeout, [] { ::EndMenu(); });
-        m_safety.start(15000);
+        m_safety.start(60000);
     }
     bool Ran() const { return m_ran; }
 

@@ -20,7 +20,7 @@ namespace {
 using platform::SingleInstance;
 
 // Runs the GUI thread's events until done() or the deadline.
-bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
     QDeadlineTimer deadline(ms);
     QTimer tick;
     tick.start(10);  // wakes the wait below regularly
@@ -69,11 +69,11 @@ int RunChild(const std::wstring& name, const char* scenario, const SingleInstanc
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SingleInstanceHelper.Act")});
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(60000))
         return -1;
-    if (!WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
+    if (!WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 120000)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(60000);
         return -1;
     }
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
@@ -137,11 +137,11 @@ TEST(SingleInstance, BadMessagesAreDroppedAndTheChannelStaysUp) {
         for (const QByteArray& bytes : garbage) {
             QLocalSocket socket;
             socket.connectToServer(path);
-            if (!socket.waitForConnected(5000))
+            if (!socket.waitForConnected(60000))
                 continue;
             socket.write(bytes);
-            socket.waitForBytesWritten(5000);
-            socket.waitForDisconnected(5000);
+            socket.waitForBytesWritten(60000);
+            socket.waitForDisconnected(60000);
         }
         delivered = SingleInstance::SendNotice(name, {1088, 0, L""});
         clientDone = true;

@@ -106,7 +106,7 @@ TEST_F(TaskbarProgressHelper, SendsErrorThenNone) {
     const QDBusMessage answer = QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
-        QDBus::Block, 10000);
+        QDBus::Block, 60000);
     EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
 }
 
@@ -116,7 +116,7 @@ public:
     SessionBus() {
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(10000) ||
+        if (!m_daemon.waitForStarted(60000) ||
             !WaitFor([&] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; }, 10000))
             return;
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -126,12 +126,12 @@ public:
         m_monitor.start(QStringLiteral("dbus-monitor"),
                         {QStringLiteral("--address"), m_address,
                          QStringLiteral("type='signal',interface='com.canonical.Unity.LauncherEntry'")});
-        m_monitor.waitForStarted(10000);
+        m_monitor.waitForStarted(60000);
     }
     ~SessionBus() {
         for (QProcess* p : {&m_monitor, &m_daemon}) {
             p->kill();
-            p->waitForFinished(5000);
+            p->waitForFinished(60000);
         }
     }
     const QString& Address() const { return m_address; }

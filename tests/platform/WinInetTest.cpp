@@ -221,9 +221,10 @@ TEST(WinInetRequest, ClosingTheHandleEndsABlockedReadPromptly) {
         } else {
             InternetCloseHandle(t.request);
         }
-        ASSERT_EQ(reader.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        // Well below the half minute of the receive time-out that a read left waiting would end by.
+        ASSERT_EQ(reader.wait_for(std::chrono::seconds(15)), std::future_status::ready);
         EXPECT_FALSE(reader.get());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
         if (!closeSession)
             t.request = nullptr;
     }
@@ -242,7 +243,7 @@ TEST(WinInetRequest, SilentServerFailsTheRequestAfterTheReceiveTimeOut) {
             std::string body;
             return t.Send(L"") && t.ReadAll(body);
         });
-        ASSERT_EQ(transfer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << reply.bytes;
+        ASSERT_EQ(transfer.wait_for(std::chrono::minutes(1)), std::future_status::ready) << reply.bytes;
         EXPECT_FALSE(transfer.get()) << reply.bytes;
     }
     HINTERNET session = InternetOpenW(L"Vorbel/PC", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);

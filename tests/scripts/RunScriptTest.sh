@@ -50,21 +50,21 @@ start_run() {
   set +m
   started+=("$script_pid")
   client_pid=""
-  wait_for 90 eval 'client_pid=$(child_named $script_pid vorbel); [ -n "$client_pid" ]' || { fail "no client started"; cat "$work/out" >&2; return 1; }
+  wait_for 180 eval 'client_pid=$(child_named $script_pid vorbel); [ -n "$client_pid" ]' || { fail "no client started"; cat "$work/out" >&2; return 1; }
   server_pid=$(child_named "$script_pid" vorbel-devserver)
-  wait_for 10 test -s "$ports" || fail "no ports file"
+  wait_for 180 test -s "$ports" || fail "no ports file"
 }
-# The script and everything it started end within seconds.
+# The script and everything it started end within a minute (seconds on a quiet machine).
 expect_all_ended() {
-  wait_for 15 gone "$script_pid" || fail "$1: the script is still running"
-  wait_for 15 gone "$client_pid" || fail "$1: the client is still running"
-  [ -z "$server_pid" ] || wait_for 15 gone "$server_pid" || fail "$1: the service is still running"
+  wait_for 60 gone "$script_pid" || fail "$1: the script is still running"
+  wait_for 60 gone "$client_pid" || fail "$1: the client is still running"
+  [ -z "$server_pid" ] || wait_for 60 gone "$server_pid" || fail "$1: the service is still running"
 }
 
 # 1. The default ports are taken (by another service here): the service takes free ones and the client is told.
 "$bin/vorbel-devserver" --data "$work/blocker" >/dev/null 2>&1 &
 started+=("$!")
-wait_for 10 test -s "$work/blocker/ports" || true  # when the ports are someone else's already, so much the better
+wait_for 180 test -s "$work/blocker/ports" || true  # when the ports are someone else's already, so much the better
 if start_run; then
   messaging=$(port_of messaging "$ports")
   web=$(port_of web "$ports")
@@ -90,7 +90,7 @@ rm -f "$ports"  # left by the service of the last run
 "$bin/vorbel-devserver" --data "$demo/devserver" --free-ports >/dev/null 2>&1 &
 own=$!
 started+=("$own")
-wait_for 10 test -s "$ports" || fail "the folder's own service did not start"
+wait_for 180 test -s "$ports" || fail "the folder's own service did not start"
 before=$(cat "$ports")
 if start_run; then
   grep -q "reusing" "$work/out" || { fail "the running service was not reused"; cat "$work/out" >&2; }

@@ -28,7 +28,7 @@ namespace settings_testing {
 using namespace mainwnd_testing;
 
 // Calls answer with the first modal toolkit dialog of type T that comes up, once. A dialog that does not come up
-// within seconds fails the test; any dialog still open then is rejected, so nothing waits for a person.
+// within two minutes fails the test; any dialog still open then is rejected, so nothing waits for a person.
 template <typename T>
 class ModalAnswer {
 public:
@@ -48,7 +48,7 @@ private:
     void Look() {
         if (m_answered)
             return;
-        if (m_deadline.hasExpired(5000)) {
+        if (m_deadline.hasExpired(120000)) {
             m_timer.stop();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* any = qobject_cast<QDialog*>(w); any && any->isVisible())
@@ -92,7 +92,7 @@ inline bool RunSettingsOf(CVorbelMainView& view, const std::function<void(CConfi
             act(*dialog);
             if (CConfigDlg* still = OpenSettingsDialog())
                 still->PostMessage(WM_COMMAND, IDCANCEL, 0);
-        } else if (deadline.hasExpired(5000)) {
+        } else if (deadline.hasExpired(120000)) {
             timer.stop();
             if (dialog)
                 dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);

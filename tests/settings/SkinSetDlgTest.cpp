@@ -43,7 +43,7 @@ HBITMAP GreyScreen(const RECT& area) {
     return ::CreateBitmap(width, height, 1, 32, bits.data());
 }
 
-// Answers the next colour picker with the colour, within seconds; a picker that never comes fails the test.
+// Answers the next colour picker with the colour, within two minutes; a picker that never comes fails the test.
 struct ColorAnswer {
     explicit ColorAnswer(QColor color) {
         m_deadline.start();
@@ -54,7 +54,7 @@ struct ColorAnswer {
                 m_timer.stop();
                 dialog->setCurrentColor(color);
                 dialog->accept();
-            } else if (m_deadline.hasExpired(5000)) {
+            } else if (m_deadline.hasExpired(120000)) {
                 m_timer.stop();
                 ADD_FAILURE() << "no colour picker came up";
             }

@@ -51,12 +51,12 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& options)
     for (const std::string& option : options)
         arguments << QString::fromStdString(option);
     m_process->start(QString::fromStdString(program), arguments);
-    if (!m_process->waitForStarted(10000))
+    if (!m_process->waitForStarted(60000))
         return;
     const std::string portsFile = m_dataFolder + "/ports";
     // The demo draws every friend's photo before it opens its ports: seconds in the sanitizer build, and many more on
     // a loaded machine. The wait ends as soon as the ports are there.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(portsFile);
         std::string line;
@@ -92,10 +92,10 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& options)
 DevServerProcess::~DevServerProcess() {
     if (m_process->state() != QProcess::NotRunning) {
         if (m_controlPort)
-            Control("QUIT", 3000);
-        if (!m_process->waitForFinished(5000)) {
+            Control("QUIT");
+        if (!m_process->waitForFinished(60000)) {
             m_process->kill();
-            m_process->waitForFinished(5000);
+            m_process->waitForFinished(60000);
         }
     }
 }

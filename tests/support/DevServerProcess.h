@@ -26,8 +26,8 @@ public:
     const std::string& DataFolder() const { return m_dataFolder; }
 
     // Sends one control command and returns the server's answer line ("OK ..." or "ERR ..."), or "" when the
-    // control port did not answer within timeoutMs.
-    std::string Control(const std::string& command, int timeoutMs = 10000);
+    // control port did not answer within timeoutMs (a minute unless asked otherwise: the answer ends the wait).
+    std::string Control(const std::string& command, int timeoutMs = 60000);
 
 private:
     std::unique_ptr<QProcess> m_process;

@@ -13,8 +13,8 @@
 
 namespace testing_support {
 
-// Starts the helper with DBUS_SESSION_BUS_ADDRESS set to the bus and the marker variable set to "1", waits up to a
-// minute for it to end and returns what went wrong, or an empty text when it passed. Its output goes to ours.
+// Starts the helper with DBUS_SESSION_BUS_ADDRESS set to the bus and the marker variable set to "1", waits up to
+// three minutes for it to end and returns what went wrong, or an empty text when it passed. Its output goes to ours.
 inline std::string RunHelperOnBus(const QString& busAddress, const QString& marker, const QString& helperTest) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -23,11 +23,11 @@ inline std::string RunHelperOnBus(const QString& busAddress, const QString& mark
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + helperTest});
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(60000))
         return "the second process did not start";
-    if (!WaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
+    if (!WaitFor([&] { return child.state() == QProcess::NotRunning; }, 180000)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(60000);
         return "the second process did not finish";
     }
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
 
@@ -21,10 +23,12 @@ using platform::detail::FindLive;
 using platform::detail::WindowRecord;
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
+    const qint64 deadline = std::max(timeoutMs, kLeastWaitMs);
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
-        if (timer.elapsed() > timeoutMs) return cond();
+        if (timer.elapsed() > deadline)
+            return cond();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);

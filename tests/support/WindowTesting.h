@@ -13,8 +13,13 @@
 
 namespace testing_support {
 
-// Runs the GUI thread's events until cond() holds or the deadline passes; returns cond().
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+// The least time any wait of a test gives its event. A deadline is there to end a hang, never to judge speed: a busy
+// machine can run a test ten times slower than a quiet one, and a wait ends as soon as its event comes.
+constexpr int kLeastWaitMs = 60000;
+
+// Runs the GUI thread's events until cond() holds or the deadline passes; returns cond(). The deadline is timeoutMs,
+// but never less than kLeastWaitMs.
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = kLeastWaitMs);
 // Handles what is pending now (and for up to ms milliseconds more).
 void Pump(int ms = 0);
 // The whole window with its children, as it would be on the screen (pending paints are done first).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -29,19 +30,21 @@ inline XvfbRun RunHelperOnXvfb(const QString& helperFilter) {
     server.start(xvfb,
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                   QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server.waitForStarted(10000)) {
+    if (!server.waitForStarted(60000)) {
         run.failure = "Xvfb did not start";
         return run;
     }
+    // Up to a minute (a busy machine is slow to start it); the wait ends with the number or with the server.
     QByteArray display;
-    for (int i = 0; i < 100 && !display.contains('\n'); ++i) {
+    QDeadlineTimer deadline(60000);
+    while (!display.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
         server.waitForReadyRead(100);
         display += server.readAllStandardOutput();
     }
     const auto stopServer = [&] {
         server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill(), server.waitForFinished(5000);
+        if (!server.waitForFinished(60000))
+            server.kill(), server.waitForFinished(60000);
     };
     if (!display.contains('\n')) {
         stopServer();
@@ -55,10 +58,10 @@ inline XvfbRun RunHelperOnXvfb(const QString& helperFilter) {
     helper.setProcessEnvironment(env);
     helper.setProcessChannelMode(QProcess::MergedChannels);
     helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + helperFilter});
-    const bool finished = helper.waitForFinished(90000);
+    const bool finished = helper.waitForFinished(240000);
     const QByteArray output = helper.readAll();
     if (!finished)
-        helper.kill(), helper.waitForFinished(5000);
+        helper.kill(), helper.waitForFinished(60000);
     stopServer();
     if (!finished)
         run.failure = "the helper did not finish:\n";

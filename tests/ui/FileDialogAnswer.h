@@ -14,15 +14,15 @@
 namespace ui_testing {
 
 // Answers the next file dialog once it is shown: chooses the files, or cancels when there are none. A dialog that
-// does not come up, or does not end once answered, within seconds is cancelled wherever it is, so the test fails
-// instead of waiting for a person.
+// does not come up, or does not end once answered, within two minutes (a busy machine is slow to list a folder) is
+// cancelled wherever it is, so the test fails instead of waiting for a person.
 struct DialogAnswer {
     explicit DialogAnswer(QStringList files) : m_files(std::move(files)) {
         m_timer.setInterval(10);
         m_deadline.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (m_deadline.hasExpired(5000)) {
+            if (m_deadline.hasExpired(120000)) {
                 m_timer.stop();
                 if (!m_seen) {
                     ADD_FAILURE() << "no file dialog of the toolkit came up";

@@ -244,13 +244,13 @@ void ClickAt(HWND owner, POINT at) {
     testing_support::Mouse(owner, QEvent::MouseButtonRelease, at, Qt::LeftButton);
 }
 
-// Ends the open menu after 15 s, so a tracking whose click never lands fails instead of hanging.
+// Ends the open menu after a minute, so a tracking whose click never lands fails instead of hanging.
 class MenuDeadline {
 public:
     MenuDeadline() {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [] { ::EndMenu(); });
-        m_timer.start(15000);
+        m_timer.start(60000);
     }
 
 private:
