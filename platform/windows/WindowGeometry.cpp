@@ -145,6 +145,20 @@ void ApplyWidgetGeometry(WindowRecord* rec) {
     QRect windowRect(rec->window.left, rec->window.top, rec->window.right - rec->window.left,
                      rec->window.bottom - rec->window.top);
     if (rec->minimized && IsTopLevel(rec)) return;
+    if (IsTopLevel(rec) && (rec->style & WS_THICKFRAME) && !rec->maximized) {
+        // The desktop's window manager sizes a window too (by its own keys and handles): it is told the smallest
+        // size the window takes, never more than the size it has now, so that it does not cut the window's frame
+        // and controls off below the size its own sizing stops at.
+        const HWND hwnd = rec->handle;
+        const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, rec->window);
+        if (!(rec = FindLive(hwnd)) || !rec->frame)
+            return;
+        const QSize least = QSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y)
+                                .boundedTo(windowRect.size())
+                                .expandedTo(QSize(0, 0));
+        if (rec->frame->minimumSize() != least)
+            rec->frame->setMinimumSize(least);
+    }
     if (rec->frame->geometry() != windowRect) rec->frame->setGeometry(windowRect);
     ApplyFullScreenHint(rec, windowRect);
     QRect clientRect(rec->client.left, rec->client.top, std::max(0, int(rec->client.right - rec->client.left)),

@@ -140,6 +140,23 @@ bool RunXdotool(const QStringList& arguments) {
     return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+// A sizable pop-up that takes no less than 300 x 250.
+class SizedWnd : public CWnd {
+public:
+    BOOL Create(const CRect& rect) {
+        return CreateEx(0, AfxRegisterWndClass(0), L"sized", WS_POPUP | WS_THICKFRAME, rect.left, rect.top,
+                        rect.Width(), rect.Height(), nullptr, nullptr);
+    }
+
+protected:
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info) { info->ptMinTrackSize = POINT{300, 250}; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SizedWnd, CWnd)
+ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
 // Under a real window manager: a chat window shown minimised without activation, restored by the desktop, takes the
 // click into its input box. Runs as a second process on an Xvfb of its own with openbox; skipped where either is
 // not installed.
@@ -189,6 +206,46 @@ TEST(DesktopWindowStateXvfbHelper, ARestoredWindowTakesItsClicks) {
     ASSERT_TRUE(WaitFor([&] { return w.input.presses + w.list.presses > 0; }, 60000)) << "no window got the click";
     EXPECT_EQ(w.input.presses, 1);
     EXPECT_EQ(w.list.presses, 0) << "the main window behind took the click";
+}
+
+// Under a real window manager: it sizes a window no smaller than the window takes, and the record and the screen
+// agree on the size. Runs like the test above.
+TEST(DesktopWindowStateOnDisplay, TheWindowManagerSizesNoSmallerThanTheWindowTakes) {
+    const testing_support::XvfbRun run =
+        testing_support::RunHelperOnXvfb(QStringLiteral("DesktopWindowSizeXvfbHelper.*"), true);
+    if (run.noXvfb)
+        GTEST_SKIP() << "no Xvfb";
+    if (run.noWindowManager)
+        GTEST_SKIP() << "no openbox";
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
+}
+
+TEST(DesktopWindowSizeXvfbHelper, TheWindowManagerSizesNoSmallerThanTheWindowTakes) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/setup installs it)";
+    ASSERT_TRUE(WaitFor([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }, 60000))
+        << "the window manager did not come up";
+    SizedWnd w;
+    ASSERT_TRUE(w.Create(CRect(50, 50, 400, 320)));
+    w.ShowWindow(SW_SHOW);
+    platform::detail::WindowRecord* rec = platform::detail::FindLive(w.GetSafeHwnd());
+    ASSERT_TRUE(rec && rec->frame);
+    QWidget* frame = rec->frame;
+    ASSERT_TRUE(WaitFor([&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }, 60000));
+    const QPoint before = frame->pos();
+    // The window manager handles the two requests in turn: once the move shows, the size request was handled.
+    ASSERT_TRUE(RunXdotool({QStringLiteral("windowsize"), QString::number(frame->winId()), QStringLiteral("120"),
+                            QStringLiteral("150"), QStringLiteral("windowmove"), QString::number(frame->winId()),
+                            QStringLiteral("90"), QStringLiteral("70")}));
+    ASSERT_TRUE(WaitFor([&] { return frame->pos() != before; }, 60000)) << "the window manager did not move it";
+    testing_support::Pump(100);
+    EXPECT_GE(frame->width(), 300);
+    EXPECT_GE(frame->height(), 250);
+    CRect r;
+    w.GetWindowRect(&r);
+    EXPECT_EQ(QSize(r.Width(), r.Height()), frame->size()) << "the record and the screen agree";
+    w.DestroyWindow();
 }
 
 }  // namespace
