@@ -56,6 +56,11 @@ void CClipboardHistory::CaptureClipboard(CWnd* window) {
         ::CloseClipboard();
     }
     NotifyDialogs();
+    PassOnChange(window);
+}
+
+void CClipboardHistory::PassOnChange(CWnd* window) {
+    const HWND owner = window ? window->GetSafeHwnd() : nullptr;
     if (m_hNextViewer && ::IsWindow(m_hNextViewer) && m_hNextViewer != owner)
         ::SendMessageW(m_hNextViewer, WM_DRAWCLIPBOARD, 0, 0);
 }

@@ -37,6 +37,8 @@ public:
     // secret (a password manager's entry); an empty or already stored text adds nothing. Then tells the dialogs and
     // passes WM_DRAWCLIPBOARD on to the next viewer.
     void CaptureClipboard(CWnd* window);
+    // Passes WM_DRAWCLIPBOARD on to the next viewer (unless that is the window itself) without recording anything.
+    void PassOnChange(CWnd* window);
     // True when a text item holds exactly that text.
     bool ContainsText(const CString& text) const;
     // Frees the item with that id and tells the dialogs; an id not in the history does nothing.

@@ -324,7 +324,11 @@ void CMainFrame::OnExitSizeMove() {
 
 void CMainFrame::OnDrawClipboard() {
     CFrameWndEx::OnDrawClipboard();
-    CClipboardHistory::GetInstance()->CaptureClipboard(this);
+    // What is copied before anyone logged in (on the login screen) would be offered to the next person who does.
+    if (m_nLoginState >= LOGIN_STATE_ACCEPTED)
+        CClipboardHistory::GetInstance()->CaptureClipboard(this);
+    else
+        CClipboardHistory::GetInstance()->PassOnChange(this);
 }
 
 void CMainFrame::OnChangeCbChain(HWND removed, HWND next) {

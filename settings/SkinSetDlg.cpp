@@ -282,6 +282,8 @@ void CSkinSetDlg::PlaceHelp() {
     GetWindowRect(&window);
     help->SetWindowPos(nullptr, window.right, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     help->ShowWindow(SW_SHOWNOACTIVATE);
+    // Beside a dialog at the right edge of the screen the pop-up would stand outside it: both move in together.
+    KeepOnScreen();
 }
 
 void CSkinSetDlg::DestroyHelp() {
@@ -542,6 +544,8 @@ void CSkinSetDlg::OnTimer(UINT_PTR id) {
     m_nUnfoldHeight += kUnfoldStep;
     // The width asked for is more than the dialog takes: its tracking sizes hold it at 330 and at most 688 high.
     SetWindowPos(nullptr, 0, 0, 400, m_nUnfoldHeight, SWP_NOMOVE | SWP_NOZORDER);
+    // Near the foot of the screen the growing dialog moves up rather than out of sight.
+    KeepOnScreen();
     Invalidate(FALSE);
     if (m_nUnfoldHeight <= kUnfoldedHeight)
         return;

@@ -103,5 +103,12 @@ BOOL CloseClipboard() {
         return FALSE;
     FreeReadBlock();
     g_open = false;
+    platform::detail::ClipboardClosed();
     return TRUE;
 }
+
+namespace platform::detail {
+bool ClipboardIsOpen() {
+    return g_open;
+}
+}  // namespace platform::detail

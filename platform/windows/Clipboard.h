@@ -36,3 +36,10 @@ HBITMAP ClipboardBitmap();
 // should not be kept this way (a password manager's entry carries "x-kde-passwordManagerHint" = "secret").
 std::string ClipboardFormatData(const std::string& mimeType);
 }  // namespace platform
+
+namespace platform::detail {
+// Whether a window holds the clipboard open (between OpenClipboard and CloseClipboard).
+bool ClipboardIsOpen();
+// Tells the viewer chain that the clipboard was closed: a change made while it was open reaches the viewers now.
+void ClipboardClosed();
+}  // namespace platform::detail

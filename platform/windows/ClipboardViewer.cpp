@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 
 #include "platform/base/Win32Constants.h"
 #include "platform/gdi/Gdi.h"
@@ -14,6 +15,29 @@ namespace {
 
 HWND g_head = nullptr;
 bool g_watching = false;
+bool g_changed = false;  // a change the viewers have not heard of yet
+bool g_queued = false;   // the notice of it waits in the event loop
+
+void NotifyViewers();
+
+// The toolkit reports a change the program itself makes at once, from inside the call that made it: while the
+// copying window still holds the clipboard open, so a viewer could not open it to read what was copied. The viewers
+// hear of a change from the event loop, once the clipboard is closed, several changes in a row as one.
+void QueueNotice() {
+    if (!g_changed || g_queued || platform::detail::ClipboardIsOpen())
+        return;
+    g_queued = true;
+    QTimer::singleShot(0, QGuiApplication::instance(), NotifyViewers);
+}
+
+void NotifyViewers() {
+    g_queued = false;
+    if (!g_changed || platform::detail::ClipboardIsOpen())
+        return;
+    g_changed = false;
+    if (g_head && IsWindow(g_head))
+        SendMessageW(g_head, WM_DRAWCLIPBOARD, 0, 0);
+}
 
 void WatchClipboard() {
     if (g_watching)
@@ -23,8 +47,8 @@ void WatchClipboard() {
         return;
     g_watching = true;
     QObject::connect(clipboard, &QClipboard::dataChanged, [] {
-        if (g_head && IsWindow(g_head))
-            SendMessageW(g_head, WM_DRAWCLIPBOARD, 0, 0);
+        g_changed = true;
+        QueueNotice();
     });
 }
 
@@ -51,6 +75,12 @@ BOOL ChangeClipboardChain(HWND remove, HWND next) {
         SendMessageW(head, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(remove), reinterpret_cast<LPARAM>(next));
     return TRUE;
 }
+
+namespace platform::detail {
+void ClipboardClosed() {
+    QueueNotice();
+}
+}  // namespace platform::detail
 
 namespace platform {
 std::wstring ClipboardText() {

@@ -1,6 +1,7 @@
 #include "platform/windows/Dialog.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "platform/windows/WinThread.h"
 #include "platform/windows/WindowInternal.h"
@@ -484,7 +485,53 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
         GetWindowRect(&after);
         if (after == before) CenterWindow();
     }
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        KeepOnScreen();
     return result;
+}
+
+void CDialog::KeepOnScreen() {
+    if (!m_hWnd || !::IsWindow(m_hWnd) || (GetStyle() & WS_CHILD))
+        return;
+    CRect block;
+    GetWindowRect(&block);
+    std::vector<HWND> owned;
+    for (HWND h : platform::detail::TopLevelWindows()) {
+        const platform::detail::WindowRecord* rec = platform::detail::FindLive(h);
+        if (!rec || rec->owner != m_hWnd || !(rec->visible || (rec->style & WS_VISIBLE)))
+            continue;
+        CRect r;
+        ::GetWindowRect(h, &r);
+        block.UnionRect(&block, &r);
+        owned.push_back(h);
+    }
+    MONITORINFO mi{sizeof(MONITORINFO), {}, {}, 0};
+    if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    const RECT& work = mi.rcWork;
+    // A block larger than the work area in a direction (a window over a whole monitor) stays as it is there.
+    const auto shift = [](LONG low, LONG high, LONG areaLow, LONG areaHigh) -> LONG {
+        if (high - low > areaHigh - areaLow)
+            return 0;
+        if (low < areaLow)
+            return areaLow - low;
+        if (high > areaHigh)
+            return areaHigh - high;
+        return 0;
+    };
+    const LONG dx = shift(block.left, block.right, work.left, work.right);
+    const LONG dy = shift(block.top, block.bottom, work.top, work.bottom);
+    if (dx == 0 && dy == 0)
+        return;
+    const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    CRect window;
+    GetWindowRect(&window);
+    ::SetWindowPos(m_hWnd, nullptr, window.left + dx, window.top + dy, 0, 0, flags);
+    for (HWND h : owned) {
+        CRect r;
+        if (::IsWindow(h) && ::GetWindowRect(h, &r))
+            ::SetWindowPos(h, nullptr, r.left + dx, r.top + dy, 0, 0, flags);
+    }
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -43,6 +43,11 @@ public:
     DWORD GetDefID() const;
     BOOL IsDialogMessage(MSG* msg);
     CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
+    // Moves a top-level dialog, and with it the pop-ups it owns that are shown or about to be, as one block onto the
+    // work area of the monitor it is on, in each direction in which the block fits there. Every dialog is kept on
+    // the screen this way once its initialisation placed it; a dialog that later grows or opens a pop-up beside
+    // itself calls it again.
+    void KeepOnScreen();
 
     UINT m_nIDHelp = 0;
     LPCTSTR m_lpszTemplateName = nullptr;

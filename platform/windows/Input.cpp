@@ -347,7 +347,11 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
     if (captured) {
         target = g_capture;
     } else {
-        target = WindowFromPoint(g_cursor);
+        // The display server delivered the event to the top-level window that is on the screen there, which the
+        // program's own stacking may not know yet (a window the desktop restored or raised).
+        target = rec ? WindowFromPointIn(TopLevelOf(rec->handle), g_cursor) : nullptr;
+        if (!target)
+            target = WindowFromPoint(g_cursor);
         if (!target && rec && kind != MouseKind::Move) target = rec->handle;
         if (!target && rec && kind == MouseKind::Move && !(buttons & (Qt::LeftButton | Qt::RightButton))) {
             target = rec->handle;

@@ -145,6 +145,20 @@ void ApplyWidgetGeometry(WindowRecord* rec) {
     QRect windowRect(rec->window.left, rec->window.top, rec->window.right - rec->window.left,
                      rec->window.bottom - rec->window.top);
     if (rec->minimized && IsTopLevel(rec)) return;
+    if (IsTopLevel(rec) && (rec->style & WS_THICKFRAME) && !rec->maximized) {
+        // The desktop's window manager sizes a window too (by its own keys and handles): it is told the smallest
+        // size the window takes, never more than the size it has now, so that it does not cut the window's frame
+        // and controls off below the size its own sizing stops at.
+        const HWND hwnd = rec->handle;
+        const MINMAXINFO mmi = QueryMinMaxInfo(hwnd, rec->window);
+        if (!(rec = FindLive(hwnd)) || !rec->frame)
+            return;
+        const QSize least = QSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y)
+                                .boundedTo(windowRect.size())
+                                .expandedTo(QSize(0, 0));
+        if (rec->frame->minimumSize() != least)
+            rec->frame->setMinimumSize(least);
+    }
     if (rec->frame->geometry() != windowRect) rec->frame->setGeometry(windowRect);
     ApplyFullScreenHint(rec, windowRect);
     QRect clientRect(rec->client.left, rec->client.top, std::max(0, int(rec->client.right - rec->client.left)),
@@ -601,6 +615,30 @@ BOOL ShowWindow(HWND hwnd, int command) {
 
 BOOL ShowWindowAsync(HWND hwnd, int command) { return ShowWindow(hwnd, command); }
 
+namespace platform::detail {
+
+void FollowDesktopMinimized(WindowRecord* rec, bool minimized) {
+    if (!rec || !IsTopLevel(rec) || !rec->visible || rec->minimized == minimized)
+        return;
+    const HWND hwnd = rec->handle;
+    // The desktop has already minimised or restored the window on the screen: only the record and the window's own
+    // view of its size follow, without asking the desktop for the same again.
+    if (minimized) {
+        if (!rec->maximized)
+            rec->restore = rec->window;
+        rec->minimized = true;
+        rec->style |= WS_MINIMIZE;
+        SendDirect(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        return;
+    }
+    rec->minimized = false;
+    rec->style &= ~WS_MINIMIZE;
+    ApplyWidgetGeometry(rec);
+    SendSizeMessage(hwnd, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+}
+
+}  // namespace platform::detail
+
 BOOL IsWindowVisible(HWND hwnd) {
     WindowRecord* rec = FindLive(hwnd);
     while (rec) {
@@ -783,41 +821,70 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC src, P
     return TRUE;
 }
 
+namespace {
+
+// The deepest visible window of that top-level window under the point; null when the point lies outside it.
+HWND DeepestWindowAt(HWND top, POINT point) {
+    WindowRecord* rec = FindLive(top);
+    if (!rec)
+        return nullptr;
+    QPoint origin = WindowOriginOnScreen(rec);
+    QPoint local(point.x - origin.x(), point.y - origin.y());
+    QRect box(0, 0, rec->window.right - rec->window.left, rec->window.bottom - rec->window.top);
+    if (!box.contains(local))
+        return nullptr;
+    if (rec->region && !rec->region->contains(local))
+        return nullptr;
+    HWND found = top;
+    for (;;) {
+        WindowRecord* cur = FindLive(found);
+        POINT clientPoint = point;
+        ScreenToClient(found, &clientPoint);
+        HWND deeper = nullptr;
+        for (HWND c : cur->children) {
+            WindowRecord* cr = FindLive(c);
+            if (!cr || !cr->visible)
+                continue;
+            QRect r(cr->window.left, cr->window.top, cr->window.right - cr->window.left,
+                    cr->window.bottom - cr->window.top);
+            if (!r.contains(clientPoint.x, clientPoint.y))
+                continue;
+            if (cr->region && !cr->region->contains(QPoint(clientPoint.x - r.left(), clientPoint.y - r.top()))) {
+                continue;
+            }
+            deeper = c;
+            break;
+        }
+        if (!deeper)
+            break;
+        found = deeper;
+    }
+    return found;
+}
+
+}  // namespace
+
 HWND WindowFromPoint(POINT point) {
     // Topmost visible top-level window of the program under the point, then its deepest child.
     for (HWND h : TopLevelWindows()) {
         WindowRecord* rec = FindLive(h);
         if (!rec || !rec->visible || rec->minimized || PassesInputThrough(rec)) continue;
-        QPoint origin = WindowOriginOnScreen(rec);
-        QPoint local(point.x - origin.x(), point.y - origin.y());
-        QRect box(0, 0, rec->window.right - rec->window.left, rec->window.bottom - rec->window.top);
-        if (!box.contains(local)) continue;
-        if (rec->region && !rec->region->contains(local)) continue;
-        HWND found = h;
-        for (;;) {
-            WindowRecord* cur = FindLive(found);
-            POINT clientPoint = point;
-            ScreenToClient(found, &clientPoint);
-            HWND deeper = nullptr;
-            for (HWND c : cur->children) {
-                WindowRecord* cr = FindLive(c);
-                if (!cr || !cr->visible) continue;
-                QRect r(cr->window.left, cr->window.top, cr->window.right - cr->window.left,
-                        cr->window.bottom - cr->window.top);
-                if (!r.contains(clientPoint.x, clientPoint.y)) continue;
-                if (cr->region && !cr->region->contains(QPoint(clientPoint.x - r.left(), clientPoint.y - r.top()))) {
-                    continue;
-                }
-                deeper = c;
-                break;
-            }
-            if (!deeper) break;
-            found = deeper;
-        }
-        return found;
+        if (HWND found = DeepestWindowAt(h, point))
+            return found;
     }
     return nullptr;
 }
+
+namespace platform::detail {
+
+HWND WindowFromPointIn(HWND top, POINT point) {
+    WindowRecord* rec = FindLive(top);
+    if (!rec || !IsTopLevel(rec) || !rec->visible || PassesInputThrough(rec))
+        return nullptr;
+    return DeepestWindowAt(top, point);
+}
+
+}  // namespace platform::detail
 
 HWND ChildWindowFromPoint(HWND parent, POINT point) {
     WindowRecord* rec = FindLive(parent);

@@ -222,6 +222,11 @@ QPoint ClientOriginOnScreen(const WindowRecord* rec);
 QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
 void SyncWidgetVisibility(WindowRecord* rec);
+// The desktop (its window manager or taskbar) minimised or restored a top-level window: the record follows.
+void FollowDesktopMinimized(WindowRecord* rec, bool minimized);
+// The deepest window of that top-level window under the point, also while the record still calls it minimised;
+// null when the point lies outside it or it takes no input.
+HWND WindowFromPointIn(HWND top, POINT point);
 // Without a compositing desktop, see-through pixels show black: a top-level window with a colour key is cut to the
 // pixels of its surface that are not the key colour (and to its window region). Sets the shape only when it changed;
 // clears it once the key is gone. QueueKeyShape does it after the current paint, never from inside it.

@@ -225,6 +225,12 @@ void FrameWidget::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange) {
         if (WindowRecord* rec = Record()) NotifyQtActivation(rec, isActiveWindow());
     }
+    // The toolkit reports only real changes here: the desktop's, and the ones the layer asks for itself, which the
+    // record already holds.
+    if (e->type() == QEvent::WindowStateChange && isWindow()) {
+        if (WindowRecord* rec = Record())
+            FollowDesktopMinimized(rec, (windowState() & Qt::WindowMinimized) != 0);
+    }
     QWidget::changeEvent(e);
 }
 

@@ -519,14 +519,19 @@ TEST(MainFrame, TheClipboardViewerChainSeesEveryChangeAndPassesItOn) {
     ASSERT_TRUE(viewer.CreateEx(0, AfxRegisterWndClass(0), L"viewer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     viewer.next = ::SetClipboardViewer(viewer.m_hWnd);
     EXPECT_EQ(viewer.next, f.frameHandle);
-    QGuiApplication::clipboard()->setText(QStringLiteral("첫째"));
+    // What is copied on the login screen is passed on, and not kept for whoever logs in next.
+    QGuiApplication::clipboard()->setText(QStringLiteral("로그인 전"));
     ASSERT_TRUE(WaitFor([&] { return viewer.draws == 1; }));
+    EXPECT_TRUE(CClipboardHistory::GetInstance()->m_items.empty());
+    LogInOffline(f);
+    QGuiApplication::clipboard()->setText(QStringLiteral("첫째"));
+    ASSERT_TRUE(WaitFor([&] { return viewer.draws == 2; }));
     ASSERT_FALSE(CClipboardHistory::GetInstance()->m_items.empty());
     EXPECT_EQ(CClipboardHistory::GetInstance()->m_items.back()->text, L"첫째");
     ::ChangeClipboardChain(viewer.m_hWnd, viewer.next);
     QGuiApplication::clipboard()->setText(QStringLiteral("둘째"));
     ASSERT_TRUE(WaitFor([&] { return CClipboardHistory::GetInstance()->m_items.back()->text == L"둘째"; }));
-    EXPECT_EQ(viewer.draws, 1) << "the viewer left the chain";
+    EXPECT_EQ(viewer.draws, 2) << "the viewer left the chain";
     viewer.DestroyWindow();
 }
 

@@ -1,5 +1,6 @@
 // Runs one "...Helper" test of this test program as a second process on the display of an Xvfb of its own (a free
-// display the server picks), for checks of what a real X display without a compositing manager shows.
+// display the server picks), for checks of what a real X display without a compositing manager shows; on request
+// with a window manager (openbox) on that display, for what the desktop does to windows.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,15 +15,23 @@
 namespace testing_support {
 
 struct XvfbRun {
-    bool noXvfb = false;  // no Xvfb installed: the caller skips
-    std::string failure;  // empty when the helper test ran and passed
+    bool noXvfb = false;           // no Xvfb installed: the caller skips
+    bool noWindowManager = false;  // a window manager was asked for and none is installed: the caller skips
+    std::string failure;           // empty when the helper test ran and passed
 };
 
-inline XvfbRun RunHelperOnXvfb(const QString& helperFilter) {
+// The helper itself waits until the window manager runs (it owns the selection "WM_S0").
+inline XvfbRun RunHelperOnXvfb(const QString& helperFilter, bool withWindowManager = false) {
     XvfbRun run;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
         run.noXvfb = true;
+        return run;
+    }
+    const QString windowManager =
+        withWindowManager ? QStandardPaths::findExecutable(QStringLiteral("openbox")) : QString();
+    if (withWindowManager && windowManager.isEmpty()) {
+        run.noWindowManager = true;
         return run;
     }
     QProcess server;
@@ -51,10 +60,29 @@ inline XvfbRun RunHelperOnXvfb(const QString& helperFilter) {
         run.failure = "Xvfb did not start";
         return run;
     }
-    QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Declared after the server, so that it ends first also when this function leaves early.
+    QProcess manager;
+    const auto stopManager = [&] {
+        if (manager.state() == QProcess::NotRunning)
+            return;
+        manager.terminate();
+        if (!manager.waitForFinished(5000))
+            manager.kill(), manager.waitForFinished(5000);
+    };
+    if (withWindowManager) {
+        manager.setProcessEnvironment(env);
+        manager.setProcessChannelMode(QProcess::MergedChannels);
+        manager.start(windowManager, {QStringLiteral("--sm-disable")});
+        if (!manager.waitForStarted(60000)) {
+            stopServer();
+            run.failure = "the window manager did not start";
+            return run;
+        }
+    }
+    QProcess helper;
     helper.setProcessEnvironment(env);
     helper.setProcessChannelMode(QProcess::MergedChannels);
     helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + helperFilter});
@@ -62,6 +90,7 @@ inline XvfbRun RunHelperOnXvfb(const QString& helperFilter) {
     const QByteArray output = helper.readAll();
     if (!finished)
         helper.kill(), helper.waitForFinished(60000);
+    stopManager();
     stopServer();
     if (!finished)
         run.failure = "the helper did not finish:\n";
