@@ -71,13 +71,11 @@ void CChatToolBox::RefreshButtons() {
     }
 }
 
-std::wstring CChatToolBox::JoinChosenPaths(const CFileDialog& dialog) {
-    std::wstring paths;
+std::vector<std::wstring> CChatToolBox::ChosenPaths(const CFileDialog& dialog) {
+    std::vector<std::wstring> paths;
     POSITION pos = dialog.GetStartPosition();
-    while (pos) {
-        paths += dialog.GetNextPathName(pos).str();
-        paths += L"|";
-    }
+    while (pos)
+        paths.push_back(dialog.GetNextPathName(pos).str());
     return paths;
 }
 
@@ -85,7 +83,7 @@ void CChatToolBox::OnAttachFile() {
     CFileDialogEx dialog(this);
     if (dialog.DoModal() != IDOK)
         return;
-    const std::wstring paths = JoinChosenPaths(dialog);
+    const std::vector<std::wstring> paths = ChosenPaths(dialog);
     if (paths.empty())
         return;
     if (CChatDlg* chat = ChatWindowOf(this))

@@ -136,7 +136,7 @@ TEST_F(ChatTransferFixture, SendFilesQueuesReadableFilesUpToEightyMebibytesAndTe
     ASSERT_FALSE(maxsize.IsEmpty());
     const std::wstring zero = MakeFile(L"zero.bin", 0), one = MakeFile(L"one.bin", 1),
                        max = MakeFile(L"max.bin", 83886080), over = MakeFile(L"over.bin", 83886081);
-    chat->SendFiles(zero + L"|" + one + L"|" + max + L"|" + over + L"|" + folder + L"missing.bin|");
+    chat->SendFiles(std::vector<std::wstring>{zero, one, max, over, folder + L"missing.bin"});
 
     std::vector<std::wstring> notices, queued;
     for (int i = 0; i < probe->List().GetCount(); ++i) {
@@ -153,25 +153,29 @@ TEST_F(ChatTransferFixture, SendFilesQueuesReadableFilesUpToEightyMebibytesAndTe
     EXPECT_EQ(ChatTransferProbe::State().serverRequests[0].value, 1);
     EXPECT_TRUE(probe->Running().empty()) << "nothing runs before the server list answers";
 
+    // '|' is an ordinary character of a file name: such a file goes like any other.
+    const std::wstring bar = MakeFile(L"a|b.txt", 3);
     struct Walk {
-        std::function<std::wstring()> list;
+        std::vector<std::wstring> list;
         std::size_t queued;
     };
     const Walk walks[] = {
-        {[&] { return one; }, 1},                       // no final separator
-        {[&] { return one + L"||" + max + L"|"; }, 1},  // an empty path ends the walk
-        {[&] { return L"|" + one + L"|"; }, 0},
-        {[&] { return std::wstring(); }, 0},
-        {[&] { return std::wstring(L"one.bin"); }, 0},  // only full paths, whatever the working folder holds
+        {{one}, 1}, {{one, L"", max}, 2},  // an empty path is skipped
+        {{}, 0},    {{L"one.bin"}, 0},     // only full paths, whatever the working folder holds
+        {{bar}, 1},
     };
     const std::filesystem::path working = std::filesystem::current_path();
     std::filesystem::current_path(Fs(folder));
     for (const Walk& walk : walks) {
         const std::size_t before = probe->Uploads().size();
-        chat->SendFiles(walk.list());
-        EXPECT_EQ(probe->Uploads().size() - before, walk.queued) << WideToUtf8(walk.list());
+        chat->SendFiles(walk.list);
+        EXPECT_EQ(probe->Uploads().size() - before, walk.queued) << walk.list.size();
     }
     std::filesystem::current_path(working);
+    ASSERT_FALSE(probe->Uploads().empty());
+    const tagChatFileTransfer& last = *std::prev(probe->Uploads().end());
+    EXPECT_EQ(last.localPath, bar);
+    EXPECT_EQ(last.request.size, 3);
 }
 
 TEST_F(ChatTransferFixture, TheTransferTextFollowsEveryMomentOfAnUploadAndADownload) {
@@ -217,9 +221,9 @@ TEST_F(ChatTransferFixture, TheTransferTextFollowsEveryMomentOfAnUploadAndADownl
 }
 
 TEST_F(ChatTransferFixture, FiveFilesRunThreeAtATimeAndEachEndStartsTheNextInOrder) {
-    std::wstring list;
+    std::vector<std::wstring> list;
     for (int i = 1; i <= 5; ++i)
-        list += MakeFile(L"f" + std::to_wstring(i) + L".txt", 10) + L"|";
+        list.push_back(MakeFile(L"f" + std::to_wstring(i) + L".txt", 10));
     chat->SendFiles(list);
     const std::vector<int> ids = QueuedUploads();
     ASSERT_EQ(ids.size(), 5u);
@@ -414,12 +418,9 @@ TEST_F(ChatTransferFixture, TwoDownloadsOfOneFileKeyBothFinishWhicheverEndsFirst
 
 TEST_F(ChatTransferFixture, CancelTakesAQueuedOrRunningUploadOutAndARetrySendsTheFileOnce) {
     std::vector<std::wstring> paths;
-    std::wstring list;
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 5; ++i)
         paths.push_back(MakeFile(L"c" + std::to_wstring(i) + L".txt", 10));
-        list += paths.back() + L"|";
-    }
-    chat->SendFiles(list);
+    chat->SendFiles(paths);
     const std::vector<int> ids = QueuedUploads();
     probe->AnswerServer(1);
 
@@ -514,9 +515,8 @@ TEST_F(ChatTransferFixture, TransfersWhoseFileServerIsNeverNamedFailAfterTheWait
     const std::wstring key = L"1700000000_12@KR.x";
     const int down = AddReceivedBubble({key, L"이서연", L"s", L"txt", 10, kDown, 'F'});
     chat->StartDownload(kDown, 'F', folder + L"s.txt", key, 10, down, 0);
-    const bool failed = WaitFor([&] {
-        return Has(probe->Lower(silent), L"file_retry:") && Has(probe->Lower(down), L"file_retry:");
-    });
+    const bool failed =
+        WaitFor([&] { return Has(probe->Lower(silent), L"file_retry:") && Has(probe->Lower(down), L"file_retry:"); });
     ChatTransferProbe::ServerWait() = wait;
     EXPECT_TRUE(failed);
     EXPECT_FALSE(Has(probe->Lower(answered), L"file_retry:"));
@@ -593,7 +593,7 @@ TEST_F(ChatTransferFixture, TheWindowGoesCleanlyWhileRealTransfersRun) {
     SetFileServer(std::to_wstring(ntohs(address.sin_port)));
     probe->UseRealSessions();
 
-    chat->SendFiles(MakePicture(L"real.png") + L"|" + MakeFile(L"real.txt", 5000) + L"|");
+    chat->SendFiles(std::vector<std::wstring>{MakePicture(L"real.png"), MakeFile(L"real.txt", 5000)});
     probe->AnswerServer(1);
     const int serial = AddReceivedBubble({L"1700000000_13@KR.x", L"이서연", L"r", L"txt", 10, kDown, 'F'});
     chat->StartDownload(kDown, 'F', folder + L"r.txt", L"1700000000_13@KR.x", 10, serial, 0);
