@@ -21,6 +21,7 @@
 #include "platform/system/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/system/ToolkitLanguage.h"
 #include "res/Resource.h"
 #include "settings/UpgradeMngr.h"
 #include "stickers/EmoticonMngr.h"
@@ -46,6 +47,8 @@ CString ApplicationDataFolder() {
 }  // namespace
 
 BOOL CVorbelApp::StartProgram() {
+    // The program speaks Korean; the toolkit's own dialogs and menus follow it.
+    platform::LoadToolkitTranslations(L"ko");
     if (!CheckSingleInstance())
         return FALSE;
     // Started by the updater: the version this one replaced has ended, and its parked folder can go.

@@ -97,8 +97,9 @@ public:
     bool IsCapturing() const { return m_bCapturing != 0; }
 
     // ---- Files ----
-    // Full paths, each followed by "|".
-    void SendFiles(const std::wstring& paths);
+    // Full paths, in the order to send; '|' is an ordinary character of a name here.
+    void SendFiles(const std::vector<std::wstring>& paths);
+    void SendFiles(const std::wstring& path) { SendFiles(std::vector<std::wstring>{path}); }
     void SendFile(const std::wstring& path, int transferId, bool newId, bool serverRequest);
     void StartDownload(int state, int contentType, const std::wstring& target, const std::wstring& fileKey, int size,
                        int transferId, int openWhenDone);

@@ -171,19 +171,13 @@ bool (*CChatDlg::s_sendFileMessage)(const std::wstring&, int, const std::wstring
 bool (*CChatDlg::s_sendImageMessage)(const std::wstring&, unsigned, const std::wstring&, const std::wstring&,
                                      const std::wstring&, const std::wstring&) = &AnnouncePicture;
 
-void CChatDlg::SendFiles(const std::wstring& paths) {
+void CChatDlg::SendFiles(const std::vector<std::wstring>& paths) {
     if (paths.empty() || IsPeerBlocked())
         return;
-    std::wstring list = paths;
-    if (list.back() != L'|')
-        list += L'|';
     bool queued = false;
-    for (std::size_t pos = 0;;) {
-        const std::size_t bar = list.find(L'|', pos);
-        if (bar == std::wstring::npos || bar == pos)
-            break;
-        const std::wstring path = list.substr(pos, bar - pos);
-        pos = bar + 1;
+    for (const std::wstring& path : paths) {
+        if (path.empty())
+            continue;
         const std::int64_t size = ReadableFileSize(path);
         const wchar_t* refusal = nullptr;
         if (size == -1 || size == 0)

@@ -123,7 +123,7 @@ LRESULT CChatDlg::OnStickerInputCancel(WPARAM, LPARAM) {
 }
 
 void CChatDlg::OnDropFiles(HDROP hDrop) {
-    const std::wstring list = JoinDroppedFiles(hDrop);
+    const std::vector<std::wstring> list = DroppedFiles(hDrop);
     ::DragFinish(hDrop);
     if (list.empty())
         return;

@@ -72,13 +72,11 @@ void CChatToolBox::RefreshButtons() {
     }
 }
 
-std::wstring CChatToolBox::JoinChosenPaths(const CFileDialog& dialog) {
-    std::wstring paths;
+std::vector<std::wstring> CChatToolBox::ChosenPaths(const CFileDialog& dialog) {
+    std::vector<std::wstring> paths;
     POSITION pos = dialog.GetStartPosition();
-    while (pos) {
-        paths += dialog.GetNextPathName(pos).str();
-        paths += L"|";
-    }
+    while (pos)
+        paths.push_back(dialog.GetNextPathName(pos).str());
     return paths;
 }
 
@@ -87,7 +85,7 @@ void CChatToolBox::OnAttachFile() {
     CWindowGuard guard(this);
     if (dialog.DoModal() != IDOK || !guard)
         return;
-    const std::wstring paths = JoinChosenPaths(dialog);
+    const std::vector<std::wstring> paths = ChosenPaths(dialog);
     if (paths.empty())
         return;
     if (CChatDlg* chat = ChatWindowOf(this))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/windows/Afx.h"
 #include "ui/ImageButton.h"
@@ -24,8 +25,8 @@ public:
     BOOL Create(CWnd* parent, UINT id);
     // The buttons capture the strip's background anew at their next paint (after a skin change or a state change).
     void RefreshButtons();
-    // The files a finished dialog chose, in its order, each full path followed by "|".
-    static std::wstring JoinChosenPaths(const CFileDialog& dialog);
+    // The full paths of the files a finished dialog chose, in its order.
+    static std::vector<std::wstring> ChosenPaths(const CFileDialog& dialog);
 
     CImageButton m_btnFile;
     CImageButton m_btnEmoticon;

@@ -52,8 +52,8 @@ bool SaveClipboardPicture(HBITMAP picture, const std::wstring& folder, const std
     return false;
 }
 
-std::wstring JoinDroppedFiles(HDROP drop) {
-    std::wstring list;
+std::vector<std::wstring> DroppedFiles(HDROP drop) {
+    std::vector<std::wstring> list;
     const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
         wchar_t path[kMaxDroppedPath + 1] = {};
@@ -61,9 +61,7 @@ std::wstring JoinDroppedFiles(HDROP drop) {
         const DWORD attributes = ::GetFileAttributesW(path);
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        if (!list.empty())
-            list += L"|";
-        list += path;
+        list.emplace_back(path);
     }
     return list;
 }

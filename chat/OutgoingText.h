@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/base/String.h"
 #include "platform/base/Win32Types.h"
@@ -29,6 +30,6 @@ std::wstring MakeClipboardPicturePath(const std::wstring& folder, const std::tm&
 // no file left behind, when it could not be saved whole.
 bool SaveClipboardPicture(HBITMAP picture, const std::wstring& folder, const std::tm& localTime, std::wstring* path);
 
-// The dropped files as one list, "|" between them, in their order; folders, and paths whose kind cannot be read,
-// are left out. Paths are read up to 511 characters.
-std::wstring JoinDroppedFiles(HDROP drop);
+// The dropped files in their order; folders, and paths whose kind cannot be read, are left out. Paths are read up
+// to 511 characters.
+std::vector<std::wstring> DroppedFiles(HDROP drop);

@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/windows/Clipboard.h"
+#include "platform/windows/Imm.h"
 #include "platform/windows/Menu.h"
 #include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
@@ -121,17 +122,42 @@ void CRichEditCtrlEx::InsertUnderLimit(std::wstring text, bool scrollToBottom) {
         return;
     // Only the inserted text gives way: what stays in the box (its pictures too) is kept, and the text goes in as far
     // as the room left beside it allows, counted on the codes.
-    CHARRANGE selection{0, 0};
-    GetSel(selection);
-    GetPlainText(pictures);
-    int replaced = 0;
-    for (int i = std::max<LONG>(selection.cpMin, 0); i < selection.cpMax && i < static_cast<int>(m_units.size()); ++i)
-        replaced += m_units[static_cast<std::size_t>(i)].GetLength();
-    const int room = std::max(kMaxLength - (current - replaced), 0);
+    const int room = RoomBesideSelection();
     text.resize(std::min(text.size(), static_cast<std::size_t>(room)));
     ReplaceSel(text.c_str(), FALSE);
     SetSel(-1, 0);
     PostInputChanged();
+}
+
+int CRichEditCtrlEx::RoomBesideSelection() {
+    CHARRANGE selection{0, 0};
+    GetSel(selection);
+    int pictures = 0;
+    const int current = GetPlainText(pictures).GetLength();
+    int replaced = 0;
+    for (int i = std::max<LONG>(selection.cpMin, 0); i < selection.cpMax && i < static_cast<int>(m_units.size()); ++i)
+        replaced += m_units[static_cast<std::size_t>(i)].GetLength();
+    return std::max(kMaxLength - (current - replaced), 0);
+}
+
+bool CRichEditCtrlEx::CommitUnderLimit() {
+    HIMC context = ::ImmGetContext(m_hWnd);
+    const LONG bytes = ::ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    std::wstring committed(bytes > 0 ? static_cast<std::size_t>(bytes) / sizeof(wchar_t) : 0, L'\0');
+    if (!committed.empty())
+        ::ImmGetCompositionStringW(context, GCS_RESULTSTR, committed.data(), static_cast<DWORD>(bytes));
+    ::ImmReleaseContext(m_hWnd, context);
+    committed = WithLineFeeds(std::move(committed));
+    const int room = RoomBesideSelection();
+    if (static_cast<int>(committed.size()) <= room)
+        return false;
+    // As with typing, what fits goes in and the rest is refused with the note.
+    if (room > 0) {
+        ReplaceSel(committed.substr(0, static_cast<std::size_t>(room)).c_str(), FALSE);
+        PostInputChanged();
+    }
+    ShowLimitMessage(1);
+    return true;
 }
 
 void CRichEditCtrlEx::InsertEmoticon(int index) {
@@ -272,6 +298,10 @@ LRESULT CRichEditCtrlEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
         message == WM_IME_COMPOSITION) {
         PostInputChanged();
     }
+    // Committed text is counted on the codes as typed text is; what does not fit never reaches the control, nor does
+    // anything while a length message is open.
+    if (message == WM_IME_COMPOSITION && (lParam & GCS_RESULTSTR) && (m_limitBoxOpen == 1 || CommitUnderLimit()))
+        return 0;
     return CRichEditCtrl::DefWindowProc(message, wParam, lParam);
 }
 

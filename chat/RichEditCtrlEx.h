@@ -56,6 +56,11 @@ private:
     int ShowLimitMessage(int kind);
     // Inserts text at the selection when it fits; otherwise asks, and on OK inserts as much of it as fits.
     void InsertUnderLimit(std::wstring text, bool scrollToBottom);
+    // The characters (counted on the codes) that text replacing the selection may have.
+    int RoomBesideSelection();
+    // Takes the text an input method commits under the length rule; true when it was handled here (cut or refused),
+    // false when it fits and the control takes it as it is.
+    bool CommitUnderLimit();
     BOOL InsertBitmapObject(HBITMAP bitmap, int index);
     void PostInputChanged();
 

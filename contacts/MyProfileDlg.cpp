@@ -6,9 +6,12 @@
 #include "core/MyInfo.h"
 #include "core/ProfilePhoto.h"
 #include "core/VorbelApp.h"
+#include "core/WindowUtils.h"
+#include "messaging/LineNames.h"
 #include "platform/windows/WindowGuard.h"
 #include "res/Resource.h"
 #include "ui/ImageTextButton.h"
+#include "ui/InforDlg.h"
 #include "ui/MemDC.h"
 #include "ui/ResManager.h"
 
@@ -24,6 +27,7 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr int kShownPhotoSize = 192;
+constexpr wchar_t kNameSeparators[] = L"이름에는 쌍점(:)과 쉼표(,)를 쓸 수 없습니다.";
 
 // A typed name or status as it is kept: blanks off both ends, no ideographic space, each line break one blank.
 CString Cleaned(CString text) {
@@ -93,10 +97,13 @@ void CMyProfileDlg::OnOK() {
     m_editName.GetWindowText(name);
     m_editStatus.GetWindowText(status);
     // The name counts as changed as typed, before any cleaning: a blank added to the old name is a change.
-    if (name != CMyInfo::GetInstance()->GetName())
-        m_strName = Cleaned(name);
-    else
-        m_strName.Empty();
+    const bool changed = name != CMyInfo::GetInstance()->GetName();
+    // The name travels inside lines that ':' and ',' divide; the dialog stays open for a name without them.
+    if (changed && HasLineSeparator(Cleaned(name).GetString())) {
+        ShowMessageBox(LangText(L"lang.myprofile.namechar", kNameSeparators), INFOR_BTN_OK, this);
+        return;
+    }
+    m_strName = changed ? Cleaned(name) : CString();
     m_strStatusMessage = Cleaned(status);
     CBaseDlg::OnOK();
 }

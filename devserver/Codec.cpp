@@ -157,4 +157,8 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+bool IsLineSafeName(const std::string& name) {
+    return name.find_first_of(":,\r\n") == std::string::npos;
+}
+
 }  // namespace devserver

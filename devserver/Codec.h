@@ -24,6 +24,10 @@ std::vector<int> BuildLineKey(const std::string& serverBytes, const std::string&
 // digest is the password's MD5 (the 16 bytes behind the auth text).
 std::string EncipherWebReply(const std::string& plain, const std::string& authText);
 
+// Whether a display name can travel inside the lines that carry it where it is not the last field (the sender of a
+// message, the members of a room): no ':' or ',' and no line break.
+bool IsLineSafeName(const std::string& name);
+
 // The value of one field of a form body ("a=1&b=2"), percent-decoded; empty when absent.
 std::string FormValue(const std::string& body, const std::string& name);
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "devserver/ChatMedia.h"
+#include "devserver/Codec.h"
 #include "devserver/ControlText.h"
 #include "devserver/DemoData.h"
 #include "devserver/MessagingConnection.h"
@@ -157,6 +158,8 @@ void ControlConnection::Execute(const std::string& line) {
         if (user.empty() || password.empty() || name.empty()) {
             return Reply("ERR usage: ADDUSER <user> <password> <name> [status]");
         }
+        if (!IsLineSafeName(name))
+            return Reply("ERR a name cannot hold ':' or ','");
         m_service.Accounts().Put(user, password, name, rest);
         return Reply("OK");
     }
@@ -208,6 +211,8 @@ void ControlConnection::Execute(const std::string& line) {
             return Reply("ERR usage: PROFILE <user> <name|status|photo> <value>");
         if (!m_service.Accounts().Find(user))
             return Reply("ERR no such user " + user);
+        if (what == "name" && !IsLineSafeName(Unescape(rest)))
+            return Reply("ERR a name cannot hold ':' or ','");
         const std::string clock = std::to_string(Service::ServerClock());
         m_service.Board().OnLine(user, nullptr, "S:" + user + ":" + clock + ":" + kind + ":" + Unescape(rest));
         return Reply("OK");

@@ -27,6 +27,9 @@ SocialStore::SocialStore(const std::string& path) {
         "CREATE TABLE IF NOT EXISTS pending_acts ("
         " seq INTEGER PRIMARY KEY AUTOINCREMENT, recipient TEXT NOT NULL, sender TEXT NOT NULL, line TEXT NOT NULL)");
     ExecSql(m_db,
+            "CREATE TABLE IF NOT EXISTS waiting_lines ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT, recipient TEXT NOT NULL, line TEXT NOT NULL)");
+    ExecSql(m_db,
             "CREATE TABLE IF NOT EXISTS shared_files ("
             " file_key TEXT NOT NULL, room TEXT NOT NULL, sender TEXT NOT NULL, peer TEXT NOT NULL,"
             " PRIMARY KEY (file_key, room, sender, peer))");
@@ -92,6 +95,26 @@ std::vector<std::pair<std::string, std::string>> SocialStore::TakePendingActs(co
     erase.Bind(1, recipient);
     erase.Step();
     return acts;
+}
+
+void SocialStore::AddWaitingLine(const std::string& recipient, const std::string& line) {
+    SqlStatement s(m_db, "INSERT INTO waiting_lines (recipient, line) VALUES (?1, ?2)");
+    s.Bind(1, recipient).Bind(2, line);
+    s.Step();
+}
+
+std::vector<std::string> SocialStore::TakeWaitingLines(const std::string& recipient) {
+    std::vector<std::string> lines;
+    {
+        SqlStatement s(m_db, "SELECT line FROM waiting_lines WHERE recipient = ?1 ORDER BY seq");
+        s.Bind(1, recipient);
+        while (s.Step())
+            lines.push_back(s.Text(0));
+    }
+    SqlStatement erase(m_db, "DELETE FROM waiting_lines WHERE recipient = ?1");
+    erase.Bind(1, recipient);
+    erase.Step();
+    return lines;
 }
 
 void SocialStore::ShareFile(const std::string& fileKey, const FileShare& share) {

@@ -92,6 +92,10 @@ public:
     // for the recipient's login). Taken lines are gone.
     void AddPendingAct(const std::string& recipient, const std::string& sender, const std::string& line);
     std::vector<std::pair<std::string, std::string>> TakePendingActs(const std::string& recipient);
+    // Message lines relayed while their recipient had no connection, kept as they were relayed, oldest first,
+    // until the recipient's next login takes them. Taken lines are gone.
+    void AddWaitingLine(const std::string& recipient, const std::string& line);
+    std::vector<std::string> TakeWaitingLines(const std::string& recipient);
     // Runs the body in one transaction; rolled back when it throws.
     void Transaction(const std::function<void()>& body);
 

@@ -101,6 +101,13 @@ void Switchboard::SendTo(const std::string& user, const std::string& line, const
     }
 }
 
+void Switchboard::SendOrKeep(const std::string& user, const std::string& line) {
+    if (IsLoggedIn(user))
+        SendTo(user, line);
+    else
+        m_social.AddWaitingLine(user, line);
+}
+
 std::string Switchboard::NameOf(const std::string& user) const {
     auto account = m_service.Accounts().Find(user);
     return account ? account->name : user;
@@ -116,7 +123,7 @@ void Switchboard::OnLine(const std::string& user, MessagingConnection* origin, c
         case 'G':
             return OnGroupMessage(user, origin, fields, line);
         case 'N':
-            return OnReadNotice(user, fields);
+            return OnReadNotice(user, fields, line);
         case 'B':
             return OnCreateRoom(user, origin, fields);
         case 'I':
@@ -144,7 +151,7 @@ void Switchboard::OnMessage(const std::string& user, MessagingConnection* origin
     if (fields.size() < 5 || target == user || !m_service.Accounts().Find(target))
         return;
     ShareFiles(user, std::string(), target, content);
-    SendTo(target, "M:" + user + ":" + NameOf(user) + ":" + stamp + ":" + content);
+    SendOrKeep(target, "M:" + user + ":" + NameOf(user) + ":" + stamp + ":" + content);
     SendTo(user, "H:" + target + ":" + stamp + ":" + content, origin);
 }
 
@@ -159,7 +166,7 @@ void Switchboard::OnGroupMessage(const std::string& user, MessagingConnection* o
     ShareFiles(user, room, std::string(), content);
     for (const Member& member : m_social.MembersOf(room)) {
         if (member.number != user)
-            SendTo(member.number, relayed);
+            SendOrKeep(member.number, relayed);
     }
     SendTo(user, "H:" + room + ":" + stamp + ":" + content, origin);
 }
@@ -219,9 +226,10 @@ bool Switchboard::MayStoreFile(const std::string& key) const {
     return !IsChatFileKey(key) || m_social.SharesOf(key).empty();
 }
 
-void Switchboard::OnReadNotice(const std::string& user, const std::vector<std::string>& fields) {
+void Switchboard::OnReadNotice(const std::string& user, const std::vector<std::string>& fields,
+                               const std::string& line) {
     // "N:target:R:time": read in a room the user is a member of, or in the one-to-one room with the target.
-    const std::string target = At(fields, 1), code = At(fields, 2), time = At(fields, 3);
+    const std::string target = At(fields, 1), code = At(fields, 2), time = After(line, 3);
     if (m_social.IsMember(target, user)) {
         for (const Member& member : m_social.MembersOf(target)) {
             if (member.number != user)
@@ -335,6 +343,9 @@ void Switchboard::OnProfile(const std::string& user, MessagingConnection* origin
     const std::string time = At(fields, 2), kind = At(fields, 3), value = After(line, 4);
     auto account = m_service.Accounts().Find(user);
     if (kind == "N") {
+        // The name travels inside other lines (messages, member lists), where it is not the last field.
+        if (!IsLineSafeName(value))
+            return;
         m_service.Accounts().SetProfile(user, value, account->status);
     } else if (kind == "S") {
         m_service.Accounts().SetProfile(user, account->name, value);
@@ -469,16 +480,16 @@ std::optional<Switchboard::WebReply> Switchboard::Web(const std::string& path, c
 }
 
 void Switchboard::DeliverPendingActs(const std::string& user) {
-    auto acts = m_social.TakePendingActs(user);
-    if (acts.empty())
-        return;
-    // The client registers its rooms from the reply first; the waiting messages follow a moment later.
+    // The client registers its rooms from the reply first (it drops room messages before); the waiting messages
+    // follow a moment later, as long as the user is still there to take them.
     auto timer = std::make_shared<boost::asio::steady_timer>(m_service.Io(), std::chrono::milliseconds(1500));
-    timer->async_wait([this, timer, acts = std::move(acts)](const boost::system::error_code& error) {
-        if (error)
+    timer->async_wait([this, timer, user](const boost::system::error_code& error) {
+        if (error || !IsLoggedIn(user))
             return;
-        for (const auto& [sender, line] : acts)
+        for (const auto& [sender, line] : m_social.TakePendingActs(user))
             OnLine(sender, nullptr, line);
+        for (const std::string& line : m_social.TakeWaitingLines(user))
+            SendTo(user, line);
     });
 }
 

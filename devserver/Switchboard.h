@@ -59,6 +59,9 @@ public:
 private:
     // Sends the line to every logged-in connection of the user but except.
     void SendTo(const std::string& user, const std::string& line, const MessagingConnection* except = nullptr);
+    // Sends a message line to the user now, or keeps it for the user's next login when no connection of it is
+    // logged in.
+    void SendOrKeep(const std::string& user, const std::string& line);
     std::string NameOf(const std::string& user) const;
     void OnMessage(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields,
                    const std::string& line);
@@ -70,7 +73,7 @@ private:
                     const std::string& content);
     bool MayFetch(const std::string& user, const std::string& key) const;
     bool IsLoggedIn(const std::string& user) const;
-    void OnReadNotice(const std::string& user, const std::vector<std::string>& fields);
+    void OnReadNotice(const std::string& user, const std::vector<std::string>& fields, const std::string& line);
     void OnCreateRoom(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields);
     void OnInvite(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields);
     void OnLeave(const std::string& user, MessagingConnection* origin, const std::vector<std::string>& fields);

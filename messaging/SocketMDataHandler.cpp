@@ -8,6 +8,7 @@
 #include "core/TextConversions.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
+#include "messaging/LineNames.h"
 #include "messaging/ServerListStore.h"
 #include "messaging/SessionMessages.h"
 #include "platform/windows/WinUser.h"
@@ -408,7 +409,7 @@ bool CSocketMDataHandler::SendLogin(const std::wstring& userId, const std::wstri
                                     const std::wstring& clientVersion) {
     if (!IsLoginId(userId))
         return false;
-    return SendLine(L"u:" + userId + L":" + displayName + L":P:0:" + clientVersion + L"\r\n");
+    return SendLine(L"u:" + userId + L":" + LineSafeName(displayName) + L":P:0:" + clientVersion + L"\r\n");
 }
 
 bool CSocketMDataHandler::SendSessionState() {
@@ -429,7 +430,7 @@ std::wstring CSocketMDataHandler::BuildGroupHeader(const std::wstring& roomId, w
                                                    const std::wstring& ownId, const std::wstring& ownName) const {
     if (!ValidContentLetter(std::wstring(1, letter)))
         letter = L'T';
-    return L"G:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + ownName + L":" + letter + L":";
+    return L"G:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + LineSafeName(ownName) + L":" + letter + L":";
 }
 
 std::wstring CSocketMDataHandler::BuildMessageHeader(const std::wstring& target, wchar_t letter,
@@ -478,9 +479,9 @@ bool CSocketMDataHandler::SendReadNotice(const std::wstring& target) {
 
 bool CSocketMDataHandler::SendCreateGroup(const std::wstring& roomId, const std::wstring& ownId,
                                           const std::wstring& ownName, const std::vector<NameNumberPair>& members) {
-    std::wstring line = L"B:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + ownName;
+    std::wstring line = L"B:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + LineSafeName(ownName);
     for (std::size_t i = 0; i < members.size() && i < kMembersPerLine; ++i) {
-        line += L"," + members[i].number + L":" + members[i].name;
+        line += L"," + members[i].number + L":" + LineSafeName(members[i].name);
     }
     if (!SendLine(line + L"\r\n"))
         return false;
@@ -502,9 +503,9 @@ bool CSocketMDataHandler::SendInviteBatches(const std::wstring& roomId, const st
         return m_session != nullptr;
     for (std::size_t start = first; start < members.size(); start += kMembersPerLine) {
         // Every line carries a fresh server time.
-        std::wstring line = L"I:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + ownName;
+        std::wstring line = L"I:" + roomId + L":" + GetServerTime() + L"_" + ownId + L":" + LineSafeName(ownName);
         for (std::size_t i = start; i < members.size() && i < start + kMembersPerLine; ++i) {
-            line += L"," + members[i].number + L":" + members[i].name;
+            line += L"," + members[i].number + L":" + LineSafeName(members[i].name);
         }
         if (!SendLine(line + L"\r\n"))
             return false;

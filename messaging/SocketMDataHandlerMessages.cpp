@@ -180,9 +180,11 @@ void CSocketMDataHandler::OnStickerContent(const tagMessageHeader* header, const
     message.header = header;
     message.code = parts[0];
     message.fileName = parts[1];
-    if (parts.size() == 4) {
+    // The text that goes with a sticker is the rest of the body: ':' in it ("10:30", ":)") is part of the text.
+    if (parts.size() >= 4) {
         message.part3 = parts[2];
-        message.part4 = parts[3];
+        const std::size_t textStart = parts[0].size() + parts[1].size() + parts[2].size() + 3;
+        message.part4 = body.substr(textStart);
     }
     m_notifier.NotifySticker(message);
 }

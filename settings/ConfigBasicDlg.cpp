@@ -6,6 +6,7 @@
 #include "core/UserSetting.h"
 #include "core/VorbelApp.h"
 #include "platform/base/TextFormat.h"
+#include "platform/gdi/FontFamily.h"
 #include "platform/shell/FolderBrowser.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Sound.h"
@@ -104,7 +105,9 @@ CString CConfigBasicDlg::FormatAccountId(const CString& loginId) {
 }
 
 CString CConfigBasicDlg::DescribeFont(const CHARFORMATW& format) {
-    return CString(platform::FormatWide(L"%s (%d)", format.szFaceName, static_cast<int>(format.yHeight / 20)).c_str());
+    // The face as drawn: a face this system lacks is shown as the font that stands in for it.
+    const std::wstring face = platform::FontFamilyInUse(format.szFaceName);
+    return CString(platform::FormatWide(L"%s (%d)", face.c_str(), static_cast<int>(format.yHeight / 20)).c_str());
 }
 
 BOOL CConfigBasicDlg::OnInitDialog() {

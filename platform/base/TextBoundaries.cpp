@@ -5,6 +5,49 @@
 
 namespace platform {
 
+namespace {
+
+bool IsRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+}  // namespace
+
+std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
+    std::vector<std::size_t> ends;
+    if (text.empty())
+        return ends;
+    const QString utf16 =
+        QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
+    std::vector<bool> boundary(text.size() + 1, false);
+    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+        boundary[static_cast<std::size_t>(at)] = true;
+    boundary[text.size()] = true;
+    // The toolkit's finder loses count of regional indicators after a pictograph ("man" then a flag cuts the flag
+    // in two): regional indicators pair up from the first of each unbroken row of them, whatever came before.
+    const auto isIndicatorAt = [&](std::size_t k) {
+        return k + 1 < text.size() && QChar::isHighSurrogate(text[k]) && QChar::isLowSurrogate(text[k + 1]) &&
+               IsRegionalIndicator(QChar::surrogateToUcs4(text[k], text[k + 1]));
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isIndicatorAt(i)) {
+            ++i;
+            continue;
+        }
+        int count = 0;
+        for (; isIndicatorAt(i); i += 2, ++count) {
+            if (count > 0)
+                boundary[i] = count % 2 == 0;
+        }
+    }
+    for (std::size_t k = 1; k < boundary.size(); ++k) {
+        if (boundary[k])
+            ends.push_back(k);
+    }
+    return ends;
+}
+
 std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
     std::vector<std::size_t> lengths(text.size(), 1);
     if (text.size() < 2)
@@ -29,10 +72,11 @@ std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
         }
     }
     wideAt.push_back(text.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
     std::size_t start = 0;
-    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary()) {
-        const std::size_t end = wideAt[static_cast<std::size_t>(at)];
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(utf16.utf16()),
+                                    static_cast<std::size_t>(utf16.size()));
+    for (std::size_t at : GraphemeEndsUtf16(units)) {
+        const std::size_t end = wideAt[at];
         if (end <= start)
             continue;
         lengths[start] = end - start;

@@ -12,4 +12,8 @@ namespace platform {
 // positions inside a cluster. The result has the size of the text.
 std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text);
 
+// The ends of the grapheme clusters of UTF-16 text, in units, ascending; the last is the text's length. Empty text
+// has none.
+std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text);
+
 }  // namespace platform

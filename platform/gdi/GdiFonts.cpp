@@ -1,4 +1,5 @@
 // Logical fonts over QFont: face substitution, the two meanings of a font height, and text measurement.
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/gdi/FontFamily.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
 
@@ -52,6 +54,15 @@ void platform::InstallFontSubstitutions() {
         for (const Substitution& s : kSubstitutions)
             QFont::insertSubstitutions(QString::fromUtf16(s.face), {QString::fromLatin1(s.family), emoji});
     });
+}
+
+std::wstring platform::FontFamilyInUse(const std::wstring& face) {
+    if (!qGuiApp || face.empty())
+        return face;
+    platform::InstallFontSubstitutions();
+    QFont font;
+    font.setFamily(QString::fromStdWString(face));
+    return QFontInfo(font).family().toStdWString();
 }
 
 QFont platform::detail::FontFromLogFont(const LOGFONTW& lf) {

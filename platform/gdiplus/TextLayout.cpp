@@ -4,9 +4,11 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <cmath>
+#include <string_view>
+
+#include "platform/base/TextBoundaries.h"
 
 namespace Gdiplus::detail {
 
@@ -89,9 +91,10 @@ public:
 private:
     static std::vector<int> Graphemes(const QString& text) {
         std::vector<int> cuts;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
-            cuts.push_back(int(p));
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                        static_cast<std::size_t>(text.size()));
+        for (std::size_t end : platform::GraphemeEndsUtf16(units))
+            cuts.push_back(int(end));
         return cuts;
     }
     // Positions just after a word: the next character is a space or the text ends.

@@ -88,6 +88,25 @@ TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
         block->SelectAllRuns();
         EXPECT_EQ(block->GetSelectedText(), L"a" + cluster + cluster + L"b");
     }
+    // Side by side, each stays whole and apart, in every order: a flag after a pictograph once fell in two.
+    const std::wstring man = L"\U0001F468";
+    const std::wstring jp = L"\U0001F1EF\U0001F1F5";
+    const std::pair<std::wstring, std::wstring> neighbours[] = {
+        {clusters[0], clusters[2]}, {clusters[2], clusters[0]}, {man, clusters[2]},         {clusters[1], clusters[2]},
+        {clusters[2], jp},          {clusters[3], clusters[2]}, {clusters[0], clusters[0]}, {clusters[4], clusters[2]},
+    };
+    for (const auto& [first, second] : neighbours) {
+        SCOPED_TRACE(std::string(CStringA(CString((first + L" " + second).c_str())).GetString()));
+        auto block = LayOut(dc, first + second);
+        ASSERT_EQ(block->Runs().size(), 2u);
+        EXPECT_EQ(block->TextOf(block->Runs()[0]), first);
+        EXPECT_EQ(block->TextOf(block->Runs()[1]), second);
+    }
+    // Three flags in a row pair up from the first.
+    auto flags = LayOut(dc, man + clusters[2] + jp + clusters[2]);
+    ASSERT_EQ(flags->Runs().size(), 4u);
+    EXPECT_EQ(flags->TextOf(flags->Runs()[2]), jp);
+
     // A flag that does not fit at the end of a line moves whole to the next.
     const std::wstring flag = clusters[2];
     auto edge = LayOut(dc, L"ab" + flag, dc.Extent(L"ab").cx + 2);

@@ -200,7 +200,7 @@ TEST_F(LinkFixture, CancelOffersRetryAndARetrySendsOnce) {
     // An own upload waiting for its file server.
     const std::wstring file = downloads + L"올림.txt";
     WriteFile(file, "hello");
-    chat->SendFiles(file + L"|");
+    chat->SendFiles(file);
     const int upload = P::Serial(*chat);
     const std::wstring id = std::to_wstring(upload);
     ASSERT_EQ(P::Uploads(*chat).size(), 1u);

@@ -92,7 +92,7 @@ TEST_F(ToolBoxFixture, PaintsGreyOrTheWashedSkinColourWithItsEdgeLines) {
     }
 }
 
-TEST_F(ToolBoxFixture, TheFileDialogsChoiceBecomesOneTextOfPathsEachEndedByABar) {
+TEST_F(ToolBoxFixture, TheFileDialogsChoiceBecomesItsPathsInOrder) {
     TempHome home;
     const std::filesystem::path folder = home.Root() / "send";
     for (const char* name : {"a.txt", "b photo.jpg", "c"})
@@ -103,12 +103,13 @@ TEST_F(ToolBoxFixture, TheFileDialogsChoiceBecomesOneTextOfPathsEachEndedByABar)
     ui_testing::DialogAnswer answer({dir + "/a.txt", dir + "/b photo.jpg", dir + "/c"});
     ASSERT_EQ(dialog.DoModal(), IDOK);
     const std::wstring d = dir.toStdWString();
-    EXPECT_EQ(CChatToolBox::JoinChosenPaths(dialog), d + L"/a.txt|" + d + L"/b photo.jpg|" + d + L"/c|");
+    EXPECT_EQ(CChatToolBox::ChosenPaths(dialog),
+              (std::vector<std::wstring>{d + L"/a.txt", d + L"/b photo.jpg", d + L"/c"}));
 
     CFileDialogEx cancelled(&strip);
     ui_testing::DialogAnswer none({});
     ASSERT_EQ(cancelled.DoModal(), IDCANCEL);
-    EXPECT_EQ(CChatToolBox::JoinChosenPaths(cancelled), L"");
+    EXPECT_TRUE(CChatToolBox::ChosenPaths(cancelled).empty());
     AfxGetApp()->WriteProfileString(L"Setting", L"FileDialog", L"");
 }
 

@@ -138,7 +138,7 @@ TEST_F(ChatTransferFixture, SendFilesQueuesReadableFilesUpToEightyMebibytesAndTe
     ASSERT_FALSE(maxsize.IsEmpty());
     const std::wstring zero = MakeFile(L"zero.bin", 0), one = MakeFile(L"one.bin", 1),
                        max = MakeFile(L"max.bin", 83886080), over = MakeFile(L"over.bin", 83886081);
-    chat->SendFiles(zero + L"|" + one + L"|" + max + L"|" + over + L"|" + folder + L"missing.bin|");
+    chat->SendFiles(std::vector<std::wstring>{zero, one, max, over, folder + L"missing.bin"});
 
     std::vector<std::wstring> notices, queued;
     for (int i = 0; i < probe->List().GetCount(); ++i) {
@@ -155,25 +155,29 @@ TEST_F(ChatTransferFixture, SendFilesQueuesReadableFilesUpToEightyMebibytesAndTe
     EXPECT_EQ(ChatTransferProbe::State().serverRequests[0].value, 1);
     EXPECT_TRUE(probe->Running().empty()) << "nothing runs before the server list answers";
 
+    // '|' is an ordinary character of a file name: such a file goes like any other.
+    const std::wstring bar = MakeFile(L"a|b.txt", 3);
     struct Walk {
-        std::function<std::wstring()> list;
+        std::vector<std::wstring> list;
         std::size_t queued;
     };
     const Walk walks[] = {
-        {[&] { return one; }, 1},                       // no final separator
-        {[&] { return one + L"||" + max + L"|"; }, 1},  // an empty path ends the walk
-        {[&] { return L"|" + one + L"|"; }, 0},
-        {[&] { return std::wstring(); }, 0},
-        {[&] { return std::wstring(L"one.bin"); }, 0},  // only full paths, whatever the working folder holds
+        {{one}, 1}, {{one, L"", max}, 2},  // an empty path is skipped
+        {{}, 0},    {{L"one.bin"}, 0},     // only full paths, whatever the working folder holds
+        {{bar}, 1},
     };
     const std::filesystem::path working = std::filesystem::current_path();
     std::filesystem::current_path(Fs(folder));
     for (const Walk& walk : walks) {
         const std::size_t before = probe->Uploads().size();
-        chat->SendFiles(walk.list());
-        EXPECT_EQ(probe->Uploads().size() - before, walk.queued) << WideToUtf8(walk.list());
+        chat->SendFiles(walk.list);
+        EXPECT_EQ(probe->Uploads().size() - before, walk.queued) << walk.list.size();
     }
     std::filesystem::current_path(working);
+    ASSERT_FALSE(probe->Uploads().empty());
+    const tagChatFileTransfer& last = *std::prev(probe->Uploads().end());
+    EXPECT_EQ(last.localPath, bar);
+    EXPECT_EQ(last.request.size, 3);
 }
 
 TEST_F(ChatTransferFixture, TheTransferTextFollowsEveryMomentOfAnUploadAndADownload) {
@@ -219,9 +223,9 @@ TEST_F(ChatTransferFixture, TheTransferTextFollowsEveryMomentOfAnUploadAndADownl
 }
 
 TEST_F(ChatTransferFixture, FiveFilesRunThreeAtATimeAndEachEndStartsTheNextInOrder) {
-    std::wstring list;
+    std::vector<std::wstring> list;
     for (int i = 1; i <= 5; ++i)
-        list += MakeFile(L"f" + std::to_wstring(i) + L".txt", 10) + L"|";
+        list.push_back(MakeFile(L"f" + std::to_wstring(i) + L".txt", 10));
     chat->SendFiles(list);
     const std::vector<int> ids = QueuedUploads();
     ASSERT_EQ(ids.size(), 5u);
@@ -330,8 +334,8 @@ TEST_F(ChatTransferFixture, APictureIsAnnouncedOnlyWhenItAndItsThumbnailHaveBoth
 TEST_F(ChatTransferFixture, ThumbnailsAreMadeOffTheWindowsThreadAndTheirUploadsWaitForThem) {
     // Three pictures and a file; the server answers before any thumbnail has reached the window (nothing is pumped
     // in between), so only the file starts at once.
-    const std::wstring list = MakePicture(L"하나.png") + L"|" + MakePicture(L"둘.jpg") + L"|" +
-                              MakeFile(L"셋.txt", 10) + L"|" + MakePicture(L"넷.png") + L"|";
+    const std::vector<std::wstring> list = {MakePicture(L"하나.png"), MakePicture(L"둘.jpg"), MakeFile(L"셋.txt", 10),
+                                            MakePicture(L"넷.png")};
     const CString temp = theApp.m_strTempFolder;
     std::filesystem::create_directories(Fs(folder + L"temp"));
     theApp.m_strTempFolder = (folder + L"temp/").c_str();
@@ -353,7 +357,7 @@ TEST_F(ChatTransferFixture, ThumbnailsAreMadeOffTheWindowsThreadAndTheirUploadsW
     }
 
     // A window that goes while thumbnails are on their way frees what it was sent (the sanitizer would tell).
-    chat->SendFiles(MakePicture(L"다섯.png") + L"|" + MakePicture(L"여섯.png") + L"|");
+    chat->SendFiles(std::vector<std::wstring>{MakePicture(L"다섯.png"), MakePicture(L"여섯.png")});
     ::DestroyWindow(hwnd);
     testing_support::Pump();
     theApp.m_strTempFolder = temp;
@@ -528,12 +532,9 @@ TEST_F(ChatTransferFixture, ARetriedOrQueuedDownloadNeverWritesOverOrRemovesAFil
 
 TEST_F(ChatTransferFixture, CancelTakesAQueuedOrRunningUploadOutAndARetrySendsTheFileOnce) {
     std::vector<std::wstring> paths;
-    std::wstring list;
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 5; ++i)
         paths.push_back(MakeFile(L"c" + std::to_wstring(i) + L".txt", 10));
-        list += paths.back() + L"|";
-    }
-    chat->SendFiles(list);
+    chat->SendFiles(paths);
     const std::vector<int> ids = QueuedUploads();
     probe->AnswerServer(1);
 
@@ -736,7 +737,7 @@ TEST_F(ChatTransferFixture, TheWindowGoesCleanlyWhileRealTransfersRun) {
     SetFileServer(std::to_wstring(ntohs(address.sin_port)));
     probe->UseRealSessions();
 
-    chat->SendFiles(MakePicture(L"real.png") + L"|" + MakeFile(L"real.txt", 5000) + L"|");
+    chat->SendFiles(std::vector<std::wstring>{MakePicture(L"real.png"), MakeFile(L"real.txt", 5000)});
     ASSERT_TRUE(WaitFor([&] { return !probe->ThumbnailsPending(); }));
     probe->AnswerServer(1);
     const int serial = AddReceivedBubble({L"1700000000_13@KR.x", L"이서연", L"r", L"txt", 10, kDown, 'F'});

@@ -85,18 +85,19 @@ TEST(OutgoingText, TwoClipboardPicturesOfOneSecondAreTwoWholeJpegFiles) {
     ::DeleteObject(second);
 }
 
-TEST(OutgoingText, DroppedFilesAreJoinedInOrderWithoutFoldersOrMissingPaths) {
+TEST(OutgoingText, DroppedFilesComeInOrderWithoutFoldersOrMissingPaths) {
     TempHome home;
     const std::wstring root = TempHome::Folder(home.Data());
-    const std::wstring a = root + L"가.txt", b = root + L"b.png", folder = root + L"폴더";
+    // '|' is an ordinary character of a file name.
+    const std::wstring a = root + L"가.txt", b = root + L"b|c.png", folder = root + L"폴더";
     std::ofstream(WideToUtf8(a)) << "a";
     std::ofstream(WideToUtf8(b)) << "b";
     std::filesystem::create_directories(WideToUtf8(folder));
     struct DropWnd : CWnd {
-        std::wstring list;
+        std::vector<std::wstring> list;
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
             if (message == WM_DROPFILES)
-                list = JoinDroppedFiles(reinterpret_cast<HDROP>(wParam));
+                list = DroppedFiles(reinterpret_cast<HDROP>(wParam));
             return CWnd::WindowProc(message, wParam, lParam);
         }
     } window;
@@ -104,9 +105,9 @@ TEST(OutgoingText, DroppedFilesAreJoinedInOrderWithoutFoldersOrMissingPaths) {
     window.DragAcceptFiles(TRUE);
     auto q = [](const std::wstring& path) { return QString::fromStdWString(path); };
     ASSERT_TRUE(testing_support::DropFiles(window.m_hWnd, {q(a), q(folder), q(root + L"gone"), q(b)}));
-    EXPECT_EQ(window.list, a + L"|" + b);
+    EXPECT_EQ(window.list, (std::vector<std::wstring>{a, b}));
     ASSERT_TRUE(testing_support::DropFiles(window.m_hWnd, {q(folder)}));
-    EXPECT_EQ(window.list, L"");
+    EXPECT_TRUE(window.list.empty());
     window.DestroyWindow();
 }
 

@@ -225,6 +225,37 @@ TEST_F(InputBoxTest, InsertedTextFollowsTheSameRuleAndWaitsForAnOpenBox) {
     EXPECT_EQ(PlainText(), CString(std::wstring(398, L'a') + L"\nx"));
 }
 
+TEST_F(InputBoxTest, TextAnInputMethodCommitsIsCountedOnTheCodesLikeTypedText) {
+    ASSERT_GE(emoticon, 0);
+    struct Case {
+        int filler;
+        int pictures;         // pictures of a four-character code after the filler
+        const wchar_t* kept;  // what of the committed "한국어" goes in
+        bool noted;
+    };
+    const Case cases[] = {
+        {397, 0, L"한국어", false},
+        {320, 20, L"", true},  // 400 on the codes in 340 positions
+        {317, 20, L"한국어", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filler);
+        Fill(c.filler);
+        for (int i = 0; i < c.pictures; ++i)
+            box.InsertEmoticon(emoticon);
+        box.SetSel(-1, 0);
+        const CString before = PlainText();
+        BoxAnswer answer(IDOK);
+        testing_support::InputMethod(box.m_hWnd, QString(), QStringLiteral("한국어"));
+        Pump();
+        EXPECT_EQ(answer.shown, c.noted ? 1 : 0);
+        if (c.noted)
+            EXPECT_EQ(answer.text, kFullNote);
+        EXPECT_EQ(PlainText(), before + c.kept);
+        EXPECT_LE(PlainText().GetLength(), CRichEditCtrlEx::kMaxLength);
+    }
+}
+
 TEST_F(InputBoxTest, TextToSendHoldsCodesForPicturesOnlyAndBreaksAsLineFeeds) {
     ASSERT_GE(emoticon, 0);
     Type(QStringLiteral("a b\n"));

@@ -137,16 +137,16 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
     ASSERT_TRUE(PumpUntil([&] { return CMyInfo::GetInstance()->GetStatusMessage() == L"출장 중"; }, 10000));
     EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"민준");
 
-    // Colons in a status message or a name come through whole, for a friend and for the user.
+    // Colons in a status message come through whole; a name with them is refused by the service, since names travel
+    // in fields that are not the last of a line.
     const std::string friendId = WideToUtf8(people.front());
     EXPECT_EQ(server.Control("PROFILE " + friendId + " status 회의: 3:30까지"), "OK");
     ASSERT_TRUE(PumpUntil(
         [&] { return Texts(view.m_wndBuddyList, people.front()).find("/회의: 3:30까지;") != std::string::npos; },
         10000))
         << Texts(view.m_wndBuddyList, people.front());
-    EXPECT_EQ(server.Control("PROFILE +821012345678 name 민준:회사"), "OK");
-    ASSERT_TRUE(PumpUntil([&] { return CMyInfo::GetInstance()->GetName() == L"민준:회사"; }, 10000))
-        << WideToUtf8(CMyInfo::GetInstance()->GetName().str());
+    EXPECT_EQ(server.Control("PROFILE +821012345678 name 민준:회사").rfind("ERR", 0), 0u);
+    EXPECT_EQ(CMyInfo::GetInstance()->GetName(), L"민준");
 
     // The search strip in the skin: initial consonants typed, the friend list filtered.
     CBuddySearchWnd& strip = view.m_wndBuddySearch;

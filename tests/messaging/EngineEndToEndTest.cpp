@@ -140,12 +140,11 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
     ASSERT_TRUE(lee.e.handler.SendProfileUpdate(kLee, 1, L"바쁨"));
     EXPECT_EQ(kim.AwaitMainView("S +821023456789").substr(0, 16), "S +821023456789 ");
     EXPECT_NE(kim.AwaitMainView("S +821023456789").find(" 1 바쁨"), std::string::npos);
-    // Colons in a name or a status message pass the service and the other client whole.
+    // Colons in a status message pass the service and the other client whole. A name goes into fields of other
+    // lines that its colons would split (the sender of a message), so the service refuses a name with them.
     kim.e.mainView.Take();
     ASSERT_TRUE(lee.e.handler.SendProfileUpdate(kLee, 2, L"서연: 회사"));
     ASSERT_TRUE(lee.e.handler.SendProfileUpdate(kLee, 1, L"회의 중:3:30까지"));
-    // The service puts the account name into the lines of the person's messages, which the name's colons would
-    // split: the name goes back before the messages below.
     ASSERT_TRUE(lee.e.handler.SendProfileUpdate(kLee, 2, L"이서연"));
     std::vector<std::string> profileValues;
     ASSERT_TRUE(PumpUntil(
@@ -155,10 +154,10 @@ TEST(EngineEndToEnd, TwoClientsSeeEachOtherAndChat) {
                 if (m.rfind("S +821023456789 ", 0) == 0)
                     profileValues.push_back(m.substr(m.find(' ', 16) + 1));
             }
-            return profileValues.size() == 3;
+            return profileValues.size() == 2;
         },
         10000));
-    EXPECT_EQ(profileValues, (std::vector<std::string>{"2 서연: 회사", "1 회의 중:3:30까지", "2 이서연"}));
+    EXPECT_EQ(profileValues, (std::vector<std::string>{"1 회의 중:3:30까지", "2 이서연"}));
     kim.e.buddies.UpdateBuddyFlags(kim.e.buddies.FindBuddy(kLee)->flags | BUDDY_FLAG_BLOCKED, true, kLee);
     EXPECT_NE(kim.AwaitMainView("CHANGED +821023456789"), "") << "the service confirms the relation";
     EXPECT_EQ(kim.e.buddies.FindBuddy(kLee)->flags & BUDDY_FLAG_BLOCKED, BUDDY_FLAG_BLOCKED);

@@ -38,6 +38,9 @@ TEST(IncomingMessages, EveryContentLetterBecomesItsRecord) {
         {L"M:010:Ann:5:S:code:file.png", "STICKER 010|5|010|Ann|S code,file.png,,"},
         {L"M:010:Ann:5:S:code:file.png:a:b", "STICKER 010|5|010|Ann|S code,file.png,a,b"},
         {L"M:010:Ann:5:S:code:file.png:a", "STICKER 010|5|010|Ann|S code,file.png,,"},
+        // The text is the rest of the body, colons and all.
+        {L"M:010:Ann:5:S:code:file.png:T:회의는 10:30에", "STICKER 010|5|010|Ann|S code,file.png,T,회의는 10:30에"},
+        {L"M:010:Ann:5:S:code:file.png:R:좋아요 :):", "STICKER 010|5|010|Ann|S code,file.png,R,좋아요 :):"},
         {L"M:010:Ann:5:S:single", ""},
         {L"M:010:Ann:5:I:{\"size\":12,\"fileName\":\"f.jpg\",\"ofn\":\"my\",\"ext\":\"jpg\"}",
          "IMAGE 010|5|010|Ann|I 12,f.jpg,my,jpg"},

@@ -178,8 +178,12 @@ TEST(ConfigBasic, ChosenChatFontReachesOpenChatWindowsAtEachConfirmation) {
     };
 
     f.RunSettings([&](CConfigDlg& dialog) {
-        chooseFont(dialog, 14);
+        // A face this system lacks shows as the font that stands in for it.
         CString shown;
+        dialog.m_basicPage.m_editFont.GetWindowText(shown);
+        ASSERT_EQ(faceBefore, L"굴림");
+        EXPECT_EQ(shown.str(), L"NanumGothic (" + std::to_wstring(heightBefore / 20) + L")");
+        chooseFont(dialog, 14);
         dialog.m_basicPage.m_editFont.GetWindowText(shown);
         EXPECT_EQ(shown.str(), L"Liberation Sans (14)");
         dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
