@@ -14,6 +14,7 @@
 #include "core/VorbelApp.h"
 #include "mainwnd/VorbelMainView.h"
 #include "res/Resource.h"
+#include "tests/chat/ChatSendTesting.h"
 #include "tests/e2e/MainViewLogin.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/messaging/EngineClient.h"
@@ -89,6 +90,21 @@ protected:
         hwnd = window->m_hWnd;
         lee->e.rooms.SetChatWindow(kKim, hwnd);
         lee->e.mainView.onMessage = nullptr;
+    }
+    // 김민준's window of the room in front, waiting (with a deadline) for its input box to take the focus.
+    CChatDlg* OpenKimsWindow(const std::wstring& roomId) {
+        if (roomId == kLee)
+            view.OpenRoom(kLee, L"이서연", 0);
+        else
+            view.OpenRoomWindow(0, roomId.c_str());
+        CChatDlg* chat = mainview_testing::ChatOf(roomId);
+        if (!chat)
+            return nullptr;
+        ChatSendProbe probe(chat);
+        chat->SetForegroundWindow();
+        probe.Input().SetFocus();
+        vorbel_test::PumpUntil([&] { return ::GetFocus() == probe.Input().m_hWnd; }, 5000);
+        return chat;
     }
     // 김민준's next line to the service that begins with the prefix, its server time replaced by "T"; "" when none
     // came in time.

@@ -55,21 +55,6 @@ protected:
         CVorbelMainView::s_dialogsFactory = m_savedFactory;
     }
 
-    // 김민준's window of the room, its input box focused.
-    CChatDlg* OpenKims(const std::wstring& roomId) {
-        if (roomId == kLee)
-            view.OpenRoom(kLee, L"이서연", 0);
-        else
-            view.OpenRoomWindow(0, roomId.c_str());
-        CChatDlg* chat = ChatOf(roomId);
-        if (!chat)
-            return nullptr;
-        ChatSendProbe probe(chat);
-        chat->SetForegroundWindow();
-        probe.Input().SetFocus();
-        PumpUntil([&] { return ::GetFocus() == probe.Input().m_hWnd; }, 5000);
-        return chat;
-    }
     // What 이서연's engine delivered to her window of the room as "sender name|letter content", waiting for it; the
     // window forgets it.
     std::string Received(const std::wstring& roomId, const std::string& kind) {
@@ -112,14 +97,14 @@ TEST_F(LineSeparatorsEndToEnd, ANameWithSeparatorsLosesNoGroupOrOneToOneMessage)
     // A name that came with separators (from another device, say) is shown as it is but goes into lines without
     // them; the service puts its own name into what the others get.
     CMyInfo::GetInstance()->SetName(L"민준: 디자인팀, 2팀");
-    CChatDlg* group = OpenKims(kGroup);
+    CChatDlg* group = OpenKimsWindow(kGroup);
     ASSERT_NE(group, nullptr);
     TypeText(::GetFocus(), QStringLiteral("10:30, 회의실"));
     PressEnter(::GetFocus());
     EXPECT_EQ(NextLine("G:"), "G:room-demo-1:T:민준： 디자인팀， 2팀:R:10:30, 회의실");
     EXPECT_EQ(Received(kGroup, "RSTICKER"), "김민준|R 10:30, 회의실");
 
-    CChatDlg* single = OpenKims(kLee);
+    CChatDlg* single = OpenKimsWindow(kLee);
     ASSERT_NE(single, nullptr);
     TypeText(::GetFocus(), QStringLiteral("a:b"));
     PressEnter(::GetFocus());
@@ -145,12 +130,12 @@ TEST_F(LineSeparatorsEndToEnd, ARenameToANameWithSeparatorsIsRefusedOnBothSidesA
     const std::string heard = lee->AwaitMainView("S +821012345678");
     EXPECT_NE(heard.find("김민준2"), std::string::npos) << heard;
 
-    CChatDlg* single = OpenKims(kLee);
+    CChatDlg* single = OpenKimsWindow(kLee);
     ASSERT_NE(single, nullptr);
     TypeText(::GetFocus(), QStringLiteral("ok"));
     PressEnter(::GetFocus());
     EXPECT_EQ(Received(kKim, "RSTICKER"), "김민준2|R ok");
-    CChatDlg* group = OpenKims(kGroup);
+    CChatDlg* group = OpenKimsWindow(kGroup);
     ASSERT_NE(group, nullptr);
     TypeText(::GetFocus(), QStringLiteral("ok"));
     PressEnter(::GetFocus());
@@ -162,7 +147,7 @@ TEST_F(LineSeparatorsEndToEnd, AStickersTextKeepsItsColons) {
     QImage drawn(70, 70, QImage::Format_ARGB32);
     drawn.fill(Qt::magenta);
     ASSERT_TRUE(drawn.save(QString::fromStdWString(picture)));
-    CChatDlg* chat = OpenKims(kLee);
+    CChatDlg* chat = OpenKimsWindow(kLee);
     ASSERT_NE(chat, nullptr);
     ChatSendProbe probe(chat);
     const struct {

@@ -37,17 +37,8 @@ protected:
 
     // 김민준 types the text into his window of the room and sends it; false when the service did not get it.
     bool Send(const std::wstring& roomId, const QString& text) {
-        if (roomId == kLee)
-            view.OpenRoom(kLee, L"이서연", 0);
-        else
-            view.OpenRoomWindow(0, roomId.c_str());
-        CChatDlg* chat = ChatOf(roomId);
-        if (!chat)
-            return false;
-        ChatSendProbe probe(chat);
-        chat->SetForegroundWindow();
-        probe.Input().SetFocus();
-        if (!PumpUntil([&] { return ::GetFocus() == probe.Input().m_hWnd; }, 5000))
+        CChatDlg* chat = OpenKimsWindow(roomId);
+        if (!chat || ::GetFocus() != ChatSendProbe(chat).Input().m_hWnd)
             return false;
         TypeText(::GetFocus(), text);
         PressEnter(::GetFocus());
