@@ -52,10 +52,9 @@ protected:
         StartKimSession();
         if (HasFatalFailure())
             return;
-        lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
-        ASSERT_TRUE(lee->LogIn());
-        ASSERT_TRUE(lee->LoggedIn());
-        ASSERT_FALSE(lee->loggedOut);
+        LogLeeIn(lee);
+        if (HasFatalFailure())
+            return;
         // 이서연's window of the room, ready before anything arrives (her client is another program: its windows
         // never take the activation from 김민준's).
         lee->e.rooms.OpenRoom(kKim, L"김민준");

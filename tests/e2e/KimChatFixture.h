@@ -76,13 +76,19 @@ protected:
         StartClientSession(server.MessagingPort(), kKim, L"김민준", host, view, login, m_savedSkin);
     }
     void EndKimSession() { EndClientSession(view, login, m_savedSkin); }
-    // 이서연 logged in through an engine of her own, and her window of the room, which her engine knows by 김민준's
-    // id. Her window is in place, so the engine's stand-in main view opens nothing else for the room.
-    void OpenLeesWindow(std::unique_ptr<vorbel_test::EngineClient>& lee, CChatDlg*& window, HWND& hwnd) {
+    // 이서연 logged in through an engine of her own.
+    void LogLeeIn(std::unique_ptr<vorbel_test::EngineClient>& lee) {
         lee = std::make_unique<vorbel_test::EngineClient>(server, kLee, L"이서연");
         ASSERT_TRUE(lee->LogIn());
         ASSERT_TRUE(lee->LoggedIn());
         ASSERT_FALSE(lee->loggedOut);
+    }
+    // 이서연 logged in through an engine of her own, and her window of the room, which her engine knows by 김민준's
+    // id. Her window is in place, so the engine's stand-in main view opens nothing else for the room.
+    void OpenLeesWindow(std::unique_ptr<vorbel_test::EngineClient>& lee, CChatDlg*& window, HWND& hwnd) {
+        LogLeeIn(lee);
+        if (::testing::Test::HasFatalFailure())
+            return;
         lee->e.rooms.OpenRoom(kKim, L"김민준");
         window = new CChatDlg(lee->e.rooms.FindRoom(kKim), nullptr, kKim);
         ASSERT_TRUE(window->Create(IDD_CHAT_DLG, nullptr));

@@ -44,10 +44,7 @@ protected:
         StartKimSession();
         if (HasFatalFailure())
             return;
-        lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
-        ASSERT_TRUE(lee->LogIn());
-        ASSERT_TRUE(lee->LoggedIn());
-        ASSERT_FALSE(lee->loggedOut);
+        LogLeeIn(lee);
     }
     void TearDown() override {
         lee.reset();

@@ -74,10 +74,8 @@ TEST_F(WaitingMessagesEndToEnd, MessagesToAFriendWhoIsAwayArriveInOrderAtHerNext
     ASSERT_TRUE(Send(kGroup, QStringLiteral("group")));
     ASSERT_TRUE(Send(kLee, QStringLiteral("second")));
 
-    lee = std::make_unique<EngineClient>(server, kLee, L"이서연");
-    ASSERT_TRUE(lee->LogIn());
-    ASSERT_TRUE(lee->LoggedIn());
-    ASSERT_FALSE(lee->loggedOut);
+    LogLeeIn(lee);
+    ASSERT_FALSE(HasFatalFailure());
     // Her engine knows the one-to-one room by 김민준's id.
     EXPECT_EQ(Delivered(kKim, 2), (std::vector<std::string>{"김민준|R first", "김민준|R second"}));
     EXPECT_EQ(Delivered(kGroup, 1), (std::vector<std::string>{"김민준|R group"}));
