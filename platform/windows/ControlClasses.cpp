@@ -1002,10 +1002,9 @@ bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e)
     if (!commit.isEmpty() && FindLive(hwnd)) {
         const int room = IsRichEditControl(hwnd) ? RichEditRoomLeft(hwnd) : RoomLeft(hwnd);
         if (room < commit.size()) {
-            // Composed text that does not fit the field's own limit is cut, as typing stops at the limit.
+            // Composed text that does not fit the field's own limit is cut with the beep typing gives at the limit.
             e->setCommitString(commit.left(std::max(room, 0)));
-            if (room <= 0)
-                ::MessageBeep(0);
+            ::MessageBeep(0);
         }
     }
     return false;

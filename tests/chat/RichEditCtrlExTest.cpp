@@ -237,6 +237,7 @@ TEST_F(InputBoxTest, TextAnInputMethodCommitsIsCountedOnTheCodesLikeTypedText) {
         {397, 0, L"한국어", false},
         {398, 0, L"한국", true},  // the control's own limit leaves room for two: it must not decide silently
         {320, 20, L"", true},     // 400 on the codes in 340 positions
+        {318, 20, L"한국", true},
         {317, 20, L"한국어", false},
     };
     const QString word = QStringLiteral("한국어");
