@@ -993,20 +993,21 @@ bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e)
     WindowRecord* rec = FindLive(hwnd);
     if (!rec || !IsEditControl(hwnd))
         return false;
-    QString commit = e->commitString();
-    if (!commit.isEmpty()) {
-        int room = IsRichEditControl(hwnd) ? RichEditRoomLeft(hwnd) : RoomLeft(hwnd);
+    // The window sees the composition as messages first, with the whole committed text, so that a rule of its own
+    // decides what of it fits; a window that keeps the messages from the default processing keeps the text from the
+    // field.
+    if (!RouteInputMethodEvent(hwnd, e->preeditString().toStdWString(), e->commitString().toStdWString()))
+        return true;
+    const QString commit = e->commitString();
+    if (!commit.isEmpty() && FindLive(hwnd)) {
+        const int room = IsRichEditControl(hwnd) ? RichEditRoomLeft(hwnd) : RoomLeft(hwnd);
         if (room < commit.size()) {
-            // Composed text that does not fit is cut, as typing stops at the limit.
+            // Composed text that does not fit the field's own limit is cut with the beep typing gives at the limit.
             e->setCommitString(commit.left(std::max(room, 0)));
-            if (room <= 0)
-                ::MessageBeep(0);
+            ::MessageBeep(0);
         }
     }
-    // The window sees the composition as messages first; a window that keeps them from the default processing
-    // keeps the text from the field.
-    bool pass = RouteInputMethodEvent(hwnd, e->preeditString().toStdWString(), e->commitString().toStdWString());
-    return !pass;
+    return false;
 }
 
 void platform::detail::PrepareControlPaint(HWND hwnd) {

@@ -230,29 +230,49 @@ TEST_F(InputBoxTest, TextAnInputMethodCommitsIsCountedOnTheCodesLikeTypedText) {
     struct Case {
         int filler;
         int pictures;         // pictures of a four-character code after the filler
-        const wchar_t* kept;  // what of the committed "한국어" goes in
+        const wchar_t* kept;  // what of "한국어" goes in, committed at once or typed letter by letter
         bool noted;
     };
     const Case cases[] = {
         {397, 0, L"한국어", false},
-        {320, 20, L"", true},  // 400 on the codes in 340 positions
+        {398, 0, L"한국", true},  // the control's own limit leaves room for two: it must not decide silently
+        {320, 20, L"", true},     // 400 on the codes in 340 positions
+        {318, 20, L"한국", true},
         {317, 20, L"한국어", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.filler);
+    const QString word = QStringLiteral("한국어");
+    auto fill = [&](const Case& c) {
         Fill(c.filler);
         for (int i = 0; i < c.pictures; ++i)
             box.InsertEmoticon(emoticon);
         box.SetSel(-1, 0);
-        const CString before = PlainText();
-        BoxAnswer answer(IDOK);
-        testing_support::InputMethod(box.m_hWnd, QString(), QStringLiteral("한국어"));
-        Pump();
-        EXPECT_EQ(answer.shown, c.noted ? 1 : 0);
-        if (c.noted)
-            EXPECT_EQ(answer.text, kFullNote);
+        return PlainText();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filler);
+        const CString before = fill(c);
+        {
+            BoxAnswer answer(IDOK);
+            testing_support::InputMethod(box.m_hWnd, QString(), word);
+            Pump();
+            EXPECT_EQ(answer.shown, c.noted ? 1 : 0);
+            if (c.noted)
+                EXPECT_EQ(answer.text, kFullNote);
+        }
         EXPECT_EQ(PlainText(), before + c.kept);
         EXPECT_LE(PlainText().GetLength(), CRichEditCtrlEx::kMaxLength);
+
+        // Typing the same letters into the same box keeps the same and tells the same.
+        fill(c);
+        int typedNotes = 0;
+        for (QChar letter : word) {
+            BoxAnswer answer(IDOK);
+            Type(QString(letter));
+            Pump();
+            typedNotes += answer.shown;
+        }
+        EXPECT_EQ(PlainText(), before + c.kept);
+        EXPECT_EQ(typedNotes > 0, c.noted);
     }
 }
 

@@ -152,14 +152,18 @@ TEST_F(LineSeparatorsEndToEnd, AStickersTextKeepsItsColons) {
         std::string received;
     } cases[] = {
         {QStringLiteral("회의는 10:30에"), "김민준|S s001,sticker_01.png,T,회의는 10:30에"},
+        {QStringLiteral("좋아요 :)"), "김민준|S s001,sticker_01.png,T,좋아요 :)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.received);
         ASSERT_TRUE(probe.Sticker().SetStickerImage(picture));
         probe.Sticker().SetStickerKey(L"s001:sticker_01.png");
         chat->SendMessage(UWM_CHAT_INPUT_CHANGED, 0, 0);
-        TypeText(::GetFocus(), c.typed);
-        PressEnter(::GetFocus());
+        // 이서연's stand-in window of the room shows up with the first message and takes the focus; 김민준 goes
+        // back to his box.
+        probe.Input().SetFocus();
+        TypeText(probe.Input().m_hWnd, c.typed);
+        PressEnter(probe.Input().m_hWnd);
         EXPECT_EQ(Received(kKim, "STICKER"), c.received);
     }
 }

@@ -123,7 +123,7 @@ TEST(Ime, EditFieldTakesComposedTextWithinItsLimitUnlessItsProcedureKeepsIt) {
     EXPECT_EQ(text(), L"가나");
     InputMethod(edit.m_hWnd, QString(), QStringLiteral("다라"));
     EXPECT_EQ(text(), L"가나다");
-    EXPECT_EQ(Read(edit.m_hWnd, GCS_RESULTSTR), L"다");
+    EXPECT_EQ(Read(edit.m_hWnd, GCS_RESULTSTR), L"다라") << "the window reads the whole committed text";
 
     edit.SetWindowText(L"");
     edit.keep = true;
