@@ -1,7 +1,7 @@
 // The bubble list at a new width lays out the rows on screen at once and the others when a scroll brings them into
 // view. Resized lists are scrolled through rows not laid out yet: the rows must lie one under another at their
 // height for the new width, the view must keep its place, the scroll range must end at the true height and clicks
-// must reach the bubble under the pointer.
+// must reach the bubble under the pointer. The last test leaves grabs of the list at each width under test-output/.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -171,5 +171,7 @@ TEST(BubbleListResize, AViewAwayFromTheEndKeepsItsTopRowAndClicksHitTheirBubbles
         EXPECT_EQ(top->rowRect.top, at);
         f.ExpectRowsLaidOutAtTheWidth();
         f.ExpectClicksHitTheirBubbles();
+        // For a person to look at.
+        SaveGrab(Grab(f.parent.m_hWnd), QString("bubble-list-resized-%1").arg(width));
     }
 }
