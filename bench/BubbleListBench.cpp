@@ -165,10 +165,9 @@ void MovePointer(benchmark::State& state) {
     }
 }
 
-// One step of dragging the window's frame: the list gets another width (back and forth, as a drag does) and paints
+// Steps of dragging the window's frame: the list gets another width (back and forth, as a drag does) and paints
 // the screen at it.
-void ResizeWindow(benchmark::State& state) {
-    Fixture f(static_cast<int>(state.range(0)));
+void DragFrame(Fixture& f, benchmark::State& state) {
     f.list.Invalidate(FALSE);
     f.list.UpdateWindow();
     const int widths[] = {340, 360};
@@ -178,6 +177,19 @@ void ResizeWindow(benchmark::State& state) {
         f.list.UpdateWindow();
         next ^= 1;
     }
+}
+
+void ResizeWindow(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    DragFrame(f, state);
+}
+
+// The same with the view at the first bubble, so the rows below the screen all move with the rows on it.
+void ResizeWindowAtTop(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    f.list.SetAutoScroll(0);
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    DragFrame(f, state);
 }
 
 void PaintScreen(benchmark::State& state) {
@@ -391,6 +403,7 @@ BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MovePointer)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizeWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResizeWindowAtTop)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
@@ -418,6 +431,8 @@ public:
                           << "  MovePointer: ratio " << ratio("MovePointer/10000", "MovePointer/100") << "\n"
                           << "  PaintScreen: ratio " << ratio("PaintScreen/10000", "PaintScreen/100") << "\n"
                           << "  ResizeWindow: ratio " << ratio("ResizeWindow/10000", "ResizeWindow/100") << "\n"
+                          << "  ResizeWindowAtTop: ratio " << ratio("ResizeWindowAtTop/10000", "ResizeWindowAtTop/100")
+                          << "\n"
                           << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
                           << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"
                           << "One message parsed and laid out against a QTextLayout of it: ratio "

@@ -203,7 +203,7 @@ private:
     // The first row that reaches down to the content position.
     int FirstRowReaching(unsigned position) const;
     bool IsStale(const CBubbleItem* item) const { return item->layoutWidth != m_viewWidth; }
-    // Tells the scroll bars of a range or position that a layout of the view changed.
+    // Hands the range and position a layout of the view changed to the scroll bars.
     void ShowViewLayout();
     // Puts the item into the list before the one at the position (at the end when there is none) and numbers the
     // bubbles from it on; returns where it went.
