@@ -4,7 +4,7 @@
 // a plain QTextLayout into an image of the same size. Beside them the parse and layout of one typical message, of a
 // full-length message, of a file label with a long name and of a large picture, the first against a plain
 // QTextLayout of the same text; and the memory 1,000 full-length messages keep, per character and against their
-// UTF-16 text.
+// UTF-16 text. One step of a drag that resizes the window is timed as a ratio too.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -163,6 +163,33 @@ void MovePointer(benchmark::State& state) {
         f.list.SendMessage(WM_MOUSEMOVE, 0, points[next]);
         next ^= 1;
     }
+}
+
+// Steps of dragging the window's frame: the list gets another width (back and forth, as a drag does) and paints
+// the screen at it.
+void DragFrame(Fixture& f, benchmark::State& state) {
+    f.list.Invalidate(FALSE);
+    f.list.UpdateWindow();
+    const int widths[] = {340, 360};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        f.list.MoveWindow(0, 0, widths[next], 600, FALSE);
+        f.list.UpdateWindow();
+        next ^= 1;
+    }
+}
+
+void ResizeWindow(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    DragFrame(f, state);
+}
+
+// The same with the view at the first bubble, so the rows below the screen all move with the rows on it.
+void ResizeWindowAtTop(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    f.list.SetAutoScroll(0);
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    DragFrame(f, state);
 }
 
 void PaintScreen(benchmark::State& state) {
@@ -375,6 +402,8 @@ BENCHMARK(DeleteBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MovePointer)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResizeWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResizeWindowAtTop)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
@@ -401,6 +430,9 @@ public:
                           << "  ClickBubble: ratio " << ratio("ClickBubble/10000", "ClickBubble/100") << "\n"
                           << "  MovePointer: ratio " << ratio("MovePointer/10000", "MovePointer/100") << "\n"
                           << "  PaintScreen: ratio " << ratio("PaintScreen/10000", "PaintScreen/100") << "\n"
+                          << "  ResizeWindow: ratio " << ratio("ResizeWindow/10000", "ResizeWindow/100") << "\n"
+                          << "  ResizeWindowAtTop: ratio " << ratio("ResizeWindowAtTop/10000", "ResizeWindowAtTop/100")
+                          << "\n"
                           << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
                           << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"
                           << "One message parsed and laid out against a QTextLayout of it: ratio "

@@ -40,6 +40,8 @@ struct CBubbleItem {
     COLORREF textColor = 0;
     CRect rowRect;
     int contentTop = 0;  // top of the row in the list's content, kept by the list for painting
+    // The list width the row was measured at; at another width its height is only an estimate.
+    int layoutWidth = 0;
     CRect pictureRect;
     int side = 0;
     short leftSide = 0;

@@ -190,10 +190,7 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     if (m_items.empty())
         m_totalHeight += MarginsHeight();
     const bool last = std::next(InsertItemAt(item, position)) == m_items.end();
-    const CSize measured = MeasureItem(item);
-    item->width = measured.cx;
-    item->height = measured.cy;
-    m_totalHeight += static_cast<unsigned>(std::max<LONG>(0, measured.cy));
+    GrowTotal(Remeasure(item));
     if (last) {
         if (!m_topsDirty) {
             if (m_items.size() == 1)
@@ -246,6 +243,7 @@ int CVorbelListCtrl::Remeasure(CBubbleItem* item) {
     const CSize size = MeasureItem(item);
     item->width = size.cx;
     item->height = size.cy;
+    item->layoutWidth = size.cx > 0 ? m_viewWidth : 0;
     return SpanOf(item) - before;
 }
 
@@ -499,25 +497,9 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
     return CSize(width, height);
 }
 
-void CVorbelListCtrl::RelayoutAll() {
-    m_topsDirty = true;
-    m_count = 0;
-    m_totalHeight = m_items.empty() ? 0 : MarginsHeight();
-    m_indexMap.clear();
-    for (CBubbleItem* item : m_items) {
-        item->index = m_count;
-        if (IsMessageKind(item->kind))
-            m_totalHeight += kGap;
-        const CSize size = MeasureItem(item);
-        item->width = size.cx;
-        item->height = size.cy;
-        ++m_count;
-        m_totalHeight += static_cast<unsigned>(std::max(0, item->height));
-        m_indexMap[item->index] = item;
-    }
-}
-
 void CVorbelListCtrl::RecalcLayout() {
+    // Whether the view shows the end of the content is judged at the size the user saw.
+    const bool atBottom = m_autoScroll || m_scrollPos >= TopLimit();
     m_paintingEnabled = 0;
     if (m_hWnd) {
         CRect client;
@@ -525,11 +507,131 @@ void CVorbelListCtrl::RecalcLayout() {
         m_viewWidth = client.Width();
         m_viewHeight = client.Height();
     }
-    RelayoutAll();
+    // At a new width only the rows on screen are measured, so a drag of the frame costs the same in a long history
+    // as in a short one.
+    if (m_topsDirty)
+        ComputeTops();
+    if (atBottom)
+        LayOutBottom();
+    LayOutView();
     m_paintingEnabled = 1;
     UpdateScrollBar(m_autoScroll);
     if (m_hWnd)
         Invalidate(TRUE);
+}
+
+int CVorbelListCtrl::FirstRowReaching(unsigned position) const {
+    int first = 0, last = m_count;
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        const CBubbleItem* item = GetItem(middle);
+        if (item && static_cast<long long>(item->contentTop) + item->height < static_cast<long long>(position))
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return first;
+}
+
+void CVorbelListCtrl::LayOutBottom() {
+    if (!m_hWnd || m_viewWidth <= 0 || m_viewHeight <= 0 || m_count == 0)
+        return;
+    if (m_topsDirty)
+        ComputeTops();
+    long long grown = 0;
+    long long covered = std::max(0, static_cast<int>(s_margins.bottom));
+    int first = m_count;
+    // One row more than fills the view: a paint also draws the row whose bottom meets the view's top.
+    for (int index = m_count - 1; index >= 0 && covered <= m_viewHeight; --index) {
+        CBubbleItem* item = GetItem(index);
+        if (!item)
+            break;
+        if (IsStale(item))
+            grown += Remeasure(item);
+        covered += SpanOf(item);
+        first = index;
+    }
+    if (grown) {
+        GrowTotal(grown);
+        PlaceFrom(first);
+    }
+    m_scrollPos = TopLimit();
+}
+
+void CVorbelListCtrl::LayOutView() {
+    if (!m_hWnd || m_viewWidth <= 0 || m_viewHeight <= 0 || m_count == 0)
+        return;
+    if (m_topsDirty)
+        ComputeTops();
+    const unsigned totalBefore = m_totalHeight, positionBefore = m_scrollPos;
+    const long long view = m_viewHeight;
+    // Each round measures at least one row, or ends.
+    for (int round = 0; round <= m_count; ++round) {
+        if (m_scrollPos >= TopLimit()) {
+            LayOutBottom();
+            break;
+        }
+        const long long position = m_scrollPos;
+        const int first = FirstRowReaching(m_scrollPos);
+        if (first >= m_count)
+            break;
+        int anchor = first;
+        for (int index = first; index < m_count; ++index) {
+            const CBubbleItem* item = GetItem(index);
+            if (!item || item->contentTop > position + view)
+                break;
+            if (!IsStale(item)) {
+                anchor = index;
+                break;
+            }
+        }
+        // The rows above the anchor change the view's position by what they grew, so the anchor stays put.
+        long long above = 0, below = 0;
+        bool measured = false;
+        for (int index = first; index < anchor; ++index) {
+            above += Remeasure(GetItem(index));
+            measured = true;
+        }
+        long long top = static_cast<long long>(GetItem(anchor)->contentTop) + above;
+        for (int index = anchor; index < m_count; ++index) {
+            CBubbleItem* item = GetItem(index);
+            if (!item || top > position + above + view)
+                break;
+            if (IsStale(item)) {
+                below += Remeasure(item);
+                measured = true;
+            }
+            top += SpanOf(item);
+        }
+        if (!measured)
+            break;
+        GrowTotal(above + below);
+        PlaceFrom(first);
+        m_scrollPos = static_cast<unsigned>(std::clamp<long long>(position + above, 0, TopLimit()));
+    }
+    if (m_totalHeight != totalBefore || m_scrollPos != positionBefore)
+        ShowViewLayout();
+}
+
+void CVorbelListCtrl::ShowViewLayout() {
+    const unsigned view = static_cast<unsigned>(std::max(0, m_viewHeight));
+    if ((m_totalHeight > view) != (m_scrollBarShown != 0)) {
+        SetTimer(kRelayoutTimer, 0, nullptr);
+        return;
+    }
+    if (!m_scrollBarShown)
+        return;
+    m_scrollInfo.cbSize = sizeof(SCROLLINFO);
+    m_scrollInfo.fMask = SIF_ALL;
+    m_scrollInfo.nMin = 0;
+    m_scrollInfo.nMax = static_cast<int>(m_totalHeight);
+    m_scrollInfo.nPage = view;
+    m_scrollInfo.nPos = static_cast<int>(m_scrollPos);
+    SetScrollInfo(SB_VERT, &m_scrollInfo, TRUE);
+    if (m_pSkinScroll) {
+        if (CScrollBar* bar = m_pSkinScroll->GetScrollBarCtrl(SB_VERT))
+            bar->SetScrollPos(static_cast<int>(m_scrollPos), TRUE);
+    }
 }
 
 void CVorbelListCtrl::SetAutoScroll(int flag) {
@@ -641,6 +743,7 @@ void CVorbelListCtrl::OnPaint() {
     dc.FillSolidRect(client, RGB(255, 255, 255));
     if (m_topsDirty)
         ComputeTops();
+    LayOutView();
     CRect clip;
     dc.GetClipBox(&clip);
     std::vector<CBubbleItem*> before;

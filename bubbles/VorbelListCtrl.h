@@ -194,8 +194,17 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Numbers every item and measures it again, as a new width needs.
-    void RelayoutAll();
+    // Measures the rows on screen that were laid out at another width. The first row in view that is up to date
+    // keeps its place on screen (rows measured above it move the view with them); a view at the end of the content
+    // stays there. Rows off screen keep their last height as an estimate until they come into view.
+    void LayOutView();
+    // Measures the stale rows that fill the view from the end of the content and puts the view there.
+    void LayOutBottom();
+    // The first row that reaches down to the content position.
+    int FirstRowReaching(unsigned position) const;
+    bool IsStale(const CBubbleItem* item) const { return item->layoutWidth != m_viewWidth; }
+    // Hands the range and position a layout of the view changed to the scroll bars.
+    void ShowViewLayout();
     // Puts the item into the list before the one at the position (at the end when there is none) and numbers the
     // bubbles from it on; returns where it went.
     std::list<CBubbleItem*>::iterator InsertItemAt(CBubbleItem* item, int position);
@@ -207,6 +216,8 @@ private:
     int RemeasureBelowChange(int index);
     // Measures the bubble again and returns how much taller it became.
     int Remeasure(CBubbleItem* item);
+    // Scroll bars that come or go change the width, so a paint that measured rows leaves that to this timer.
+    static constexpr UINT_PTR kRelayoutTimer = 3;
     void GrowTotal(long long by);
     // Places the bubbles from the index on one under another, when the tops are kept at all.
     void PlaceFrom(int index);

@@ -12,7 +12,6 @@ namespace {
 constexpr int kLine = 50;
 constexpr UINT_PTR kDragUpTimer = 1;
 constexpr UINT_PTR kDragDownTimer = 2;
-constexpr UINT_PTR kRelayoutTimer = 3;
 
 bool IsMessageKind(int kind) {
     return kind == 1 || kind == 2 || kind == 8;
