@@ -6,10 +6,22 @@
 
 using namespace platform::detail;
 
+namespace {
+
+// One character's advance is the glyph's own, read without shaping the text; text is drawn a character at a time
+// often enough for shaping it once more to show.
+int AdvanceOf(const QFontMetrics& fm, const QString& text) {
+    if (text.size() == 1 && !text[0].isSurrogate())
+        return fm.horizontalAdvance(text[0]);
+    return fm.horizontalAdvance(text);
+}
+
+}  // namespace
+
 QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground) {
     const QFont& font = CurrentFont(dc);
     QFontMetrics fm(font);
-    const QRect cell(left, top, fm.horizontalAdvance(text), fm.ascent() + fm.descent());
+    const QRect cell(left, top, AdvanceOf(fm, text), fm.ascent() + fm.descent());
     if (fillBackground && !cell.isEmpty())
         p.fillRect(cell, ToQColor(dc->state.bkColor));
     if (!text.isEmpty()) {
@@ -73,7 +85,7 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         for (qsizetype i = 0; i < text.size(); ++i)
             width += dx[i];
     } else {
-        width = fm.horizontalAdvance(text);
+        width = AdvanceOf(fm, text);
     }
     const GdiFont* gdiFont = FontOf(dc->state.font);
     const int escapement = gdiFont ? gdiFont->logFont.lfEscapement : 0;
