@@ -964,13 +964,59 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
     const bool clipped = dc->GetClipBox(&clip) != NULLREGION && !clip.IsRectEmpty();
     // Characters are drawn from their cells' top-left corners.
     const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    for (const tagBubbleRun& run : m_runs) {
-        if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom))
+    std::wstring text;
+    std::vector<INT> advances;
+    for (std::size_t index = 0; index < m_runs.size();) {
+        const tagBubbleRun& run = m_runs[index];
+        if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom)) {
+            ++index;
             continue;
-        PaintRun(dc, run);
+        }
+        // Neighbouring characters of one look on one line go out together, each in its own cell.
+        std::size_t end = index + 1;
+        if (PlainCharacter(run)) {
+            const COLORREF color = StyleOf(run).GetTextColor(run.rect, m_hoverAreas);
+            while (end < m_runs.size() && PlainCharacter(m_runs[end]) && m_runs[end].style == run.style &&
+                   m_runs[end].rect.top == run.rect.top && m_runs[end].rect.left == m_runs[end - 1].rect.right &&
+                   StyleOf(m_runs[end]).GetTextColor(m_runs[end].rect, m_hoverAreas) == color)
+                ++end;
+        }
+        if (end - index == 1) {
+            PaintRun(dc, run);
+        } else {
+            text.clear();
+            advances.clear();
+            for (std::size_t k = index; k < end; ++k) {
+                text += m_runs[k].text == L'\t' ? L' ' : m_runs[k].text;
+                advances.push_back(m_runs[k].rect.Width());
+            }
+            PaintCharacters(dc, run, text, advances);
+        }
+        index = end;
     }
     dc->SetTextAlign(oldAlign);
     return 1;
+}
+
+bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    return run.text > 0 && run.text != L'\r' && run.text != L'\n' && !run.selected && !style.IsObject() &&
+           !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0;
+}
+
+void CVorbelParserMngr::PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,
+                                        const std::vector<INT>& advances) {
+    const tagBubbleStyle& run = StyleOf(first);
+    CFont* font = RunFont(dc, run);
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(first.rect, m_hoverAreas));
+    dc->ExtTextOut(first.rect.left, first.rect.top, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+                   advances.data());
+    dc->SetTextColor(oldColor);
+    dc->SetBkMode(oldMode);
+    if (old)
+        dc->SelectObject(old);
 }
 
 void CVorbelParserMngr::PaintRun(CDC* dc, const tagBubbleRun& placed) {

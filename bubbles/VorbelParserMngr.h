@@ -194,6 +194,11 @@ private:
     // painting use the same one.
     CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr);
     void PaintRun(CDC* dc, const tagBubbleRun& run);
+    // A run of one plain character that may be drawn together with its neighbours of the same look.
+    bool PlainCharacter(const tagBubbleRun& run) const;
+    // Characters of the first run's look, each advanced by its cell's width.
+    void PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,
+                         const std::vector<INT>& advances);
     static int FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y, const CBubbleHitAreas** vector,
                         const tagBubbleHitArea** area);
 
