@@ -75,19 +75,26 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     const QFont& font = CurrentFont(dc);
     const QFontMetrics fm(font);
     const qreal baseline = top + fm.ascent();
+    // Glyph runs carry no lines; underlined or struck text keeps each character's own line.
+    const bool lines = font.underline() || font.strikeOut() || font.overline();
     bool penSet = false;
     int x = left;
     qsizetype start = 0;
     while (start < text.size()) {
+        if (!lines && text[start] == QLatin1Char(' ')) {
+            // A space leaves no ink.
+            x += dx[start++];
+            continue;
+        }
         qsizetype end = start + 1;
         if (PlainCharacter(text[start])) {
             const QChar::Script script = text[start].script();
-            while (end < text.size() && PlainCharacter(text[end]) && text[end].script() == script)
+            while (end < text.size() && PlainCharacter(text[end]) && text[end] != QLatin1Char(' ') &&
+                   text[end].script() == script)
                 ++end;
         }
         bool drawn = false;
-        // Glyph runs carry no lines; underlined or struck text keeps each character's own line.
-        if (end - start > 1 && !font.underline() && !font.strikeOut() && !font.overline()) {
+        if (end - start > 1 && !lines) {
             QTextLayout layout(text.mid(start, end - start), font);
             layout.beginLayout();
             layout.createLine();
