@@ -1,16 +1,19 @@
 // The bubble list with 10,000 bubbles against the same with 100: adding one more bubble, deleting the newest, giving
 // a recent bubble a new text, a pointer move with a click and painting one visible screen, each printed as a ratio
 // (the work should not grow with the history), and the screen's paint against the visible messages' text drawn with
-// a plain QTextLayout into an image of the same size. Beside them the parse and layout of one typical message, of a
-// full-length message, of a file label with a long name and of a large picture, the first against a plain
-// QTextLayout of the same text; and the memory 1,000 full-length messages keep, per character and against their
-// UTF-16 text. One step of a drag that resizes the window is timed as a ratio too.
+// a plain QTextLayout into an image of the same size, and against the same bubbles drawn from prepared shapes and
+// static text. Beside them the parse and layout of one typical message, of a full-length message, of a file label
+// with a long name and of a large picture, the first against a plain QTextLayout of the same text; and the memory
+// 1,000 full-length messages keep, per character and against their UTF-16 text. One step of a drag that resizes the
+// window is timed as a ratio too.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QStaticText>
 #include <QTemporaryDir>
 #include <QTextLayout>
 
@@ -242,6 +245,76 @@ void PaintScreenQTextLayoutBaseline(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(visible.size());
 }
 
+// The same screen drawn as a Qt program that keeps everything prepared would draw it: for each visible bubble its
+// background shape (a path made once), its sender picture, its name and time and its message (text laid out once
+// into static text, with its markup), into an image of the list's size that is then copied out, as the list's
+// buffer is.
+void PaintScreenPreparedBaseline(benchmark::State& state) {
+    Fixture f(10000);
+    f.list.Invalidate(FALSE);
+    f.list.UpdateWindow();
+    CRect client;
+    f.list.GetClientRect(&client);
+    QFont font(QStringLiteral("dotum"));
+    font.setPixelSize(12);
+    QFont small(QStringLiteral("dotum"));
+    small.setPixelSize(10);
+    struct Bubble {
+        QPainterPath shape;
+        QStaticText name, time, message;
+        QPointF namePos, timePos, messagePos;
+        QRectF picture;
+    };
+    QImage picture(36, 36, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0xFF8899AA);
+    std::vector<Bubble> bubbles;
+    for (int index = 0; index < f.list.GetCount(); ++index) {
+        const CBubbleItem* item = f.list.GetItem(index);
+        const int top = item->contentTop - static_cast<int>(f.list.m_scrollPos);
+        if (top + item->height < 0 || top > client.Height())
+            continue;
+        Bubble b;
+        const QRectF frame(8 + 38, top + 24, std::max(item->width, 40), std::max(item->height - 28, 20));
+        b.shape.addRoundedRect(frame, 6, 6);
+        b.picture = QRectF(9, top + 1, 36, 36);
+        b.name = QStaticText(QString::fromStdWString(item->senderName));
+        b.name.prepare(QTransform(), font);
+        b.namePos = QPointF(frame.left() + 9, top + 6);
+        b.time = QStaticText(QString::fromStdWString(item->timeText));
+        b.time.prepare(QTransform(), small);
+        b.timePos = QPointF(client.Width() - 60, top + 6);
+        b.message = QStaticText(QString::fromStdWString(item->messageBlock.GetText()));
+        b.message.setTextFormat(Qt::RichText);
+        b.message.setTextWidth(frame.width() - 18);
+        b.message.prepare(QTransform(), font);
+        b.messagePos = QPointF(frame.left() + 9, frame.top() + 4);
+        bubbles.push_back(std::move(b));
+    }
+    QImage buffer(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
+    QImage screen(client.Width(), client.Height(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        buffer.fill(Qt::white);
+        {
+            QPainter painter(&buffer);
+            for (const Bubble& b : bubbles) {
+                painter.fillPath(b.shape, QColor(0xFB, 0xFB, 0xFB));
+                painter.drawImage(b.picture, picture);
+                painter.setFont(font);
+                painter.setPen(QColor(0x9F, 0xA1, 0xA3));
+                painter.drawStaticText(b.namePos, b.name);
+                painter.setFont(small);
+                painter.drawStaticText(b.timePos, b.time);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawStaticText(b.messagePos, b.message);
+            }
+        }
+        QPainter out(&screen);
+        out.drawImage(0, 0, buffer);
+    }
+    state.counters["messages"] = static_cast<double>(bubbles.size());
+}
+
 // A memory DC with the 12-pixel "dotum" face selected and, when a size is given, a 32-bit bitmap to paint into.
 class BlockDc {
 public:
@@ -406,6 +479,7 @@ BENCHMARK(ResizeWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizeWindowAtTop)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaintScreenPreparedBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayoutLongMessage)->Unit(benchmark::kMicrosecond);
@@ -435,6 +509,9 @@ public:
                           << "\n"
                           << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
                           << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"
+                          << "The screen of 10,000 bubbles against the same bubbles drawn from prepared shapes and "
+                             "static text: ratio "
+                          << ratio("PaintScreen/10000", "PaintScreenPreparedBaseline") << "\n"
                           << "One message parsed and laid out against a QTextLayout of it: ratio "
                           << ratio("ParseAndLayout", "QTextLayoutBaseline") << "\n"
                           << "1,000 messages of 1,200 characters keep " << g_bytesPerCharacter

@@ -49,6 +49,17 @@ int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int meas
         m_cachedRect = *rect;
         return 0;
     }
+    // A repaint of an unchanged block, the same width and no selection being made, moves the runs where they go
+    // now: only the drawing is done again.
+    const CPoint none(10000000, 10000000);
+    const bool plainPaint = !measure && a == none && b == none && (!selection || *selection == 0);
+    if (plainPaint && CanMoveLayout(dc, *rect, m_markup)) {
+        MoveLayout(*rect);
+        const int result = PaintRuns(dc, *rect);
+        m_cachedRect = *rect;
+        DeleteFonts();
+        return result;
+    }
     int result = 0;
     if (Layout(dc, *rect, m_text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {
         if (measure) {
@@ -56,6 +67,8 @@ int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int meas
             m_cachedRect = *rect;
             result = 1;
         } else {
+            if (plainPaint)
+                KeepLayoutForPaint(dc);
             result = PaintRuns(dc, *rect);
             m_cachedRect = *rect;
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/TextForms.h"
-#include "ui/MemDC.h"
 #include "ui/SkinScrollWnd.h"
 
 BEGIN_MESSAGE_MAP(CVorbelListCtrl, CWnd)
@@ -737,15 +736,31 @@ void CVorbelListCtrl::OnPaint() {
     CPaintDC paint(this);
     if (!m_paintingEnabled)
         return;
-    VORBEL::CMemDC dc(&paint);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, RGB(255, 255, 255));
+    CRect clip;
+    paint.GetClipBox(&clip);
+    clip.IntersectRect(clip, client);
+    if (clip.IsRectEmpty())
+        return;
+    // The back buffer stays from paint to paint: making and filling a new one costs more than the rows on screen.
+    if (!m_backBuffer.GetSafeHandle() || m_backBufferSize != client.Size()) {
+        m_backBuffer.DeleteObject();
+        if (!m_backBuffer.CreateCompatibleBitmap(&paint, client.Width(), client.Height()))
+            return;
+        m_backBufferSize = client.Size();
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(&paint);
+    CBitmap* oldBitmap = dc.SelectObject(&m_backBuffer);
+    dc.SetWindowOrg(client.left, client.top);
+    // A part of the window is clipped to; the whole one needs no clip.
+    if (clip != client)
+        dc.IntersectClipRect(clip);
+    dc.FillSolidRect(clip, RGB(255, 255, 255));
     if (m_topsDirty)
         ComputeTops();
     LayOutView();
-    CRect clip;
-    dc.GetClipBox(&clip);
     std::vector<CBubbleItem*> before;
     before.swap(m_painted);
     const int offset = client.top - static_cast<int>(m_scrollPos);
@@ -786,6 +801,8 @@ void CVorbelListCtrl::OnPaint() {
         else
             item->rowRect = CRect(0, 0, 0, 0);
     }
+    paint.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &dc, clip.left, clip.top, SRCCOPY);
+    dc.SelectObject(oldBitmap);
 }
 
 void CVorbelListCtrl::ComputeTops() {

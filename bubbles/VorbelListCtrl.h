@@ -237,6 +237,9 @@ private:
     int m_contentEnd = 0;
     // The rows laid out on screen by the paints since they last moved: the only ones the pointer can hit.
     std::vector<CBubbleItem*> m_painted;
+    // What paints draw into before the screen gets it, kept at the client's size.
+    CBitmap m_backBuffer;
+    CSize m_backBufferSize;
     // Bubbles that may carry selection marks (painted while a selection was made), unless a select-all marked every
     // bubble; so clearing the marks touches only those.
     std::unordered_set<CBubbleItem*> m_marked;

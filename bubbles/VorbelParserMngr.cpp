@@ -110,6 +110,7 @@ CVorbelParserMngr::~CVorbelParserMngr() {
 }
 
 void CVorbelParserMngr::Clear() {
+    m_layoutKept = false;
     m_runs.clear();
     m_styles.clear();
     m_runText.clear();
@@ -764,6 +765,7 @@ int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& te
 }
 
 void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b) {
+    m_layoutKept = false;
     // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
     DeleteFonts();
     int minX = INT_MAX, maxX = INT_MIN;
@@ -901,6 +903,58 @@ void CVorbelParserMngr::BuildHitAreas() {
     }
 }
 
+// ---- Moving a kept layout ----
+
+namespace {
+
+bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    return font && font->GetLogFont(lf);
+}
+
+bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfQuality == b.lfQuality && wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+}  // namespace
+
+bool CVorbelParserMngr::CanMoveLayout(CDC* dc, const CRect& rect, int markup) const {
+    LOGFONTW lf{};
+    return m_layoutKept && m_parsed && markup == m_markup && rect.Width() == m_layoutRect.Width() &&
+           CurrentLogFont(dc, &lf) && SameLogFont(lf, m_keptFont);
+}
+
+void CVorbelParserMngr::KeepLayoutForPaint(CDC* dc) {
+    m_layoutKept = CurrentLogFont(dc, &m_keptFont);
+}
+
+void CVorbelParserMngr::MoveLayout(const CRect& rect) {
+    const int dx = rect.left - m_layoutRect.left, dy = rect.top - m_layoutRect.top;
+    m_layoutRect = rect;
+    // A bar shows the value of now, which layout would have copied in.
+    if (m_progressCount > 0) {
+        for (tagBubbleStyle& style : m_styles) {
+            if (style.isProgress)
+                style.progress = m_progressValue;
+        }
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    for (tagBubbleRun& run : m_runs)
+        run.rect.OffsetRect(dx, dy);
+    m_bounds.OffsetRect(dx, dy);
+    for (auto* areas : {&m_linkAreas, &m_urlAreas, &m_buttonAreas, &m_imageAreas}) {
+        for (auto& [number, list] : *areas) {
+            for (tagBubbleHitArea& area : list)
+                area.rect.OffsetRect(dx, dy);
+        }
+    }
+    for (tagBubbleHitArea& area : m_hoverAreas)
+        area.rect.OffsetRect(dx, dy);
+}
+
 // ---- Paint ----
 
 int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
@@ -908,12 +962,61 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
         return 0;
     CRect clip;
     const bool clipped = dc->GetClipBox(&clip) != NULLREGION && !clip.IsRectEmpty();
-    for (const tagBubbleRun& run : m_runs) {
-        if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom))
+    // Characters are drawn from their cells' top-left corners.
+    const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    std::wstring text;
+    std::vector<INT> advances;
+    for (std::size_t index = 0; index < m_runs.size();) {
+        const tagBubbleRun& run = m_runs[index];
+        if (clipped && (run.rect.bottom < clip.top || run.rect.top > clip.bottom)) {
+            ++index;
             continue;
-        PaintRun(dc, run);
+        }
+        // Neighbouring characters of one look on one line go out together, each in its own cell.
+        std::size_t end = index + 1;
+        if (PlainCharacter(run)) {
+            const COLORREF color = StyleOf(run).GetTextColor(run.rect, m_hoverAreas);
+            while (end < m_runs.size() && PlainCharacter(m_runs[end]) && m_runs[end].style == run.style &&
+                   m_runs[end].rect.top == run.rect.top && m_runs[end].rect.left == m_runs[end - 1].rect.right &&
+                   StyleOf(m_runs[end]).GetTextColor(m_runs[end].rect, m_hoverAreas) == color)
+                ++end;
+        }
+        if (end - index == 1) {
+            PaintRun(dc, run);
+        } else {
+            text.clear();
+            advances.clear();
+            for (std::size_t k = index; k < end; ++k) {
+                text += m_runs[k].text == L'\t' ? L' ' : m_runs[k].text;
+                advances.push_back(m_runs[k].rect.Width());
+            }
+            PaintCharacters(dc, run, text, advances);
+        }
+        index = end;
     }
+    dc->SetTextAlign(oldAlign);
     return 1;
+}
+
+bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    return run.text > 0 && run.text != L'\r' && run.text != L'\n' && !run.selected && !style.IsObject() &&
+           !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0;
+}
+
+void CVorbelParserMngr::PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,
+                                        const std::vector<INT>& advances) {
+    const tagBubbleStyle& run = StyleOf(first);
+    CFont* font = RunFont(dc, run);
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(first.rect, m_hoverAreas));
+    dc->ExtTextOut(first.rect.left, first.rect.top, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+                   advances.data());
+    dc->SetTextColor(oldColor);
+    dc->SetBkMode(oldMode);
+    if (old)
+        dc->SelectObject(old);
 }
 
 void CVorbelParserMngr::PaintRun(CDC* dc, const tagBubbleRun& placed) {
@@ -998,11 +1101,17 @@ void CVorbelParserMngr::PaintRun(CDC* dc, const tagBubbleRun& placed) {
     const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(r, m_hoverAreas));
     CRect box = r;
     const UINT align = run.align == 1 ? DT_CENTER : run.align == 2 ? DT_RIGHT : DT_LEFT;
-    if (run.isLabel)
+    if (run.isLabel) {
         dc->DrawText(CString(text.c_str()), &box,
                      align | DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS);
-    else
+    } else if (align == DT_LEFT && text.find_first_of(L"\r\n") == std::wstring::npos) {
+        // A character in its own cell needs no line breaking: drawn where it stands, as the text routine would.
+        std::wstring shown = text;
+        std::replace(shown.begin(), shown.end(), L'\t', L' ');
+        dc->TextOut(r.left, r.top, shown.c_str(), static_cast<int>(shown.size()));
+    } else {
         dc->DrawText(CString(text.c_str()), &box, align | DT_NOPREFIX | DT_NOCLIP);
+    }
     dc->SetTextColor(oldColor);
     if (run.hasBackground)
         dc->SetBkColor(oldBack);
@@ -1104,11 +1213,13 @@ std::wstring CVorbelParserMngr::GetSelectedText() const {
 }
 
 void CVorbelParserMngr::ClearSelection() {
+    m_layoutKept = false;
     for (tagBubbleRun& run : m_runs)
         run.selected = 0;
 }
 
 void CVorbelParserMngr::SelectAllRuns() {
+    m_layoutKept = false;
     for (tagBubbleRun& run : m_runs)
         run.selected = 1;
 }

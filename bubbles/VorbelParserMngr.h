@@ -116,6 +116,13 @@ public:
     void ClearSelection();
     void SelectAllRuns();
     void ClearHover() { m_hoverAreas.clear(); }
+    // Whether the last layout was made for painting at the rect's width with the DC's font and no selection in
+    // play (and the same markup flag), so a paint elsewhere may move it instead of laying the runs out again; any new
+    // layout, parse or change of selection marks ends that.
+    bool CanMoveLayout(CDC* dc, const CRect& rect, int markup) const;
+    void KeepLayoutForPaint(CDC* dc);
+    // Moves the last layout to the rect's top-left corner: runs, bounds and the click and hover areas.
+    void MoveLayout(const CRect& rect);
 
     void SetDefaultBackground(int color) { m_defaultBackground = color; }
     void SetDefaultColor(COLORREF color) { m_defaultColor = color; }
@@ -187,6 +194,11 @@ private:
     // painting use the same one.
     CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr);
     void PaintRun(CDC* dc, const tagBubbleRun& run);
+    // A run of one plain character that may be drawn together with its neighbours of the same look.
+    bool PlainCharacter(const tagBubbleRun& run) const;
+    // Characters of the first run's look, each advanced by its cell's width.
+    void PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,
+                         const std::vector<INT>& advances);
     static int FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y, const CBubbleHitAreas** vector,
                         const tagBubbleHitArea** area);
 
@@ -235,6 +247,9 @@ private:
     LOGFONTW m_baseFont{};
     bool m_haveBaseFont = false;
     int m_parsed = 0;
+    // Set while the last layout may be moved for a paint; the DC font it was made with.
+    bool m_layoutKept = false;
+    LOGFONTW m_keptFont{};
     // The last picture path an image tag named in this parse, and whether it may be shown.
     std::wstring m_checkedPicture;
     bool m_checkedPictureAllowed = false;

@@ -131,9 +131,19 @@ BOOL RasterBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, 
             // A copy at the same size takes only the source pixels that land inside the clip, however large the
             // rectangle asked for.
             pieceOffset = needed.topLeft() - d.rect.topLeft();
-            piece = source->copy(QRect(sourceRect.topLeft() + pieceOffset, needed.size()));
-            if (piece.format() != QImage::Format_RGB32 && piece.format() != QImage::Format_ARGB32_Premultiplied)
-                piece = piece.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QRect from(sourceRect.topLeft() + pieceOffset, needed.size());
+            const bool plain32 =
+                source->format() == QImage::Format_RGB32 || source->format() == QImage::Format_ARGB32_Premultiplied;
+            if (source != d.image && plain32 && source->rect().contains(from)) {
+                // Another image's pixels are read where they lie: a window-sized copy per blit costs more than
+                // the blit.
+                piece = QImage(source->constScanLine(from.top()) + from.left() * 4, from.width(), from.height(),
+                               source->bytesPerLine(), source->format());
+            } else {
+                piece = source->copy(from);
+                if (piece.format() != QImage::Format_RGB32 && piece.format() != QImage::Format_ARGB32_Premultiplied)
+                    piece = piece.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
         } else if (needed.isValid()) {
             piece = SourcePiece(src, xSrc, ySrc, srcWidth, srcHeight, width, height, dst->state.stretchMode, false,
                                 mirrorX, mirrorY);

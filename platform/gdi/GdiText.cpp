@@ -1,15 +1,29 @@
 // Text output at a point (TextOut, ExtTextOut) and the DC's text attributes.
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
 
 using namespace platform::detail;
 
+namespace {
+
+// One character's advance is the glyph's own, read without shaping the text; text is drawn a character at a time
+// often enough for shaping it once more to show.
+int AdvanceOf(const QFontMetrics& fm, const QString& text) {
+    if (text.size() == 1 && !text[0].isSurrogate())
+        return fm.horizontalAdvance(text[0]);
+    return fm.horizontalAdvance(text);
+}
+
+}  // namespace
+
 QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground) {
     const QFont& font = CurrentFont(dc);
     QFontMetrics fm(font);
-    const QRect cell(left, top, fm.horizontalAdvance(text), fm.ascent() + fm.descent());
+    const QRect cell(left, top, AdvanceOf(fm, text), fm.ascent() + fm.descent());
     if (fillBackground && !cell.isEmpty())
         p.fillRect(cell, ToQColor(dc->state.bkColor));
     if (!text.isEmpty()) {
@@ -45,6 +59,81 @@ QPoint CellOrigin(HDC dc, int x, int y, int width) {
     return QPoint(left, top);
 }
 
+// A character that is drawn on its own the way it would be drawn among others of its script: left to right, one
+// UTF-16 unit, no mark that joins the one before.
+bool PlainCharacter(QChar c) {
+    const QChar::Direction direction = c.direction();
+    return !c.isSurrogate() && direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirAN &&
+           c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing &&
+           c.category() != QChar::Mark_SpacingCombining && c.category() != QChar::Other_Format;
+}
+
+// Characters at the given advances from the cell at (left, top). Each stretch of one script is shaped once and its
+// glyphs are put where its characters go, which looks as drawing them one at a time does; a stretch whose glyphs
+// are not one per character is drawn a character at a time.
+void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top) {
+    const QFont& font = CurrentFont(dc);
+    const QFontMetrics fm(font);
+    const qreal baseline = top + fm.ascent();
+    // Glyph runs carry no lines; underlined or struck text keeps each character's own line.
+    const bool lines = font.underline() || font.strikeOut() || font.overline();
+    bool penSet = false;
+    int x = left;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        if (!lines && text[start] == QLatin1Char(' ')) {
+            // A space leaves no ink.
+            x += dx[start++];
+            continue;
+        }
+        qsizetype end = start + 1;
+        if (PlainCharacter(text[start])) {
+            const QChar::Script script = text[start].script();
+            while (end < text.size() && PlainCharacter(text[end]) && text[end] != QLatin1Char(' ') &&
+                   text[end].script() == script)
+                ++end;
+        }
+        bool drawn = false;
+        if (end - start > 1 && !lines) {
+            QTextLayout layout(text.mid(start, end - start), font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            QList<QGlyphRun> runs = layout.glyphRuns();
+            qsizetype glyphs = 0;
+            for (const QGlyphRun& run : runs)
+                glyphs += run.glyphIndexes().size();
+            if (glyphs == end - start) {
+                if (!penSet) {
+                    p.setPen(ToQColor(dc->state.textColor));
+                    penSet = true;
+                }
+                int cx = x;
+                qsizetype k = start;
+                for (QGlyphRun& run : runs) {
+                    QList<QPointF> positions;
+                    positions.reserve(run.glyphIndexes().size());
+                    for (qsizetype g = 0; g < run.glyphIndexes().size(); ++g) {
+                        positions.append(QPointF(cx, baseline));
+                        cx += dx[k++];
+                    }
+                    run.setPositions(positions);
+                    p.drawGlyphRun(QPointF(0, 0), run);
+                }
+                drawn = true;
+            }
+        }
+        int cx = x;
+        for (qsizetype k = start; k < end; ++k) {
+            if (!drawn)
+                DrawTextRun(dc, p, text.mid(k, 1), cx, top, false);
+            cx += dx[k];
+        }
+        x = cx;
+        start = end;
+    }
+}
+
 BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QString& text, const INT* dx) {
     QPainter* p = PainterFor(dc);
     if (!p)
@@ -73,7 +162,7 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         for (qsizetype i = 0; i < text.size(); ++i)
             width += dx[i];
     } else {
-        width = fm.horizontalAdvance(text);
+        width = AdvanceOf(fm, text);
     }
     const GdiFont* gdiFont = FontOf(dc->state.font);
     const int escapement = gdiFont ? gdiFont->logFont.lfEscapement : 0;
@@ -90,10 +179,7 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         int pos = origin.x();
         if (fillBackground)
             p->fillRect(QRect(origin, QSize(width, fm.ascent() + fm.descent())), ToQColor(dc->state.bkColor));
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            DrawTextRun(dc, *p, text.mid(i, 1), pos, origin.y(), false);
-            pos += dx[i];
-        }
+        DrawSpacedText(dc, *p, text, dx, pos, origin.y());
         drawn |= QRect(origin, QSize(width, fm.ascent() + fm.descent()));
     } else {
         drawn |= DrawTextRun(dc, *p, text, origin.x(), origin.y(), fillBackground);

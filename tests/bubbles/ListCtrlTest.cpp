@@ -734,3 +734,56 @@ TEST(BubbleList, DraggingPastTheEdgesScrollsByTimer) {
     f.Paint();
     EXPECT_GT(LineCount(f.list.GetSelectedText()), 1);
 }
+
+// Repaints reuse what earlier paints laid out and the buffer they drew into. After a text changed, a selection came
+// and went, the list narrowed, the view scrolled and a strip of it was painted again, it must look exactly like a list
+// that went through the same changes without being painted in between.
+TEST(BubbleList, RepaintsLookLikeAListPaintedOnlyOnceAtTheEnd) {
+    auto build = [](ListFixture& f) {
+        for (int i = 0; i < 24; ++i) {
+            const std::wstring text = i % 4 == 1   ? L"<a href='link:http://example.com/'>a link</a> and <b>bold</b>"
+                                      : i % 4 == 2 ? L"둘째 줄이 있는 글\r\nsecond line " + std::to_wstring(i)
+                                                   : L"message number " + std::to_wstring(i);
+            f.Add(text, i % 3 ? L"kim" : L"lee", i < 12 ? L"20140305130500" : L"20140306090000");
+        }
+    };
+    auto change = [](ListFixture& f, bool paintBetween) {
+        auto paint = [&] {
+            if (paintBetween)
+                f.Paint();
+        };
+        paint();
+        f.list.SetItemText(20, 2, L"a <b>new</b> text, longer than the one it replaces", 1);
+        paint();
+        if (paintBetween) {
+            f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+            f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(250, 150));
+            f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(250, 150));
+            f.Paint();
+            ASSERT_FALSE(f.list.GetSelectedText().empty());
+            f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(290, 190));
+            f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(290, 190));
+            ASSERT_EQ(f.list.GetSelectedText(), L"");
+        }
+        paint();
+        f.list.MoveWindow(0, 0, 260, 200);
+        paint();
+        f.list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+        paint();
+        f.list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40)), 0);
+    };
+    ListFixture used(300, 200);
+    build(used);
+    change(used, true);
+    used.list.InvalidateRect(CRect(0, 60, 260, 90), FALSE);
+    used.list.UpdateWindow();
+    const QImage repainted = Grab(used.parent.m_hWnd);
+
+    ListFixture fresh(300, 200);
+    build(fresh);
+    change(fresh, false);
+    const QImage once = Grab(fresh.parent.m_hWnd);
+    ASSERT_EQ(repainted.size(), once.size());
+    EXPECT_TRUE(repainted == once) << SaveGrab(repainted, "bubble-list-repainted").toStdString() << " "
+                                   << SaveGrab(once, "bubble-list-painted-once").toStdString();
+}
