@@ -178,6 +178,25 @@ const ImageRow kImages[] = {
 
 const wchar_t kFallbackFontKey[] = L"dotum.11";
 
+const ImageRow* FindImageRow(const std::wstring& key) {
+    for (const ImageRow& row : kImages) {
+        if (key == row.key)
+            return &row;
+    }
+    return nullptr;
+}
+
+// An unreadable file still gives its key an object, one that failed and draws nothing; the two scaled keys get
+// null instead.
+Gdiplus::Image* ReadImage(const CString& skinFolder, const ImageRow& row) {
+    auto* image = new Gdiplus::Image(skinFolder + row.file, FALSE);
+    if (!row.scaledTo45)
+        return image;
+    Gdiplus::Bitmap* scaled = image->GetLastStatus() == Gdiplus::Ok ? ScaleImageToFit(image, 45, 45) : nullptr;
+    delete image;
+    return scaled;
+}
+
 }  // namespace
 
 // The fallback image is made from an empty file name on purpose: it holds no picture and draws nothing.
@@ -215,13 +234,23 @@ Gdiplus::Font* CResManager::GetGdipFont(LPCWSTR key) {
 }
 
 Gdiplus::Image* CResManager::GetImage(LPCWSTR key) {
-    auto it = m_images.find(key ? key : L"");
-    return it == m_images.end() ? &m_fallbackImage : it->second;
+    const std::wstring name = key ? key : L"";
+    std::lock_guard<std::mutex> hold(m_imageLock);
+    if (auto it = m_images.find(name); it != m_images.end())
+        return it->second;
+    if (!m_bImagesAvailable)
+        return &m_fallbackImage;
+    const ImageRow* row = FindImageRow(name);
+    if (!row)
+        return &m_fallbackImage;
+    Gdiplus::Image* image = ReadImage(m_strSkinFolder, *row);
+    m_images[name] = image;
+    return image;
 }
 
 void CResManager::Load() {
     // Loading twice would leak the first set; start from empty instead.
-    if (!m_fonts.empty() || !m_gdipFonts.empty() || !m_images.empty())
+    if (!m_fonts.empty() || !m_gdipFonts.empty() || m_bImagesAvailable)
         Release();
 
     for (const GdiFontRow& row : kGdiFonts) {
@@ -233,18 +262,9 @@ void CResManager::Load() {
     for (const GdipFontRow& row : kGdipFonts) {
         m_gdipFonts[row.key] = new Gdiplus::Font(row.family, row.size, row.style, row.unit);
     }
-    const CString skinFolder = theApp.m_strSkinFolder;
-    for (const ImageRow& row : kImages) {
-        const CString path = skinFolder + row.file;
-        auto* image = new Gdiplus::Image(path, FALSE);
-        if (row.scaledTo45) {
-            Gdiplus::Bitmap* scaled = image->GetLastStatus() == Gdiplus::Ok ? ScaleImageToFit(image, 45, 45) : nullptr;
-            delete image;
-            m_images[row.key] = scaled;
-        } else {
-            m_images[row.key] = image;
-        }
-    }
+    std::lock_guard<std::mutex> hold(m_imageLock);
+    m_strSkinFolder = theApp.m_strSkinFolder;
+    m_bImagesAvailable = true;
 }
 
 void CResManager::Release() {
@@ -256,7 +276,9 @@ void CResManager::Release() {
     for (auto& [key, font] : m_gdipFonts)
         delete font;
     m_gdipFonts.clear();
+    std::lock_guard<std::mutex> hold(m_imageLock);
     for (auto& [key, image] : m_images)
         delete image;
     m_images.clear();
+    m_bImagesAvailable = false;
 }

@@ -1,9 +1,11 @@
-// CResManager: the fonts and skin images every window draws with, created once at start-up from fixed tables and
-// lent out by text key ("dotum.11", "frame.close.bt") until they are released at exit. Callers never delete what
-// they receive.
+// CResManager: the fonts and skin images every window draws with, made from fixed tables and lent out by text key
+// ("dotum.11", "frame.close.bt") until they are released at exit. The fonts are made at start-up; a skin image is
+// read when its key is first asked for, so that start-up reads only the pictures of the first window. Callers never
+// delete what they receive.
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/windows/Afx.h"
@@ -27,7 +29,8 @@ public:
     // load time hold null when their file could not be read.
     Gdiplus::Image* GetImage(LPCWSTR key);
 
-    // Creates every font and image of the tables; images are read from the application's skin folder.
+    // Creates every font of the tables and makes the images available; each is read from the application's skin
+    // folder (as it is now) on first use.
     void Load();
     // Destroys every font and image; the fallback image stays.
     void Release();
@@ -36,6 +39,10 @@ private:
     CResManager();
 
     Gdiplus::Image m_fallbackImage;
+    bool m_bImagesAvailable = false;
+    CString m_strSkinFolder;
+    // Images are read on first use, and a window may ask from any thread.
+    std::mutex m_imageLock;
     std::map<std::wstring, Gdiplus::Font*> m_gdipFonts;
     std::map<std::wstring, CFont*> m_fonts;
     std::map<std::wstring, Gdiplus::Image*> m_images;
