@@ -178,6 +178,14 @@ const ImageRow kImages[] = {
 
 const wchar_t kFallbackFontKey[] = L"dotum.11";
 
+const GdiFontRow* FindGdiFontRow(const std::wstring& key) {
+    for (const GdiFontRow& row : kGdiFonts) {
+        if (key == row.key)
+            return &row;
+    }
+    return nullptr;
+}
+
 const ImageRow* FindImageRow(const std::wstring& key) {
     for (const ImageRow& row : kImages) {
         if (key == row.key)
@@ -220,10 +228,20 @@ Gdiplus::Image* CResManager::GetGlobalImage(LPCWSTR key) {
 }
 
 CFont* CResManager::GetFont(LPCWSTR key) {
-    auto it = m_fonts.find(key ? key : L"");
-    if (it == m_fonts.end())
-        it = m_fonts.find(kFallbackFontKey);
-    return it == m_fonts.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> hold(m_lazyLock);
+    if (!m_bLoaded)
+        return nullptr;
+    const GdiFontRow* row = FindGdiFontRow(key ? key : L"");
+    if (!row)
+        row = FindGdiFontRow(kFallbackFontKey);
+    if (auto it = m_fonts.find(row->key); it != m_fonts.end())
+        return it->second;
+    // Making a GDI font measures it, which loads the face: only the fonts in use are made.
+    auto* font = new CFont();
+    font->CreateFont(row->height, 0, 0, 0, row->weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, row->face);
+    m_fonts[row->key] = font;
+    return font;
 }
 
 Gdiplus::Font* CResManager::GetGdipFont(LPCWSTR key) {
@@ -235,10 +253,10 @@ Gdiplus::Font* CResManager::GetGdipFont(LPCWSTR key) {
 
 Gdiplus::Image* CResManager::GetImage(LPCWSTR key) {
     const std::wstring name = key ? key : L"";
-    std::lock_guard<std::mutex> hold(m_imageLock);
+    std::lock_guard<std::mutex> hold(m_lazyLock);
     if (auto it = m_images.find(name); it != m_images.end())
         return it->second;
-    if (!m_bImagesAvailable)
+    if (!m_bLoaded)
         return &m_fallbackImage;
     const ImageRow* row = FindImageRow(name);
     if (!row)
@@ -250,24 +268,19 @@ Gdiplus::Image* CResManager::GetImage(LPCWSTR key) {
 
 void CResManager::Load() {
     // Loading twice would leak the first set; start from empty instead.
-    if (!m_fonts.empty() || !m_gdipFonts.empty() || m_bImagesAvailable)
+    if (!m_fonts.empty() || !m_gdipFonts.empty() || m_bLoaded)
         Release();
 
-    for (const GdiFontRow& row : kGdiFonts) {
-        auto* font = new CFont();
-        font->CreateFont(row.height, 0, 0, 0, row.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, row.face);
-        m_fonts[row.key] = font;
-    }
     for (const GdipFontRow& row : kGdipFonts) {
         m_gdipFonts[row.key] = new Gdiplus::Font(row.family, row.size, row.style, row.unit);
     }
-    std::lock_guard<std::mutex> hold(m_imageLock);
+    std::lock_guard<std::mutex> hold(m_lazyLock);
     m_strSkinFolder = theApp.m_strSkinFolder;
-    m_bImagesAvailable = true;
+    m_bLoaded = true;
 }
 
 void CResManager::Release() {
+    std::lock_guard<std::mutex> hold(m_lazyLock);
     for (auto& [key, font] : m_fonts) {
         font->DeleteObject();
         delete font;
@@ -276,9 +289,8 @@ void CResManager::Release() {
     for (auto& [key, font] : m_gdipFonts)
         delete font;
     m_gdipFonts.clear();
-    std::lock_guard<std::mutex> hold(m_imageLock);
     for (auto& [key, image] : m_images)
         delete image;
     m_images.clear();
-    m_bImagesAvailable = false;
+    m_bLoaded = false;
 }

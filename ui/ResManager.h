@@ -1,7 +1,7 @@
 // CResManager: the fonts and skin images every window draws with, made from fixed tables and lent out by text key
-// ("dotum.11", "frame.close.bt") until they are released at exit. The fonts are made at start-up; a skin image is
-// read when its key is first asked for, so that start-up reads only the pictures of the first window. Callers never
-// delete what they receive.
+// ("dotum.11", "frame.close.bt") until they are released at exit. A GDI font is made and a skin image read when its
+// key is first asked for, so that start-up makes only what the first window draws with. Callers never delete what
+// they receive.
 #pragma once
 
 #include <map>
@@ -29,8 +29,8 @@ public:
     // load time hold null when their file could not be read.
     Gdiplus::Image* GetImage(LPCWSTR key);
 
-    // Creates every font of the tables and makes the images available; each is read from the application's skin
-    // folder (as it is now) on first use.
+    // Creates the GDI+ fonts and makes the GDI fonts and the images available; each of those is made on first use,
+    // images from the application's skin folder as it is at the load.
     void Load();
     // Destroys every font and image; the fallback image stays.
     void Release();
@@ -39,10 +39,10 @@ private:
     CResManager();
 
     Gdiplus::Image m_fallbackImage;
-    bool m_bImagesAvailable = false;
+    bool m_bLoaded = false;
     CString m_strSkinFolder;
-    // Images are read on first use, and a window may ask from any thread.
-    std::mutex m_imageLock;
+    // GDI fonts and images are made on first use, and a window may ask from any thread.
+    std::mutex m_lazyLock;
     std::map<std::wstring, Gdiplus::Font*> m_gdipFonts;
     std::map<std::wstring, CFont*> m_fonts;
     std::map<std::wstring, Gdiplus::Image*> m_images;

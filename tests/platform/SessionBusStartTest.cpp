@@ -44,12 +44,12 @@ TEST(SessionBusStart, OnlyAProcessWithoutABusIsKeptOffTheBusLauncher) {
         {"bus in the runtime folder", nullptr, true, nullptr},
         {"no bus at all", nullptr, false, "disabled:"},
     };
+    TempHome home;
     SavedVariable address("DBUS_SESSION_BUS_ADDRESS");
     SavedVariable runtime("XDG_RUNTIME_DIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempHome home;
-        const std::filesystem::path folder = home.Root() / "runtime";
+        const std::filesystem::path folder = home.Root() / c.name;
         std::filesystem::create_directories(folder);
         if (c.busSocket)
             std::ofstream(folder / "bus") << "";
