@@ -189,20 +189,8 @@ int CEmoticonMngr::Load(LPCWSTR path) {
     for (std::size_t j = 0; j < count; ++j) {
         const int index = static_cast<int>(j);
         tagEmoticonImage picture;
-        if (j < document.pictureNames.size()) {
+        if (j < document.pictureNames.size())
             picture.path = folder + document.pictureNames[j] + L".png";
-            if (Gdiplus::Bitmap* loaded = Gdiplus::Bitmap::FromFile(picture.path.c_str())) {
-                if (loaded->GetLastStatus() == Gdiplus::Ok)
-                    picture.bitmap = loaded->Clone(0, 0, static_cast<INT>(loaded->GetWidth()),
-                                                   static_cast<INT>(loaded->GetHeight()), loaded->GetPixelFormat());
-                delete loaded;
-            }
-            if (Gdiplus::Image* loaded = Gdiplus::Image::FromFile(picture.path.c_str())) {
-                if (loaded->GetLastStatus() == Gdiplus::Ok)
-                    picture.image = loaded->Clone();
-                delete loaded;
-            }
-        }
         m_images.emplace(index, std::move(picture));
         for (int language = 0; language < kLanguageCount; ++language) {
             if (j < document.codes[language].size())
@@ -221,6 +209,7 @@ int CEmoticonMngr::Load(LPCWSTR path) {
 void CEmoticonMngr::Clear() {
     for (EmoticonTextTable& table : m_texts)
         table.clear();
+    std::lock_guard<std::mutex> hold(m_pictureLock);
     for (auto& [index, picture] : m_images) {
         delete picture.bitmap;
         delete picture.image;
@@ -231,8 +220,23 @@ void CEmoticonMngr::Clear() {
 }
 
 Gdiplus::Bitmap* CEmoticonMngr::GetEmoticonBitmap(int index) const {
+    std::lock_guard<std::mutex> hold(m_pictureLock);
     const auto it = m_images.find(index);
-    return it == m_images.end() ? nullptr : it->second.bitmap;
+    if (it == m_images.end())
+        return nullptr;
+    tagEmoticonImage& picture = it->second;
+    if (!picture.bRead && !picture.path.empty()) {
+        if (Gdiplus::Bitmap* loaded = Gdiplus::Bitmap::FromFile(picture.path.c_str())) {
+            if (loaded->GetLastStatus() == Gdiplus::Ok) {
+                picture.bitmap = loaded->Clone(0, 0, static_cast<INT>(loaded->GetWidth()),
+                                               static_cast<INT>(loaded->GetHeight()), loaded->GetPixelFormat());
+                picture.image = loaded->Gdiplus::Image::Clone();
+            }
+            delete loaded;
+        }
+    }
+    picture.bRead = true;
+    return picture.bitmap;
 }
 
 Gdiplus::Bitmap* CEmoticonMngr::FindEmoticonBitmap(const std::wstring& code) const {

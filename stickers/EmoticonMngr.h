@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,12 @@ using EmoticonTextTable = boost::multi_index_container<
             boost::multi_index::tag<ByEmoticonIndex>,
             boost::multi_index::member<EmoticonTextEntry, int, &EmoticonTextEntry::index>>>>;
 
+// The pictures are read when the emoticon is first drawn, not at start-up.
 struct tagEmoticonImage {
     Gdiplus::Bitmap* bitmap = nullptr;  // a full-size copy of the picture; null when the file could not be read
     Gdiplus::Image* image = nullptr;    // a clone of the picture as an image; null when the file could not be read
     std::wstring path;
+    bool bRead = false;  // the file has been read (or found unreadable)
 };
 
 class CEmoticonMngr {
@@ -94,6 +97,8 @@ private:
     CEmoticonMngr& operator=(const CEmoticonMngr&) = delete;
 
     EmoticonTextTable m_texts[kLanguageCount];
-    std::map<int, tagEmoticonImage> m_images;
+    // The set is fixed between loads; only the pictures are filled in on first use, under the lock.
+    mutable std::map<int, tagEmoticonImage> m_images;
+    mutable std::mutex m_pictureLock;
     std::wstring m_strLoadError;
 };

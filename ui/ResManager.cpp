@@ -178,6 +178,33 @@ const ImageRow kImages[] = {
 
 const wchar_t kFallbackFontKey[] = L"dotum.11";
 
+const GdiFontRow* FindGdiFontRow(const std::wstring& key) {
+    for (const GdiFontRow& row : kGdiFonts) {
+        if (key == row.key)
+            return &row;
+    }
+    return nullptr;
+}
+
+const ImageRow* FindImageRow(const std::wstring& key) {
+    for (const ImageRow& row : kImages) {
+        if (key == row.key)
+            return &row;
+    }
+    return nullptr;
+}
+
+// An unreadable file still gives its key an object, one that failed and draws nothing; the two scaled keys get
+// null instead.
+Gdiplus::Image* ReadImage(const CString& skinFolder, const ImageRow& row) {
+    auto* image = new Gdiplus::Image(skinFolder + row.file, FALSE);
+    if (!row.scaledTo45)
+        return image;
+    Gdiplus::Bitmap* scaled = image->GetLastStatus() == Gdiplus::Ok ? ScaleImageToFit(image, 45, 45) : nullptr;
+    delete image;
+    return scaled;
+}
+
 }  // namespace
 
 // The fallback image is made from an empty file name on purpose: it holds no picture and draws nothing.
@@ -201,10 +228,20 @@ Gdiplus::Image* CResManager::GetGlobalImage(LPCWSTR key) {
 }
 
 CFont* CResManager::GetFont(LPCWSTR key) {
-    auto it = m_fonts.find(key ? key : L"");
-    if (it == m_fonts.end())
-        it = m_fonts.find(kFallbackFontKey);
-    return it == m_fonts.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> hold(m_lazyLock);
+    if (!m_bLoaded)
+        return nullptr;
+    const GdiFontRow* row = FindGdiFontRow(key ? key : L"");
+    if (!row)
+        row = FindGdiFontRow(kFallbackFontKey);
+    if (auto it = m_fonts.find(row->key); it != m_fonts.end())
+        return it->second;
+    // Making a GDI font measures it, which loads the face: only the fonts in use are made.
+    auto* font = new CFont();
+    font->CreateFont(row->height, 0, 0, 0, row->weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, row->face);
+    m_fonts[row->key] = font;
+    return font;
 }
 
 Gdiplus::Font* CResManager::GetGdipFont(LPCWSTR key) {
@@ -215,39 +252,35 @@ Gdiplus::Font* CResManager::GetGdipFont(LPCWSTR key) {
 }
 
 Gdiplus::Image* CResManager::GetImage(LPCWSTR key) {
-    auto it = m_images.find(key ? key : L"");
-    return it == m_images.end() ? &m_fallbackImage : it->second;
+    const std::wstring name = key ? key : L"";
+    std::lock_guard<std::mutex> hold(m_lazyLock);
+    if (auto it = m_images.find(name); it != m_images.end())
+        return it->second;
+    if (!m_bLoaded)
+        return &m_fallbackImage;
+    const ImageRow* row = FindImageRow(name);
+    if (!row)
+        return &m_fallbackImage;
+    Gdiplus::Image* image = ReadImage(m_strSkinFolder, *row);
+    m_images[name] = image;
+    return image;
 }
 
 void CResManager::Load() {
     // Loading twice would leak the first set; start from empty instead.
-    if (!m_fonts.empty() || !m_gdipFonts.empty() || !m_images.empty())
+    if (!m_fonts.empty() || !m_gdipFonts.empty() || m_bLoaded)
         Release();
 
-    for (const GdiFontRow& row : kGdiFonts) {
-        auto* font = new CFont();
-        font->CreateFont(row.height, 0, 0, 0, row.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, row.face);
-        m_fonts[row.key] = font;
-    }
     for (const GdipFontRow& row : kGdipFonts) {
         m_gdipFonts[row.key] = new Gdiplus::Font(row.family, row.size, row.style, row.unit);
     }
-    const CString skinFolder = theApp.m_strSkinFolder;
-    for (const ImageRow& row : kImages) {
-        const CString path = skinFolder + row.file;
-        auto* image = new Gdiplus::Image(path, FALSE);
-        if (row.scaledTo45) {
-            Gdiplus::Bitmap* scaled = image->GetLastStatus() == Gdiplus::Ok ? ScaleImageToFit(image, 45, 45) : nullptr;
-            delete image;
-            m_images[row.key] = scaled;
-        } else {
-            m_images[row.key] = image;
-        }
-    }
+    std::lock_guard<std::mutex> hold(m_lazyLock);
+    m_strSkinFolder = theApp.m_strSkinFolder;
+    m_bLoaded = true;
 }
 
 void CResManager::Release() {
+    std::lock_guard<std::mutex> hold(m_lazyLock);
     for (auto& [key, font] : m_fonts) {
         font->DeleteObject();
         delete font;
@@ -259,4 +292,5 @@ void CResManager::Release() {
     for (auto& [key, image] : m_images)
         delete image;
     m_images.clear();
+    m_bLoaded = false;
 }

@@ -1,9 +1,11 @@
-// CResManager: the fonts and skin images every window draws with, created once at start-up from fixed tables and
-// lent out by text key ("dotum.11", "frame.close.bt") until they are released at exit. Callers never delete what
+// CResManager: the fonts and skin images every window draws with, made from fixed tables and lent out by text key
+// ("dotum.11", "frame.close.bt") until they are released at exit. A GDI font is made and a skin image read when its
+// key is first asked for, so that start-up makes only what the first window draws with. Callers never delete what
 // they receive.
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/windows/Afx.h"
@@ -27,7 +29,8 @@ public:
     // load time hold null when their file could not be read.
     Gdiplus::Image* GetImage(LPCWSTR key);
 
-    // Creates every font and image of the tables; images are read from the application's skin folder.
+    // Creates the GDI+ fonts and makes the GDI fonts and the images available; each of those is made on first use,
+    // images from the application's skin folder as it is at the load.
     void Load();
     // Destroys every font and image; the fallback image stays.
     void Release();
@@ -36,6 +39,10 @@ private:
     CResManager();
 
     Gdiplus::Image m_fallbackImage;
+    bool m_bLoaded = false;
+    CString m_strSkinFolder;
+    // GDI fonts and images are made on first use, and a window may ask from any thread.
+    std::mutex m_lazyLock;
     std::map<std::wstring, Gdiplus::Font*> m_gdipFonts;
     std::map<std::wstring, CFont*> m_fonts;
     std::map<std::wstring, Gdiplus::Image*> m_images;

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Before the toolkit starts: with no session bus from the desktop (no address, no bus socket in the runtime folder),
+// the bus library is told there is none, so that nothing asking for the bus makes it run a bus launcher of its own
+// (which holds up the first window and would serve no desktop).
+void KeepOffUnstartedSessionBus();
 // Makes the calling thread the GUI thread: windows, timers and the message queue live there.
 void InitializeGuiThread();
 // Releases every pending cross-thread send and destroys the windows that are left.

@@ -1,6 +1,18 @@
 // What the process sets up before the Qt application object exists.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+
+#include "platform/windows/Application.h"
+
+void platform::KeepOffUnstartedSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
 
 void AfxPrepareApplication(int&, char**) {
     // Window geometry is in device pixels, as the program's layouts assume.
@@ -10,4 +22,5 @@ void AfxPrepareApplication(int&, char**) {
         // Placement, snapping and bringing windows forward need X11 (XWayland under Wayland).
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    platform::KeepOffUnstartedSessionBus();
 }

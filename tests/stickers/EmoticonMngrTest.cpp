@@ -1,6 +1,6 @@
 // The emoticon set: the document read into pictures and codes (as readable rows), the lookups by code, index and
 // language, the codes registered with the bubble lists, the documents that leave the set empty, the code order, and
-// the document and pictures the install folder ships.
+// the document and pictures the install folder ships, and pictures read on first use.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -163,6 +163,18 @@ TEST_F(EmoticonSetTest, LookupsSearchEnglishThenKoreanThenJapanese) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->GetWidth(), 8u) << "a full-size copy of the picture";
     EXPECT_EQ(bitmap->GetHeight(), 6u);
+}
+
+TEST_F(EmoticonSetTest, APictureIsReadWhenItsEmoticonIsFirstDrawn) {
+    ASSERT_EQ(LoadText(Document(Items({"@drawable/late"}), Codes("en", "(l)"))), 1);
+    // Written after the load: start-up reads the document, not the pictures.
+    QImage picture(12, 9, QImage::Format_ARGB32);
+    picture.fill(0xFF996633);
+    ASSERT_TRUE(picture.save(QString::fromStdString((m_pictures / "late.png").string())));
+    Gdiplus::Bitmap* bitmap = Set().GetEmoticonBitmap(0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 12u);
+    EXPECT_EQ(Set().GetEmoticonBitmap(0), bitmap) << "read once, then kept";
 }
 
 TEST_F(EmoticonSetTest, CodesWithPicturesReachTheBubbleListsUntilCleared) {

@@ -1,5 +1,5 @@
 // The resource manager: its font and image tables, the "dotum.11" and fallback-image answers for unknown keys,
-// the two images scaled to 45 pixels, and what an empty skin folder gives.
+// the two images scaled to 45 pixels, what an empty skin folder gives, and pictures read on first use.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -171,6 +171,22 @@ TEST(ResManager, ReleaseEmptiesTheTablesAndLoadFillsThemAgain) {
     res->Load();
     EXPECT_EQ(res->GetImage(L"frame.top")->GetHeight(), 29u);
     EXPECT_NE(res->GetFont(L"gulim.12"), nullptr);
+}
+
+TEST(ResManager, APictureIsReadWhenItsKeyIsFirstAskedForAndKeptFromThen) {
+    TempHome home;
+    SkinFolder skin(home);
+    CResManager* res = CResManager::GetInstance();
+    res->Load();
+    // Written after the load: start-up must not have read the skin folder for a window that is not shown yet.
+    WritePng(skin.Path("btn_login_n.png"), 72, 30, 0xFFFFE000);
+    Gdiplus::Image* first = res->GetImage(L"login.login.noraml.but");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetWidth(), 72u);
+    // Windows keep what they were lent: later asks give the same object, even when the file changed meanwhile.
+    WritePng(skin.Path("btn_login_n.png"), 10, 10, 0xFF000000);
+    EXPECT_EQ(res->GetImage(L"login.login.noraml.but"), first);
+    EXPECT_EQ(first->GetWidth(), 72u);
 }
 
 }  // namespace
