@@ -1,5 +1,7 @@
 #include "bubbles/BubbleItem.h"
 
+#include <algorithm>
+
 #include "bubbles/BubbleMarkup.h"
 
 namespace {
@@ -24,7 +26,280 @@ std::wstring CutUtf16(const std::wstring& text, int units) {
     return text.substr(0, i);
 }
 
+std::u16string ToUtf16(const std::wstring& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code > 0xFFFF && code <= 0x10FFFF) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code > 0x10FFFF ? 0xFFFD : code);
+        }
+    }
+    return out;
+}
+
+std::wstring FromUtf16(const std::u16string& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            out += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+    }
+    return out;
+}
+
+const std::vector<tagBubbleRun> kNoRuns;
+const CRect kNoRect;
+const CBubbleHitAreas kNoAreas;
+const std::map<int, CBubbleHitAreas> kNoAreaMap;
+
+bool HasSelectedRun(const CVorbelParserMngr& engine) {
+    return std::any_of(engine.Runs().begin(), engine.Runs().end(),
+                       [](const tagBubbleRun& run) { return run.selected != 0; });
+}
+
 }  // namespace
+
+namespace {
+
+struct KeptEngines {
+    CBubbleTextBlock::KeptEngine* newest = nullptr;
+    CBubbleTextBlock::KeptEngine* oldest = nullptr;
+    std::size_t listed = 0;
+    std::size_t total = 0;
+
+    void Unlink(CBubbleTextBlock::KeptEngine* e) {
+        if (!e->listed)
+            return;
+        (e->newer ? e->newer->older : newest) = e->older;
+        (e->older ? e->older->newer : oldest) = e->newer;
+        e->newer = e->older = nullptr;
+        e->listed = false;
+        --listed;
+    }
+    void PushNewest(CBubbleTextBlock::KeptEngine* e) {
+        e->older = newest;
+        e->newer = nullptr;
+        (newest ? newest->newer : oldest) = e;
+        newest = e;
+        e->listed = true;
+        ++listed;
+    }
+    void PushOldest(CBubbleTextBlock::KeptEngine* e) {
+        e->newer = oldest;
+        e->older = nullptr;
+        (oldest ? oldest->older : newest) = e;
+        oldest = e;
+        e->listed = true;
+        ++listed;
+    }
+};
+
+// Blocks live on the GUI thread only.
+KeptEngines& Kept() {
+    static KeptEngines kept;
+    return kept;
+}
+
+}  // namespace
+
+std::size_t CBubbleTextBlock::EngineCount() {
+    return Kept().total;
+}
+
+CBubbleTextBlock::~CBubbleTextBlock() {
+    if (m_engine) {
+        Kept().Unlink(m_engine.get());
+        --Kept().total;
+    }
+}
+
+CVorbelParserMngr* CBubbleTextBlock::Engine() const {
+    return m_engine.get();
+}
+
+CVorbelParserMngr& CBubbleTextBlock::UseEngine() {
+    KeptEngines& kept = Kept();
+    if (!m_engine) {
+        m_engine = std::make_unique<KeptEngine>();
+        m_engine->block = this;
+        ++kept.total;
+        CVorbelParserMngr& e = *m_engine;
+        e.SetDefaultBackground(m_defaultBackground);
+        e.SetDefaultColor(m_defaultColor);
+        e.SetDefaultWeight(m_defaultWeight);
+        e.SetFontHeight(m_fontHeight);
+        e.SetDefaultFlags(m_defaultItalic, m_defaultUnderline, m_defaultStrike);
+        e.SetAlignment(m_alignment);
+        e.SetBackground(m_background);
+        e.SetItemNumber(m_itemNumber);
+        e.SetOwner(m_owner);
+        e.SetProgressValue(m_progressValue);
+    }
+    kept.Unlink(m_engine.get());
+    kept.PushNewest(m_engine.get());
+    // The oldest engines beyond the limit go; the one in use is the newest, so it stays.
+    while (kept.listed > kKeptEngines && kept.oldest != m_engine.get())
+        kept.oldest->block->ReleaseEngine();
+    return *m_engine;
+}
+
+void CBubbleTextBlock::ReleaseEngine() {
+    if (!m_engine)
+        return;
+    Kept().Unlink(m_engine.get());
+    if (HasSelectedRun(*m_engine))
+        return;
+    --Kept().total;
+    m_engine.reset();
+}
+
+void CBubbleTextBlock::UpdatePin() {
+    if (m_engine && HasSelectedRun(*m_engine))
+        Kept().Unlink(m_engine.get());
+}
+
+void CBubbleTextBlock::EnsureParsed() {
+    UseEngine();
+    if (!m_engine->IsParsed() || m_engine->parsedMarkup != m_markup) {
+        m_engine->ParseSource(FromUtf16(m_text), m_markup);
+        m_engine->parsedMarkup = m_markup;
+    }
+}
+
+void CBubbleTextBlock::ClearSelection() {
+    if (!m_engine)
+        return;
+    m_engine->ClearSelection();
+    // Back among the kept engines as the oldest, the first to go; at once when they are all taken.
+    if (!m_engine->listed) {
+        if (Kept().listed >= kKeptEngines)
+            ReleaseEngine();
+        else
+            Kept().PushOldest(m_engine.get());
+    }
+}
+
+void CBubbleTextBlock::SelectAllRuns() {
+    EnsureParsed();
+    m_engine->SelectAllRuns();
+    UpdatePin();
+}
+
+std::wstring CBubbleTextBlock::GetText() const {
+    return FromUtf16(m_text);
+}
+
+void CBubbleTextBlock::SetDefaultBackground(int color) {
+    m_defaultBackground = color;
+    if (m_engine)
+        m_engine->SetDefaultBackground(color);
+}
+
+void CBubbleTextBlock::SetDefaultColor(COLORREF color) {
+    m_defaultColor = color;
+    if (m_engine)
+        m_engine->SetDefaultColor(color);
+}
+
+void CBubbleTextBlock::SetDefaultWeight(int weight) {
+    m_defaultWeight = weight;
+    if (m_engine)
+        m_engine->SetDefaultWeight(weight);
+}
+
+void CBubbleTextBlock::SetFontHeight(int height) {
+    m_fontHeight = height;
+    if (m_engine)
+        m_engine->SetFontHeight(height);
+}
+
+void CBubbleTextBlock::SetDefaultFlags(int italic, int underline, int strike) {
+    m_defaultItalic = italic ? 1 : 0;
+    m_defaultUnderline = underline ? 1 : 0;
+    m_defaultStrike = strike ? 1 : 0;
+    if (m_engine)
+        m_engine->SetDefaultFlags(m_defaultItalic, m_defaultUnderline, m_defaultStrike);
+}
+
+void CBubbleTextBlock::SetAlignment(int alignment) {
+    m_alignment = static_cast<std::uint8_t>(std::clamp(alignment, 0, 255));
+    if (m_engine)
+        m_engine->SetAlignment(m_alignment);
+}
+
+void CBubbleTextBlock::SetBackground(COLORREF color) {
+    m_background = color;
+    if (m_engine)
+        m_engine->SetBackground(color);
+}
+
+void CBubbleTextBlock::SetItemNumber(int number) {
+    m_itemNumber = number;
+    if (m_engine)
+        m_engine->SetItemNumber(number);
+}
+
+void CBubbleTextBlock::SetOwner(CVorbelListCtrl* owner) {
+    m_owner = owner;
+    if (m_engine)
+        m_engine->SetOwner(owner);
+}
+
+void CBubbleTextBlock::SetProgressValue(int value) {
+    m_progressValue = static_cast<std::uint8_t>(std::clamp(value, 0, 100));
+    if (m_engine)
+        m_engine->SetProgressValue(m_progressValue);
+}
+
+void CBubbleTextBlock::ReadDefaultsFromDC(CDC* dc) {
+    LOGFONTW lf{};
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    if (!font || !font->GetLogFont(&lf))
+        return;
+    m_defaultWeight = lf.lfWeight;
+    m_defaultItalic = lf.lfItalic ? 1 : 0;
+    m_defaultUnderline = lf.lfUnderline ? 1 : 0;
+    m_defaultStrike = lf.lfStrikeOut ? 1 : 0;
+    if (m_engine)
+        m_engine->ReadDefaultsFromDC(dc);
+}
+
+const std::vector<tagBubbleRun>& CBubbleTextBlock::Runs() const {
+    return m_engine ? m_engine->Runs() : kNoRuns;
+}
+
+const CRect& CBubbleTextBlock::Bounds() const {
+    return m_engine ? m_engine->Bounds() : kNoRect;
+}
+
+const CBubbleHitAreas& CBubbleTextBlock::HoverAreas() const {
+    return m_engine ? m_engine->HoverAreas() : kNoAreas;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::LinkAreas() const {
+    return m_engine ? m_engine->LinkAreas() : kNoAreaMap;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::UrlAreas() const {
+    return m_engine ? m_engine->UrlAreas() : kNoAreaMap;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::ButtonAreas() const {
+    return m_engine ? m_engine->ButtonAreas() : kNoAreaMap;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::ImageAreas() const {
+    return m_engine ? m_engine->ImageAreas() : kNoAreaMap;
+}
 
 CBubbleItem::CBubbleItem() {
     messageBlock.m_selectable = 1;
@@ -32,15 +307,18 @@ CBubbleItem::CBubbleItem() {
 }
 
 int CBubbleTextBlock::SetText(const std::wstring& text) {
-    m_text = CutUtf16(text, m_maxLength);
-    SetParsed(0);
+    m_text = ToUtf16(CutUtf16(text, m_maxLength));
+    m_text.shrink_to_fit();
+    m_measured = false;
+    if (m_engine)
+        m_engine->SetParsed(0);
     return 1;
 }
 
 int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int measure, CPoint a, CPoint b) {
     if (!rect)
         return 0;
-    if (measure && m_cachedRect.Width() == rect->Width() && IsParsed() && !m_cachedRect.IsRectNull()) {
+    if (measure && m_cachedRect.Width() == rect->Width() && m_measured && !m_cachedRect.IsRectNull()) {
         *rect = m_cachedRect;
         return 0;
     }
@@ -49,19 +327,29 @@ int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int meas
         m_cachedRect = *rect;
         return 0;
     }
+    UseEngine();
+    KeptEngine& engine = *m_engine;
+    // The engine parses again when its runs are missing or were read with another markup flag; only then does it
+    // need the text.
+    if (engine.parsedMarkup != m_markup)
+        engine.SetParsed(0);
+    const std::wstring text = engine.IsParsed() ? std::wstring() : FromUtf16(m_text);
+    engine.parsedMarkup = m_markup;
     int result = 0;
-    if (Layout(dc, *rect, m_text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {
+    if (engine.Layout(dc, *rect, text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {
+        m_measured = true;
         if (measure) {
-            *rect = Bounds();
+            *rect = engine.Bounds();
             m_cachedRect = *rect;
             result = 1;
         } else {
-            result = PaintRuns(dc, *rect);
+            result = engine.PaintRuns(dc, *rect);
             m_cachedRect = *rect;
         }
     } else {
         m_cachedRect = *rect;
     }
-    DeleteFonts();
+    engine.DeleteFonts();
+    UpdatePin();
     return result;
 }

@@ -106,8 +106,8 @@ TEST(BubbleList, PiecesAboveBubblesTimesAndWidths) {
     early.text = L"early";
     early.position = 0;
     f.Add(early);
-    EXPECT_EQ(f.list.GetItem(0)->messageText, L"early");
-    EXPECT_EQ(f.list.GetItem(6)->messageText, L"late");
+    EXPECT_EQ(f.list.GetItem(0)->MessageText(), L"early");
+    EXPECT_EQ(f.list.GetItem(6)->MessageText(), L"late");
     EXPECT_EQ(f.list.FindItemIndex(f.list.GetItem(3)->serial), 3);
     // One font for one style; size 0 is a 12-pixel font.
     EXPECT_EQ(f.list.GetItem(0)->font, f.list.GetItem(1)->font);
@@ -118,7 +118,7 @@ TEST(BubbleList, PiecesAboveBubblesTimesAndWidths) {
     EXPECT_EQ(f.list.DeleteItem(0), 1);
     EXPECT_EQ(f.list.DeleteItem(40), 0);
     EXPECT_EQ(f.list.GetCount(), 6);
-    EXPECT_EQ(f.list.GetItem(5)->messageText, L"late");
+    EXPECT_EQ(f.list.GetItem(5)->MessageText(), L"late");
 }
 
 TEST(BubbleList, SticksToTheNewestWhileTheUserStaysThere) {
@@ -681,7 +681,7 @@ TEST(BubbleList, SetItemTextChangesTheNamedText) {
         const int height = item->height;
         f.list.SetItemText(0, c.which, L"new text", 1);
         EXPECT_EQ(item->*c.field, L"new text");
-        EXPECT_EQ(item->messageText, L"x");
+        EXPECT_EQ(item->MessageText(), L"x");
         EXPECT_EQ(item->height, f.list.MeasureItem(item).cy);
         EXPECT_EQ(item->height > height, c.taller);
     }
@@ -693,7 +693,7 @@ TEST(BubbleList, SetItemTextChangesTheNamedText) {
     EXPECT_EQ(f.list.GetItem(0)->thirdBlock.GetText(), L"third");
     f.list.SetItemText(0, 4, L"nothing", 1);  // no such text
     f.list.SetItemText(9, 2, L"nothing", 1);  // no such bubble
-    EXPECT_EQ(f.list.GetItem(0)->messageText, L"x");
+    EXPECT_EQ(f.list.GetItem(0)->MessageText(), L"x");
 }
 
 TEST(BubbleList, DraggingPastTheEdgesScrollsByTimer) {
