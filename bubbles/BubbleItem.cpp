@@ -41,7 +41,7 @@ std::u16string ToUtf16(const std::wstring& text) {
     return out;
 }
 
-std::wstring FromUtf16(const std::u16string& text) {
+std::wstring FromUtf16(const std::u16string_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -60,6 +60,39 @@ const std::vector<tagBubbleRun> kNoRuns;
 const CRect kNoRect;
 const CBubbleHitAreas kNoAreas;
 const std::map<int, CBubbleHitAreas> kNoAreaMap;
+
+// What a block's engine is made with besides its text, owner and number.
+struct BlockLook {
+    int defaultBackground = -1;
+    COLORREF defaultColor = static_cast<COLORREF>(-1);
+    int defaultWeight = 11;
+    int fontHeight = 0;
+    COLORREF background = 0xFBFBFB;
+    std::uint8_t italic = 0, underline = 0, strike = 0, alignment = 0;
+
+    bool operator==(const BlockLook&) const = default;
+};
+
+// Entry 0 is the look of a new block.
+std::vector<BlockLook>& Looks() {
+    static std::vector<BlockLook> looks(1);
+    return looks;
+}
+
+// The number of the look in the table, entered when new. Looks come from the chat's formats and the list's fixed
+// styles, so the table stays small; should it ever fill up, the last entry is reused rather than grown.
+std::uint16_t LookNumber(const BlockLook& look) {
+    std::vector<BlockLook>& looks = Looks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        if (looks[i] == look)
+            return static_cast<std::uint16_t>(i);
+    }
+    if (looks.size() < 0xFFFF)
+        looks.push_back(look);
+    else
+        looks.back() = look;
+    return static_cast<std::uint16_t>(looks.size() - 1);
+}
 
 bool HasSelectedRun(const CVorbelParserMngr& engine) {
     return std::any_of(engine.Runs().begin(), engine.Runs().end(),
@@ -133,13 +166,14 @@ CVorbelParserMngr& CBubbleTextBlock::UseEngine() {
         m_engine->block = this;
         ++kept.total;
         CVorbelParserMngr& e = *m_engine;
-        e.SetDefaultBackground(m_defaultBackground);
-        e.SetDefaultColor(m_defaultColor);
-        e.SetDefaultWeight(m_defaultWeight);
-        e.SetFontHeight(m_fontHeight);
-        e.SetDefaultFlags(m_defaultItalic, m_defaultUnderline, m_defaultStrike);
-        e.SetAlignment(m_alignment);
-        e.SetBackground(m_background);
+        const BlockLook look = Looks()[m_look];
+        e.SetDefaultBackground(look.defaultBackground);
+        e.SetDefaultColor(look.defaultColor);
+        e.SetDefaultWeight(look.defaultWeight);
+        e.SetFontHeight(look.fontHeight);
+        e.SetDefaultFlags(look.italic, look.underline, look.strike);
+        e.SetAlignment(look.alignment);
+        e.SetBackground(look.background);
         e.SetItemNumber(m_itemNumber);
         e.SetOwner(m_owner);
         e.SetProgressValue(m_progressValue);
@@ -170,7 +204,7 @@ void CBubbleTextBlock::UpdatePin() {
 void CBubbleTextBlock::EnsureParsed() {
     UseEngine();
     if (!m_engine->IsParsed() || m_engine->parsedMarkup != m_markup) {
-        m_engine->ParseSource(FromUtf16(m_text), m_markup);
+        m_engine->ParseSource(GetText(), m_markup);
         m_engine->parsedMarkup = m_markup;
     }
 }
@@ -195,49 +229,64 @@ void CBubbleTextBlock::SelectAllRuns() {
 }
 
 std::wstring CBubbleTextBlock::GetText() const {
-    return FromUtf16(m_text);
+    return m_text ? FromUtf16(std::u16string_view(m_text.get(), m_length)) : std::wstring();
 }
 
+// Each setter changes the block's look and, when the block has an engine, the engine's.
 void CBubbleTextBlock::SetDefaultBackground(int color) {
-    m_defaultBackground = color;
+    BlockLook look = Looks()[m_look];
+    look.defaultBackground = color;
+    m_look = LookNumber(look);
     if (m_engine)
         m_engine->SetDefaultBackground(color);
 }
 
 void CBubbleTextBlock::SetDefaultColor(COLORREF color) {
-    m_defaultColor = color;
+    BlockLook look = Looks()[m_look];
+    look.defaultColor = color;
+    m_look = LookNumber(look);
     if (m_engine)
         m_engine->SetDefaultColor(color);
 }
 
 void CBubbleTextBlock::SetDefaultWeight(int weight) {
-    m_defaultWeight = weight;
+    BlockLook look = Looks()[m_look];
+    look.defaultWeight = weight;
+    m_look = LookNumber(look);
     if (m_engine)
         m_engine->SetDefaultWeight(weight);
 }
 
 void CBubbleTextBlock::SetFontHeight(int height) {
-    m_fontHeight = height;
+    BlockLook look = Looks()[m_look];
+    look.fontHeight = height;
+    m_look = LookNumber(look);
     if (m_engine)
         m_engine->SetFontHeight(height);
 }
 
 void CBubbleTextBlock::SetDefaultFlags(int italic, int underline, int strike) {
-    m_defaultItalic = italic ? 1 : 0;
-    m_defaultUnderline = underline ? 1 : 0;
-    m_defaultStrike = strike ? 1 : 0;
+    BlockLook look = Looks()[m_look];
+    look.italic = italic ? 1 : 0;
+    look.underline = underline ? 1 : 0;
+    look.strike = strike ? 1 : 0;
+    m_look = LookNumber(look);
     if (m_engine)
-        m_engine->SetDefaultFlags(m_defaultItalic, m_defaultUnderline, m_defaultStrike);
+        m_engine->SetDefaultFlags(look.italic, look.underline, look.strike);
 }
 
 void CBubbleTextBlock::SetAlignment(int alignment) {
-    m_alignment = static_cast<std::uint8_t>(std::clamp(alignment, 0, 255));
+    BlockLook look = Looks()[m_look];
+    look.alignment = static_cast<std::uint8_t>(std::clamp(alignment, 0, 255));
+    m_look = LookNumber(look);
     if (m_engine)
-        m_engine->SetAlignment(m_alignment);
+        m_engine->SetAlignment(look.alignment);
 }
 
 void CBubbleTextBlock::SetBackground(COLORREF color) {
-    m_background = color;
+    BlockLook look = Looks()[m_look];
+    look.background = color;
+    m_look = LookNumber(look);
     if (m_engine)
         m_engine->SetBackground(color);
 }
@@ -265,10 +314,12 @@ void CBubbleTextBlock::ReadDefaultsFromDC(CDC* dc) {
     CFont* font = dc ? dc->GetCurrentFont() : nullptr;
     if (!font || !font->GetLogFont(&lf))
         return;
-    m_defaultWeight = lf.lfWeight;
-    m_defaultItalic = lf.lfItalic ? 1 : 0;
-    m_defaultUnderline = lf.lfUnderline ? 1 : 0;
-    m_defaultStrike = lf.lfStrikeOut ? 1 : 0;
+    BlockLook look = Looks()[m_look];
+    look.defaultWeight = lf.lfWeight;
+    look.italic = lf.lfItalic ? 1 : 0;
+    look.underline = lf.lfUnderline ? 1 : 0;
+    look.strike = lf.lfStrikeOut ? 1 : 0;
+    m_look = LookNumber(look);
     if (m_engine)
         m_engine->ReadDefaultsFromDC(dc);
 }
@@ -307,8 +358,13 @@ CBubbleItem::CBubbleItem() {
 }
 
 int CBubbleTextBlock::SetText(const std::wstring& text) {
-    m_text = ToUtf16(CutUtf16(text, m_maxLength));
-    m_text.shrink_to_fit();
+    const std::u16string units = ToUtf16(CutUtf16(text, m_maxLength));
+    m_length = static_cast<std::uint32_t>(units.size());
+    m_text.reset();
+    if (!units.empty()) {
+        m_text = std::make_unique<char16_t[]>(units.size());
+        std::copy(units.begin(), units.end(), m_text.get());
+    }
     m_measured = false;
     if (m_engine)
         m_engine->SetParsed(0);
@@ -322,7 +378,7 @@ int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int meas
         *rect = m_cachedRect;
         return 0;
     }
-    if (m_text.empty()) {
+    if (m_length == 0) {
         rect->SetRectEmpty();
         m_cachedRect = *rect;
         return 0;
@@ -333,7 +389,7 @@ int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int meas
     // need the text.
     if (engine.parsedMarkup != m_markup)
         engine.SetParsed(0);
-    const std::wstring text = engine.IsParsed() ? std::wstring() : FromUtf16(m_text);
+    const std::wstring text = engine.IsParsed() ? std::wstring() : GetText();
     engine.parsedMarkup = m_markup;
     int result = 0;
     if (engine.Layout(dc, *rect, text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {

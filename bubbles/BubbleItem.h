@@ -25,7 +25,7 @@ public:
     CBubbleTextBlock& operator=(const CBubbleTextBlock&) = delete;
 
     // How many blocks not holding a selection keep their engines at most, the latest laid out.
-    static constexpr std::size_t kKeptEngines = 256;
+    static constexpr std::size_t kKeptEngines = 128;
     // How many blocks keep an engine now (for the benchmarks and tests).
     static std::size_t EngineCount();
 
@@ -114,21 +114,17 @@ private:
     // A block whose runs carry a selection keeps its engine until the selection is cleared.
     void UpdatePin();
 
-    // The text as UTF-16, half the size of a wide string here.
-    std::u16string m_text;
-    int m_defaultBackground = -1;
-    COLORREF m_defaultColor = static_cast<COLORREF>(-1);
-    int m_defaultWeight = 11;
-    int m_fontHeight = 0;
-    COLORREF m_background = 0xFBFBFB;
+    // The look is an entry of a table all blocks share (there are only a few looks), and the text is held as
+    // UTF-16, half the size of a wide string here: a block without an engine is a few dozen bytes and its text.
     int m_itemNumber = 0;
     CVorbelListCtrl* m_owner = nullptr;
-    std::uint8_t m_defaultItalic = 0, m_defaultUnderline = 0, m_defaultStrike = 0;
-    std::uint8_t m_alignment = 0;
+    std::unique_ptr<char16_t[]> m_text;
+    std::unique_ptr<KeptEngine> m_engine;
+    std::uint16_t m_look = 0;
     std::uint8_t m_progressValue = 0;
     // The text has been laid out since it was set, so m_cachedRect measures it.
     bool m_measured = false;
-    std::unique_ptr<KeptEngine> m_engine;
+    std::uint32_t m_length = 0;
 };
 
 struct CBubbleItem {
