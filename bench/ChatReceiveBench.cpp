@@ -125,7 +125,7 @@ long long ResidentBytes() {
 }
 
 double g_bytesPerMessage = -1;
-double g_residentOpenMiB = -1, g_residentClosedMiB = -1;
+double g_residentBeforeMiB = -1, g_residentOpenMiB = -1, g_residentClosedMiB = -1;
 
 // 10,000 short messages received by one shown window: the heap they keep per message, and the resident size with
 // the window open and after it closed (what the program handed back to the system by itself).
@@ -133,6 +133,8 @@ void MemoryOfShortMessages(benchmark::State& state) {
     constexpr int kMessages = 10000;
     for (auto _ : state) {
         state.PauseTiming();
+        Pump();
+        g_residentBeforeMiB = ResidentBytes() / 1048576.0;
         {
             Room room(true);
             room.Receive(100);
@@ -150,6 +152,7 @@ void MemoryOfShortMessages(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["bytes_per_message"] = g_bytesPerMessage;
+    state.counters["rss_before_MiB"] = g_residentBeforeMiB;
     state.counters["rss_open_MiB"] = g_residentOpenMiB;
     state.counters["rss_closed_MiB"] = g_residentClosedMiB;
 }
@@ -174,8 +177,9 @@ public:
                           << "  Showing a window of 1,000 messages against an empty one: ratio "
                           << ratio("ShowWindow/1000/iterations:20", "ShowWindow/0/iterations:20") << "\n"
                           << "10,000 short messages in one window keep " << g_bytesPerMessage
-                          << " bytes per message (aim: 1,024 or less); resident " << g_residentOpenMiB
-                          << " MiB with the window open, " << g_residentClosedMiB << " MiB after it closed\n";
+                          << " bytes per message (aim: 1,024 or less); resident " << g_residentBeforeMiB
+                          << " MiB before the window opened, " << g_residentOpenMiB << " MiB with it open, "
+                          << g_residentClosedMiB << " MiB after it closed\n";
     }
 };
 
