@@ -62,6 +62,9 @@ public:
     const tagBubbleStyle& StyleOf(const tagBubbleRun& run) const { return m_engine->StyleOf(run); }
     std::wstring_view TextOf(const tagBubbleRun& run) const { return m_engine->TextOf(run); }
     bool IsObject(const tagBubbleRun& run) const { return m_engine->IsObject(run); }
+    std::wstring_view DisplayTextOf(const tagBubbleRun& run) const { return m_engine->DisplayTextOf(run); }
+    std::size_t StyleCount() const { return m_engine ? m_engine->StyleCount() : 0; }
+    int GetEmoticonCount() const { return m_engine ? m_engine->GetEmoticonCount() : 0; }
     const CRect& Bounds() const;
     const CBubbleHitAreas& HoverAreas() const;
     const std::map<int, CBubbleHitAreas>& LinkAreas() const;
