@@ -1,11 +1,15 @@
 // A room window receiving text messages: ten messages when it holds 990 against its first ten and against ten when
 // it holds 100 (receiving should not grow with the history), and showing a window that holds 1,000 messages against
-// showing an empty one, each printed as a ratio measured in the same run.
+// showing an empty one, each printed as a ratio measured in the same run; and the heap 10,000 short messages keep in
+// one window, per message, with what the process holds from the system before and after the window closes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -105,8 +109,57 @@ void ShowWindow(benchmark::State& state) {
     }
 }
 
+// The heap in use (small blocks and mapped ones) and the process's resident size, in bytes.
+long long HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+long long ResidentBytes() {
+    long long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+double g_bytesPerMessage = -1;
+double g_residentBeforeMiB = -1, g_residentOpenMiB = -1, g_residentClosedMiB = -1;
+
+// 10,000 short messages received by one shown window: the heap they keep per message, and the resident size with
+// the window open and after it closed (what the program handed back to the system by itself).
+void MemoryOfShortMessages(benchmark::State& state) {
+    constexpr int kMessages = 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Pump();
+        g_residentBeforeMiB = ResidentBytes() / 1048576.0;
+        {
+            Room room(true);
+            room.Receive(100);
+            Pump();
+            const long long before = HeapInUse();
+            state.ResumeTiming();
+            room.Receive(kMessages);
+            Pump();
+            state.PauseTiming();
+            g_bytesPerMessage = static_cast<double>(HeapInUse() - before) / kMessages;
+            g_residentOpenMiB = ResidentBytes() / 1048576.0;
+        }
+        Pump();
+        g_residentClosedMiB = ResidentBytes() / 1048576.0;
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_message"] = g_bytesPerMessage;
+    state.counters["rss_before_MiB"] = g_residentBeforeMiB;
+    state.counters["rss_open_MiB"] = g_residentOpenMiB;
+    state.counters["rss_closed_MiB"] = g_residentClosedMiB;
+}
+
 BENCHMARK(ReceiveTen)->Arg(0)->Arg(100)->Arg(990)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowWindow)->Arg(0)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryOfShortMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public TimeKeepingReporter {
 public:
@@ -122,7 +175,11 @@ public:
                           << "  (the first ten include the window's one-time work; at 1,000 against at 100: ratio "
                           << ratio("ReceiveTen/990/iterations:10", "ReceiveTen/100/iterations:10") << ")\n"
                           << "  Showing a window of 1,000 messages against an empty one: ratio "
-                          << ratio("ShowWindow/1000/iterations:20", "ShowWindow/0/iterations:20") << "\n";
+                          << ratio("ShowWindow/1000/iterations:20", "ShowWindow/0/iterations:20") << "\n"
+                          << "10,000 short messages in one window keep " << g_bytesPerMessage
+                          << " bytes per message (aim: 1,024 or less); resident " << g_residentBeforeMiB
+                          << " MiB before the window opened, " << g_residentOpenMiB << " MiB with it open, "
+                          << g_residentClosedMiB << " MiB after it closed\n";
     }
 };
 

@@ -1,5 +1,7 @@
 #include "bubbles/BubbleItem.h"
 
+#include <algorithm>
+
 #include "bubbles/BubbleMarkup.h"
 
 namespace {
@@ -24,7 +26,331 @@ std::wstring CutUtf16(const std::wstring& text, int units) {
     return text.substr(0, i);
 }
 
+std::u16string ToUtf16(const std::wstring& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code > 0xFFFF && code <= 0x10FFFF) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code > 0x10FFFF ? 0xFFFD : code);
+        }
+    }
+    return out;
+}
+
+std::wstring FromUtf16(const std::u16string_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            out += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+    }
+    return out;
+}
+
+const std::vector<tagBubbleRun> kNoRuns;
+const CRect kNoRect;
+const CBubbleHitAreas kNoAreas;
+const std::map<int, CBubbleHitAreas> kNoAreaMap;
+
+// What a block's engine is made with besides its text, owner and number.
+struct BlockLook {
+    int defaultBackground = -1;
+    COLORREF defaultColor = static_cast<COLORREF>(-1);
+    int defaultWeight = 11;
+    int fontHeight = 0;
+    COLORREF background = 0xFBFBFB;
+    std::uint8_t italic = 0, underline = 0, strike = 0, alignment = 0;
+
+    bool operator==(const BlockLook&) const = default;
+};
+
+// Entry 0 is the look of a new block.
+std::vector<BlockLook>& Looks() {
+    static std::vector<BlockLook> looks(1);
+    return looks;
+}
+
+// The number of the look in the table, entered when new. Looks come from the chat's formats and the list's fixed
+// styles, so the table stays small; should it ever fill up, the last entry is reused rather than grown.
+std::uint16_t LookNumber(const BlockLook& look) {
+    std::vector<BlockLook>& looks = Looks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        if (looks[i] == look)
+            return static_cast<std::uint16_t>(i);
+    }
+    if (looks.size() < 0xFFFF)
+        looks.push_back(look);
+    else
+        looks.back() = look;
+    return static_cast<std::uint16_t>(looks.size() - 1);
+}
+
+bool HasSelectedRun(const CVorbelParserMngr& engine) {
+    return std::any_of(engine.Runs().begin(), engine.Runs().end(),
+                       [](const tagBubbleRun& run) { return run.selected != 0; });
+}
+
 }  // namespace
+
+namespace {
+
+struct KeptEngines {
+    CBubbleTextBlock::KeptEngine* newest = nullptr;
+    CBubbleTextBlock::KeptEngine* oldest = nullptr;
+    std::size_t listed = 0;
+    std::size_t total = 0;
+
+    void Unlink(CBubbleTextBlock::KeptEngine* e) {
+        if (!e->listed)
+            return;
+        (e->newer ? e->newer->older : newest) = e->older;
+        (e->older ? e->older->newer : oldest) = e->newer;
+        e->newer = e->older = nullptr;
+        e->listed = false;
+        --listed;
+    }
+    void PushNewest(CBubbleTextBlock::KeptEngine* e) {
+        e->older = newest;
+        e->newer = nullptr;
+        (newest ? newest->newer : oldest) = e;
+        newest = e;
+        e->listed = true;
+        ++listed;
+    }
+    void PushOldest(CBubbleTextBlock::KeptEngine* e) {
+        e->newer = oldest;
+        e->older = nullptr;
+        (oldest ? oldest->older : newest) = e;
+        oldest = e;
+        e->listed = true;
+        ++listed;
+    }
+};
+
+// Blocks live on the GUI thread only.
+KeptEngines& Kept() {
+    static KeptEngines kept;
+    return kept;
+}
+
+}  // namespace
+
+std::size_t CBubbleTextBlock::EngineCount() {
+    return Kept().total;
+}
+
+CBubbleTextBlock::~CBubbleTextBlock() {
+    if (m_engine) {
+        Kept().Unlink(m_engine.get());
+        --Kept().total;
+    }
+}
+
+CVorbelParserMngr* CBubbleTextBlock::Engine() const {
+    return m_engine.get();
+}
+
+CVorbelParserMngr& CBubbleTextBlock::UseEngine() {
+    KeptEngines& kept = Kept();
+    if (!m_engine) {
+        m_engine = std::make_unique<KeptEngine>();
+        m_engine->block = this;
+        ++kept.total;
+        CVorbelParserMngr& e = *m_engine;
+        const BlockLook look = Looks()[m_look];
+        e.SetDefaultBackground(look.defaultBackground);
+        e.SetDefaultColor(look.defaultColor);
+        e.SetDefaultWeight(look.defaultWeight);
+        e.SetFontHeight(look.fontHeight);
+        e.SetDefaultFlags(look.italic, look.underline, look.strike);
+        e.SetAlignment(look.alignment);
+        e.SetBackground(look.background);
+        e.SetItemNumber(m_itemNumber);
+        e.SetOwner(m_owner);
+        e.SetProgressValue(m_progressValue);
+    }
+    kept.Unlink(m_engine.get());
+    kept.PushNewest(m_engine.get());
+    // The oldest engines beyond the limit go; the one in use is the newest, so it stays.
+    while (kept.listed > kKeptEngines && kept.oldest != m_engine.get())
+        kept.oldest->block->ReleaseEngine();
+    return *m_engine;
+}
+
+void CBubbleTextBlock::ReleaseEngine() {
+    if (!m_engine)
+        return;
+    Kept().Unlink(m_engine.get());
+    if (HasSelectedRun(*m_engine))
+        return;
+    --Kept().total;
+    m_engine.reset();
+}
+
+void CBubbleTextBlock::UpdatePin() {
+    if (m_engine && HasSelectedRun(*m_engine))
+        Kept().Unlink(m_engine.get());
+}
+
+void CBubbleTextBlock::EnsureParsed() {
+    UseEngine();
+    if (!m_engine->IsParsed() || m_engine->parsedMarkup != m_markup) {
+        m_engine->ParseSource(GetText(), m_markup);
+        m_engine->parsedMarkup = m_markup;
+    }
+}
+
+void CBubbleTextBlock::ClearSelection() {
+    if (!m_engine)
+        return;
+    m_engine->ClearSelection();
+    // Back among the kept engines as the oldest, the first to go; at once when they are all taken.
+    if (!m_engine->listed) {
+        if (Kept().listed >= kKeptEngines)
+            ReleaseEngine();
+        else
+            Kept().PushOldest(m_engine.get());
+    }
+}
+
+void CBubbleTextBlock::SelectAllRuns() {
+    EnsureParsed();
+    m_engine->SelectAllRuns();
+    UpdatePin();
+}
+
+std::wstring CBubbleTextBlock::GetText() const {
+    return m_text ? FromUtf16(std::u16string_view(m_text.get(), m_length)) : std::wstring();
+}
+
+// Each setter changes the block's look and, when the block has an engine, the engine's.
+void CBubbleTextBlock::SetDefaultBackground(int color) {
+    BlockLook look = Looks()[m_look];
+    look.defaultBackground = color;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetDefaultBackground(color);
+}
+
+void CBubbleTextBlock::SetDefaultColor(COLORREF color) {
+    BlockLook look = Looks()[m_look];
+    look.defaultColor = color;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetDefaultColor(color);
+}
+
+void CBubbleTextBlock::SetDefaultWeight(int weight) {
+    BlockLook look = Looks()[m_look];
+    look.defaultWeight = weight;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetDefaultWeight(weight);
+}
+
+void CBubbleTextBlock::SetFontHeight(int height) {
+    BlockLook look = Looks()[m_look];
+    look.fontHeight = height;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetFontHeight(height);
+}
+
+void CBubbleTextBlock::SetDefaultFlags(int italic, int underline, int strike) {
+    BlockLook look = Looks()[m_look];
+    look.italic = italic ? 1 : 0;
+    look.underline = underline ? 1 : 0;
+    look.strike = strike ? 1 : 0;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetDefaultFlags(look.italic, look.underline, look.strike);
+}
+
+void CBubbleTextBlock::SetAlignment(int alignment) {
+    BlockLook look = Looks()[m_look];
+    look.alignment = static_cast<std::uint8_t>(std::clamp(alignment, 0, 255));
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetAlignment(look.alignment);
+}
+
+void CBubbleTextBlock::SetBackground(COLORREF color) {
+    BlockLook look = Looks()[m_look];
+    look.background = color;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->SetBackground(color);
+}
+
+void CBubbleTextBlock::SetItemNumber(int number) {
+    m_itemNumber = number;
+    if (m_engine)
+        m_engine->SetItemNumber(number);
+}
+
+void CBubbleTextBlock::SetOwner(CVorbelListCtrl* owner) {
+    m_owner = owner;
+    if (m_engine)
+        m_engine->SetOwner(owner);
+}
+
+void CBubbleTextBlock::SetProgressValue(int value) {
+    m_progressValue = static_cast<std::uint8_t>(std::clamp(value, 0, 100));
+    if (m_engine)
+        m_engine->SetProgressValue(m_progressValue);
+}
+
+void CBubbleTextBlock::ReadDefaultsFromDC(CDC* dc) {
+    LOGFONTW lf{};
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    if (!font || !font->GetLogFont(&lf))
+        return;
+    BlockLook look = Looks()[m_look];
+    look.defaultWeight = lf.lfWeight;
+    look.italic = lf.lfItalic ? 1 : 0;
+    look.underline = lf.lfUnderline ? 1 : 0;
+    look.strike = lf.lfStrikeOut ? 1 : 0;
+    m_look = LookNumber(look);
+    if (m_engine)
+        m_engine->ReadDefaultsFromDC(dc);
+}
+
+const std::vector<tagBubbleRun>& CBubbleTextBlock::Runs() const {
+    return m_engine ? m_engine->Runs() : kNoRuns;
+}
+
+const CRect& CBubbleTextBlock::Bounds() const {
+    return m_engine ? m_engine->Bounds() : kNoRect;
+}
+
+const CBubbleHitAreas& CBubbleTextBlock::HoverAreas() const {
+    return m_engine ? m_engine->HoverAreas() : kNoAreas;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::LinkAreas() const {
+    return m_engine ? m_engine->LinkAreas() : kNoAreaMap;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::UrlAreas() const {
+    return m_engine ? m_engine->UrlAreas() : kNoAreaMap;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::ButtonAreas() const {
+    return m_engine ? m_engine->ButtonAreas() : kNoAreaMap;
+}
+
+const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::ImageAreas() const {
+    return m_engine ? m_engine->ImageAreas() : kNoAreaMap;
+}
 
 CBubbleItem::CBubbleItem() {
     messageBlock.m_selectable = 1;
@@ -32,49 +358,67 @@ CBubbleItem::CBubbleItem() {
 }
 
 int CBubbleTextBlock::SetText(const std::wstring& text) {
-    m_text = CutUtf16(text, m_maxLength);
-    SetParsed(0);
+    const std::u16string units = ToUtf16(CutUtf16(text, m_maxLength));
+    m_length = static_cast<std::uint32_t>(units.size());
+    m_text.reset();
+    if (!units.empty()) {
+        m_text = std::make_unique<char16_t[]>(units.size());
+        std::copy(units.begin(), units.end(), m_text.get());
+    }
+    m_measured = false;
+    if (m_engine)
+        m_engine->SetParsed(0);
     return 1;
 }
 
 int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int measure, CPoint a, CPoint b) {
     if (!rect)
         return 0;
-    if (measure && m_cachedRect.Width() == rect->Width() && IsParsed() && !m_cachedRect.IsRectNull()) {
+    if (measure && m_cachedRect.Width() == rect->Width() && m_measured && !m_cachedRect.IsRectNull()) {
         *rect = m_cachedRect;
         return 0;
     }
-    if (m_text.empty()) {
+    if (m_length == 0) {
         rect->SetRectEmpty();
         m_cachedRect = *rect;
         return 0;
     }
+    UseEngine();
+    KeptEngine& engine = *m_engine;
+    // The engine parses again when its runs are missing or were read with another markup flag; only then does it
+    // need the text.
+    if (engine.parsedMarkup != m_markup)
+        engine.SetParsed(0);
     // A repaint of an unchanged block, the same width and no selection being made, moves the runs where they go
     // now: only the drawing is done again.
     const CPoint none(10000000, 10000000);
     const bool plainPaint = !measure && a == none && b == none && (!selection || *selection == 0);
-    if (plainPaint && CanMoveLayout(dc, *rect, m_markup)) {
-        MoveLayout(*rect);
-        const int result = PaintRuns(dc, *rect);
+    if (plainPaint && engine.CanMoveLayout(dc, *rect, m_markup)) {
+        engine.MoveLayout(*rect);
+        const int result = engine.PaintRuns(dc, *rect);
         m_cachedRect = *rect;
-        DeleteFonts();
+        engine.DeleteFonts();
         return result;
     }
+    const std::wstring text = engine.IsParsed() ? std::wstring() : GetText();
+    engine.parsedMarkup = m_markup;
     int result = 0;
-    if (Layout(dc, *rect, m_text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {
+    if (engine.Layout(dc, *rect, text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {
+        m_measured = true;
         if (measure) {
-            *rect = Bounds();
+            *rect = engine.Bounds();
             m_cachedRect = *rect;
             result = 1;
         } else {
             if (plainPaint)
-                KeepLayoutForPaint(dc);
-            result = PaintRuns(dc, *rect);
+                engine.KeepLayoutForPaint(dc);
+            result = engine.PaintRuns(dc, *rect);
             m_cachedRect = *rect;
         }
     } else {
         m_cachedRect = *rect;
     }
-    DeleteFonts();
+    engine.DeleteFonts();
+    UpdatePin();
     return result;
 }

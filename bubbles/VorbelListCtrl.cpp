@@ -137,7 +137,6 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     item->kind = kind;
     item->owner = this;
     item->senderId = senderId.GetString();
-    item->messageText = text;
     item->notice = notice;
     item->sideText = sideText;
     item->timeStamp = timeStamp.IsEmpty() ? std::wstring(GetTimeStampText().GetString()) : timeStamp.GetString();
@@ -284,7 +283,7 @@ void CVorbelListCtrl::SetItemText(int index, int which, const std::wstring& text
     switch (which) {
     case 0: item->senderName = text; break;
     case 1: item->sideText = text; item->sideBlock.SetText(text); break;
-    case 2: item->messageText = text; item->messageBlock.SetText(text); break;
+    case 2: item->messageBlock.SetText(text); break;
     case 3: item->thirdText = text; item->thirdBlock.SetText(text); break;
     default: return;
     }

@@ -18,6 +18,7 @@
 #include "messaging/IChatRoomList.h"
 #include "messaging/MessageRecords.h"
 #include "messaging/SocketMDataHandler.h"
+#include "platform/system/HeapTrim.h"
 #include "platform/windows/QueuedPayloads.h"
 #include "platform/windows/WinUser.h"
 #include "res/Resource.h"
@@ -688,6 +689,8 @@ void CChatDlg::DiscardQueuedNotices() {
 
 void CChatDlg::PostNcDestroy() {
     delete this;
+    // A room's bubbles were most of what it held: their pages go back to the system.
+    platform::ReturnFreedMemorySoon();
 }
 
 void CChatDlg::ShowContentNotice(const tagMessageHeader*) {

@@ -6,6 +6,7 @@
 #include "mainwnd/FrameMessages.h"
 #include "mainwnd/MainFrame.h"
 #include "messaging/SessionMessages.h"
+#include "platform/system/HeapTrim.h"
 #include "res/Resource.h"
 #include "stickers/StickerMngr.h"
 #include "ui/DimWnd.h"
@@ -55,6 +56,8 @@ LRESULT CMainFrame::OnLogout(WPARAM wParam, LPARAM) {
     SetTrayTooltip(L"보벨");
     OnJumpListRefresh(0, 0);
     SetTaskbarProgress(TASKBAR_PROGRESS_NONE);
+    // The session's rooms, bubbles and lists are gone: their pages go back to the system.
+    platform::ReturnFreedMemorySoon();
     return 0;
 }
 

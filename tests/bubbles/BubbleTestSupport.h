@@ -68,7 +68,8 @@ inline std::unique_ptr<CBubbleTextBlock> LayOut(MemoryDc& dc, const std::wstring
 }
 
 // The runs as text: characters as they show, objects as [img1] [btn1] [bar] [label] [hr], emoticons as {code}.
-inline std::wstring Visible(const CVorbelParserMngr& engine) {
+template <class Engine>
+std::wstring Visible(const Engine& engine) {
     std::wstring out;
     for (const tagBubbleRun& placed : engine.Runs()) {
         const tagBubbleStyle& run = engine.StyleOf(placed);
@@ -91,8 +92,8 @@ inline std::wstring Visible(const CVorbelParserMngr& engine) {
 }
 
 // One letter per run for a style field: the letter when set, '.' when not.
-template <typename Field>
-std::string Mask(const CVorbelParserMngr& engine, Field field, char letter) {
+template <class Engine, typename Field>
+std::string Mask(const Engine& engine, Field field, char letter) {
     std::string out;
     for (const tagBubbleRun& run : engine.Runs())
         out += (engine.StyleOf(run).*field) ? letter : '.';

@@ -11,7 +11,8 @@ using namespace bubble_testing;
 
 namespace {
 
-const tagBubbleRun& RunOf(const CVorbelParserMngr& engine, wchar_t ch, int nth = 0) {
+template <class Engine>
+const tagBubbleRun& RunOf(const Engine& engine, wchar_t ch, int nth = 0) {
     for (const tagBubbleRun& run : engine.Runs()) {
         const std::wstring_view text = engine.TextOf(run);
         if (text.size() == 1 && text[0] == ch && !engine.IsObject(run) && nth-- == 0)

@@ -106,8 +106,8 @@ TEST(BubbleList, PiecesAboveBubblesTimesAndWidths) {
     early.text = L"early";
     early.position = 0;
     f.Add(early);
-    EXPECT_EQ(f.list.GetItem(0)->messageText, L"early");
-    EXPECT_EQ(f.list.GetItem(6)->messageText, L"late");
+    EXPECT_EQ(f.list.GetItem(0)->MessageText(), L"early");
+    EXPECT_EQ(f.list.GetItem(6)->MessageText(), L"late");
     EXPECT_EQ(f.list.FindItemIndex(f.list.GetItem(3)->serial), 3);
     // One font for one style; size 0 is a 12-pixel font.
     EXPECT_EQ(f.list.GetItem(0)->font, f.list.GetItem(1)->font);
@@ -118,7 +118,7 @@ TEST(BubbleList, PiecesAboveBubblesTimesAndWidths) {
     EXPECT_EQ(f.list.DeleteItem(0), 1);
     EXPECT_EQ(f.list.DeleteItem(40), 0);
     EXPECT_EQ(f.list.GetCount(), 6);
-    EXPECT_EQ(f.list.GetItem(5)->messageText, L"late");
+    EXPECT_EQ(f.list.GetItem(5)->MessageText(), L"late");
 }
 
 TEST(BubbleList, SticksToTheNewestWhileTheUserStaysThere) {
@@ -681,7 +681,7 @@ TEST(BubbleList, SetItemTextChangesTheNamedText) {
         const int height = item->height;
         f.list.SetItemText(0, c.which, L"new text", 1);
         EXPECT_EQ(item->*c.field, L"new text");
-        EXPECT_EQ(item->messageText, L"x");
+        EXPECT_EQ(item->MessageText(), L"x");
         EXPECT_EQ(item->height, f.list.MeasureItem(item).cy);
         EXPECT_EQ(item->height > height, c.taller);
     }
@@ -693,7 +693,7 @@ TEST(BubbleList, SetItemTextChangesTheNamedText) {
     EXPECT_EQ(f.list.GetItem(0)->thirdBlock.GetText(), L"third");
     f.list.SetItemText(0, 4, L"nothing", 1);  // no such text
     f.list.SetItemText(9, 2, L"nothing", 1);  // no such bubble
-    EXPECT_EQ(f.list.GetItem(0)->messageText, L"x");
+    EXPECT_EQ(f.list.GetItem(0)->MessageText(), L"x");
 }
 
 TEST(BubbleList, DraggingPastTheEdgesScrollsByTimer) {
@@ -786,4 +786,50 @@ TEST(BubbleList, RepaintsLookLikeAListPaintedOnlyOnceAtTheEnd) {
     ASSERT_EQ(repainted.size(), once.size());
     EXPECT_TRUE(repainted == once) << SaveGrab(repainted, "bubble-list-repainted").toStdString() << " "
                                    << SaveGrab(once, "bubble-list-painted-once").toStdString();
+}
+
+// Only the bubbles laid out lately keep their layouts. One scrolled back to paints the same pixels, takes clicks and
+// is copied as before, and a selection keeps its marks however many bubbles are laid out after it.
+TEST(BubbleList, BubblesWhoseLayoutWentPaintClickAndCopyAsBefore) {
+    ListFixture f(400, 300);
+    const int count = static_cast<int>(CBubbleTextBlock::kKeptEngines) * 2;
+    f.Add(L"<a href='link:http://example.com/first'>first link</a> here");
+    for (int i = 1; i < count; ++i)
+        f.Add(L"line " + std::to_wstring(i));
+    EXPECT_LE(CBubbleTextBlock::EngineCount(), CBubbleTextBlock::kKeptEngines);
+    CBubbleItem* first = f.list.GetItem(0);
+    EXPECT_FALSE(first->messageBlock.HasEngine());
+
+    f.list.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    const QImage shown = Grab(f.parent.m_hWnd);
+    EXPECT_EQ(Visible(first->messageBlock), L"first link here");
+    first->messageBlock.ReleaseEngine();
+    f.list.Invalidate(FALSE);
+    EXPECT_EQ(Grab(f.parent.m_hWnd), shown) << "painted again from its text alone";
+    ASSERT_FALSE(first->messageBlock.LinkAreas().empty());
+    const CPoint link = first->messageBlock.LinkAreas().begin()->second[0].rect.CenterPoint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+    ASSERT_EQ(f.parent.m_notices.size(), 1u);
+    EXPECT_EQ(f.parent.m_notices[0].command, L"link:http://example.com/first");
+
+    // A drag over the first two bubbles, then more bubbles laid out than keep their layouts: the marks stay.
+    const CBubbleTextBlock& second = f.list.GetItem(1)->messageBlock;
+    const CPoint from = first->messageBlock.Runs().back().rect.CenterPoint();
+    const CPoint to = second.Runs().back().rect.CenterPoint();
+    f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    f.Paint();
+    for (int i = count; i < count * 2; ++i)
+        f.Add(L"line " + std::to_wstring(i));
+    EXPECT_FALSE(f.list.GetItem(2)->messageBlock.HasEngine());
+    EXPECT_EQ(f.list.GetSelectedText(), L"e\r\nline 1");
+
+    // Copying the whole history makes what went again.
+    f.list.SelectAll();
+    const std::wstring all = f.list.GetSelectedText();
+    EXPECT_EQ(LineCount(all), count * 2);
+    EXPECT_EQ(all.substr(0, 17), L"first link here\r\n");
+    EXPECT_EQ(all.substr(all.size() - 8), L"line " + std::to_wstring(count * 2 - 1));
 }

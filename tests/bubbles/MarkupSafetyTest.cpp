@@ -43,8 +43,8 @@ TEST(BubbleSafety, EscapedTextShowsAsTypedAndOpensNothing) {
     }
     // A value of the program's own markup keeps a quote through its entity.
     auto link = LayOut(dc, L"<a href=\"link:say &quot;hi&quot;\">x</a>");
-    ASSERT_EQ(link->m_link.m_hrefs.size(), 1u);
-    EXPECT_EQ(link->m_link.m_hrefs[0], L"link:say \"hi\"");
+    ASSERT_EQ(link->Engine()->m_link.m_hrefs.size(), 1u);
+    EXPECT_EQ(link->Engine()->m_link.m_hrefs[0], L"link:say \"hi\"");
 }
 
 TEST(BubbleSafety, PicturesOnlyFromTheProgramsFolders) {
@@ -77,7 +77,7 @@ TEST(BubbleSafety, PicturesOnlyFromTheProgramsFolders) {
             EXPECT_EQ(Visible(*block), L"[img1]");
         } else {
             EXPECT_EQ(Visible(*block), markup);
-            EXPECT_TRUE(block->m_image.m_items.empty());
+            EXPECT_TRUE(block->Engine()->m_image.m_items.empty());
         }
     }
     // Button pictures follow the same rule: without a usable picture the button is left out.
@@ -167,21 +167,21 @@ TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
                                     L"' normal='" + e(path) + L"' over='" + e(path) +
                                     L"'/><a href=\"link:http://example.com/" + e(name) + L"\">" + e(name) + L"</a>";
         auto block = LayOut(dc, markup);
-        ASSERT_EQ(block->m_label.m_items.size(), 1u);
-        EXPECT_EQ(block->m_label.m_items[0].name, name);
-        EXPECT_EQ(block->m_label.m_items[0].size, L" (" + name + L")");
-        ASSERT_EQ(block->m_button.m_items.size(), 2u);
-        const tagButtonItem& open = block->m_button.m_items[0];
+        ASSERT_EQ(block->Engine()->m_label.m_items.size(), 1u);
+        EXPECT_EQ(block->Engine()->m_label.m_items[0].name, name);
+        EXPECT_EQ(block->Engine()->m_label.m_items[0].size, L" (" + name + L")");
+        ASSERT_EQ(block->Engine()->m_button.m_items.size(), 2u);
+        const tagButtonItem& open = block->Engine()->m_button.m_items[0];
         EXPECT_EQ(open.href, L"open:" + path);
         EXPECT_EQ(open.text, name);
         EXPECT_EQ(open.normal, path);
         EXPECT_EQ(open.over, path);
-        const tagButtonItem& cancel = block->m_button.m_items[1];
+        const tagButtonItem& cancel = block->Engine()->m_button.m_items[1];
         EXPECT_EQ(cancel.href, L"cancel:7");
         EXPECT_EQ(cancel.text, name);
         EXPECT_EQ(cancel.normal, path);
-        ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
-        EXPECT_EQ(block->m_link.m_hrefs[0], L"link:http://example.com/" + name);
+        ASSERT_EQ(block->Engine()->m_link.m_hrefs.size(), 1u);
+        EXPECT_EQ(block->Engine()->m_link.m_hrefs[0], L"link:http://example.com/" + name);
         // The link's text shows as written, and nothing else became an object or a link.
         std::wstring linkText;
         for (const tagBubbleRun& run : block->Runs()) {
@@ -195,10 +195,10 @@ TEST(BubbleSafety, EscapedValuesSurviveEveryTemplate) {
         const std::wstring picture = folder.Path("x") + name;
         auto sticker = LayOut(dc, L"<img src=\"" + e(picture) + L"\" width=\"70\" height=\"70\" href=\"sticker:" +
                                       e(name) + L"\" mode=\"transparency\"/>");
-        ASSERT_EQ(sticker->m_image.m_items.size(), 1u);
-        EXPECT_EQ(sticker->m_image.m_items[0].src, picture);
-        EXPECT_EQ(sticker->m_image.m_items[0].href, L"sticker:" + name);
-        EXPECT_EQ(sticker->m_image.m_items[0].mode, L"transparency");
+        ASSERT_EQ(sticker->Engine()->m_image.m_items.size(), 1u);
+        EXPECT_EQ(sticker->Engine()->m_image.m_items[0].src, picture);
+        EXPECT_EQ(sticker->Engine()->m_image.m_items[0].href, L"sticker:" + name);
+        EXPECT_EQ(sticker->Engine()->m_image.m_items[0].mode, L"transparency");
     }
 }
 

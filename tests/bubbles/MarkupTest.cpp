@@ -79,19 +79,19 @@ TEST(BubbleMarkup, AttributesOfObjectsAndLinks) {
                                 L"<progress width='120' height='8'/><progress />"
                                 L"<label name=\"report.pdf\" size=\" (2 KB)\"/><label />");
     EXPECT_EQ(Narrow(Visible(*block)), "[btn1]go[bar][bar][label][label]");
-    ASSERT_EQ(block->m_button.m_items.size(), 1u);
+    ASSERT_EQ(block->Engine()->m_button.m_items.size(), 1u);
     // Values keep their case, a button's too.
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].href), "SAVE:12");
-    EXPECT_EQ(Narrow(block->m_button.m_items[0].text), "Save \"It\"");
-    ASSERT_EQ(block->m_link.m_hrefs.size(), 1u);
-    EXPECT_EQ(Narrow(block->m_link.m_hrefs[0]), "link:HTTP://Example.com/A?b=1&c=2");
+    EXPECT_EQ(Narrow(block->Engine()->m_button.m_items[0].href), "SAVE:12");
+    EXPECT_EQ(Narrow(block->Engine()->m_button.m_items[0].text), "Save \"It\"");
+    ASSERT_EQ(block->Engine()->m_link.m_hrefs.size(), 1u);
+    EXPECT_EQ(Narrow(block->Engine()->m_link.m_hrefs[0]), "link:HTTP://Example.com/A?b=1&c=2");
     // Every progress bar has its own size; a bar without one is 50 by 12.
     const auto& runs = block->Runs();
     EXPECT_EQ(runs[3].rect.Size(), CSize(120, 8));
     EXPECT_EQ(runs[4].rect.Size(), CSize(50, 12));
-    ASSERT_EQ(block->m_label.m_items.size(), 2u);
-    EXPECT_EQ(Narrow(block->m_label.m_items[1].name), "");
-    EXPECT_EQ(block->m_label.m_items[1].line, 0);
+    ASSERT_EQ(block->Engine()->m_label.m_items.size(), 2u);
+    EXPECT_EQ(Narrow(block->Engine()->m_label.m_items[1].name), "");
+    EXPECT_EQ(block->Engine()->m_label.m_items[1].line, 0);
 
     CVorbelParserProgress progress;
     EXPECT_EQ(progress.Parse(L"<progress>", 0), 0);  // no body without a space after the name
@@ -131,7 +131,7 @@ TEST(BubbleMarkup, WebAddressesAndTheirCommands) {
         auto block = LayOut(dc, c.markup);
         EXPECT_EQ(Mask(*block, &tagBubbleStyle::isUrl, 'u'), c.url);
         const std::string command =
-            block->m_http.m_addresses.empty() ? std::string() : Narrow(block->m_http.m_addresses[0]);
+            block->Engine()->m_http.m_addresses.empty() ? std::string() : Narrow(block->Engine()->m_http.m_addresses[0]);
         EXPECT_EQ(command, c.command);
     }
     CVorbelParserHttp http;

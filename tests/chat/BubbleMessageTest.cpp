@@ -152,8 +152,8 @@ TEST(BubbleMessage, ReceivedTextShowsAsTypedThroughTheBubbleEngine) {
     }
     // What the markup itself recognises in text keeps working: bare web addresses and emoticon codes.
     auto block = LayOut(dc, W(MakeReceivedTextMarkup(L"see http://example.com/a?b=1&c='2' (smile)")));
-    ASSERT_EQ(block->m_http.m_addresses.size(), 1u);
-    EXPECT_EQ(block->m_http.m_addresses[0], L"http://example.com/a?b=1&c='2'");
+    ASSERT_EQ(block->Engine()->m_http.m_addresses.size(), 1u);
+    EXPECT_EQ(block->Engine()->m_http.m_addresses[0], L"http://example.com/a?b=1&c='2'");
     EXPECT_EQ(Visible(*block), L"see http://example.com/a?b=1&c='2' {(smile)}");
     CVorbelListCtrl::ReleaseSharedCaches();
 }

@@ -103,9 +103,9 @@ TEST_F(MediaFixture, EachKindShowsItsBubbleKeepsItsRecordAndFetchesOnlyThumbnail
         ASSERT_NE(bubble, nullptr);
         EXPECT_EQ(bubble->senderId, media_testing::kPeer);
         if (c.thumbnailType)
-            EXPECT_EQ(bubble->messageText, c.mainText + std::to_wstring(serial) + L"\"/>");
+            EXPECT_EQ(bubble->MessageText(), c.mainText + std::to_wstring(serial) + L"\"/>");
         else
-            EXPECT_EQ(bubble->messageText, c.mainText);
+            EXPECT_EQ(bubble->MessageText(), c.mainText);
         EXPECT_EQ(bubble->sideText, c.label + L"\r\n<button href=\"save:" + std::to_wstring(serial) + L"\" text=\"" +
                                         saveText + L"\" normal=\"" + Escaped(skin + L"btn_01_n.png") + L"\" over=\"" +
                                         Escaped(skin + L"btn_01_o.png") + L"\"/>");
@@ -192,7 +192,7 @@ TEST_F(MediaFixture, AKeyThatCannotBeFetchedShowsTheBubbleButFetchesAndOffersNot
         const CBubbleItem* bubble = Bubble(serial);
         ASSERT_NE(bubble, nullptr) << "the bubble still shows";
         EXPECT_FALSE(Contains(bubble->sideText, L"save:"));
-        EXPECT_FALSE(Contains(bubble->messageText, L"view:"));
+        EXPECT_FALSE(Contains(bubble->MessageText(), L"view:"));
         EXPECT_FALSE(P::Files(*chat).Contains(serial));
         EXPECT_EQ(Command(L"save:" + std::to_wstring(serial)), 1);
         EXPECT_EQ(Command(L"view:" + std::to_wstring(serial)), 1);

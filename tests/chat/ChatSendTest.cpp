@@ -193,8 +193,8 @@ TEST_F(ChatSendFixture, AMessageTheEngineCannotSendShowsTrimmedAndMarkedNotSent)
     ClickSend();
     ASSERT_EQ(probe->Bubbles().GetCount(), 1);
     const CBubbleItem* bubble = probe->Bubbles().GetItem(0);
-    EXPECT_NE(bubble->messageText.find(L"안녕하세요"), std::wstring::npos);
-    EXPECT_EQ(bubble->messageText.find(L"  안녕"), std::wstring::npos) << "trimmed";
+    EXPECT_NE(bubble->MessageText().find(L"안녕하세요"), std::wstring::npos);
+    EXPECT_EQ(bubble->MessageText().find(L"  안녕"), std::wstring::npos) << "trimmed";
     EXPECT_EQ(bubble->sideText, kUnsent);
     EXPECT_EQ(InputText(), L"");
 

@@ -96,7 +96,7 @@ struct ChatTransferProbe {
     }
     std::wstring Main(int serial) {
         const CBubbleItem* item = Bubble(serial);
-        return item ? item->messageText : std::wstring();
+        return item ? item->MessageText() : std::wstring();
     }
     int Progress(int serial) {
         const CBubbleItem* item = Bubble(serial);

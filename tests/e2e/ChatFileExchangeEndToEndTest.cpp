@@ -126,8 +126,8 @@ TEST_F(ChatFileExchangeEndToEnd, AFileAndAPictureSentFromOneWindowAreSavedFromTh
             << WideToUtf8(LeesBubble(serial)->sideText);
         if (path == picture) {
             EXPECT_TRUE(PumpUntil(
-                [&] { return LeesBubble(serial)->messageText.find(L".VorbelThumb") != std::wstring::npos; }, 10000))
-                << WideToUtf8(LeesBubble(serial)->messageText);
+                [&] { return LeesBubble(serial)->MessageText().find(L".VorbelThumb") != std::wstring::npos; }, 10000))
+                << WideToUtf8(LeesBubble(serial)->MessageText());
         }
 
         Click(L"save:" + std::to_wstring(serial));

@@ -122,7 +122,7 @@ protected:
             "WAITLINE " + Narrow(user) + " " + std::to_string(timeoutMs) + " " + prefix, timeoutMs + 60000);
         return answer.rfind("OK ", 0) == 0 ? answer.substr(3) : std::string();
     }
-    static std::wstring Main(CChatDlg& chat, int index) { return P::List(chat).GetItem(index)->messageText; }
+    static std::wstring Main(CChatDlg& chat, int index) { return P::List(chat).GetItem(index)->MessageText(); }
     static std::wstring Lower(CChatDlg& chat, int index) { return P::List(chat).GetItem(index)->sideText; }
     const tagRoomState* RoomState(const std::wstring& roomId) { return m_view.m_wndChatList.FindRoomState(roomId); }
     std::wstring Preview(const std::wstring& roomId) {

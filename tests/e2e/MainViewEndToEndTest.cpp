@@ -114,7 +114,7 @@ TEST(MainViewEndToEnd, ALoginFillsBothListsAndWaitingMessagesOpenMinimisedWindow
         }
         const CBubbleItem* first = ChatReceiveProbe::List(*ChatOf(L"room-demo-1")).GetItem(0);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(WideToUtf8(first->messageText), "토요일 아침 7시에 만나요!");
+        EXPECT_EQ(WideToUtf8(first->MessageText()), "토요일 아침 7시에 만나요!");
         EXPECT_EQ(first->senderId, L"+821023456789");
 
         // The room list: the newest room on top, last messages and unread counts.

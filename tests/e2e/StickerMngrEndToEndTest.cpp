@@ -185,7 +185,7 @@ TEST_F(StickerMngrEndToEnd, AReceivedStickerOfACategoryNotInstalledShowsOnceItHa
         20000));
     const std::wstring picture = TempHome::Folder(Downloaded() / "Temp") + L"sticker_dotori_02.7.png";
     CVorbelListCtrl& list = ChatReceiveProbe::List(*chat);
-    EXPECT_EQ(list.GetItem(0)->messageText, std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
+    EXPECT_EQ(list.GetItem(0)->MessageText(), std::wstring(MakeStickerMarkup(picture.c_str()).GetString()));
     EXPECT_EQ(list.GetItem(0)->sideText, L"안녕 &lt;b&gt;");
     EXPECT_TRUE(fs::is_regular_file(fs::path(WideToUtf8(picture))));
     chat->ShowWindow(SW_SHOW);

@@ -206,7 +206,7 @@ TEST_F(StickerShopEndToEnd, APackageBoughtInTheShopInstallsAndItsStickerPlaysInT
     CVorbelListCtrl& bubbles = ChatReceiveProbe::List(*leesWindow);
     const CBubbleItem* bubble = bubbles.GetItem(bubbles.GetCount() - 1);
     ASSERT_NE(bubble, nullptr);
-    EXPECT_NE(bubble->messageText.find(L"sticker:" + path), std::wstring::npos) << WideToUtf8(bubble->messageText);
+    EXPECT_NE(bubble->MessageText().find(L"sticker:" + path), std::wstring::npos) << WideToUtf8(bubble->MessageText());
 
     ClickLeesLink(L"sticker:" + path);
     ASSERT_TRUE(PumpUntil(
