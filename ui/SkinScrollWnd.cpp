@@ -5,6 +5,7 @@ ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_TIMER()
+ON_WM_SHOWWINDOW()
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_MESSAGE(UWM_SKINSCROLL_NOTIFY, OnSkinScrollNotify)
@@ -66,7 +67,9 @@ CSkinScrollWnd* CSkinScrollWnd::WrapWindow(CWnd* control) {
     // The frame is recalculated even when nothing moves, so the bars are placed at once.
     ::SetWindowPos(hwnd, nullptr, 0, 0, inner.cx, inner.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_FRAMECHANGED);
-    SetTimer(kSyncTimer, kSyncMs, nullptr);
+    // A window made hidden starts its sync when it is first shown.
+    if (OnScreen(m_hWnd))
+        StartSync();
     return this;
 }
 
@@ -100,8 +103,16 @@ LRESULT CALLBACK CSkinScrollWnd::WrappedWndProc(HWND hwnd, UINT message, WPARAM 
                 wrapper->SyncBar(SB_VERT, wrapper->m_vertBar);
             if (style & WS_HSCROLL)
                 wrapper->SyncBar(SB_HORZ, wrapper->m_horzBar);
+            // The control paints when its window comes back on screen (shown or restored).
+            if (!wrapper->m_bSyncRunning && OnScreen(wrapper->m_hWnd))
+                wrapper->StartSync();
             break;
         }
+        case WM_NCPAINT:
+        case WM_PAINT:
+            if (!wrapper->m_bSyncRunning && OnScreen(wrapper->m_hWnd))
+                wrapper->StartSync();
+            break;
         case WM_NCCALCSIZE:
             if (wParam)
                 wrapper->OnControlNcCalcSize(reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
@@ -204,15 +215,52 @@ BOOL CSkinScrollWnd::OnEraseBkgnd(CDC*) {
     return FALSE;
 }
 
+bool CSkinScrollWnd::OnScreen(HWND hwnd) {
+    return hwnd && ::IsWindowVisible(hwnd) && !::IsIconic(::GetAncestor(hwnd, GA_ROOT));
+}
+
+void CSkinScrollWnd::StartSync() {
+    if (!m_hControl || m_bSyncRunning)
+        return;
+    m_bSyncRunning = true;
+    SetTimer(kSyncTimer, kSyncMs, nullptr);
+    SyncShownBars();
+}
+
+void CSkinScrollWnd::StopSync() {
+    if (!m_bSyncRunning)
+        return;
+    m_bSyncRunning = false;
+    KillTimer(kSyncTimer);
+}
+
+void CSkinScrollWnd::SyncShownBars() {
+    if ((m_vertBar.GetStyle() & WS_VISIBLE) && !m_vertBar.IsDragging())
+        SyncBar(SB_VERT, m_vertBar);
+    if ((m_horzBar.GetStyle() & WS_VISIBLE) && !m_horzBar.IsDragging())
+        SyncBar(SB_HORZ, m_horzBar);
+}
+
+void CSkinScrollWnd::OnShowWindow(BOOL show, UINT status) {
+    CWnd::OnShowWindow(show, status);
+    // The wrapper is not visible yet while it is told it will be: what decides is the window it is shown in.
+    if (!show)
+        StopSync();
+    else if (CWnd* parent = GetParent(); parent && OnScreen(parent->GetSafeHwnd()))
+        StartSync();
+}
+
 void CSkinScrollWnd::OnTimer(UINT_PTR id) {
     if (id != kSyncTimer) {
         CWnd::OnTimer(id);
         return;
     }
-    if ((m_vertBar.GetStyle() & WS_VISIBLE) && !m_vertBar.IsDragging())
-        SyncBar(SB_VERT, m_vertBar);
-    if ((m_horzBar.GetStyle() & WS_VISIBLE) && !m_horzBar.IsDragging())
-        SyncBar(SB_HORZ, m_horzBar);
+    // The window it is in was hidden or minimised.
+    if (!OnScreen(m_hWnd)) {
+        StopSync();
+        return;
+    }
+    SyncShownBars();
 }
 
 void CSkinScrollWnd::Scroll(UINT message, UINT code, UINT position) {
@@ -284,7 +332,7 @@ void CSkinScrollWnd::Unwrap() {
     // When the wrapper goes with its own parent, its window is already on the way out and deletes it later.
     if (!::IsWindow(m_hWnd))
         return;
-    KillTimer(kSyncTimer);
+    StopSync();
     CWnd* parent = GetParent();
     CRect rect;
     GetWindowRect(&rect);

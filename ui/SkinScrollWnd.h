@@ -47,6 +47,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg LRESULT OnSkinScrollNotify(WPARAM wParam, LPARAM lParam);
@@ -70,9 +71,18 @@ private:
     void OnControlNcCalcSize(NCCALCSIZE_PARAMS* params);
     // Copies the control's scroll state of one bar into the skinned bar when it differs; true when it did.
     bool SyncBar(int which, CSkinScrollBar& bar);
+    // The bars only show the control's state, so they are kept in step only while they can be seen: the sync timer
+    // runs while the wrapper is on screen, and starts again (with a sync at once) when it comes back.
+    void StartSync();
+    void StopSync();
+    // Syncs each bar that is shown and not being dragged.
+    void SyncShownBars();
+    // Whether the window and every window above it are shown, and the window they are in is not minimised.
+    static bool OnScreen(HWND hwnd);
     void Scroll(UINT message, UINT code, UINT position);
     void Unwrap();
 
     HWND m_hControl = nullptr;
     bool m_bDeleteWithWindow = false;
+    bool m_bSyncRunning = false;
 };

@@ -288,6 +288,18 @@ POINT LastCursorPos() {
     return POINT{p.x(), p.y()};
 }
 
+// Asking the display is a round trip to the X server that wakes the program's threads, too dear for every timer
+// tick of an idle program: messages carry where the program last saw the pointer, and the display is asked only
+// once, before any mouse event has told.
+POINT KnownCursorPos() {
+    if (!g_cursorKnown) {
+        const QPoint p = QCursor::pos();
+        g_cursor = POINT{p.x(), p.y()};
+        g_cursorKnown = true;
+    }
+    return g_cursor;
+}
+
 void StartSizeMove(HWND hwnd, int edge) {
     WindowRecord* rec = FindLive(hwnd);
     if (!rec) return;

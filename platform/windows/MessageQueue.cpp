@@ -202,7 +202,7 @@ void SetPreTranslateHook(PreTranslateHook hook) { g_preTranslate = hook; }
 void SetThreadMessageHook(ThreadMessageHook hook) { g_threadHook = hook; }
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{hwnd, message, wParam, lParam, MessageTimeNow(), LastCursorPos()};
+    MSG msg{hwnd, message, wParam, lParam, MessageTimeNow(), KnownCursorPos()};
     return msg;
 }
 

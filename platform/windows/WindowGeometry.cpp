@@ -298,6 +298,16 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 namespace {
 
+// A window that comes on screen (shown, or restored from the task list) paints afresh, and so do the windows inside
+// it, as on the platform: a child keeps no picture of its own while its window is away, and learns this way that it
+// is seen again.
+void RepaintWhole(WindowRecord* rec) {
+    InvalidateWindowRegion(rec, QRegion(rec->surface.rect()), true);
+    InvalidateNonClient(rec);
+    for (HWND child : std::vector<HWND>(rec->children))
+        RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
     std::vector<HWND>* siblings = nullptr;
     std::vector<HWND> topLevels;
@@ -419,8 +429,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (show || hide) {
         rec->visible = show;
         if (show) {
-            InvalidateWindowRegion(rec, QRegion(rec->surface.rect()), true);
-            InvalidateNonClient(rec);
+            RepaintWhole(rec);
+            if (!(rec = FindLive(hwnd))) return TRUE;
         }
         SyncWidgetVisibility(rec);
     }
@@ -532,6 +542,7 @@ void Restore(HWND hwnd) {
         rec->style &= ~WS_MINIMIZE;
         if (rec->frame && IsTopLevel(rec)) rec->frame->showNormal();
         ApplyWidgetGeometry(rec);
+        if (rec->visible) RepaintWhole(rec);
         if (rec->maximized) {
             SendSizeMessage(hwnd, SIZE_MAXIMIZED);
             return;
@@ -634,6 +645,7 @@ void FollowDesktopMinimized(WindowRecord* rec, bool minimized) {
     rec->minimized = false;
     rec->style &= ~WS_MINIMIZE;
     ApplyWidgetGeometry(rec);
+    RepaintWhole(rec);
     SendSizeMessage(hwnd, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
 }
 

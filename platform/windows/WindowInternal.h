@@ -266,6 +266,8 @@ void ForgetWindowInInput(HWND hwnd);
 void KillAllTimers(WindowRecord* rec);
 DWORD CurrentKeyStateFlags();
 POINT LastCursorPos();
+// Where the program last saw the pointer, without asking the display.
+POINT KnownCursorPos();
 
 // ---- Default window procedure pieces ----
 LRESULT DefaultNcHitTest(WindowRecord* rec, POINT screen);

@@ -1,6 +1,9 @@
 // Posting, sending across threads, timers and registered messages of the message queue.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -11,6 +14,7 @@
 #include "platform/windows/Application.h"
 #include "platform/windows/WinUser.h"
 #include "tests/support/WindowTesting.h"
+#include "tests/support/XvfbHelper.h"
 
 namespace {
 
@@ -165,6 +169,55 @@ TEST(MessageQueue, TimersFireByIdAndStopWhenKilled) {
     ASSERT_TRUE(WaitFor([&] { return tw.fired[9] >= nine + 3; }));
     EXPECT_EQ(tw.fired[7], sevenAfterKill);
     EXPECT_FALSE(KillTimer(hwnd, 7));
+    DestroyWindow(hwnd);
+}
+
+// On a display the pointer can be anywhere, and asking the display server where is a round trip; a timer message
+// carries where the program last saw the pointer instead, so the ticks of an idle program never ask. Runs as a
+// second process on an Xvfb of its own; skipped where Xvfb is not installed.
+TEST(MessageQueueOnDisplay, ATimerMessageCarriesThePointerWhereTheProgramLastSawIt) {
+    const testing_support::XvfbRun run = testing_support::RunHelperOnXvfb(QStringLiteral("MessageQueueXvfbHelper.*"));
+    if (run.noXvfb)
+        GTEST_SKIP() << "no Xvfb";
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
+}
+
+TEST(MessageQueueXvfbHelper, ATimerMessageCarriesThePointerWhereTheProgramLastSawIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    struct TimerWindow {
+        std::vector<DWORD> positions;
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+            auto* self = reinterpret_cast<TimerWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            if (self && message == WM_TIMER) {
+                self->positions.push_back(GetMessagePos());
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    } tw;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &TimerWindow::Proc;
+    wc.lpszClassName = L"TestPointerTimerWindow";
+    RegisterClassExW(&wc);
+    HWND hwnd =
+        CreateWindowExW(0, L"TestPointerTimerWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&tw));
+    ASSERT_TRUE(SetCursorPos(40, 50));
+    // The pointer moves where the program has no window: nothing tells the program.
+    QCursor::setPos(300, 200);
+    ASSERT_TRUE(WaitFor([] { return QCursor::pos() == QPoint(300, 200); }));
+    POINT asked{};
+    ASSERT_TRUE(GetCursorPos(&asked));
+    EXPECT_EQ(asked.x, 300) << "a program that asks for the pointer is told where it is";
+
+    SetTimer(hwnd, 3, 10, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return tw.positions.size() >= 2; }));
+    KillTimer(hwnd, 3);
+    for (DWORD pos : tw.positions) {
+        EXPECT_EQ(static_cast<short>(LOWORD(pos)), 40);
+        EXPECT_EQ(static_cast<short>(HIWORD(pos)), 50);
+    }
     DestroyWindow(hwnd);
 }
 

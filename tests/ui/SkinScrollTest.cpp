@@ -195,6 +195,10 @@ protected:
         ::GetScrollInfo(m_list, SB_VERT, &list);
         return bar.nMin == list.nMin && bar.nMax == list.nMax && bar.nPage == list.nPage && bar.nPos == list.nPos;
     }
+    bool SyncRuns() {
+        platform::detail::WindowRecord* rec = platform::detail::FindLive(m_host->m_hWnd);
+        return rec && !rec->timers.empty();
+    }
     bool BarTimersRun() {
         platform::detail::WindowRecord* rec = platform::detail::FindLive(m_bar->m_hWnd);
         return rec && !rec->timers.empty();
@@ -257,6 +261,33 @@ TEST_F(SkinScrollWndTest, WrappingPutsASkinnedBarWhereTheControlsOwnBarWas) {
     m_list.DestroyWindow();
     EXPECT_FALSE(::IsWindow(host));
     EXPECT_EQ(::GetDlgItem(m_board, kListId), nullptr);
+}
+
+// The bars are kept in step only while they can be seen: no timer runs for a hidden or minimised window, and one
+// that comes back shows the control's state at once, also a state that changed without a repaint meanwhile.
+TEST_F(SkinScrollWndTest, BarsAreKeptInStepOnlyWhileOnScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"the window is hidden", [&] { m_board.ShowWindow(SW_HIDE); }, [&] { m_board.ShowWindow(SW_SHOW); }},
+        {"the window is minimised", [&] { m_board.ShowWindow(SW_MINIMIZE); }, [&] { m_board.ShowWindow(SW_RESTORE); }},
+        {"the control is hidden", [&] { m_list.ShowWindow(SW_HIDE); }, [&] { m_list.ShowWindow(SW_SHOW); }},
+    };
+    int content = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SyncRuns());
+        c.away();
+        EXPECT_TRUE(WaitFor([&] { return !SyncRuns(); }));
+        content += 500;
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, 0, content - 1, 0, 0, 0};
+        ::SetScrollInfo(m_list, SB_VERT, &si, FALSE);
+        c.back();
+        EXPECT_TRUE(WaitFor([&] { return SyncRuns() && BarMirrorsList(); }));
+    }
 }
 
 TEST_F(SkinScrollWndTest, BarInputBecomesTheControlsOwnScrollMessages) {
