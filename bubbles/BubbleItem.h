@@ -140,11 +140,14 @@ struct CBubbleItem {
     int contentTop = 0;  // top of the row in the list's content, kept by the list for painting
     // The list width the row was measured at; at another width its height is only an estimate.
     int layoutWidth = 0;
-    CRect pictureRect;
-    int side = 0;
-    short leftSide = 0;
-    int kind = 0;
     int progress = 0;
+    CRect pictureRect;
+    CRect innerMargins;
+    // Small values kept narrow and together: a history holds thousands of these.
+    short side = 0;
+    short leftSide = 0;
+    short kind = 0;
+    short hover = 0;
     CBubbleTextBlock messageBlock;
     std::wstring sideText;
     CBubbleTextBlock sideBlock;
@@ -156,8 +159,6 @@ struct CBubbleItem {
     std::wstring timeText;
     std::wstring timeStamp;
     CVorbelListCtrl* owner = nullptr;
-    CRect innerMargins;
-    int hover = 0;
     HFONT font = nullptr;
     std::wstring userData;
 

@@ -132,9 +132,9 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     item->index = m_count++;
     item->serial = m_serialCounter++;
     item->blockNumber = m_serialCounter;
-    item->side = side;
+    item->side = static_cast<short>(side);
     item->leftSide = static_cast<short>(side == 0 ? 1 : 0);
-    item->kind = kind;
+    item->kind = static_cast<short>(kind);
     item->owner = this;
     item->senderId = senderId.GetString();
     item->notice = notice;
