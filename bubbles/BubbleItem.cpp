@@ -232,61 +232,62 @@ std::wstring CBubbleTextBlock::GetText() const {
     return m_text ? FromUtf16(std::u16string_view(m_text.get(), m_length)) : std::wstring();
 }
 
+namespace {
+
+// The number of the look that the one numbered `number` becomes after `change`.
+template <class Change>
+std::uint16_t ChangedLook(std::uint16_t number, Change change) {
+    BlockLook look = Looks()[number];
+    change(look);
+    return LookNumber(look);
+}
+
+}  // namespace
+
 // Each setter changes the block's look and, when the block has an engine, the engine's.
 void CBubbleTextBlock::SetDefaultBackground(int color) {
-    BlockLook look = Looks()[m_look];
-    look.defaultBackground = color;
-    m_look = LookNumber(look);
+    m_look = ChangedLook(m_look, [&](BlockLook& look) { look.defaultBackground = color; });
     if (m_engine)
         m_engine->SetDefaultBackground(color);
 }
 
 void CBubbleTextBlock::SetDefaultColor(COLORREF color) {
-    BlockLook look = Looks()[m_look];
-    look.defaultColor = color;
-    m_look = LookNumber(look);
+    m_look = ChangedLook(m_look, [&](BlockLook& look) { look.defaultColor = color; });
     if (m_engine)
         m_engine->SetDefaultColor(color);
 }
 
 void CBubbleTextBlock::SetDefaultWeight(int weight) {
-    BlockLook look = Looks()[m_look];
-    look.defaultWeight = weight;
-    m_look = LookNumber(look);
+    m_look = ChangedLook(m_look, [&](BlockLook& look) { look.defaultWeight = weight; });
     if (m_engine)
         m_engine->SetDefaultWeight(weight);
 }
 
 void CBubbleTextBlock::SetFontHeight(int height) {
-    BlockLook look = Looks()[m_look];
-    look.fontHeight = height;
-    m_look = LookNumber(look);
+    m_look = ChangedLook(m_look, [&](BlockLook& look) { look.fontHeight = height; });
     if (m_engine)
         m_engine->SetFontHeight(height);
 }
 
 void CBubbleTextBlock::SetDefaultFlags(int italic, int underline, int strike) {
-    BlockLook look = Looks()[m_look];
-    look.italic = italic ? 1 : 0;
-    look.underline = underline ? 1 : 0;
-    look.strike = strike ? 1 : 0;
-    m_look = LookNumber(look);
+    m_look = ChangedLook(m_look, [&](BlockLook& look) {
+        look.italic = italic ? 1 : 0;
+        look.underline = underline ? 1 : 0;
+        look.strike = strike ? 1 : 0;
+    });
     if (m_engine)
-        m_engine->SetDefaultFlags(look.italic, look.underline, look.strike);
+        m_engine->SetDefaultFlags(italic ? 1 : 0, underline ? 1 : 0, strike ? 1 : 0);
 }
 
 void CBubbleTextBlock::SetAlignment(int alignment) {
-    BlockLook look = Looks()[m_look];
-    look.alignment = static_cast<std::uint8_t>(std::clamp(alignment, 0, 255));
-    m_look = LookNumber(look);
+    const auto clamped = static_cast<std::uint8_t>(std::clamp(alignment, 0, 255));
+    m_look = ChangedLook(m_look, [&](BlockLook& look) { look.alignment = clamped; });
     if (m_engine)
-        m_engine->SetAlignment(look.alignment);
+        m_engine->SetAlignment(clamped);
 }
 
 void CBubbleTextBlock::SetBackground(COLORREF color) {
-    BlockLook look = Looks()[m_look];
-    look.background = color;
-    m_look = LookNumber(look);
+    m_look = ChangedLook(m_look, [&](BlockLook& look) { look.background = color; });
     if (m_engine)
         m_engine->SetBackground(color);
 }
