@@ -206,6 +206,18 @@ void PaintScreen(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
+// The rows of a painted list that its screen shows, each with its top on the screen.
+std::vector<std::pair<const CBubbleItem*, int>> VisibleRows(Fixture& f, const CRect& client) {
+    std::vector<std::pair<const CBubbleItem*, int>> rows;
+    for (int index = 0; index < f.list.GetCount(); ++index) {
+        const CBubbleItem* item = f.list.GetItem(index);
+        const int top = item->contentTop - static_cast<int>(f.list.m_scrollPos);
+        if (top + item->height >= 0 && top <= client.Height())
+            rows.emplace_back(item, top);
+    }
+    return rows;
+}
+
 // The visible messages of the 10,000-bubble screen, each a plain QTextLayout drawn into an image of the list's size:
 // what painting the screen's text costs without the bubbles around it.
 void PaintScreenQTextLayoutBaseline(benchmark::State& state) {
@@ -217,12 +229,8 @@ void PaintScreenQTextLayoutBaseline(benchmark::State& state) {
     QFont font(QStringLiteral("dotum"));
     font.setPixelSize(12);
     std::vector<QString> visible;
-    for (int index = 0; index < f.list.GetCount(); ++index) {
-        const CBubbleItem* item = f.list.GetItem(index);
-        const int top = item->contentTop - static_cast<int>(f.list.m_scrollPos);
-        if (top + item->height >= 0 && top <= client.Height())
-            visible.push_back(QString::fromStdWString(item->messageBlock.GetText()));
-    }
+    for (const auto& [item, top] : VisibleRows(f, client))
+        visible.push_back(QString::fromStdWString(item->messageBlock.GetText()));
     QImage image(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -268,11 +276,7 @@ void PaintScreenPreparedBaseline(benchmark::State& state) {
     QImage picture(36, 36, QImage::Format_ARGB32_Premultiplied);
     picture.fill(0xFF8899AA);
     std::vector<Bubble> bubbles;
-    for (int index = 0; index < f.list.GetCount(); ++index) {
-        const CBubbleItem* item = f.list.GetItem(index);
-        const int top = item->contentTop - static_cast<int>(f.list.m_scrollPos);
-        if (top + item->height < 0 || top > client.Height())
-            continue;
+    for (const auto& [item, top] : VisibleRows(f, client)) {
         Bubble b;
         const QRectF frame(8 + 38, top + 24, std::max(item->width, 40), std::max(item->height - 28, 20));
         b.shape.addRoundedRect(frame, 6, 6);
