@@ -995,9 +995,14 @@ bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e)
         return false;
     // The window sees the composition as messages first, with the whole committed text, so that a rule of its own
     // decides what of it fits; a window that keeps the messages from the default processing keeps the text from the
-    // field.
-    if (!RouteInputMethodEvent(hwnd, e->preeditString().toStdWString(), e->commitString().toStdWString()))
+    // field. A kept commit still lets the field take the composition that follows it: with the event swallowed, the
+    // field would go on showing the letters that were being composed.
+    const InputMethodRoute route =
+        RouteInputMethodEvent(hwnd, e->preeditString().toStdWString(), e->commitString().toStdWString());
+    if (route.gone || !route.preeditPassed)
         return true;
+    if (!route.commitPassed)
+        e->setCommitString(QString());
     const QString commit = e->commitString();
     if (!commit.isEmpty() && FindLive(hwnd)) {
         const int room = IsRichEditControl(hwnd) ? RichEditRoomLeft(hwnd) : RoomLeft(hwnd);

@@ -20,24 +20,26 @@ namespace {
 constexpr LPARAM kCompositionFlags = GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS | GCS_DELTASTART;
 constexpr LPARAM kResultFlags = GCS_RESULTSTR | GCS_RESULTCLAUSE;
 
-// Runs one message for the target; false when the target is gone. pass collects whether every composition
-// message's default processing went to the Qt control.
-bool Run(HWND target, UINT message, WPARAM wParam, LPARAM lParam, bool& pass) {
+// Runs one message for the target; false when the target is gone. passed tells whether its default processing went
+// to the Qt control.
+bool Run(HWND target, UINT message, WPARAM wParam, LPARAM lParam, bool* passed = nullptr) {
     if (!FindLive(target))
         return false;
     MSG msg = MakeMessage(target, message, wParam, lParam);
-    bool passed = RunMessageForControl(msg);
-    if (message == WM_IME_COMPOSITION)
-        pass = pass && passed;
+    const bool toControl = RunMessageForControl(msg);
+    if (passed)
+        *passed = toControl;
     return FindLive(target) != nullptr;
 }
 
 }  // namespace
 
-bool RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit) {
+InputMethodRoute RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit) {
+    InputMethodRoute route;
+    const InputMethodRoute gone{true, false, false};
     WindowRecord* rec = FindLive(hwnd);
     if (!rec)
-        return false;
+        return gone;
     HWND focus = GetFocus();
     HWND target = focus && FindLive(focus) && TopLevelOf(focus) == TopLevelOf(hwnd) ? focus : hwnd;
     // A control receives the event for itself, whatever the desktop's focus says.
@@ -45,42 +47,41 @@ bool RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::ws
         target = hwnd;
     WindowRecord* t = FindLive(target);
     if (!t)
-        return false;
-    bool pass = true;
+        return gone;
     if (!t->imeComposing) {
         if (preedit.empty() && commit.empty())
-            return true;
+            return route;
         t->imeComposing = true;
         t->imeComposition.clear();
-        if (!Run(target, WM_IME_STARTCOMPOSITION, 0, 0, pass))
-            return false;
+        if (!Run(target, WM_IME_STARTCOMPOSITION, 0, 0))
+            return gone;
     }
     if (!commit.empty()) {
         if (!(t = FindLive(target)))
-            return false;
+            return gone;
         t->imeResult = commit;
         t->imeComposition.clear();
-        if (!Run(target, WM_IME_COMPOSITION, static_cast<WPARAM>(commit.front()), kResultFlags, pass))
-            return false;
+        if (!Run(target, WM_IME_COMPOSITION, static_cast<WPARAM>(commit.front()), kResultFlags, &route.commitPassed))
+            return gone;
     }
     if (!(t = FindLive(target)))
-        return false;
+        return gone;
     if (!preedit.empty() || !t->imeComposition.empty()) {
         // A composition that shrinks to nothing (the last letter taken back) is reported as an empty one.
         t->imeComposition = preedit;
         WPARAM last = preedit.empty() ? 0 : static_cast<WPARAM>(preedit.back());
-        if (!Run(target, WM_IME_COMPOSITION, last, kCompositionFlags, pass))
-            return false;
+        if (!Run(target, WM_IME_COMPOSITION, last, kCompositionFlags, &route.preeditPassed))
+            return gone;
     }
     if (!(t = FindLive(target)))
-        return false;
+        return gone;
     if (preedit.empty()) {
         t->imeComposing = false;
         t->imeComposition.clear();
-        if (!Run(target, WM_IME_ENDCOMPOSITION, 0, 0, pass))
-            return false;
+        if (!Run(target, WM_IME_ENDCOMPOSITION, 0, 0))
+            return gone;
     }
-    return pass;
+    return route;
 }
 
 }  // namespace platform::detail

@@ -256,9 +256,16 @@ bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, cons
                    bool autoRepeat, unsigned nativeScanCode, unsigned nativeVirtualKey);
 void StartSizeMove(HWND hwnd, int edge);  // edge 0 moves; WMSZ_* sizes
 void NotifyLeftAllWindows();
+// What of one input-method event the window's procedure left to the default processing: a Qt control takes only
+// that. gone when the window went while handling it.
+struct InputMethodRoute {
+    bool gone = false;
+    bool commitPassed = true;
+    bool preeditPassed = true;
+};
 // Turns composed input into WM_IME_STARTCOMPOSITION / WM_IME_COMPOSITION / WM_IME_ENDCOMPOSITION for the focused
-// window (hwnd when none has the focus); returns whether a Qt control of that window should take the event itself.
-bool RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
+// window (hwnd when none has the focus).
+InputMethodRoute RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
 void NotifyQtActivation(WindowRecord* rec, bool active);
 // A new dropped-files record for WM_DROPFILES (the receiver frees it with DragFinish).
 HDROP MakeDrop(std::vector<std::wstring> files, POINT clientPoint);

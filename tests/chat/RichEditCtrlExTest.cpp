@@ -7,6 +7,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -112,6 +115,14 @@ protected:
         }
     }
     void PutOnClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+    // The letters being composed that the control shows in its text.
+    QString Composing() {
+        auto* edit = qobject_cast<QTextEdit*>(platform::detail::FindLive(box.m_hWnd)->control);
+        QString shown;
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+            shown += block.layout()->preeditAreaText();
+        return shown;
+    }
     // count characters of filler with the caret at the end.
     void Fill(int count) {
         box.SetWindowText(std::wstring(static_cast<std::size_t>(count), L'a').c_str());
@@ -273,6 +284,43 @@ TEST_F(InputBoxTest, TextAnInputMethodCommitsIsCountedOnTheCodesLikeTypedText) {
         }
         EXPECT_EQ(PlainText(), before + c.kept);
         EXPECT_EQ(typedNotes > 0, c.noted);
+    }
+}
+
+TEST_F(InputBoxTest, ASyllableRefusedAtTheLimitIsNoLongerShownAsComposed) {
+    struct Case {
+        int filler;
+        const wchar_t* composing;  // shown before the commit
+        const wchar_t* commit;
+        const wchar_t* next;  // composed with the commit
+        const wchar_t* kept;
+    };
+    const Case cases[] = {
+        {400, L"국", L"국", L"", L""},
+        {400, L"국", L"국", L"ㅇ", L""},  // the syllable begun after it is shown alone
+        {399, L"어", L"국어", L"", L"국"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filler);
+        Fill(c.filler);
+        const CString before = PlainText();
+        testing_support::InputMethod(box.m_hWnd, QString::fromWCharArray(c.composing));
+        ASSERT_EQ(Composing(), QString::fromWCharArray(c.composing));
+        {
+            BoxAnswer answer(IDOK);
+            testing_support::InputMethod(box.m_hWnd, QString::fromWCharArray(c.next),
+                                         QString::fromWCharArray(c.commit));
+            Pump();
+            EXPECT_EQ(answer.shown, 1);
+            EXPECT_EQ(answer.text, kFullNote);
+        }
+        EXPECT_EQ(PlainText(), before + c.kept);
+        EXPECT_EQ(Composing(), QString::fromWCharArray(c.next));
+        // Sending empties the box and shows nothing of what was composed.
+        if (*c.next)
+            testing_support::InputMethod(box.m_hWnd, QString());
+        box.ResetInput();
+        EXPECT_EQ(Composing(), QString());
     }
 }
 
