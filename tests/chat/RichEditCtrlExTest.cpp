@@ -116,11 +116,11 @@ protected:
     }
     void PutOnClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
     // The letters being composed that the control shows in its text.
-    QString Composing() {
+    std::wstring Composing() {
         auto* edit = qobject_cast<QTextEdit*>(platform::detail::FindLive(box.m_hWnd)->control);
-        QString shown;
+        std::wstring shown;
         for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
-            shown += block.layout()->preeditAreaText();
+            shown += block.layout()->preeditAreaText().toStdWString();
         return shown;
     }
     // count characters of filler with the caret at the end.
@@ -305,7 +305,7 @@ TEST_F(InputBoxTest, ASyllableRefusedAtTheLimitIsNoLongerShownAsComposed) {
         Fill(c.filler);
         const CString before = PlainText();
         testing_support::InputMethod(box.m_hWnd, QString::fromWCharArray(c.composing));
-        ASSERT_EQ(Composing(), QString::fromWCharArray(c.composing));
+        ASSERT_EQ(Composing(), c.composing);
         {
             BoxAnswer answer(IDOK);
             testing_support::InputMethod(box.m_hWnd, QString::fromWCharArray(c.next),
@@ -315,12 +315,12 @@ TEST_F(InputBoxTest, ASyllableRefusedAtTheLimitIsNoLongerShownAsComposed) {
             EXPECT_EQ(answer.text, kFullNote);
         }
         EXPECT_EQ(PlainText(), before + c.kept);
-        EXPECT_EQ(Composing(), QString::fromWCharArray(c.next));
+        EXPECT_EQ(Composing(), c.next);
         // Sending empties the box and shows nothing of what was composed.
         if (*c.next)
             testing_support::InputMethod(box.m_hWnd, QString());
         box.ResetInput();
-        EXPECT_EQ(Composing(), QString());
+        EXPECT_EQ(Composing(), L"");
     }
 }
 
