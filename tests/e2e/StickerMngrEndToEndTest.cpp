@@ -311,7 +311,8 @@ TEST_F(ReceivedStickerEndToEnd, AStickerFetchedInAnEarlierRunShowsFromItsOneCach
         EXPECT_EQ(ChatReceiveProbe::List(*chat).GetItem(bubbles - 1)->MessageText(), PictureMarkup());
         EXPECT_EQ(g_asks, c.asks);
         EXPECT_EQ(CacheFiles(), std::vector<std::string>{kStickerFile});
-        EXPECT_EQ(vorbel_test::ReadAll(Cache() / kStickerFile), vorbel_test::ReadAll(served));
+        EXPECT_TRUE(vorbel_test::ReadAll(Cache() / kStickerFile) == vorbel_test::ReadAll(served))
+            << "the cached file is not the served one";
     }
 }
 
