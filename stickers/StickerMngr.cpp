@@ -83,8 +83,8 @@ bool IsNumberedCopyName(const std::string& name) {
     return IsPlainStickerName(Utf8ToWide(name.substr(0, open) + extension));
 }
 
-// Removes the regular files of this user whose names the test picks from the folder, found and removed relative to
-// the folder opened without following a link.
+// Removes the folder's regular files of this user whose names the leftover check accepts, found and removed
+// relative to the folder opened without following a link.
 void RemoveFilesIn(const std::wstring& folder, bool (*leftover)(const std::string&)) {
     std::string path = WideToUtf8(folder);
     while (path.size() > 1 && path.back() == '/')
