@@ -25,6 +25,7 @@
 #include "res/Resource.h"
 #include "settings/UpgradeMngr.h"
 #include "stickers/EmoticonMngr.h"
+#include "stickers/StickerMngr.h"
 #include "ui/ResManager.h"
 
 namespace {
@@ -142,6 +143,8 @@ BOOL CVorbelApp::PrepareFoldersAndDocuments() {
          {&m_strAppDataFolder, &m_strTempFolder, &m_strUserStickerFolder, &m_strUserStickerTempFolder}) {
         ::SHCreateDirectoryExW(nullptr, *folder, nullptr);
     }
+    // This is the one instance, and no transfer runs yet: what a run that ended early left half-done can go.
+    CStickerMngr::CleanTemporaryFolders(m_strUserStickerTempFolder.GetString(), m_strTempFolder.GetString());
 
     GetAppConfig().Load(m_strAppDataFolder + L"config.xml", true, false);
     GetLangConfig().Load(m_strBinFolder + L"lang.xml", false, false);

@@ -3,6 +3,11 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -39,7 +44,82 @@ std::wstring ExistingFile(const std::wstring& path) {
 
 namespace fs = std::filesystem;
 
+// The path of a complete file of the sticker temporary folder, or empty. A file takes its name there only once it
+// is whole, so a regular file that is not empty is complete; an empty one is what a broken transfer left before
+// transfers wrote beside their target. Hidden names are the transfers' partial files, and a link is nothing the
+// program put there.
+std::wstring CachedFile(const std::wstring& folder, const std::wstring& fileName) {
+    if (fileName.empty() || fileName.front() == L'.')
+        return {};
+    const std::wstring path = folder + fileName;
+    struct stat info {};
+    if (::lstat(WideToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return {};
+    return path;
+}
+
+// The name of a transfer's partial file: ".vorbel-", 12 lower-case hex digits, ".part".
+bool IsPartialFileName(const std::string& name) {
+    const std::string prefix = ".vorbel-", suffix = ".part";
+    if (name.size() != prefix.size() + 12 + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(prefix.size() + 12, suffix.size(), suffix) != 0)
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.begin() + prefix.size() + 12,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A numbered copy of a plain name: "stem (N).ext" where "stem.ext" is plain and N a number.
+bool IsNumberedCopyName(const std::string& name) {
+    const std::size_t open = name.rfind(" (");
+    if (open == std::string::npos)
+        return false;
+    const std::size_t close = name.find(')', open);
+    if (close == std::string::npos || close == open + 2 ||
+        !std::all_of(name.begin() + open + 2, name.begin() + close, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const std::string extension = name.substr(close + 1);
+    if (!extension.empty() && (extension.front() != '.' || extension.find('.', 1) != std::string::npos))
+        return false;
+    return IsPlainStickerName(Utf8ToWide(name.substr(0, open) + extension));
+}
+
+// Removes the folder's regular files of this user whose names the leftover check accepts, found and removed
+// relative to the folder opened without following a link.
+void RemoveFilesIn(const std::wstring& folder, bool (*leftover)(const std::string&)) {
+    std::string path = WideToUtf8(folder);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty())
+        return;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    DIR* directory = ::fdopendir(descriptor);
+    if (!directory) {
+        ::close(descriptor);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (leftover(name) && ::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            names.push_back(name);
+    }
+    // Removing a name never follows it, even one that became a link meanwhile.
+    for (const std::string& name : names)
+        ::unlinkat(descriptor, name.c_str(), 0);
+    ::closedir(directory);
+}
+
 }  // namespace
+
+void CStickerMngr::CleanTemporaryFolders(const std::wstring& stickerTemp, const std::wstring& packageFolder) {
+    RemoveFilesIn(stickerTemp,
+                  [](const std::string& name) { return IsPartialFileName(name) || IsNumberedCopyName(name); });
+    RemoveFilesIn(packageFolder, &IsPartialFileName);
+}
 
 namespace {
 
@@ -139,6 +219,8 @@ bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolde
             download.request.localFolder = folders.temp;
             download.request.fileKey = file;
             download.request.localFileName = name;
+            // The temporary folder is the program's own cache: a fetched picture takes its own name.
+            download.request.replaceExisting = true;
             download.record = std::make_unique<tagStickerDownload>();
             download.record->kind = kind;
             out.downloads.push_back(std::move(download));
@@ -266,12 +348,9 @@ std::wstring CStickerMngr::GetStickerFilePath(const std::wstring& code, const st
                 return path;
         }
     }
-    if (m_temporaryStickers.count(code)) {
-        const std::wstring folder = StickerTempFolder();
-        if (!folder.empty())
-            return ExistingFile(folder + fileName);
-    }
-    return {};
+    // Fetched on its own, in this run or an earlier one: the cache holds it whole under its own name.
+    const std::wstring folder = StickerTempFolder();
+    return folder.empty() ? std::wstring() : CachedFile(folder, fileName);
 }
 
 std::wstring CStickerMngr::BuiltInStickerFolder() const {

@@ -134,7 +134,8 @@ public:
     // The file on disk a sticker code stands for (a caption of an installed category), or empty.
     std::wstring FindStickerFileByCode(const std::wstring& code);
     // The file named by a received or chosen sticker: in its installed category's folder, else (for a sticker
-    // fetched on its own) in the sticker temporary folder; empty when it is in neither.
+    // fetched on its own, in this run or an earlier one) in the sticker temporary folder, as a regular file that is
+    // not empty; empty when it is in neither.
     std::wstring GetStickerFilePath(const std::wstring& code, const std::wstring& fileName);
 
     // The folders the lookups search (each ending with '/'): the built-in one under the install root, the
@@ -156,9 +157,10 @@ public:
     bool RequestStickerList(const std::wstring& name, CStickerShopDlg* pAsking = nullptr);
     // A shop that goes (its destructor) is never told anything again.
     void ForgetShop(CStickerShopDlg* pShop);
-    // Asks the sticker file server for one sticker file into the sticker temporary folder. The target window gets
-    // UWM_STICKER_READY when the transfer ends; the user record goes back with it on success and is freed with
-    // freeUserRecord otherwise. Returns an empty string.
+    // Asks the sticker file server for one sticker file into the sticker temporary folder, where it takes its own
+    // name (replacing the cache's file of that name); a request for a file already on its way joins that transfer.
+    // The target window gets UWM_STICKER_READY when the transfer ends; the user record goes back with it on success
+    // and is freed with freeUserRecord otherwise. Returns an empty string.
     std::wstring RequestStickerDownload(const std::wstring& code, const std::wstring& fileName, HWND target,
                                         void* userRecord, StickerRecordDeleter freeUserRecord);
 
@@ -206,6 +208,13 @@ public:
     static std::wstring CategoryListUrl();
     static std::wstring StickerListUrl(const std::wstring& name);
 
+    // Removes what a run that ended early left in the program's own temporary folders; called at start, before any
+    // transfer runs. In both folders: the hidden partial files of transfers (".vorbel-", 12 hex digits, ".part"); in
+    // the sticker temporary folder also the numbered copies ("name (N).ext") that earlier runs made of a cached
+    // sticker or picture, whose own names are always plain. Only regular files of this user go, found without
+    // following a link (the folders' own last component included); nothing else is touched.
+    static void CleanTemporaryFolders(const std::wstring& stickerTemp, const std::wstring& packageFolder);
+
     // Unpacks a downloaded package (a gzip-compressed tar) into folder/name/, returning whether it unpacked. A
     // package comes from outside: only regular files with a plain name ("./name" counts as "name") are written
     // (other entries are skipped and the rest still written), nothing gets the executable bit, and the sizes are
@@ -237,8 +246,6 @@ public:
     CStickerShopDlg* m_pWaitingShop = nullptr;
     bool m_bCategoryListLoaded = false;
     std::vector<tagStickerCategory> m_categories;
-    // Sticker code -> file name of every sticker fetched on its own into the temporary folder.
-    std::map<std::wstring, std::wstring> m_temporaryStickers;
     // Overrides of the folders (tests); empty means the application object's.
     std::wstring m_strBuiltInFolder;
     std::wstring m_strDownloadedFolder;
@@ -260,6 +267,9 @@ private:
     void FailDownload(tagStickerDownload& record, const TCPFileRequest& request);
     // Hands a single sticker's end to its window (wParam 0 on failure) and frees what the window does not keep.
     void DeliverSticker(tagStickerDownload& record, const std::wstring& fileName, bool ready);
+    // Ends a sticker transfer: its own record and those of the requests that joined it.
+    void EndStickerFetch(tagStickerDownload& record, const std::wstring& fetched, const std::wstring& fileName,
+                         bool ready);
     void TellShop(int result);
     // Writes the kept sticker list as the document of a category whose package has unpacked.
     bool WriteCategoryDocument(const std::wstring& name);
@@ -286,6 +296,9 @@ private:
     std::map<TCPFileSession*, tagTransfer> m_transfers;
     // Transfers whose file server is known, waiting for a free place (host and port filled in).
     std::deque<tagStickerFileRequest> m_queue;
+    // Single stickers on their way, by file name: the records of later requests for the same file, which end with
+    // the first request's transfer.
+    std::map<std::wstring, std::vector<std::unique_ptr<tagStickerDownload>>> m_stickerFetches;
     CLoaderThread m_unpacker;
     int m_nUnpacking = 0;  // packages handed to the unpacker whose result has not come back
 };

@@ -119,6 +119,11 @@ CStickerMngr::~CStickerMngr() {
     for (tagStickerFileRequest& request : m_queue)
         freeRecord(request.record.get());
     m_queue.clear();
+    for (auto& [fileName, joined] : m_stickerFetches) {
+        for (std::unique_ptr<tagStickerDownload>& record : joined)
+            freeRecord(record.get());
+    }
+    m_stickerFetches.clear();
     for (auto& [session, transfer] : m_transfers) {
         transfer.session->stop();
         freeRecord(transfer.record.get());
@@ -364,17 +369,27 @@ std::wstring CStickerMngr::RequestStickerDownload(const std::wstring& code, cons
     download.request.localFolder = StickerTempFolder();
     download.request.fileKey = WideToAnsi(fileName);
     download.request.localFileName = fileName;
+    // The cache is the program's own: a file of that name is an earlier copy of the same sticker.
+    download.request.replaceExisting = true;
     download.record = std::make_unique<tagStickerDownload>();
     download.record->kind = tagStickerDownload::kSticker;
     download.record->text = code;
     download.record->userRecord = userRecord;
     download.record->targetWnd = target;
     download.record->freeUserRecord = freeUserRecord;
-    // A file name from a message goes into a request line and becomes a file: only a plain name is asked for.
-    if (!IsPlainStickerName(fileName)) {
+    // A file name from a message goes into a request line and becomes a file: only a plain name is asked for, and
+    // none of the hidden names the cache's partial files take.
+    if (!IsPlainStickerName(fileName) || fileName.front() == L'.') {
         FailDownload(*download.record, download.request);
         return {};
     }
+    // The same sticker arriving again while it is on its way waits for that transfer instead of racing it.
+    const auto running = m_stickerFetches.find(fileName);
+    if (running != m_stickerFetches.end()) {
+        running->second.push_back(std::move(download.record));
+        return {};
+    }
+    m_stickerFetches[fileName];
     RequestFileServer(std::move(requests), code);
     return {};
 }
@@ -505,12 +520,9 @@ void CStickerMngr::OnFileCompleted(TCPFileSession* session) {
         case tagStickerDownload::kPackage:
             StartUnpack(record.text, file);
             break;
-        case tagStickerDownload::kSticker: {
-            const std::wstring fileName = file.substr(file.rfind(L'/') + 1);
-            m_temporaryStickers.emplace(record.text, fileName);
-            DeliverSticker(record, fileName, true);
+        case tagStickerDownload::kSticker:
+            EndStickerFetch(record, transfer.request.localFileName, file.substr(file.rfind(L'/') + 1), true);
             break;
-        }
         default:
             // A shop picture: the shop draws it from the temporary folder when it next paints.
             if (m_pShopDlg && m_pShopDlg->GetSafeHwnd())
@@ -574,7 +586,7 @@ void CStickerMngr::FailDownload(tagStickerDownload& record, const TCPFileRequest
             TellShop(CStickerShopDlg::kDownloadFailed);
             break;
         case tagStickerDownload::kSticker:
-            DeliverSticker(record, AnsiToWide(request.fileKey), false);
+            EndStickerFetch(record, request.localFileName, AnsiToWide(request.fileKey), false);
             break;
         default:
             break;
@@ -601,6 +613,20 @@ void CStickerMngr::DeliverSticker(tagStickerDownload& record, const std::wstring
         SendMessageW(target, UWM_STICKER_READY, 0, lParam);
     if (userRecord && record.freeUserRecord)
         record.freeUserRecord(userRecord);
+}
+
+void CStickerMngr::EndStickerFetch(tagStickerDownload& record, const std::wstring& fetched,
+                                   const std::wstring& fileName, bool ready) {
+    // Taken out first: a window told may run a message box, and with it a new request for the same file.
+    std::vector<std::unique_ptr<tagStickerDownload>> joined;
+    const auto found = m_stickerFetches.find(fetched);
+    if (found != m_stickerFetches.end()) {
+        joined = std::move(found->second);
+        m_stickerFetches.erase(found);
+    }
+    DeliverSticker(record, fileName, ready);
+    for (std::unique_ptr<tagStickerDownload>& other : joined)
+        DeliverSticker(*other, fileName, ready);
 }
 
 bool CStickerMngr::WriteCategoryDocument(const std::wstring& name) {

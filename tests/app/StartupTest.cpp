@@ -118,7 +118,15 @@ TEST(Startup, ApplicationDataFoldersAreCreatedAndInstallFoldersOnlyComputed) {
     std::filesystem::path install = home.Root() / "install";
     std::filesystem::create_directories(install);
     platform::SetInstallRoot(install.wstring());
+    // What a run that was killed left in the program's temporary folders goes at start; its cache stays.
+    const std::filesystem::path data = home.Data() / "Quillfen";
+    WriteFile(data / "Sticker" / "Temp" / ".vorbel-0123456789ab.part", "half");
+    WriteFile(data / "Temp" / ".vorbel-ba9876543210.part", "half");
+    WriteFile(data / "Sticker" / "Temp" / "pack_02.gif", "whole");
     ASSERT_TRUE(theApp.PrepareFoldersAndDocuments());
+    EXPECT_FALSE(std::filesystem::exists(data / "Sticker" / "Temp" / ".vorbel-0123456789ab.part"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Temp" / ".vorbel-ba9876543210.part"));
+    EXPECT_TRUE(std::filesystem::exists(data / "Sticker" / "Temp" / "pack_02.gif"));
     for (const CString* folder : {&theApp.m_strAppDataFolder, &theApp.m_strTempFolder, &theApp.m_strUserStickerFolder,
                                   &theApp.m_strUserStickerTempFolder}) {
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder->GetString()))) << folder->GetString();

@@ -155,8 +155,6 @@ TEST_F(ChatSendFixture, AChosenStickerFillsThePreviewWithItsKeyAndOneThatIsNotTh
     picture.fill(Qt::cyan);
     ASSERT_TRUE(picture.save(QString::fromStdWString(folder + L"s002_05.png")));
     stickers->m_strTempFolder = folder;
-    stickers->m_temporaryStickers[L"s002_05"] = L"s002_05.png";
-    stickers->m_temporaryStickers[L"s002_06"] = L"s002_06.png";  // fetched once, but its file is gone
     CRect before;
     probe->Input().GetWindowRect(&before);
 
@@ -184,7 +182,6 @@ TEST_F(ChatSendFixture, AChosenStickerFillsThePreviewWithItsKeyAndOneThatIsNotTh
     probe->Input().GetWindowRect(&after);
     EXPECT_EQ(after.left, before.left);
     EXPECT_TRUE(WaitFor([&] { return probe->SendButton().IsWindowEnabled() == FALSE; }));
-    stickers->m_temporaryStickers.clear();
     stickers->m_strTempFolder.clear();
 }
 

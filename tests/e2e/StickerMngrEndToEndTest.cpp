@@ -2,6 +2,7 @@
 // a single sticker and packages (good and hostile) from the sticker file server the server list names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,7 +68,6 @@ protected:
         CStickerMngr& mngr = Mngr();
         mngr.DestroyShopDlg();
         mngr.m_categories.clear();
-        mngr.m_temporaryStickers.clear();
         mngr.m_bCategoryListLoaded = false;
         mngr.m_strBuiltInFolder.clear();
         mngr.m_strDownloadedFolder.clear();
@@ -194,6 +194,143 @@ TEST_F(StickerMngrEndToEnd, AReceivedStickerOfACategoryNotInstalledShowsOnceItHa
     WaitFor([&] { return mngr.IsIdle(); }, 20000);
     theApp.m_strUserStickerFolder = savedFolder;
     theApp.m_strUserStickerTempFolder = savedTemp;
+}
+
+// The program's own sticker folders under the test's home (so the bubble list shows the pictures), and the
+// manager's asks for the file server counted, or held back until the test lets them go.
+struct HeldAsk {
+    IServerListListener* listener;
+    std::wstring tag, country;
+    int value;
+};
+std::vector<HeldAsk> g_held;
+int g_asks = 0;
+bool g_holdAsks = false;
+decltype(CStickerMngr::s_requestServerInfo) g_askServer = nullptr;
+bool CountAsk(IServerListListener* listener, const std::wstring& tag, const std::wstring& country, int value) {
+    ++g_asks;
+    if (!g_holdAsks)
+        return g_askServer(listener, tag, country, value);
+    g_held.push_back({listener, tag, country, value});
+    return true;
+}
+
+const char kStickerFile[] = "sticker_dotori_02.7.png";
+
+class ReceivedStickerEndToEnd : public StickerMngrEndToEnd {
+protected:
+    void SetUp() override {
+        StickerMngrEndToEnd::SetUp();
+        theApp.m_strUserStickerFolder = TempHome::Folder(Downloaded()).c_str();
+        theApp.m_strUserStickerTempFolder = TempHome::Folder(Cache()).c_str();
+        Mngr().m_strDownloadedFolder.clear();
+        Mngr().m_strTempFolder.clear();
+        fs::create_directories(Cache());
+        g_held.clear();
+        g_asks = 0;
+        g_holdAsks = false;
+        g_askServer = CStickerMngr::s_requestServerInfo;
+        CStickerMngr::s_requestServerInfo = &CountAsk;
+    }
+    void TearDown() override {
+        ReleaseAsks();
+        WaitFor([] { return Mngr().IsIdle(); }, 20000);
+        CStickerMngr::s_requestServerInfo = g_askServer;
+        theApp.m_strUserStickerFolder = m_savedFolder;
+        theApp.m_strUserStickerTempFolder = m_savedTemp;
+        StickerMngrEndToEnd::TearDown();
+    }
+    static void ReleaseAsks() {
+        g_holdAsks = false;
+        std::vector<HeldAsk> held;
+        held.swap(g_held);
+        for (const HeldAsk& ask : held)
+            g_askServer(ask.listener, ask.tag, ask.country, ask.value);
+    }
+    fs::path Cache() const { return Downloaded() / "Temp"; }
+    // Everything in the sticker temporary folder, hidden names included.
+    std::vector<std::string> CacheFiles() const {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(Cache()))
+            names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // 이서연 sends the sticker of a category 김민준 has not installed.
+    void ReceiveSticker(int time) {
+        ASSERT_EQ(server.Control("ACT +821023456789 M:+821012345678:" + std::to_string(time) +
+                                 ":S:(스티커_도토리다람쥐)안녕:" + kStickerFile + ":R:안녕"),
+                  "OK");
+    }
+    // The window's bubbles, once it has that many.
+    CChatDlg* WaitForBubbles(int count) {
+        CChatDlg* chat = nullptr;
+        WaitFor(
+            [&] {
+                chat = mainview_testing::ChatOf(e2e_testing::kLee);
+                return chat && ChatReceiveProbe::BubbleCount(chat) >= count;
+            },
+            20000);
+        return chat && ChatReceiveProbe::BubbleCount(chat) >= count ? chat : nullptr;
+    }
+    std::wstring PictureMarkup() const {
+        const std::wstring picture = TempHome::Folder(Cache()) + Utf8ToWide(kStickerFile);
+        return std::wstring(MakeStickerMarkup(picture.c_str()).GetString());
+    }
+
+    CString m_savedFolder = theApp.m_strUserStickerFolder, m_savedTemp = theApp.m_strUserStickerTempFolder;
+};
+
+TEST_F(ReceivedStickerEndToEnd, AStickerFetchedInAnEarlierRunShowsFromItsOneCachedFile) {
+    const fs::path served = fs::path(server.DataFolder()) / "files" / "message" / kStickerFile;
+    ASSERT_TRUE(fs::is_regular_file(served));
+    struct Case {
+        const char* label;
+        bool whole;  // else empty, as a broken transfer of an older version left it
+        int asks;
+    };
+    const Case cases[] = {
+        {"the earlier run's copy is whole: it is used as it is", true, 0},
+        {"the earlier run's copy is empty: it is fetched again under its own name", false, 1},
+    };
+    int bubbles = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // What the earlier run left: the cache's file under its own name, and nothing in this run's memory.
+        fs::remove_all(Cache());
+        fs::create_directories(Cache());
+        if (c.whole)
+            fs::copy_file(served, Cache() / kStickerFile);
+        else
+            vorbel_test::WriteAll(Cache() / kStickerFile, "");
+        g_asks = 0;
+        ReceiveSticker(++bubbles);
+        CChatDlg* chat = WaitForBubbles(bubbles);
+        ASSERT_TRUE(chat);
+        WaitFor([] { return Mngr().IsIdle(); }, 20000);
+        EXPECT_EQ(ChatReceiveProbe::List(*chat).GetItem(bubbles - 1)->MessageText(), PictureMarkup());
+        EXPECT_EQ(g_asks, c.asks);
+        EXPECT_EQ(CacheFiles(), std::vector<std::string>{kStickerFile});
+        EXPECT_TRUE(vorbel_test::ReadAll(Cache() / kStickerFile) == vorbel_test::ReadAll(served))
+            << "the cached file is not the served one";
+    }
+}
+
+TEST_F(ReceivedStickerEndToEnd, TheSameStickerArrivingTwiceBeforeItsFetchEndsIsFetchedOnceAndShownTwice) {
+    g_holdAsks = true;
+    ReceiveSticker(1);
+    ReceiveSticker(2);
+    ASSERT_EQ(server.Control("ACT +821023456789 M:+821012345678:3:T:끝"), "OK");
+    // The text follows both stickers on the same line and shows at once: by then both have asked for the picture.
+    CChatDlg* chat = WaitForBubbles(1);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(g_held.size(), 1u);
+    ReleaseAsks();
+    ASSERT_TRUE(WaitForBubbles(3));
+    WaitFor([] { return Mngr().IsIdle(); }, 20000);
+    for (int i : {1, 2})
+        EXPECT_EQ(ChatReceiveProbe::List(*chat).GetItem(i)->MessageText(), PictureMarkup()) << "bubble " << i;
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{kStickerFile});
 }
 
 }  // namespace

@@ -86,7 +86,6 @@ protected:
         EndKimSession();
         lee.reset();
         Mngr().m_categories.clear();
-        Mngr().m_temporaryStickers.clear();
         Mngr().m_bCategoryListLoaded = false;
         Mngr().m_strBuiltInFolder.clear();
         Mngr().m_strDownloadedFolder.clear();

@@ -153,7 +153,6 @@ protected:
         CStickerMngr::s_tellShop = m_tell;
         CStickerMngr::s_serverWaitMs = m_wait;
         Mngr().m_categories.clear();
-        Mngr().m_temporaryStickers.clear();
         Mngr().m_strDownloadedFolder.clear();
         Mngr().m_strTempFolder.clear();
         Mngr().m_strPackageFolder.clear();
@@ -213,6 +212,38 @@ TEST_F(StickerDownloadTest, ArrivedStickerGoesToItsWindowWithTheRecordAndIsFound
     EXPECT_EQ(Mngr().GetStickerFilePath(L"(팩)02", L"pack_02.gif"), Mngr().StickerTempFolder() + L"pack_02.gif");
 }
 
+TEST_F(StickerDownloadTest, TheSameStickerAskedForAgainOnItsWayJoinsTheTransferAndEndsWithIt) {
+    for (const bool arrives : {true, false}) {
+        SCOPED_TRACE(arrives ? "the transfer ends well" : "the transfer fails");
+        TearDown();
+        SetUp();
+        RequestSticker();
+        Mngr().RequestStickerDownload(L"(팩)02", L"pack_02.gif", m_chat, new int(8), &FreeRecord);
+        ASSERT_EQ(g_asks.size(), 1u);
+        AnswerServer();
+        ASSERT_EQ(g_sessions.size(), 1u);
+        EXPECT_TRUE(g_sessions[0]->m_started.replaceExisting) << "the cache's own copy is replaced, not numbered";
+        if (arrives)
+            g_sessions[0]->Complete("GIF89a");
+        else
+            g_sessions[0]->Fail(6, 0);
+        ASSERT_TRUE(WaitFor([] { return g_deliveries.size() == 2; }));
+        std::vector<int> records;
+        for (const Delivery& delivery : g_deliveries) {
+            EXPECT_EQ(delivery.code + L"|" + delivery.fileName, L"(팩)02|pack_02.gif");
+            std::unique_ptr<int> record(reinterpret_cast<int*>(delivery.record));
+            records.push_back(record ? *record : delivery.lentRecord);
+        }
+        EXPECT_EQ(records, (std::vector<int>{7, 8}));
+        EXPECT_EQ(g_freed, arrives ? 0 : 2);
+        // Once it has ended, a new request is a transfer of its own.
+        RequestSticker();
+        EXPECT_EQ(g_asks.size(), 2u);
+        Mngr().OnServerInfo(nullptr, g_asks.back().tag, g_asks.back().value);
+        ASSERT_TRUE(WaitFor([] { return g_deliveries.size() == 3; }));
+    }
+}
+
 TEST_F(StickerDownloadTest, StickerThatCannotComeFreesTheRecordOnceAndTellsALiveWindow) {
     enum How {
         kTransferError,
@@ -268,7 +299,7 @@ TEST_F(StickerDownloadTest, StickerThatCannotComeFreesTheRecordOnceAndTellsALive
             EXPECT_EQ(g_deliveries[0].record, 0u);
             EXPECT_EQ(g_deliveries[0].lentRecord, 7) << "the window can still show what the message said";
             EXPECT_EQ(g_deliveries[0].code, L"(팩)02");
-            EXPECT_TRUE(Mngr().m_temporaryStickers.empty());
+            EXPECT_EQ(Mngr().GetStickerFilePath(L"(팩)02", L"pack_02.gif"), L"");
         }
         // A late answer to a request that was given up finds nothing to start.
         if (c.how == kNoAnswer) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/TextConversions.h"
 #include "stickers/StickerMngr.h"
@@ -24,6 +25,10 @@ protected:
             std::filesystem::create_directories((root / file).parent_path());
             std::ofstream(root / file) << "x";
         }
+        // What a broken transfer of an older version left, a transfer's partial file, and a link nobody fetched.
+        std::ofstream(root / "temp/empty_04.png");
+        std::ofstream(root / "temp/.vorbel-0123456789ab.part") << "x";
+        std::filesystem::create_symlink(root / "secret.png", root / "temp/linked_05.png");
         m_builtIn = root / "builtin";
         m_downloaded = root / "downloaded";
         m_temp = root / "temp";
@@ -40,11 +45,9 @@ protected:
             // A server that names a category so that it leaves the sticker folder.
             Category("../outside", "(evil)", "100", true, {{"(evil)01", "evil_01.png"}}),
         };
-        Mngr().m_temporaryStickers = {{L"(shop)01", L"fetched_03.png"}, {L"(other)05", L"fetched_03.png"}};
     }
     void TearDown() override {
         Mngr().m_categories.clear();
-        Mngr().m_temporaryStickers.clear();
         Mngr().m_strBuiltInFolder.clear();
         Mngr().m_strDownloadedFolder.clear();
         Mngr().m_strTempFolder.clear();
@@ -107,11 +110,14 @@ TEST_F(StickerLookupTest, GetStickerFilePathTakesOnlyPlainFileNames) {
         {monster, L"monster_01.png", Path(m_builtIn, "monster/monster_01.png")},
         {L"(pack)07", L"pack_07.gif", Path(m_downloaded, "pack/pack_07.gif")},
         {monster, L"monster_02.png", L""},
-        // Not installed, but fetched on its own: the temporary folder, under the given name.
+        // Not installed, but fetched on its own (in this run or an earlier one): the temporary folder, under the
+        // given name, whole.
         {L"(shop)01", L"fetched_03.png", Path(m_temp, "fetched_03.png")},
         {L"(other)05", L"fetched_03.png", Path(m_temp, "fetched_03.png")},
         {L"(shop)01", L"shop_01.png", L""},
-        {L"(unknown)01", L"fetched_03.png", L""},  // neither a category nor fetched
+        {L"(shop)01", L"empty_04.png", L""},
+        {L"(shop)01", L".vorbel-0123456789ab.part", L""},
+        {L"(shop)01", L"linked_05.png", L""},
         // Names from a message that would leave the folder, or are no plain file name.
         {monster, L"../secret.png", L""},
         {monster, L"../../secret.png", L""},
@@ -130,6 +136,62 @@ TEST_F(StickerLookupTest, GetStickerFilePathTakesOnlyPlainFileNames) {
         SCOPED_TRACE(WideToUtf8(c.code + L" " + c.file));
         EXPECT_EQ(Mngr().GetStickerFilePath(c.code, c.file), c.path);
     }
+}
+
+TEST(StickerTemporaryFolders, StartRemovesOnlyWhatAnEarlierRunLeftHalfDone) {
+    TempHome home;
+    namespace fs = std::filesystem;
+    const fs::path stickerTemp = home.Root() / "Sticker" / "Temp", packages = home.Root() / "Temp";
+    const fs::path outside = home.Root() / "outside";
+    for (const fs::path& folder : {stickerTemp, packages, outside})
+        fs::create_directories(folder);
+    struct Entry {
+        const char* name;
+        bool inStickerTemp;  // else in the package folder
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".vorbel-0123456789ab.part", true, true},
+        {"pack_02 (1).gif", true, true},
+        {"pack_02 (12).gif", true, true},
+        {"thumb (3)", true, true},
+        {"pack_02.gif", true, false},
+        {"pack 02 (1).gif", true, false},  // no copy of a plain name
+        {"pack_02 (x).gif", true, false},
+        {"pack_02 ().gif", true, false},
+        {".vorbel-0123456789AB.part", true, false},
+        {".vorbel-0123456789a.part", true, false},
+        {"vorbel-0123456789ab.part", true, false},
+        {".vorbel-fedcba987654.part", false, true},
+        {"photo (1).png", false, false},  // numbered names are a person's choice outside the sticker cache
+        {"pack.tar.gz", false, false},
+        {"0123.cache", false, false},
+    };
+    for (const Entry& e : entries)
+        std::ofstream((e.inStickerTemp ? stickerTemp : packages) / e.name) << "x";
+    // Links and folders with those names stay, and so does what they lead to.
+    std::ofstream(outside / "kept.png") << "x";
+    fs::create_symlink(outside / "kept.png", stickerTemp / ".vorbel-00000000000a.part");
+    fs::create_symlink(outside / "kept.png", stickerTemp / "kept (1).png");
+    fs::create_directories(packages / ".vorbel-00000000000b.part");
+    // A temporary folder that is a link leads nowhere.
+    std::ofstream(outside / ".vorbel-00000000000c.part") << "x";
+    const fs::path linkedFolder = home.Root() / "linked";
+    fs::create_symlink(outside, linkedFolder);
+
+    CStickerMngr::CleanTemporaryFolders(TempHome::Folder(stickerTemp), TempHome::Folder(packages));
+    CStickerMngr::CleanTemporaryFolders(TempHome::Folder(linkedFolder), TempHome::Folder(linkedFolder));
+    CStickerMngr::CleanTemporaryFolders(L"", TempHome::Folder(home.Root() / "missing"));
+
+    for (const Entry& e : entries) {
+        const fs::path path = (e.inStickerTemp ? stickerTemp : packages) / e.name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(path)), !e.removed) << path;
+    }
+    EXPECT_TRUE(fs::is_symlink(stickerTemp / ".vorbel-00000000000a.part"));
+    EXPECT_TRUE(fs::is_symlink(stickerTemp / "kept (1).png"));
+    EXPECT_TRUE(fs::is_regular_file(outside / "kept.png"));
+    EXPECT_TRUE(fs::is_directory(packages / ".vorbel-00000000000b.part"));
+    EXPECT_TRUE(fs::is_regular_file(outside / ".vorbel-00000000000c.part"));
 }
 
 TEST(StickerNames, PlainNamesAndCategoryCodes) {
