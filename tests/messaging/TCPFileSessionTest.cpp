@@ -7,11 +7,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
 
 #include "messaging/TCPFileSession.h"
 #include "tests/messaging/FileEventRecorder.h"
@@ -324,6 +330,122 @@ TEST(TCPFileSession, ADownloadCutInTheMiddleOrStoppedLeavesNothingAndTouchesNoth
         EXPECT_EQ(FilesIn(t.home.Root()), (std::vector<std::string>{"partial.bin=an older file of that name"}))
             << c.name;
     }
+}
+
+// The entries of the folder whose names begin as the program's partial files do, each with its kind and size.
+std::vector<std::string> PartEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".vorbel-", 0) != 0)
+            continue;
+        std::error_code error;
+        const std::string kind = entry.is_symlink(error)     ? "link"
+                                 : entry.is_directory(error) ? "folder"
+                                                             : std::to_string(entry.file_size(error)) + " bytes";
+        entries.push_back(name + " " + kind);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The second process of the test below: downloads into the folder it is given until it is killed.
+TEST(TCPFileSessionKilledHelper, DownloadsUntilKilled) {
+    const char* folder = std::getenv("VORBEL_KILLED_DOWNLOAD_FOLDER");
+    const char* port = std::getenv("VORBEL_KILLED_DOWNLOAD_PORT");
+    if (!folder || !port)
+        GTEST_SKIP() << "the second process of a test";
+    FileEventRecorder events;
+    TCPFileSession session;
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kDownloadFile;
+    request.localFolder = QString::fromUtf8(folder).toStdWString();
+    request.localFileName = L"big.bin";
+    request.fileKey = "k";
+    request.host = "127.0.0.1";
+    request.port = port;
+    request.dispatcher = &events;
+    ASSERT_TRUE(session.start(request));
+    EXPECT_FALSE(events.WaitForEnd(120000)) << "the test did not kill this process";
+}
+
+TEST(TCPFileSession, APartialFileOfAKilledDownloadGoesWhenItsFolderIsNextWrittenAndALiveOneStays) {
+    // A download of this process that is still running in the folder.
+    Transfer live;
+    const std::filesystem::path folder = live.home.Root();
+    TCPFileRequest request = live.Request(TCPFileRequest::kDownloadFile, "k");
+    request.localFileName = L"live.bin";
+    ASSERT_TRUE(live.session.start(request));
+    ASSERT_TRUE(live.peer.Accept());
+    live.peer.Read(7);
+    live.peer.Write("A:f:10\r\nlive-");
+    ASSERT_TRUE(live.events.WaitFor("progress 5/10"));
+    // Names like the program's own that are not its partial files.
+    std::filesystem::create_directories(folder.parent_path() / "elsewhere");
+    WriteAll(folder.parent_path() / "elsewhere" / "kept", "kept");
+    std::filesystem::create_symlink(folder.parent_path() / "elsewhere" / "kept", folder / ".vorbel-00000000000a.part");
+    std::filesystem::create_directory(folder / ".vorbel-00000000000b.part");
+    WriteAll(folder / ".vorbel-0c.part", "not a part");
+
+    // A second run of the program downloads into the same folder and is killed in the middle.
+    LoopbackPeer server;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VORBEL_KILLED_DOWNLOAD_FOLDER", QString::fromStdWString(TempHome::Folder(folder)));
+    environment.insert("VORBEL_KILLED_DOWNLOAD_PORT", QString::fromStdString(server.Port()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TCPFileSessionKilledHelper.*"});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(server.Accept());
+    server.Read(7);
+    server.Write("A:f:1000000\r\n" + Pattern(400000));
+    const auto written = [&] {
+        for (const std::string& entry : PartEntries(folder)) {
+            if (entry.find(" 400000 bytes") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!written() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(written());
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const std::vector<std::string> before = PartEntries(folder);
+    ASSERT_EQ(before.size(), 5u);
+
+    // The next download into the folder.
+    Transfer next;
+    TCPFileRequest nextRequest = next.Request(TCPFileRequest::kDownloadFile, "k");
+    nextRequest.localFolder = TempHome::Folder(folder);
+    nextRequest.localFileName = L"next.bin";
+    ASSERT_TRUE(next.session.start(nextRequest));
+    const std::vector<std::string> after = PartEntries(folder);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& entry) { return entry.find(" 400000 bytes") != std::string::npos; }),
+              0)
+        << "the killed download's partial file is still there";
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& entry) { return entry.find(".part 5 bytes") != std::string::npos; }),
+              1)
+        << "the running download lost its partial file";
+    for (const char* kept :
+         {".vorbel-00000000000a.part link", ".vorbel-00000000000b.part folder", ".vorbel-0c.part 10 bytes"})
+        EXPECT_NE(std::find(after.begin(), after.end(), kept), after.end()) << kept;
+    EXPECT_EQ(ReadAll(folder.parent_path() / "elsewhere" / "kept"), "kept");
+
+    live.peer.Write("12345");
+    ASSERT_TRUE(live.events.WaitForEnd());
+    EXPECT_EQ(live.events.Outcomes(), (std::vector<std::string>{"completed"}));
+    EXPECT_EQ(ReadAll(folder / "live.bin"), "live-12345");
+    ASSERT_TRUE(next.peer.Accept());
+    next.peer.Read(7);
+    next.peer.Write("A:f:4\r\nnext");
+    ASSERT_TRUE(next.events.WaitForEnd());
+    EXPECT_EQ(ReadAll(folder / "next.bin"), "next");
 }
 
 // Shortens the time-outs of the transfers started while it lives.
