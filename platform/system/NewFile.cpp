@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -47,6 +50,17 @@ bool IsPartName(const char* name) {
     return true;
 }
 
+// The partial files this process is writing, by device and inode. Some file systems keep these locks per process
+// rather than per open file: there a writer's lock would not keep its file from the clean-up of the same process,
+// and closing the clean-up's descriptor could end the lock. So the clean-up never opens a file listed here.
+std::mutex g_ownPartsLock;
+std::set<std::pair<dev_t, ino_t>> g_ownParts;
+
+bool IsOwnPart(const struct stat& status) {
+    std::lock_guard<std::mutex> guard(g_ownPartsLock);
+    return g_ownParts.count({status.st_dev, status.st_ino}) != 0;
+}
+
 // Removes the partial files of transfers that ended without cleaning up (a killed or crashed program, lost power).
 // A running writer holds a lock on its file for as long as the file has its temporary name, so a file whose lock
 // can be had has no writer. Only regular files of this user with exactly the program's pattern go, each checked
@@ -66,7 +80,8 @@ void RemoveAbandonedParts(int folder) {
         if (!IsPartName(name))
             continue;
         struct stat seen {};
-        if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != user)
+        if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != user ||
+            IsOwnPart(seen))
             continue;
         const int descriptor = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (descriptor < 0)
@@ -189,6 +204,11 @@ bool CNewFile::Create(const std::wstring& folder) {
         }
         m_descriptor = descriptor;
         m_lock = lock;
+        m_file = {status.st_dev, status.st_ino};
+        {
+            std::lock_guard<std::mutex> guard(g_ownPartsLock);
+            g_ownParts.insert(m_file);
+        }
         m_path = directory + QString::fromUtf8(name).toStdWString();
         created = true;
     }
@@ -240,6 +260,10 @@ void CNewFile::Released() {
 
 void CNewFile::Unlock() {
     if (m_lock >= 0) {
+        {
+            std::lock_guard<std::mutex> guard(g_ownPartsLock);
+            g_ownParts.erase(m_file);
+        }
         ::close(m_lock);
         m_lock = -1;
     }

@@ -2,8 +2,11 @@
 // exists, and given its final name only once it is complete, without replacing what another writer put there.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
+#include <utility>
 
 // A temporary file created exclusively in a folder and open for writing. Unless it was moved to its final name,
 // it is removed when discarded or destroyed. It stays locked while this object has it, so that creating one also
@@ -37,6 +40,7 @@ private:
 
     int m_descriptor = -1;
     int m_lock = -1;  // holds the file's lock from its creation until it is released or removed
+    std::pair<dev_t, ino_t> m_file{};
     std::wstring m_path;
 };
 
