@@ -50,22 +50,35 @@ bool IsPartName(const char* name) {
     return true;
 }
 
+// Guards the two sets below, which every thread that writes files shares.
+std::mutex g_partsLock;
 // The partial files this process is writing, by device and inode. Some file systems keep these locks per process
 // rather than per open file: there a writer's lock would not keep its file from the clean-up of the same process,
 // and closing the clean-up's descriptor could end the lock. So the clean-up never opens a file listed here.
-std::mutex g_ownPartsLock;
 std::set<std::pair<dev_t, ino_t>> g_ownParts;
+// The folders (device and inode) already cleaned in this run: the clean-up reads the whole folder, so it is done
+// at the first file of a run in each folder.
+std::set<std::pair<dev_t, ino_t>> g_cleanedFolders;
 
 bool IsOwnPart(const struct stat& status) {
-    std::lock_guard<std::mutex> guard(g_ownPartsLock);
+    std::lock_guard<std::mutex> guard(g_partsLock);
     return g_ownParts.count({status.st_dev, status.st_ino}) != 0;
 }
 
-// Removes the partial files of transfers that ended without cleaning up (a killed or crashed program, lost power).
+// Removes the partial files of transfers that ended without cleaning up (a killed or crashed program, lost power),
+// once a run in each folder.
 // A running writer holds a lock on its file for as long as the file has its temporary name, so a file whose lock
 // can be had has no writer. Only regular files of this user with exactly the program's pattern go, each checked
 // through its own descriptor and removed by name within the folder, never through a link.
 void RemoveAbandonedParts(int folder) {
+    struct stat identity {};
+    if (::fstat(folder, &identity) != 0)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(g_partsLock);
+        if (!g_cleanedFolders.insert({identity.st_dev, identity.st_ino}).second)
+            return;
+    }
     const int listing = ::dup(folder);
     if (listing < 0)
         return;
@@ -206,7 +219,7 @@ bool CNewFile::Create(const std::wstring& folder) {
         m_lock = lock;
         m_file = {status.st_dev, status.st_ino};
         {
-            std::lock_guard<std::mutex> guard(g_ownPartsLock);
+            std::lock_guard<std::mutex> guard(g_partsLock);
             g_ownParts.insert(m_file);
         }
         m_path = directory + QString::fromUtf8(name).toStdWString();
@@ -261,7 +274,7 @@ void CNewFile::Released() {
 void CNewFile::Unlock() {
     if (m_lock >= 0) {
         {
-            std::lock_guard<std::mutex> guard(g_ownPartsLock);
+            std::lock_guard<std::mutex> guard(g_partsLock);
             g_ownParts.erase(m_file);
         }
         ::close(m_lock);

@@ -9,9 +9,9 @@
 #include <utility>
 
 // A temporary file created exclusively in a folder and open for writing. Unless it was moved to its final name,
-// it is removed when discarded or destroyed. It stays locked while this object has it, so that creating one also
-// removes from the folder the temporary files that no running writer holds (left by a program that was killed);
-// nothing else is ever removed.
+// it is removed when discarded or destroyed. It stays locked while this object has it, so that the first one a run
+// creates in a folder also removes from it the temporary files that no running writer holds (left by a program that
+// was killed); nothing else is ever removed.
 class CNewFile {
 public:
     CNewFile() = default;
@@ -20,8 +20,8 @@ public:
     CNewFile& operator=(const CNewFile&) = delete;
 
     // Creates the file (a hidden name of its own, mode 0666 less the umask, so never executable) in the folder,
-    // discarding one this object held before, after removing the abandoned temporary files of the folder. False
-    // when the folder is missing or not writable.
+    // discarding one this object held before, after removing the abandoned temporary files of the folder (the first
+    // time in a run). False when the folder is missing or not writable.
     bool Create(const std::wstring& folder);
     // Writes everything or fails.
     bool Write(const char* data, std::size_t length);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -349,103 +350,107 @@ std::vector<std::string> PartEntries(const std::filesystem::path& folder) {
     return entries;
 }
 
-// The second process of the test below: downloads into the folder it is given until it is killed.
-TEST(TCPFileSessionKilledHelper, DownloadsUntilKilled) {
-    const char* folder = std::getenv("VORBEL_KILLED_DOWNLOAD_FOLDER");
-    const char* port = std::getenv("VORBEL_KILLED_DOWNLOAD_PORT");
-    if (!folder || !port)
-        GTEST_SKIP() << "the second process of a test";
+// Another run of the program for the test below: downloads into the folder it is given until it is killed.
+TEST(TCPFileSessionOtherRunHelper, DownloadsUntilKilled) {
+    const char* folder = std::getenv("VORBEL_OTHER_RUN_FOLDER");
+    const char* port = std::getenv("VORBEL_OTHER_RUN_PORT");
+    const char* name = std::getenv("VORBEL_OTHER_RUN_FILE");
+    if (!folder || !port || !name)
+        GTEST_SKIP() << "another run of the program for a test";
     FileEventRecorder events;
     TCPFileSession session;
     TCPFileRequest request;
     request.mode = TCPFileRequest::kDownloadFile;
     request.localFolder = QString::fromUtf8(folder).toStdWString();
-    request.localFileName = L"big.bin";
+    request.localFileName = QString::fromUtf8(name).toStdWString();
     request.fileKey = "k";
     request.host = "127.0.0.1";
     request.port = port;
     request.dispatcher = &events;
     ASSERT_TRUE(session.start(request));
-    EXPECT_FALSE(events.WaitForEnd(120000)) << "the test did not kill this process";
+    EXPECT_FALSE(events.WaitForEnd(120000)) << "the test did not end this process";
 }
 
-TEST(TCPFileSession, APartialFileOfAKilledDownloadGoesWhenItsFolderIsNextWrittenAndALiveOneStays) {
-    // A download of this process that is still running in the folder.
-    Transfer live;
-    const std::filesystem::path folder = live.home.Root();
-    TCPFileRequest request = live.Request(TCPFileRequest::kDownloadFile, "k");
-    request.localFileName = L"live.bin";
-    ASSERT_TRUE(live.session.start(request));
-    ASSERT_TRUE(live.peer.Accept());
-    live.peer.Read(7);
-    live.peer.Write("A:f:10\r\nlive-");
-    ASSERT_TRUE(live.events.WaitFor("progress 5/10"));
-    // Names like the program's own that are not its partial files.
-    std::filesystem::create_directories(folder.parent_path() / "elsewhere");
-    WriteAll(folder.parent_path() / "elsewhere" / "kept", "kept");
-    std::filesystem::create_symlink(folder.parent_path() / "elsewhere" / "kept", folder / ".vorbel-00000000000a.part");
-    std::filesystem::create_directory(folder / ".vorbel-00000000000b.part");
-    WriteAll(folder / ".vorbel-0c.part", "not a part");
-
-    // A second run of the program downloads into the same folder and is killed in the middle.
+// Another run of the program downloading into a folder: its server sends the start of a file of a megabyte.
+struct OtherRun {
     LoopbackPeer server;
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VORBEL_KILLED_DOWNLOAD_FOLDER", QString::fromStdWString(TempHome::Folder(folder)));
-    environment.insert("VORBEL_KILLED_DOWNLOAD_PORT", QString::fromStdString(server.Port()));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TCPFileSessionKilledHelper.*"});
-    ASSERT_TRUE(child.waitForStarted(60000));
-    ASSERT_TRUE(server.Accept());
-    server.Read(7);
-    server.Write("A:f:1000000\r\n" + Pattern(400000));
-    const auto written = [&] {
-        for (const std::string& entry : PartEntries(folder)) {
-            if (entry.find(" 400000 bytes") != std::string::npos)
-                return true;
+    QProcess process;
+
+    // Starts the run and waits until the bytes sent have reached its partial file.
+    bool Start(const std::filesystem::path& folder, const char* fileName, std::size_t bytes) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VORBEL_OTHER_RUN_FOLDER", QString::fromStdWString(TempHome::Folder(folder)));
+        environment.insert("VORBEL_OTHER_RUN_PORT", QString::fromStdString(server.Port()));
+        environment.insert("VORBEL_OTHER_RUN_FILE", fileName);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TCPFileSessionOtherRunHelper.*"});
+        if (!process.waitForStarted(60000) || !server.Accept())
+            return false;
+        server.Read(7);
+        server.Write("A:f:1000000\r\n" + Pattern(bytes));
+        const std::string size = " " + std::to_string(bytes) + " bytes";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& entry : PartEntries(folder)) {
+                if (entry.size() > size.size() && entry.compare(entry.size() - size.size(), size.size(), size) == 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!written() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(written());
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+    // Ends the run as SIGKILL does, without any of its own clean-up.
+    bool Kill() {
+        process.kill();
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::CrashExit;
+    }
+};
+
+TEST(TCPFileSession, APartialFileOfAKilledRunGoesAtTheFirstDownloadIntoItsFolderAndARunningOnesStays) {
+    TempHome home;
+    const std::filesystem::path folder = home.Root() / "downloads";
+    std::filesystem::create_directories(folder);
+    // Names like the program's own that are not its partial files.
+    WriteAll(home.Root() / "kept", "kept");
+    std::filesystem::create_symlink(home.Root() / "kept", folder / ".vorbel-00000000000a.part");
+    std::filesystem::create_directory(folder / ".vorbel-00000000000b.part");
+    WriteAll(folder / ".vorbel-0c.part", "not a part");
+    // Two other runs download into the folder; one of them is killed in the middle.
+    OtherRun running, killed;
+    ASSERT_TRUE(running.Start(folder, "running.bin", 1000));
+    ASSERT_TRUE(killed.Start(folder, "killed.bin", 400000));
+    ASSERT_TRUE(killed.Kill());
     const std::vector<std::string> before = PartEntries(folder);
     ASSERT_EQ(before.size(), 5u);
 
-    // The next download into the folder.
+    // This run's first download into the folder.
     Transfer next;
-    TCPFileRequest nextRequest = next.Request(TCPFileRequest::kDownloadFile, "k");
-    nextRequest.localFolder = TempHome::Folder(folder);
-    nextRequest.localFileName = L"next.bin";
-    ASSERT_TRUE(next.session.start(nextRequest));
+    TCPFileRequest request = next.Request(TCPFileRequest::kDownloadFile, "k");
+    request.localFolder = TempHome::Folder(folder);
+    request.localFileName = L"next.bin";
+    ASSERT_TRUE(next.session.start(request));
     const std::vector<std::string> after = PartEntries(folder);
-    EXPECT_EQ(std::count_if(after.begin(), after.end(),
-                            [](const std::string& entry) { return entry.find(" 400000 bytes") != std::string::npos; }),
-              0)
-        << "the killed download's partial file is still there";
-    EXPECT_EQ(std::count_if(after.begin(), after.end(),
-                            [](const std::string& entry) { return entry.find(".part 5 bytes") != std::string::npos; }),
-              1)
-        << "the running download lost its partial file";
+    const auto count = [&](const char* ending) {
+        return std::count_if(after.begin(), after.end(), [&](const std::string& entry) {
+            return entry.size() > std::strlen(ending) &&
+                   entry.compare(entry.size() - std::strlen(ending), std::strlen(ending), ending) == 0;
+        });
+    };
+    EXPECT_EQ(count(".part 400000 bytes"), 0) << "the killed run's partial file is still there";
+    EXPECT_EQ(count(".part 1000 bytes"), 1) << "the running download of the other run lost its partial file";
+    EXPECT_EQ(count(".part 0 bytes"), 1) << "this run's download has its partial file";
     for (const char* kept :
          {".vorbel-00000000000a.part link", ".vorbel-00000000000b.part folder", ".vorbel-0c.part 10 bytes"})
         EXPECT_NE(std::find(after.begin(), after.end(), kept), after.end()) << kept;
-    EXPECT_EQ(ReadAll(folder.parent_path() / "elsewhere" / "kept"), "kept");
+    EXPECT_EQ(ReadAll(home.Root() / "kept"), "kept");
 
-    live.peer.Write("12345");
-    ASSERT_TRUE(live.events.WaitForEnd());
-    EXPECT_EQ(live.events.Outcomes(), (std::vector<std::string>{"completed"}));
-    EXPECT_EQ(ReadAll(folder / "live.bin"), "live-12345");
     ASSERT_TRUE(next.peer.Accept());
     next.peer.Read(7);
     next.peer.Write("A:f:4\r\nnext");
     ASSERT_TRUE(next.events.WaitForEnd());
     EXPECT_EQ(ReadAll(folder / "next.bin"), "next");
+    EXPECT_TRUE(running.Kill());
 }
 
 // Shortens the time-outs of the transfers started while it lives.
