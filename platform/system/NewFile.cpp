@@ -56,9 +56,9 @@ std::mutex g_partsLock;
 // rather than per open file: there a writer's lock would not keep its file from the clean-up of the same process,
 // and closing the clean-up's descriptor could end the lock. So the clean-up never opens a file listed here.
 std::set<std::pair<dev_t, ino_t>> g_ownParts;
-// The folders (device and inode) already cleaned in this run: the clean-up reads the whole folder, so it is done
-// at the first file of a run in each folder.
-std::set<std::pair<dev_t, ino_t>> g_cleanedFolders;
+// The folders already cleaned in this run, as named: the clean-up reads the whole folder, so it is done at the
+// first file of a run in each folder. (A name, not the inode: a folder removed and made again may get the same one.)
+std::set<std::string> g_cleanedFolders;
 
 bool IsOwnPart(const struct stat& status) {
     std::lock_guard<std::mutex> guard(g_partsLock);
@@ -70,13 +70,10 @@ bool IsOwnPart(const struct stat& status) {
 // A running writer holds a lock on its file for as long as the file has its temporary name, so a file whose lock
 // can be had has no writer. Only regular files of this user with exactly the program's pattern go, each checked
 // through its own descriptor and removed by name within the folder, never through a link.
-void RemoveAbandonedParts(int folder) {
-    struct stat identity {};
-    if (::fstat(folder, &identity) != 0)
-        return;
+void RemoveAbandonedParts(int folder, const std::string& folderName) {
     {
         std::lock_guard<std::mutex> guard(g_partsLock);
-        if (!g_cleanedFolders.insert({identity.st_dev, identity.st_ino}).second)
+        if (!g_cleanedFolders.insert(folderName).second)
             return;
     }
     const int listing = ::dup(folder);
@@ -180,11 +177,11 @@ bool CNewFile::Create(const std::wstring& folder) {
     std::wstring directory = folder;
     if (!directory.empty() && directory.back() != L'/')
         directory += L'/';
-    const int folderDescriptor =
-        ::open(directory.empty() ? "." : Utf8(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folderName = directory.empty() ? std::string("./") : Utf8(directory);
+    const int folderDescriptor = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor < 0)
         return false;
-    RemoveAbandonedParts(folderDescriptor);
+    RemoveAbandonedParts(folderDescriptor, folderName);
     static thread_local std::mt19937_64 random{std::random_device{}()};
     bool created = false;
     for (int attempt = 0; attempt < 100 && !created; ++attempt) {
