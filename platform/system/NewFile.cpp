@@ -121,6 +121,8 @@ NewFileMove CopyNoReplace(const std::string& from, const std::string& to) {
         errno = error;
         return error == EEXIST ? NewFileMove::Taken : NewFileMove::Failed;
     }
+    struct stat made {};
+    ::fstat(out, &made);
     bool copied = true;
     char buffer[64 * 1024];
     for (;;) {
@@ -152,7 +154,11 @@ NewFileMove CopyNoReplace(const std::string& from, const std::string& to) {
     }
     ::close(in);
     if (!copied) {
-        ::unlink(to.c_str());
+        // Only the file made here goes, not one that took its name meanwhile.
+        struct stat named {};
+        if (made.st_ino != 0 && ::lstat(to.c_str(), &named) == 0 && named.st_dev == made.st_dev &&
+            named.st_ino == made.st_ino)
+            ::unlink(to.c_str());
         errno = error;
         return NewFileMove::Failed;
     }
