@@ -11,7 +11,11 @@
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "core/Config.h"
 #include "core/Digests.h"
@@ -293,19 +297,67 @@ bool UnpackUpdateArchive(const char* data, std::size_t size, const std::wstring&
 
 namespace {
 
-// The entries of an install manifest, or nothing when the folder has none.
-bool ReadInstallManifest(const std::filesystem::path& folder, std::set<std::string>& entries) {
-    std::ifstream in(folder / std::filesystem::path(kInstallManifestFileName), std::ios::binary);
-    if (!in)
+// Closes a file descriptor when it goes out of scope.
+struct Descriptor {
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// The entries of the install manifest of the open folder, or nothing when it has none (a link is none).
+bool ReadInstallManifest(int folder, std::set<std::string>& entries) {
+    Descriptor in(::openat(folder, WideToUtf8(kInstallManifestFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0)
         return false;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty() && IsSafeEntryName(line))
             entries.insert(line);
     }
     return true;
+}
+
+// Opens the folder that holds an entry of the manifest, one name at a time from the base folder and never through
+// a link, so that nothing outside the base is reached; -1 when a folder on the way is a link, is no folder or is
+// missing. `last` receives the entry's own name.
+int OpenEntryFolder(int base, const std::string& entry, std::string& last) {
+    std::string path = entry;
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    int folder = ::fcntl(base, F_DUPFD_CLOEXEC, 0);
+    std::size_t start = 0;
+    for (std::size_t slash; folder >= 0 && (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string name = path.substr(start, slash - start);
+        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
+    last = path.substr(start);
+    return folder;
 }
 
 // The folder without its trailing '/', so that names relative to it come out plain.
@@ -362,7 +414,8 @@ bool WriteInstallManifest(const std::wstring& folder) {
 bool HoldsOnlyInstalledFiles(const std::wstring& folder) {
     const std::filesystem::path base = FolderPath(folder);
     std::set<std::string> entries;
-    if (!ReadInstallManifest(base, entries))
+    Descriptor opened(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.fd < 0 || !ReadInstallManifest(opened.fd, entries))
         return false;
     std::error_code error;
     const std::string manifestName = WideToUtf8(kInstallManifestFileName);
@@ -378,22 +431,31 @@ bool HoldsOnlyInstalledFiles(const std::wstring& folder) {
 
 void RemoveInstalledFiles(const std::wstring& folder) {
     const std::filesystem::path base = FolderPath(folder);
+    // Every name is resolved from the folder itself, one step at a time and never through a link: a linked folder
+    // inside (or the folder being a link) would otherwise lead the removal to files elsewhere.
+    Descriptor root(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::set<std::string> entries;
-    if (!ReadInstallManifest(base, entries))
+    if (root.fd < 0 || !ReadInstallManifest(root.fd, entries))
         return;
-    std::error_code error;
     // Longest names first: what a folder holds goes before the folder itself.
     std::vector<std::string> ordered(entries.begin(), entries.end());
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& name : ordered) {
-        const std::filesystem::path path = base / name;
-        const auto status = std::filesystem::symlink_status(path, error);
+        std::string last;
+        Descriptor parent(OpenEntryFolder(root.fd, name, last));
+        struct stat status {};
+        if (parent.fd < 0 || ::fstatat(parent.fd, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         const bool isFolder = name.back() == '/';
         // Only what is still the kind of thing the install laid down; a folder only once empty.
-        if (isFolder ? std::filesystem::is_directory(status) : std::filesystem::is_regular_file(status))
-            std::filesystem::remove(path, error);
+        if (isFolder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode))
+            ::unlinkat(parent.fd, last.c_str(), isFolder ? AT_REMOVEDIR : 0);
     }
-    std::filesystem::remove(base / std::filesystem::path(kInstallManifestFileName), error);
-    std::filesystem::remove(base, error);
+    const std::string manifest = WideToUtf8(kInstallManifestFileName);
+    struct stat status {};
+    if (::fstatat(root.fd, manifest.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+        ::unlinkat(root.fd, manifest.c_str(), 0);
+    // Removes only an empty folder, and never a link put in its place.
+    ::rmdir(base.c_str());
 }

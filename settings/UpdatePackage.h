@@ -54,5 +54,7 @@ bool WriteInstallManifest(const std::wstring& folder);
 // included). A folder without a manifest was not laid down by an install and is never replaced.
 bool HoldsOnlyInstalledFiles(const std::wstring& folder);
 // Deletes from the folder what its install manifest names (files, then emptied folders, then the manifest) and the
-// folder itself once empty; anything else stays where it is. A folder without a manifest is left alone.
+// folder itself once empty; anything else stays where it is. Names are followed from the folder without ever going
+// through a link: a name that leads through one stays, and a folder that is itself a link, or has no manifest, is
+// left alone.
 void RemoveInstalledFiles(const std::wstring& folder);

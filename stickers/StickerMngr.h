@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,8 +262,9 @@ private:
     void RequestFileServer(std::vector<tagStickerFileRequest> requests, const std::wstring& tag);
     // Starts queued transfers while fewer than the most run.
     void StartQueued();
-    // Hands a downloaded package to a worker that unpacks it.
+    // Hands a downloaded package to a worker that unpacks it, or keeps it until the category's running unpack ended.
     void StartUnpack(const std::wstring& name, const std::wstring& package);
+    void RunUnpack(const std::wstring& name, const std::wstring& package);
     // A transfer that never started or ended badly: the waiting window or shop is told, the records freed.
     void FailDownload(tagStickerDownload& record, const TCPFileRequest& request);
     // Hands a single sticker's end to its window (wParam 0 on failure) and frees what the window does not keep.
@@ -301,4 +303,7 @@ private:
     std::map<std::wstring, std::vector<std::unique_ptr<tagStickerDownload>>> m_stickerFetches;
     CLoaderThread m_unpacker;
     int m_nUnpacking = 0;  // packages handed to the unpacker whose result has not come back
+    // Categories one of whose packages unpacks now, and their packages that wait to be unpacked one after another.
+    std::set<std::wstring> m_unpackingCategories;
+    std::map<std::wstring, std::deque<std::wstring>> m_waitingUnpacks;
 };

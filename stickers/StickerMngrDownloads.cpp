@@ -532,6 +532,17 @@ void CStickerMngr::OnFileCompleted(TCPFileSession* session) {
 }
 
 void CStickerMngr::StartUnpack(const std::wstring& name, const std::wstring& package) {
+    ++m_nUnpacking;
+    // An unpack replaces the category's folder whole and clears what an earlier one left beside it: another
+    // package of the category (the shop closed, opened and the download asked for again) waits for the running one.
+    if (!m_unpackingCategories.insert(name).second) {
+        m_waitingUnpacks[name].push_back(package);
+        return;
+    }
+    RunUnpack(name, package);
+}
+
+void CStickerMngr::RunUnpack(const std::wstring& name, const std::wstring& package) {
     const HWND wnd = m_hNotifyWnd;
     const std::wstring folder = DownloadedStickerFolder();
     // The package comes from outside and may be large: it is unpacked off the GUI thread, and the result comes back
@@ -544,7 +555,6 @@ void CStickerMngr::StartUnpack(const std::wstring& name, const std::wstring& pac
         fs::remove(fs::path(WideToUtf8(package)), ignored);
         return done;
     };
-    ++m_nUnpacking;
     const bool started = wnd && m_unpacker.Start([unpack, wnd] {
         std::unique_ptr<tagUnpacked> done = unpack();
         if (PostMessageW(wnd, kPackageUnpacked, 0, reinterpret_cast<LPARAM>(done.get())))
@@ -561,10 +571,23 @@ void CStickerMngr::OnPackageUnpacked(const std::wstring& name, bool unpacked) {
     if (m_nUnpacking > 0)
         --m_nUnpacking;
     unpacked = unpacked && WriteCategoryDocument(name);
-    m_pendingDocuments.erase(name);
+    // The category's sticker list stays for a package that waits to be unpacked next.
+    const auto waiting = m_waitingUnpacks.find(name);
+    std::wstring next;
+    if (waiting != m_waitingUnpacks.end()) {
+        next = waiting->second.front();
+        waiting->second.pop_front();
+        if (waiting->second.empty())
+            m_waitingUnpacks.erase(waiting);
+    } else {
+        m_unpackingCategories.erase(name);
+        m_pendingDocuments.erase(name);
+    }
     tagStickerCategory* category = unpacked ? FindCategoryByName(name) : nullptr;
     if (category)
         category->installed = true;
+    if (!next.empty())
+        RunUnpack(name, next);
     TellShop(unpacked ? CStickerShopDlg::kDownloadDone : CStickerShopDlg::kDownloadFailed);
 }
 
@@ -582,7 +605,9 @@ void CStickerMngr::OnFileError(TCPFileSession* session, const SessionErrorRecord
 void CStickerMngr::FailDownload(tagStickerDownload& record, const TCPFileRequest& request) {
     switch (record.kind) {
         case tagStickerDownload::kPackage:
-            m_pendingDocuments.erase(record.text);
+            // An unpack of the category that still runs writes the list when it ends.
+            if (!m_unpackingCategories.count(record.text))
+                m_pendingDocuments.erase(record.text);
             TellShop(CStickerShopDlg::kDownloadFailed);
             break;
         case tagStickerDownload::kSticker:

@@ -2,13 +2,19 @@
 
 #include <QString>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -26,6 +32,146 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 #endif
 }
 
+// The program's own partial files: ".vorbel-", twelve lower-case hexadecimal digits, ".part".
+constexpr char kPartPrefix[] = ".vorbel-";
+constexpr char kPartSuffix[] = ".part";
+constexpr std::size_t kPartDigits = 12;
+
+bool IsPartName(const char* name) {
+    const std::size_t prefix = sizeof kPartPrefix - 1;
+    const std::size_t suffix = sizeof kPartSuffix - 1;
+    if (std::strlen(name) != prefix + kPartDigits + suffix || std::strncmp(name, kPartPrefix, prefix) != 0 ||
+        std::strcmp(name + prefix + kPartDigits, kPartSuffix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < prefix + kPartDigits; ++i) {
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Guards the two sets below, which every thread that writes files shares.
+std::mutex g_partsLock;
+// The partial files this process is writing, by device and inode. Some file systems keep these locks per process
+// rather than per open file: there a writer's lock would not keep its file from the clean-up of the same process,
+// and closing the clean-up's descriptor could end the lock. So the clean-up never opens a file listed here.
+std::set<std::pair<dev_t, ino_t>> g_ownParts;
+// The folders already cleaned in this run, as named: the clean-up reads the whole folder, so it is done at the
+// first file of a run in each folder. (A name, not the inode: a folder removed and made again may get the same one.)
+std::set<std::string> g_cleanedFolders;
+
+bool IsOwnPart(const struct stat& status) {
+    std::lock_guard<std::mutex> guard(g_partsLock);
+    return g_ownParts.count({status.st_dev, status.st_ino}) != 0;
+}
+
+// Removes the partial files of transfers that ended without cleaning up (a killed or crashed program, lost power),
+// once a run in each folder.
+// A running writer holds a lock on its file for as long as the file has its temporary name, so a file whose lock
+// can be had has no writer. Only regular files of this user with exactly the program's pattern go, each checked
+// through its own descriptor and removed by name within the folder, never through a link.
+void RemoveAbandonedParts(int folder, const std::string& folderName) {
+    {
+        std::lock_guard<std::mutex> guard(g_partsLock);
+        if (!g_cleanedFolders.insert(folderName).second)
+            return;
+    }
+    const int listing = ::dup(folder);
+    if (listing < 0)
+        return;
+    DIR* directory = ::fdopendir(listing);
+    if (!directory) {
+        ::close(listing);
+        return;
+    }
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(directory)) {
+        const char* name = entry->d_name;
+        if (!IsPartName(name))
+            continue;
+        struct stat seen {};
+        if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != user ||
+            IsOwnPart(seen))
+            continue;
+        const int descriptor = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // A file system without locks gives none to the writers either: then nothing is taken for abandoned.
+        if (::fstat(descriptor, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(folder, name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(directory);
+}
+
+// Copies the whole file into a new file of the target name, made only if no entry has that name. The new file is
+// removed again when the copy fails; the source stays as it was.
+NewFileMove CopyNoReplace(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return NewFileMove::Failed;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return error == EEXIST ? NewFileMove::Taken : NewFileMove::Failed;
+    }
+    struct stat made {};
+    ::fstat(out, &made);
+    bool copied = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; copied && done < got;) {
+            const ssize_t written = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written == 0)
+                errno = ENOSPC;
+            if (written <= 0)
+                copied = false;
+            else
+                done += written;
+        }
+        if (!copied)
+            break;
+    }
+    int error = copied ? 0 : errno;
+    if (::close(out) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
+    ::close(in);
+    if (!copied) {
+        // Only the file made here goes, not one that took its name meanwhile.
+        struct stat named {};
+        if (made.st_ino != 0 && ::lstat(to.c_str(), &named) == 0 && named.st_dev == made.st_dev &&
+            named.st_ino == made.st_ino)
+            ::unlink(to.c_str());
+        errno = error;
+        return NewFileMove::Failed;
+    }
+    ::unlink(from.c_str());
+    return NewFileMove::Moved;
+}
+
+// The answers of a file system (or a kernel, or a sandbox) that does not offer a call at all, as opposed to one
+// that refused this particular file.
+bool IsUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
 }  // namespace
 
 CNewFile::~CNewFile() {
@@ -37,21 +183,53 @@ bool CNewFile::Create(const std::wstring& folder) {
     std::wstring directory = folder;
     if (!directory.empty() && directory.back() != L'/')
         directory += L'/';
+    const std::string folderName = directory.empty() ? std::string("./") : Utf8(directory);
+    const int folderDescriptor = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return false;
+    RemoveAbandonedParts(folderDescriptor, folderName);
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t suffix[32];
-        std::swprintf(suffix, 32, L"%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        const std::wstring path = directory + L".vorbel-" + suffix + L".part";
-        const int descriptor = ::open(Utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor >= 0) {
-            m_descriptor = descriptor;
-            m_path = path;
-            return true;
+    bool created = false;
+    for (int attempt = 0; attempt < 100 && !created; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%012llx%s", kPartPrefix,
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull), kPartSuffix);
+        const int descriptor =
+            ::openat(folderDescriptor, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (descriptor < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
         }
-        if (errno != EEXIST)
-            return false;
+        // The lock tells every other run of the program that a writer is at work on this file. Another run that
+        // looked at the file between its creation and the lock takes it for abandoned and removes it: a new name
+        // is made then. Where the file system has no locks, the file stays unlocked and nobody ever removes it.
+        struct stat status {};
+        if ((::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+            ::fstat(descriptor, &status) != 0 || status.st_nlink == 0) {
+            ::close(descriptor);
+            continue;
+        }
+        // The lock belongs to the open file, so a second descriptor of it keeps the lock after Close, until the
+        // file has its final name.
+        const int lock = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (lock < 0) {
+            ::unlinkat(folderDescriptor, name, 0);
+            ::close(descriptor);
+            break;
+        }
+        m_descriptor = descriptor;
+        m_lock = lock;
+        m_file = {status.st_dev, status.st_ino};
+        {
+            std::lock_guard<std::mutex> guard(g_partsLock);
+            g_ownParts.insert(m_file);
+        }
+        m_path = directory + QString::fromUtf8(name).toStdWString();
+        created = true;
     }
-    return false;
+    ::close(folderDescriptor);
+    return created;
 }
 
 bool CNewFile::Write(const char* data, std::size_t length) {
@@ -83,9 +261,27 @@ void CNewFile::Discard() {
         ::close(m_descriptor);
         m_descriptor = -1;
     }
+    // Removed while still locked, so that no other run of the program looks at it in between.
     if (!m_path.empty()) {
         ::unlink(Utf8(m_path).c_str());
         m_path.clear();
+    }
+    Unlock();
+}
+
+void CNewFile::Released() {
+    m_path.clear();
+    Unlock();
+}
+
+void CNewFile::Unlock() {
+    if (m_lock >= 0) {
+        {
+            std::lock_guard<std::mutex> guard(g_partsLock);
+            g_ownParts.erase(m_file);
+        }
+        ::close(m_lock);
+        m_lock = -1;
     }
 }
 
@@ -96,7 +292,7 @@ NewFileMove MoveNoReplace(const std::wstring& from, const std::wstring& to) {
         return NewFileMove::Moved;
     if (errno == EEXIST)
         return NewFileMove::Taken;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    if (!IsUnsupported(errno))
         return NewFileMove::Failed;
     // A file system without the no-replace rename: a hard link fails just as atomically when the name is taken.
     if (::link(source.c_str(), target.c_str()) == 0) {
@@ -105,16 +301,11 @@ NewFileMove MoveNoReplace(const std::wstring& from, const std::wstring& to) {
     }
     if (errno == EEXIST)
         return NewFileMove::Taken;
-    if (errno != EPERM && errno != EOPNOTSUPP)
+    if (!IsUnsupported(errno))
         return NewFileMove::Failed;
-    // Neither (some shared and removable file systems): look, then rename; only a writer in that very instant can
-    // still lose its file.
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0)
-        return NewFileMove::Taken;
-    if (errno != ENOENT)
-        return NewFileMove::Failed;
-    return ::rename(source.c_str(), target.c_str()) == 0 ? NewFileMove::Moved : NewFileMove::Failed;
+    // Neither (some shared and removable file systems): the name is taken by creating it exclusively, and the
+    // complete file is copied into it.
+    return CopyNoReplace(source, target);
 }
 
 bool MoveReplacing(const std::wstring& from, const std::wstring& to) {

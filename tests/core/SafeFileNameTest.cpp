@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +14,38 @@
 #include "core/SafeFileName.h"
 #include "core/TextConversions.h"
 #include "tests/support/TempHome.h"
+
+// A file system without the no-replace rename or without hard links, played for this test program: while a test
+// sets an answer, the call fails with it; otherwise the C library's own call runs.
+namespace {
+std::atomic<int> g_renameAnswer{0};
+std::atomic<int> g_linkAnswer{0};
+
+template <typename Call>
+Call Next(const char* name) {
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
+    using Call = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Call real = Next<Call>("renameat2");
+    if (const int answer = g_renameAnswer.load(); answer != 0 || !real) {
+        errno = answer != 0 ? answer : ENOSYS;
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    using Call = int (*)(const char*, const char*);
+    static const Call real = Next<Call>("link");
+    if (const int answer = g_linkAnswer.load(); answer != 0 || !real) {
+        errno = answer != 0 ? answer : ENOSYS;
+        return -1;
+    }
+    return real(from, to);
+}
 
 namespace {
 
@@ -133,6 +171,39 @@ TEST(SafeFileName, ACompleteFileTakesTheFirstFreeNameAndReplacesNothing) {
 
     EXPECT_EQ(MoveToSafeFileName(folder + L".missing", folder, L"gone.txt"), L"");
     EXPECT_FALSE(std::filesystem::exists(WideToUtf8(folder + L"gone.txt")));
+}
+
+TEST(SafeFileName, WithoutNoReplaceRenameOrLinksACompleteFileIsCopiedUnderAFreeName) {
+    struct Case {
+        const char* label;
+        int renameAnswer;
+        int linkAnswer;
+        bool nameTaken;
+    };
+    const Case cases[] = {
+        {"rename flags refused, no link call", EINVAL, ENOSYS, false},
+        {"rename not permitted, link flags refused", EPERM, EINVAL, true},
+        {"no rename call, links not permitted", ENOSYS, EPERM, true},
+        {"neither supported", EOPNOTSUPP, EOPNOTSUPP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempHome home;
+        const std::wstring folder = TempHome::Folder(home.Root());
+        if (c.nameTaken)
+            Write(folder + L"photo.jpg", "theirs");
+        Write(folder + L".part-1", "ours, complete");
+        g_renameAnswer = c.renameAnswer;
+        g_linkAnswer = c.linkAnswer;
+        const std::wstring path = MoveToSafeFileName(folder + L".part-1", folder, L"photo.jpg");
+        g_renameAnswer = 0;
+        g_linkAnswer = 0;
+        EXPECT_EQ(path, folder + (c.nameTaken ? L"photo (1).jpg" : L"photo.jpg"));
+        EXPECT_EQ(Read(path), "ours, complete");
+        EXPECT_FALSE(std::filesystem::exists(WideToUtf8(folder + L".part-1"))) << "the temporary name is gone";
+        if (c.nameTaken)
+            EXPECT_EQ(Read(folder + L"photo.jpg"), "theirs");
+    }
 }
 
 TEST(SafeFileName, OnlyEntriesDirectlyInsideTheFolderCountAsInside) {

@@ -7,11 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
 
 #include "messaging/TCPFileSession.h"
 #include "tests/messaging/FileEventRecorder.h"
@@ -324,6 +331,126 @@ TEST(TCPFileSession, ADownloadCutInTheMiddleOrStoppedLeavesNothingAndTouchesNoth
         EXPECT_EQ(FilesIn(t.home.Root()), (std::vector<std::string>{"partial.bin=an older file of that name"}))
             << c.name;
     }
+}
+
+// The entries of the folder whose names begin as the program's partial files do, each with its kind and size.
+std::vector<std::string> PartEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".vorbel-", 0) != 0)
+            continue;
+        std::error_code error;
+        const std::string kind = entry.is_symlink(error)     ? "link"
+                                 : entry.is_directory(error) ? "folder"
+                                                             : std::to_string(entry.file_size(error)) + " bytes";
+        entries.push_back(name + " " + kind);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Another run of the program for the test below: downloads into the folder it is given until it is killed.
+TEST(TCPFileSessionOtherRunHelper, DownloadsUntilKilled) {
+    const char* folder = std::getenv("VORBEL_OTHER_RUN_FOLDER");
+    const char* port = std::getenv("VORBEL_OTHER_RUN_PORT");
+    const char* name = std::getenv("VORBEL_OTHER_RUN_FILE");
+    if (!folder || !port || !name)
+        GTEST_SKIP() << "another run of the program for a test";
+    FileEventRecorder events;
+    TCPFileSession session;
+    TCPFileRequest request;
+    request.mode = TCPFileRequest::kDownloadFile;
+    request.localFolder = QString::fromUtf8(folder).toStdWString();
+    request.localFileName = QString::fromUtf8(name).toStdWString();
+    request.fileKey = "k";
+    request.host = "127.0.0.1";
+    request.port = port;
+    request.dispatcher = &events;
+    ASSERT_TRUE(session.start(request));
+    EXPECT_FALSE(events.WaitForEnd(120000)) << "the test did not end this process";
+}
+
+// Another run of the program downloading into a folder: its server sends the start of a file of a megabyte.
+struct OtherRun {
+    LoopbackPeer server;
+    QProcess process;
+
+    // Starts the run and waits until the bytes sent have reached its partial file.
+    bool Start(const std::filesystem::path& folder, const char* fileName, std::size_t bytes) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VORBEL_OTHER_RUN_FOLDER", QString::fromStdWString(TempHome::Folder(folder)));
+        environment.insert("VORBEL_OTHER_RUN_PORT", QString::fromStdString(server.Port()));
+        environment.insert("VORBEL_OTHER_RUN_FILE", fileName);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TCPFileSessionOtherRunHelper.*"});
+        if (!process.waitForStarted(60000) || !server.Accept())
+            return false;
+        server.Read(7);
+        server.Write("A:f:1000000\r\n" + Pattern(bytes));
+        const std::string size = " " + std::to_string(bytes) + " bytes";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& entry : PartEntries(folder)) {
+                if (entry.size() > size.size() && entry.compare(entry.size() - size.size(), size.size(), size) == 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Ends the run as SIGKILL does, without any of its own clean-up.
+    bool Kill() {
+        process.kill();
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::CrashExit;
+    }
+};
+
+TEST(TCPFileSession, APartialFileOfAKilledRunGoesAtTheFirstDownloadIntoItsFolderAndARunningOnesStays) {
+    TempHome home;
+    const std::filesystem::path folder = home.Root() / "downloads";
+    std::filesystem::create_directories(folder);
+    // Names like the program's own that are not its partial files.
+    WriteAll(home.Root() / "kept", "kept");
+    std::filesystem::create_symlink(home.Root() / "kept", folder / ".vorbel-00000000000a.part");
+    std::filesystem::create_directory(folder / ".vorbel-00000000000b.part");
+    WriteAll(folder / ".vorbel-0c.part", "not a part");
+    // Two other runs download into the folder; one of them is killed in the middle.
+    OtherRun running, killed;
+    ASSERT_TRUE(running.Start(folder, "running.bin", 1000));
+    ASSERT_TRUE(killed.Start(folder, "killed.bin", 400000));
+    ASSERT_TRUE(killed.Kill());
+    const std::vector<std::string> before = PartEntries(folder);
+    ASSERT_EQ(before.size(), 5u);
+
+    // This run's first download into the folder.
+    Transfer next;
+    TCPFileRequest request = next.Request(TCPFileRequest::kDownloadFile, "k");
+    request.localFolder = TempHome::Folder(folder);
+    request.localFileName = L"next.bin";
+    ASSERT_TRUE(next.session.start(request));
+    const std::vector<std::string> after = PartEntries(folder);
+    const auto count = [&](const char* ending) {
+        return std::count_if(after.begin(), after.end(), [&](const std::string& entry) {
+            return entry.size() > std::strlen(ending) &&
+                   entry.compare(entry.size() - std::strlen(ending), std::strlen(ending), ending) == 0;
+        });
+    };
+    EXPECT_EQ(count(".part 400000 bytes"), 0) << "the killed run's partial file is still there";
+    EXPECT_EQ(count(".part 1000 bytes"), 1) << "the running download of the other run lost its partial file";
+    EXPECT_EQ(count(".part 0 bytes"), 1) << "this run's download has its partial file";
+    for (const char* kept :
+         {".vorbel-00000000000a.part link", ".vorbel-00000000000b.part folder", ".vorbel-0c.part 10 bytes"})
+        EXPECT_NE(std::find(after.begin(), after.end(), kept), after.end()) << kept;
+    EXPECT_EQ(ReadAll(home.Root() / "kept"), "kept");
+
+    ASSERT_TRUE(next.peer.Accept());
+    next.peer.Read(7);
+    next.peer.Write("A:f:4\r\nnext");
+    ASSERT_TRUE(next.events.WaitForEnd());
+    EXPECT_EQ(ReadAll(folder / "next.bin"), "next");
+    EXPECT_TRUE(running.Kill());
 }
 
 // Shortens the time-outs of the transfers started while it lives.

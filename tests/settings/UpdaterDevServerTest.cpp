@@ -350,6 +350,44 @@ TEST(InstallManifest, OnlyWhatTheInstallLaidDownIsRemovedFromAReplacedVersion) {
     EXPECT_EQ(ReadFile(home.Root() / "other" / "file"), "kept");
 }
 
+TEST(InstallManifest, ARemovalNeverFollowsALinkOutOfTheReplacedVersion) {
+    struct Case {
+        const char* what;
+        const char* link;      // made inside the replaced version (".": the version's folder itself), to "outside"
+        const char* manifest;  // the list of the replaced version
+    };
+    const Case cases[] = {
+        {"a linked folder", "Bin", "Bin/notes.txt\nBin/\nvorbel\n"},
+        {"a linked folder deeper down", "Data/Sub", "Data/Sub/notes.txt\nData/Sub/\nData/\nvorbel\n"},
+        {"the version's folder itself a link", ".", "notes.txt\nvorbel\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const fs::path outside = home.Root() / "outside";
+        WriteFile(outside / "notes.txt", "the person's notes");
+        fs::path old = home.Root() / "old";
+        if (std::string(c.link) == ".") {
+            WriteFile(outside / "InstallManifest.txt", c.manifest);
+            WriteFile(outside / "vorbel", "not the program");
+            fs::create_directory_symlink(outside, old);
+        } else {
+            WriteFile(old / "vorbel", "program");
+            WriteFile(old / "InstallManifest.txt", c.manifest);
+            fs::create_directories((old / c.link).parent_path());
+            fs::create_directory_symlink(outside, old / c.link);
+        }
+        RemoveInstalledFiles(old.wstring());
+        EXPECT_EQ(ReadFile(outside / "notes.txt"), "the person's notes");
+        EXPECT_TRUE(fs::is_symlink(old / c.link) || fs::is_symlink(old)) << "the link itself is not the install's";
+        if (std::string(c.link) == ".") {
+            EXPECT_EQ(ReadFile(outside / "vorbel"), "not the program");
+        } else {
+            EXPECT_FALSE(fs::exists(old / "vorbel")) << "what the install laid down still goes";
+        }
+    }
+}
+
 TEST_F(UpdaterTest, ABadPackageIsRefusedWithAClearNoticeAndNothingStarts) {
     const std::string key = TestKey();
     const std::string archive = updatepkg::WriteTarGz(NewInstallFolder());

@@ -3,9 +3,11 @@
 // and a shop's package download (sticker list, package, unpack, document, installed flag, what the shop is told).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/TextConversions.h"
@@ -371,6 +373,34 @@ TEST_F(StickerDownloadTest, ShopDownloadInstallsTheCategoryOnlyWhenItsPackageUnp
         // The downloaded package is not kept once it has been dealt with.
         EXPECT_FALSE(fs::exists(m_home.Root() / "temp" / "pack.tar.gz"));
     }
+}
+
+TEST_F(StickerDownloadTest, TwoPackagesOfOneCategoryUnpackOneAfterTheOtherAndBothInstall) {
+    const std::string good = vorbel_test::Gzip(vorbel_test::Tar({{"pack_01.png", "one"}, {"pack_02.gif", "two"}}));
+    // The shop was closed and opened again while the first download ran, and asked for the category once more.
+    Mngr().m_pShopDlg = &m_shop;
+    m_web->SetReply(ScriptedHttpServer::Response(200, kPackList));
+    for (std::size_t asked = 1; asked <= 2; ++asked) {
+        EXPECT_TRUE(Mngr().RequestStickerList(L"pack", &m_shop));
+        ASSERT_TRUE(WaitFor([&] { return g_asks.size() == asked; }));
+        AnswerServer();
+    }
+    ASSERT_EQ(g_sessions.size(), 2u);
+    // The second package comes while the GUI thread has not yet heard how the first one's unpack ended.
+    const fs::path package = m_home.Root() / "temp" / "pack.tar.gz";
+    g_sessions[0]->Arrive(good);
+    Mngr().OnFileCompleted(g_sessions[0].get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(package) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(fs::exists(package)) << "the first unpack did not take its package";
+    g_sessions[1]->Arrive(good);
+    Mngr().OnFileCompleted(g_sessions[1].get());
+    ASSERT_TRUE(WaitFor([] { return Mngr().IsIdle() && g_shopTold.size() == 2; }));
+    EXPECT_EQ(g_shopTold, (std::vector<int>{CStickerShopDlg::kDownloadDone, CStickerShopDlg::kDownloadDone}));
+    EXPECT_TRUE(Mngr().FindCategoryByName(L"pack")->installed);
+    EXPECT_EQ(vorbel_test::ReadAll(Downloaded() / "pack" / "pack.json"), kPackList);
+    EXPECT_EQ(vorbel_test::ReadAll(Downloaded() / "pack" / "pack_02.gif"), "two");
 }
 
 TEST_F(StickerDownloadTest, ShopIsToldWheneverNoPackageWillCome) {
