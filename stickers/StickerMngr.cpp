@@ -25,6 +25,7 @@
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
 #include "platform/system/Files.h"
+#include "platform/system/NewFile.h"
 #include "platform/windows/Wnd.h"
 
 namespace {
@@ -56,16 +57,6 @@ std::wstring CachedFile(const std::wstring& folder, const std::wstring& fileName
     if (::lstat(WideToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
         return {};
     return path;
-}
-
-// The name of a transfer's partial file: ".vorbel-", 12 lower-case hex digits, ".part".
-bool IsPartialFileName(const std::string& name) {
-    const std::string prefix = ".vorbel-", suffix = ".part";
-    if (name.size() != prefix.size() + 12 + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(prefix.size() + 12, suffix.size(), suffix) != 0)
-        return false;
-    return std::all_of(name.begin() + prefix.size(), name.begin() + prefix.size() + 12,
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // A numbered copy of a plain name: "stem (N).ext" where "stem.ext" is plain and N a number.
@@ -116,9 +107,9 @@ void RemoveFilesIn(const std::wstring& folder, bool (*leftover)(const std::strin
 }  // namespace
 
 void CStickerMngr::CleanTemporaryFolders(const std::wstring& stickerTemp, const std::wstring& packageFolder) {
-    RemoveFilesIn(stickerTemp,
-                  [](const std::string& name) { return IsPartialFileName(name) || IsNumberedCopyName(name); });
-    RemoveFilesIn(packageFolder, &IsPartialFileName);
+    RemoveAbandonedPartialFiles(stickerTemp);
+    RemoveAbandonedPartialFiles(packageFolder);
+    RemoveFilesIn(stickerTemp, &IsNumberedCopyName);
 }
 
 namespace {

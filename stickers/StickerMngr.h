@@ -210,7 +210,7 @@ public:
     static std::wstring StickerListUrl(const std::wstring& name);
 
     // Removes what a run that ended early left in the program's own temporary folders; called at start, before any
-    // transfer runs. In both folders: the hidden partial files of transfers (".vorbel-", 12 hex digits, ".part"); in
+    // transfer runs. In both folders: the hidden partial files of transfers that no running writer holds; in
     // the sticker temporary folder also the numbered copies ("name (N).ext") that earlier runs made of a cached
     // sticker or picture, whose own names are always plain. Only regular files of this user go, found without
     // following a link (the folders' own last component included); nothing else is touched.

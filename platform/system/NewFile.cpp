@@ -172,7 +172,30 @@ bool IsUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
+// The folder as the clean-up remembers it: with its trailing separator, "./" for the working folder.
+std::string FolderName(const std::wstring& folder) {
+    std::wstring directory = folder;
+    if (!directory.empty() && directory.back() != L'/')
+        directory += L'/';
+    return directory.empty() ? std::string("./") : Utf8(directory);
+}
+
 }  // namespace
+
+void RemoveAbandonedPartialFiles(const std::wstring& folder) {
+    if (folder.empty())
+        return;
+    const std::string folderName = FolderName(folder);
+    // A trailing separator would make the open follow a link, so the folder is opened by its bare name.
+    std::string bare = folderName;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    const int descriptor = ::open(bare.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    RemoveAbandonedParts(descriptor, folderName);
+    ::close(descriptor);
+}
 
 CNewFile::~CNewFile() {
     Discard();
@@ -180,10 +203,7 @@ CNewFile::~CNewFile() {
 
 bool CNewFile::Create(const std::wstring& folder) {
     Discard();
-    std::wstring directory = folder;
-    if (!directory.empty() && directory.back() != L'/')
-        directory += L'/';
-    const std::string folderName = directory.empty() ? std::string("./") : Utf8(directory);
+    const std::string folderName = FolderName(folder);
     const int folderDescriptor = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor < 0)
         return false;
@@ -225,7 +245,8 @@ bool CNewFile::Create(const std::wstring& folder) {
             std::lock_guard<std::mutex> guard(g_partsLock);
             g_ownParts.insert(m_file);
         }
-        m_path = directory + QString::fromUtf8(name).toStdWString();
+        m_path =
+            (folder.empty() || folder.back() == L'/' ? folder : folder + L'/') + QString::fromUtf8(name).toStdWString();
         created = true;
     }
     ::close(folderDescriptor);

@@ -56,3 +56,7 @@ enum class NewFileMove {
 NewFileMove MoveNoReplace(const std::wstring& from, const std::wstring& to);
 // Gives a file a new name in the same folder, atomically replacing a file of that name (the program's own caches).
 bool MoveReplacing(const std::wstring& from, const std::wstring& to);
+
+// Removes from one of the program's own folders the temporary files that no running writer holds, as the first
+// CNewFile of a run there would. A folder that is a link is left alone.
+void RemoveAbandonedPartialFiles(const std::wstring& folder);
