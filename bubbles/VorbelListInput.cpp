@@ -413,8 +413,9 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void CVorbelListCtrl::LayOutForHitTest(CBubbleItem* item) {
+    // A paint lays out the third text of a kind 8 bubble only.
     const auto lost = [](const CBubbleTextBlock& block) { return !block.IsEmpty() && !block.HasEngine(); };
-    if (!lost(item->messageBlock) && !lost(item->sideBlock) && !lost(item->thirdBlock))
+    if (!lost(item->messageBlock) && !lost(item->sideBlock) && !(item->kind == 8 && lost(item->thirdBlock)))
         return;
     // Drawn into the paint's buffer, clipped to the row, at the row's place and with the selection's points: the
     // engines come back with the click areas the screen shows. Every paint fills what it draws of the buffer first.
