@@ -5,7 +5,7 @@
 // static text. Beside them the parse and layout of one typical message, of a full-length message, of a file label
 // with a long name and of a large picture, the first against a plain QTextLayout of the same text; and the memory
 // 1,000 full-length messages keep, per character and against their UTF-16 text. One step of a drag that resizes the
-// window is timed as a ratio too.
+// window is timed as a ratio too: at the end of the history, at its first bubble and in its middle.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -192,6 +192,15 @@ void ResizeWindowAtTop(benchmark::State& state) {
     Fixture f(static_cast<int>(state.range(0)));
     f.list.SetAutoScroll(0);
     f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    DragFrame(f, state);
+}
+
+// The same with the view in the middle of the history: rows above it and below it were laid out at another width.
+void ResizeWindowScrolledUp(benchmark::State& state) {
+    Fixture f(static_cast<int>(state.range(0)));
+    f.list.SetAutoScroll(0);
+    f.list.m_scrollPos = f.list.m_totalHeight / 2;
+    f.list.SetScrollPos(SB_VERT, static_cast<int>(f.list.m_scrollPos), TRUE);
     DragFrame(f, state);
 }
 
@@ -481,6 +490,7 @@ BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MovePointer)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizeWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizeWindowAtTop)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResizeWindowScrolledUp)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenPreparedBaseline)->Unit(benchmark::kMicrosecond);
@@ -511,6 +521,8 @@ public:
                           << "  ResizeWindow: ratio " << ratio("ResizeWindow/10000", "ResizeWindow/100") << "\n"
                           << "  ResizeWindowAtTop: ratio " << ratio("ResizeWindowAtTop/10000", "ResizeWindowAtTop/100")
                           << "\n"
+                          << "  ResizeWindowScrolledUp: ratio "
+                          << ratio("ResizeWindowScrolledUp/10000", "ResizeWindowScrolledUp/100") << "\n"
                           << "The screen of 10,000 bubbles against its messages' text in plain QTextLayouts: ratio "
                           << ratio("PaintScreen/10000", "PaintScreenQTextLayoutBaseline") << "\n"
                           << "The screen of 10,000 bubbles against the same bubbles drawn from prepared shapes and "

@@ -1,15 +1,18 @@
 // A room window receiving text messages: ten messages when it holds 990 against its first ten and against ten when
 // it holds 100 (receiving should not grow with the history), and showing a window that holds 1,000 messages against
 // showing an empty one, each printed as a ratio measured in the same run; and the heap 10,000 short messages keep in
-// one window, per message, with what the process holds from the system before and after the window closes.
+// one window, per message, with what the process holds from the system before and after the window closes. Beside
+// them a file transfer's progress event at a window of 10,000 messages against one of 100, as a ratio too.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -22,8 +25,10 @@
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/EngineMessages.h"
 #include "messaging/MessageRecords.h"
+#include "messaging/ServerListStore.h"
 #include "platform/windows/Application.h"
 #include "res/Resource.h"
+#include "tests/chat/ChatTransferTesting.h"
 
 namespace {
 
@@ -70,6 +75,7 @@ public:
         }
     }
     HWND Handle() const { return m_hwnd; }
+    CChatDlg* Chat() const { return m_chat; }
 
 private:
     CChatDlg* m_chat = nullptr;
@@ -107,6 +113,34 @@ void ShowWindow(benchmark::State& state) {
         Pump();
         state.ResumeTiming();
     }
+}
+
+// A transfer's progress events at a window that holds `range(0)` messages, the transfer's bubble the newest. The
+// sessions are stand-ins that move nothing; the window gets their events as the dispatcher hands them over.
+void ProgressEvent(benchmark::State& state) {
+    Room room(true);
+    room.Receive(static_cast<int>(state.range(0)));
+    Pump();
+    ServerListStore::GetInstance().ParseReply({L"A", L"!", L"D", L"9", L"KR,MSG_F,127.0.0.1,23021"});
+    QTemporaryDir folder;
+    const std::wstring path = (folder.path() + "/report.pdf").toStdWString();
+    std::ofstream(QString::fromStdWString(path).toStdString(), std::ios::binary) << std::string(100000, 'x');
+    ChatTransferProbe probe(room.Chat());
+    room.Chat()->SendFiles(path);
+    probe.AnswerServer(1);
+    const std::vector<FakeFileSession*> running = probe.Running();
+    if (running.empty()) {
+        state.SkipWithError("the upload did not start");
+        return;
+    }
+    const int serial = probe.Serial();
+    int done = 0;
+    for (auto _ : state) {
+        done = done % 99 + 1;
+        probe.Progress(running.front(), done, 100);
+    }
+    if (probe.Progress(serial) <= 0)
+        state.SkipWithError("the bubble showed no progress");
 }
 
 // The heap in use (small blocks and mapped ones) and the process's resident size, in bytes.
@@ -160,6 +194,7 @@ void MemoryOfShortMessages(benchmark::State& state) {
 BENCHMARK(ReceiveTen)->Arg(0)->Arg(100)->Arg(990)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowWindow)->Arg(0)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryOfShortMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgressEvent)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public TimeKeepingReporter {
 public:
@@ -176,6 +211,8 @@ public:
                           << ratio("ReceiveTen/990/iterations:10", "ReceiveTen/100/iterations:10") << ")\n"
                           << "  Showing a window of 1,000 messages against an empty one: ratio "
                           << ratio("ShowWindow/1000/iterations:20", "ShowWindow/0/iterations:20") << "\n"
+                          << "  A transfer's progress event at 10,000 messages against at 100: ratio "
+                          << ratio("ProgressEvent/10000", "ProgressEvent/100") << "\n"
                           << "10,000 short messages in one window keep " << g_bytesPerMessage
                           << " bytes per message (aim: 1,024 or less); resident " << g_residentBeforeMiB
                           << " MiB before the window opened, " << g_residentOpenMiB << " MiB with it open, "

@@ -41,6 +41,8 @@ public:
     // Gives the engine back (a block holding a selection keeps it).
     void ReleaseEngine();
     bool HasEngine() const { return m_engine != nullptr; }
+    // No text: such a block makes no engine when it is laid out.
+    bool IsEmpty() const { return m_length == 0; }
     // The engine, when the block has one (tests look at what the parsers recorded).
     CVorbelParserMngr* Engine() const;
 
@@ -132,7 +134,7 @@ private:
 
 struct CBubbleItem {
     int index = -1;
-    int serial = 0;
+    int serial = 0;  // the list's serial table follows it: changed through CVorbelListCtrl::SetItemSerial
     int blockNumber = 0;
     int height = 0, width = 0, sideBlockWidth = 0;
     COLORREF textColor = 0;

@@ -188,12 +188,13 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     if (m_items.empty())
         m_totalHeight += MarginsHeight();
     const bool last = std::next(InsertItemAt(item, position)) == m_items.end();
+    EnterSerial(item);
     GrowTotal(Remeasure(item));
     if (last) {
         if (!m_topsDirty) {
             if (m_items.size() == 1)
                 m_contentEnd = s_margins.top;
-            item->contentTop = m_contentEnd;
+            SetTop(item, m_contentEnd);
             m_contentEnd += SpanOf(item);
         }
     } else {
@@ -226,6 +227,9 @@ std::list<CBubbleItem*>::iterator CVorbelListCtrl::InsertItemAt(CBubbleItem* ite
     auto at = std::find(m_items.rbegin(), m_items.rend(), before).base();
     auto inserted = m_items.insert(std::prev(at), item);
     RenumberFrom(inserted, position);
+    // The rows that the pending move is for have moved one place on.
+    if (m_shiftFrom != kNoShift && position < m_shiftFrom)
+        ++m_shiftFrom;
     return inserted;
 }
 
@@ -263,17 +267,81 @@ void CVorbelListCtrl::GrowTotal(long long by) {
 void CVorbelListCtrl::PlaceFrom(int index) {
     if (m_topsDirty)
         return;
-    auto it = m_indexMap.lower_bound(std::max(0, index));
+    index = std::max(0, index);
+    auto it = m_indexMap.lower_bound(index);
     int top = s_margins.top;
     if (it != m_indexMap.begin()) {
         const CBubbleItem* above = std::prev(it)->second;
-        top = above->contentTop + SpanOf(above);
+        top = TopOf(above) + SpanOf(above);
     }
+    // Every row the pending move is for gets its true top here.
+    if (m_shiftFrom >= index)
+        ClearShift();
     for (; it != m_indexMap.end(); ++it) {
-        it->second->contentTop = top;
+        SetTop(it->second, top);
         top += SpanOf(it->second);
     }
     m_contentEnd = top;
+}
+
+void CVorbelListCtrl::PlaceRows(int first, int last, long long grown) {
+    if (m_topsDirty)
+        return;
+    first = std::max(0, first);
+    int top = s_margins.top;
+    if (const CBubbleItem* above = first > 0 ? GetItem(first - 1) : nullptr)
+        top = TopOf(above) + SpanOf(above);
+    for (int index = first; index <= last; ++index) {
+        CBubbleItem* item = GetItem(index);
+        if (!item)
+            break;
+        SetTop(item, top);
+        top += SpanOf(item);
+    }
+    ShiftFrom(last + 1, grown);
+}
+
+void CVorbelListCtrl::ShiftFrom(int index, long long by) {
+    if (m_topsDirty || by == 0)
+        return;
+    m_contentEnd = static_cast<int>(m_contentEnd + by);
+    index = std::max(0, index);
+    if (index >= m_count)
+        return;
+    const int move = static_cast<int>(by);
+    if (m_shiftFrom >= m_count) {
+        m_shiftFrom = index;
+        m_shift = move;
+        return;
+    }
+    const int pending = m_shiftFrom, past = m_count - std::max(pending, index);
+    if (pending == index) {
+        m_shift += move;
+    } else if (pending < index) {
+        // The rows between keep the pending move only; those past the new start take both.
+        if (index - pending <= past) {
+            AddToTops(pending, index, m_shift);
+            m_shiftFrom = index;
+            m_shift += move;
+        } else {
+            AddToTops(index, m_count, move);
+        }
+    } else {
+        // The rows between take the new move only; those past the pending start take both.
+        if (pending - index <= past) {
+            AddToTops(index, pending, move);
+            m_shift += move;
+        } else {
+            AddToTops(pending, m_count, m_shift);
+            m_shiftFrom = index;
+            m_shift = move;
+        }
+    }
+}
+
+void CVorbelListCtrl::AddToTops(int from, int to, long long by) {
+    for (auto it = m_indexMap.lower_bound(from); it != m_indexMap.end() && it->first < to; ++it)
+        it->second->contentTop = static_cast<int>(it->second->contentTop + by);
 }
 
 void CVorbelListCtrl::SetItemText(int index, int which, const std::wstring& text, int relayout) {
@@ -316,30 +384,66 @@ void CVorbelListCtrl::SetItemProgress(int index, int value) {
 }
 
 std::wstring CVorbelListCtrl::GetItemData(int serial) const {
-    for (const CBubbleItem* item : m_items) {
-        if (item->serial == serial)
-            return item->userData;
-    }
-    return std::wstring();
+    auto it = m_serials.find(serial);
+    return it == m_serials.end() ? std::wstring() : it->second.first->userData;
 }
 
 int CVorbelListCtrl::SetItemData(int serial, const std::wstring& text) {
-    for (CBubbleItem* item : m_items) {
-        if (item->serial == serial) {
-            item->userData = text;
-            return 1;
-        }
-    }
-    return 0;
+    auto it = m_serials.find(serial);
+    if (it == m_serials.end())
+        return 0;
+    it->second.first->userData = text;
+    return 1;
 }
 
 int CVorbelListCtrl::FindItemIndex(int serial) const {
-    for (int i = 0; i < m_count; ++i) {
-        const CBubbleItem* item = GetItem(i);
-        if (item && item->serial == serial)
-            return i;
+    auto it = m_serials.find(serial);
+    return it == m_serials.end() ? -1 : it->second.first->index;
+}
+
+void CVorbelListCtrl::SetItemSerial(int index, int serial) {
+    CBubbleItem* item = GetItem(index);
+    if (!item || item->serial == serial)
+        return;
+    LeaveSerial(item);
+    item->serial = serial;
+    EnterSerial(item);
+}
+
+void CVorbelListCtrl::EnterSerial(CBubbleItem* item) {
+    SerialEntry& entry = m_serials[item->serial];
+    ++entry.count;
+    if (!entry.first || item->index < entry.first->index)
+        entry.first = item;
+}
+
+void CVorbelListCtrl::LeaveSerial(CBubbleItem* item) {
+    auto it = m_serials.find(item->serial);
+    if (it == m_serials.end())
+        return;
+    SerialEntry& entry = it->second;
+    if (--entry.count <= 0) {
+        m_serials.erase(it);
+        return;
     }
-    return -1;
+    if (entry.first != item)
+        return;
+    // The bubbles that share a serial follow one another (a chat gives the bubbles after a transfer's the serial it
+    // has last given), so the next bubble is the one as a rule; a history is searched only when it is not.
+    CBubbleItem* next = GetItem(item->index + 1);
+    if (next && next != item && next->serial == item->serial) {
+        entry.first = next;
+        return;
+    }
+    entry.first = nullptr;
+    for (CBubbleItem* other : m_items) {
+        if (other != item && other->serial == item->serial) {
+            entry.first = other;
+            break;
+        }
+    }
+    if (!entry.first)
+        m_serials.erase(it);
 }
 
 int CVorbelListCtrl::DeleteItem(int index) {
@@ -351,6 +455,7 @@ int CVorbelListCtrl::DeleteItem(int index) {
     auto it = std::find(m_items.rbegin(), m_items.rend(), item);
     if (it == m_items.rend())
         return 0;
+    LeaveSerial(item);
     auto next = m_items.erase(std::next(it).base());
     m_painted.erase(std::remove(m_painted.begin(), m_painted.end(), item), m_painted.end());
     m_marked.erase(item);
@@ -365,7 +470,11 @@ int CVorbelListCtrl::DeleteItem(int index) {
     --m_count;
     m_indexMap.erase(m_count);
     RenumberFrom(next, index);
+    // The rows that the pending move is for have moved one place back.
+    if (m_shiftFrom != kNoShift && index < m_shiftFrom)
+        --m_shiftFrom;
     if (m_items.empty()) {
+        ClearShift();
         m_totalHeight = 0;
         m_contentEnd = s_margins.top;
     } else {
@@ -388,8 +497,10 @@ void CVorbelListCtrl::DeleteAllItems() {
     m_allMarked = false;
     m_hoverItem = nullptr;
     m_topsDirty = true;
+    ClearShift();
     m_items.clear();
     m_indexMap.clear();
+    m_serials.clear();
     m_count = 0;
     m_totalHeight = 0;
 }
@@ -523,7 +634,7 @@ int CVorbelListCtrl::FirstRowReaching(unsigned position) const {
     while (first < last) {
         const int middle = first + (last - first) / 2;
         const CBubbleItem* item = GetItem(middle);
-        if (item && static_cast<long long>(item->contentTop) + item->height < static_cast<long long>(position))
+        if (item && static_cast<long long>(TopOf(item)) + item->height < static_cast<long long>(position))
             first = middle + 1;
         else
             last = middle;
@@ -531,11 +642,40 @@ int CVorbelListCtrl::FirstRowReaching(unsigned position) const {
     return first;
 }
 
+CVorbelListCtrl::RowPoint CVorbelListCtrl::PinPoint(int y) const {
+    RowPoint point;
+    if (y < 0 || m_count == 0)
+        return point;
+    // Past the last row (no selection, or a select-all's end) the point stays where it is.
+    const int row = FirstRowReaching(static_cast<unsigned>(y));
+    if (const CBubbleItem* item = row < m_count ? GetItem(row) : nullptr) {
+        point.row = row;
+        point.offset = y - TopOf(item);
+    }
+    return point;
+}
+
+int CVorbelListCtrl::UnpinPoint(const RowPoint& point, int y) const {
+    const CBubbleItem* item = point.row >= 0 ? GetItem(point.row) : nullptr;
+    return item ? TopOf(item) + std::min(point.offset, std::max(0, item->height)) : y;
+}
+
+CVorbelListCtrl::SelectionPins CVorbelListCtrl::PinSelection() const {
+    return SelectionPins{PinPoint(m_anchorY), PinPoint(m_selStartY), PinPoint(m_selEndY)};
+}
+
+void CVorbelListCtrl::UnpinSelection(const SelectionPins& pins) {
+    m_anchorY = UnpinPoint(pins.anchor, m_anchorY);
+    m_selStartY = UnpinPoint(pins.start, m_selStartY);
+    m_selEndY = UnpinPoint(pins.end, m_selEndY);
+}
+
 void CVorbelListCtrl::LayOutBottom() {
     if (!m_hWnd || m_viewWidth <= 0 || m_viewHeight <= 0 || m_count == 0)
         return;
     if (m_topsDirty)
         ComputeTops();
+    const SelectionPins pins = PinSelection();
     long long grown = 0;
     long long covered = std::max(0, static_cast<int>(s_margins.bottom));
     int first = m_count;
@@ -552,6 +692,7 @@ void CVorbelListCtrl::LayOutBottom() {
     if (grown) {
         GrowTotal(grown);
         PlaceFrom(first);
+        UnpinSelection(pins);
     }
     m_scrollPos = TopLimit();
 }
@@ -576,21 +717,24 @@ void CVorbelListCtrl::LayOutView() {
         int anchor = first;
         for (int index = first; index < m_count; ++index) {
             const CBubbleItem* item = GetItem(index);
-            if (!item || item->contentTop > position + view)
+            if (!item || TopOf(item) > position + view)
                 break;
             if (!IsStale(item)) {
                 anchor = index;
                 break;
             }
         }
-        // The rows above the anchor change the view's position by what they grew, so the anchor stays put.
+        // The rows above the anchor change the view's position by what they grew, so the anchor stays put; so does
+        // a selection, which stays on its text. Only the rows on screen are placed.
+        const SelectionPins pins = PinSelection();
         long long above = 0, below = 0;
         bool measured = false;
         for (int index = first; index < anchor; ++index) {
             above += Remeasure(GetItem(index));
             measured = true;
         }
-        long long top = static_cast<long long>(GetItem(anchor)->contentTop) + above;
+        long long top = static_cast<long long>(TopOf(GetItem(anchor))) + above;
+        int last = anchor - 1;
         for (int index = anchor; index < m_count; ++index) {
             CBubbleItem* item = GetItem(index);
             if (!item || top > position + above + view)
@@ -600,11 +744,13 @@ void CVorbelListCtrl::LayOutView() {
                 measured = true;
             }
             top += SpanOf(item);
+            last = index;
         }
         if (!measured)
             break;
         GrowTotal(above + below);
-        PlaceFrom(first);
+        PlaceRows(first, last, above + below);
+        UnpinSelection(pins);
         m_scrollPos = static_cast<unsigned>(std::clamp<long long>(position + above, 0, TopLimit()));
     }
     if (m_totalHeight != totalBefore || m_scrollPos != positionBefore)
@@ -767,7 +913,7 @@ void CVorbelListCtrl::OnPaint() {
     while (first < last) {
         const int middle = first + (last - first) / 2;
         const CBubbleItem* item = GetItem(middle);
-        if (item && item->contentTop + item->height + offset < clip.top)
+        if (item && TopOf(item) + item->height + offset < clip.top)
             first = middle + 1;
         else
             last = middle;
@@ -778,7 +924,7 @@ void CVorbelListCtrl::OnPaint() {
         CBubbleItem* item = GetItem(index);
         if (!item)
             break;
-        const int top = item->contentTop + offset;
+        const int top = TopOf(item) + offset;
         if (top > clip.bottom)
             break;
         item->rowRect = CRect(client.left, top, client.right, top + item->height);
@@ -793,7 +939,7 @@ void CVorbelListCtrl::OnPaint() {
     for (CBubbleItem* item : before) {
         if (std::find(m_painted.begin(), m_painted.end(), item) != m_painted.end())
             continue;
-        const int top = item->contentTop + offset;
+        const int top = TopOf(item) + offset;
         const CRect now(client.left, top, client.right, top + item->height);
         if (now == item->rowRect && now.bottom > client.top && now.top < client.bottom)
             m_painted.push_back(item);
@@ -805,6 +951,7 @@ void CVorbelListCtrl::OnPaint() {
 }
 
 void CVorbelListCtrl::ComputeTops() {
+    ClearShift();
     int top = s_margins.top;
     for (CBubbleItem* item : m_items) {
         item->contentTop = top;

@@ -95,7 +95,10 @@ public:
     void SetItemProgress(int index, int value);
     std::wstring GetItemData(int serial) const;
     int SetItemData(int serial, const std::wstring& text);
+    // The index of the first bubble with the serial, or -1.
     int FindItemIndex(int serial) const;
+    // Gives the bubble at the index another serial (several bubbles may share one).
+    void SetItemSerial(int index, int serial);
     int DeleteItem(int index);
     void DeleteAllItems();
     void RecalcLayout();
@@ -214,6 +217,9 @@ private:
     // whether that one shows a header. After the neighbour above the bubble at the index changed, it is measured
     // again, and so is the next one when it has a notice. Returns how much taller they became together.
     int RemeasureBelowChange(int index);
+    // The serial table: a bubble is entered when it is added or given a serial, and leaves before it goes.
+    void EnterSerial(CBubbleItem* item);
+    void LeaveSerial(CBubbleItem* item);
     // Measures the bubble again and returns how much taller it became.
     int Remeasure(CBubbleItem* item);
     // Scroll bars that come or go change the width, so a paint that measured rows leaves that to this timer.
@@ -221,6 +227,37 @@ private:
     void GrowTotal(long long by);
     // Places the bubbles from the index on one under another, when the tops are kept at all.
     void PlaceFrom(int index);
+    // Places the bubbles from `first` to `last` one under another and moves the ones below by `grown`, what the
+    // placed ones grew, without walking them.
+    void PlaceRows(int first, int last, long long grown);
+    // The rows from the index on move down by the amount. A layout of the view changes only the rows on screen,
+    // so the rows below it keep their tops and one pending move says how far they are off: m_shift from the row
+    // m_shiftFrom on. A second move from another row folds the rows between the two into their tops, or the rows
+    // past both when they are fewer.
+    void ShiftFrom(int index, long long by);
+    void AddToTops(int from, int to, long long by);
+    int TopOf(const CBubbleItem* item) const { return item->contentTop + (item->index >= m_shiftFrom ? m_shift : 0); }
+    void SetTop(CBubbleItem* item, int top) { item->contentTop = top - (item->index >= m_shiftFrom ? m_shift : 0); }
+    void ClearShift() {
+        m_shiftFrom = kNoShift;
+        m_shift = 0;
+    }
+    // A point of a selection, in content coordinates, as the row it lies in and its distance from the row's top, so
+    // it stays on the same text while rows above it are measured again (-1: not on a row).
+    struct RowPoint {
+        int row = -1;
+        int offset = 0;
+    };
+    RowPoint PinPoint(int y) const;
+    int UnpinPoint(const RowPoint& point, int y) const;
+    // The anchor and both ends of the selection pinned to their rows, and put back after a layout.
+    struct SelectionPins {
+        RowPoint anchor, start, end;
+    };
+    SelectionPins PinSelection() const;
+    void UnpinSelection(const SelectionPins& pins);
+    // A row about to be hit-tested whose blocks gave their engines back is laid out again where it was painted.
+    void LayOutForHitTest(CBubbleItem* item);
     void ClearSelectionMarks();
     void UpdateSelection(int x, int y);
     unsigned TopLimit() const;
@@ -231,10 +268,20 @@ private:
     // Shows the hover text of the command under the point of a bubble the pointer is over.
     void ShowHoverTip(const CBubbleItem* item, CPoint point);
 
+    // The first bubble (lowest index) of each serial and how many bubbles have it, so a transfer's progress, a
+    // delivery note or a command finds its bubble at once, whatever the length of the history.
+    struct SerialEntry {
+        CBubbleItem* first = nullptr;
+        int count = 0;
+    };
+    std::unordered_map<int, SerialEntry> m_serials;
     // Rows' content tops, so a paint finds its first row without walking the history.
     void ComputeTops();
     bool m_topsDirty = true;
     int m_contentEnd = 0;
+    static constexpr int kNoShift = 0x7FFFFFFF;
+    int m_shiftFrom = kNoShift;
+    int m_shift = 0;
     // The rows laid out on screen by the paints since they last moved: the only ones the pointer can hit.
     std::vector<CBubbleItem*> m_painted;
     // What paints draw into before the screen gets it, kept at the client's size.

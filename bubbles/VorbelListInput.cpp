@@ -12,6 +12,9 @@ namespace {
 constexpr int kLine = 50;
 constexpr UINT_PTR kDragUpTimer = 1;
 constexpr UINT_PTR kDragDownTimer = 2;
+// Beyond any content, however tall its rows turn out once they are measured; far enough from the limits of an int
+// that the content's offsets cannot carry it over them.
+constexpr int kPastTheEnd = 0x1FFFFFFF;
 
 bool IsMessageKind(int kind) {
     return kind == 1 || kind == 2 || kind == 8;
@@ -189,6 +192,7 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
     for (CBubbleItem* item : m_painted) {
         if (!item->rowRect.PtInRect(point))
             continue;
+        LayOutForHitTest(item);
         std::wstring command;
         CBubbleTextBlock& message = item->messageBlock;
         const int hit = message.HitTestLinks(&command, point.x, point.y) ||
@@ -287,8 +291,10 @@ void CVorbelListCtrl::SelectAll() {
     GetClientRect(&client);
     m_selStartX = client.left;
     m_selStartY = client.top;
-    m_selEndX = client.right;
-    m_selEndY = client.bottom + static_cast<int>(m_totalHeight);
+    // The end lies past every bubble and every line, whatever rows measured later add, so each paint marks its
+    // rows as selected again.
+    m_selEndX = kPastTheEnd;
+    m_selEndY = kPastTheEnd;
     // Every bubble is marked, also those no paint has laid out yet, so a copy holds the whole history.
     m_allMarked = true;
     for (CBubbleItem* item : m_items) {
@@ -373,6 +379,7 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
     for (CBubbleItem* item : m_painted) {
         if (!item->rowRect.PtInRect(point))
             continue;
+        LayOutForHitTest(item);
         if (item->messageBlock.HitTestHover(point.x, point.y) || item->sideBlock.HitTestHover(point.x, point.y) ||
             item->thirdBlock.HitTestHover(point.x, point.y) ||
             (item->pictureRect.PtInRect(point) && HasUserPicture(CString(item->senderId.c_str()))))
@@ -403,6 +410,31 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
     m_overLink = 0;
     Invalidate(FALSE);
     CWnd::OnMouseMove(flags, point);
+}
+
+void CVorbelListCtrl::LayOutForHitTest(CBubbleItem* item) {
+    // A paint lays out the third text of a kind 8 bubble only.
+    const auto lost = [](const CBubbleTextBlock& block) { return !block.IsEmpty() && !block.HasEngine(); };
+    if (!lost(item->messageBlock) && !lost(item->sideBlock) && !(item->kind == 8 && lost(item->thirdBlock)))
+        return;
+    // Drawn into the paint's buffer, clipped to the row, at the row's place and with the selection's points: the
+    // engines come back with the click areas the screen shows. Every paint fills what it draws of the buffer first.
+    if (!m_backBuffer.GetSafeHandle())
+        return;
+    CClientDC screen(this);
+    CDC dc;
+    if (!dc.CreateCompatibleDC(&screen))
+        return;
+    CBitmap* oldBitmap = dc.SelectObject(&m_backBuffer);
+    CRect client;
+    GetClientRect(&client);
+    dc.SetWindowOrg(client.left, client.top);
+    dc.IntersectClipRect(item->rowRect);
+    int selection = 0;
+    const CRect row(client.left + s_margins.left, item->rowRect.top, client.right - s_margins.right,
+                    item->rowRect.bottom);
+    DrawItem(&dc, row, item, &selection, 0);
+    dc.SelectObject(oldBitmap);
 }
 
 void CVorbelListCtrl::ShowHoverTip(const CBubbleItem* item, CPoint point) {

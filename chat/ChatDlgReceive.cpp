@@ -62,8 +62,7 @@ int CChatDlg::AddBubble(const tagBubbleMessage& m) {
                                               m.senderId, unused, unused, markup, padding, append, CString(), scroll);
     if (m.newSerial == 1)
         ++m_nBubbleSerial;
-    if (CBubbleItem* item = m_wndBubbleList.GetItem(index))
-        item->serial = m_nBubbleSerial;
+    m_wndBubbleList.SetItemSerial(index, m_nBubbleSerial);
 
     const CString preview = MakeChatListPreview(m.contentType, m.mainText, m.source);
     const CString own = OwnId();

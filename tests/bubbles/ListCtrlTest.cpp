@@ -833,3 +833,47 @@ TEST(BubbleList, BubblesWhoseLayoutWentPaintClickAndCopyAsBefore) {
     EXPECT_EQ(all.substr(0, 17), L"first link here\r\n");
     EXPECT_EQ(all.substr(all.size() - 8), L"line " + std::to_wstring(count * 2 - 1));
 }
+
+// A click on a link in a selected bubble clears the selection first, and the engines of the blocks it held may go
+// then when as many others are kept; the click must still reach the link, as the first click.
+TEST(BubbleList, TheFirstClickOnALinkInASelectedBubbleIsCarriedOut) {
+    using Blocks = std::vector<std::unique_ptr<CBubbleTextBlock>>;
+    struct Case {
+        const char* name;
+        std::function<void(ListFixture&, Blocks&)> select;
+    };
+    const int kept = static_cast<int>(CBubbleTextBlock::kKeptEngines);
+    const Case cases[] = {
+        {"a select-all over more bubbles than keep their layouts",
+         [](ListFixture& f, Blocks&) {
+             f.list.SelectAll();
+             f.Paint();
+         }},
+        {"a drag over the screen, then as many other blocks laid out (another room's) as keep their layouts",
+         [&](ListFixture& f, Blocks& others) {
+             f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+             f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(398, 298));
+             f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(398, 298));
+             f.Paint();
+             MemoryDc dc;
+             for (int i = 0; i < kept; ++i)
+                 others.push_back(LayOut(dc, L"other " + std::to_wstring(i)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFixture f(400, 300);
+        const int count = kept + 20;
+        for (int i = 0; i < count; ++i)
+            f.Add(L"<a href='link:" + std::to_wstring(i) + L"'>link " + std::to_wstring(i) + L"</a> and text");
+        f.Paint();
+        const CPoint link = FirstLinkCentre(f.list.GetItem(count - 1));
+        Blocks others;
+        c.select(f, others);
+        ASSERT_NE(f.list.GetSelectedText().find(L"link " + std::to_wstring(count - 1)), std::wstring::npos);
+        f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+        f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+        ASSERT_EQ(f.parent.m_notices.size(), 1u);
+        EXPECT_EQ(f.parent.m_notices[0].command, L"link:" + std::to_wstring(count - 1));
+    }
+}

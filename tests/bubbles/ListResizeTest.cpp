@@ -4,6 +4,7 @@
 // must reach the bubble under the pointer. The last test leaves grabs of the list at each width under test-output/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/bubbles/BubbleTestSupport.h"
@@ -100,9 +101,29 @@ struct ResizeFixture {
             EXPECT_EQ(parent.m_notices[0].command, L"link:" + std::to_wstring(item->index));
         }
     }
+    // Scrolls the list to its middle, away from both ends.
+    void ScrollToTheMiddle() {
+        list.SetAutoScroll(0);
+        list.m_scrollPos = list.m_totalHeight / 2;
+        list.SetScrollPos(SB_VERT, static_cast<int>(list.m_scrollPos), TRUE);
+        Paint();
+    }
     ListParent parent;
     CVorbelListCtrl list;
 };
+
+// The lines of a copied text.
+std::vector<std::wstring> Lines(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    for (std::size_t at = 0; !text.empty();) {
+        const std::size_t end = text.find(L"\r\n", at);
+        lines.push_back(text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at));
+        if (end == std::wstring::npos)
+            break;
+        at = end + 2;
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -156,10 +177,7 @@ TEST(BubbleListResize, AtTheEndRowsComeIntoViewLaidOutAtTheNewWidthUpToTheTrueHe
 
 TEST(BubbleListResize, AViewAwayFromTheEndKeepsItsTopRowAndClicksHitTheirBubbles) {
     ResizeFixture f;
-    f.list.SetAutoScroll(0);
-    f.list.m_scrollPos = f.list.m_totalHeight / 2;
-    f.list.SetScrollPos(SB_VERT, static_cast<int>(f.list.m_scrollPos), TRUE);
-    f.Paint();
+    f.ScrollToTheMiddle();
     // A drag of the frame narrower, wider and back.
     for (const int width : {180, 420, 300}) {
         SCOPED_TRACE(testing::Message() << "width " << width);
@@ -173,5 +191,71 @@ TEST(BubbleListResize, AViewAwayFromTheEndKeepsItsTopRowAndClicksHitTheirBubbles
         f.ExpectClicksHitTheirBubbles();
         // For a person to look at.
         SaveGrab(Grab(f.parent.m_hWnd), QString("bubble-list-resized-%1").arg(width));
+    }
+}
+
+// Rows measured after a select-all, taller or shorter than they were estimated, are still selected: a copy holds
+// every bubble, also after the view went down through them and the window changed its width again.
+TEST(BubbleListResize, SelectAllCopiesEveryBubbleWhateverIsMeasuredLater) {
+    for (const int width : {180, 420}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        ResizeFixture f;
+        f.list.SetAutoScroll(0);
+        f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        f.Paint();
+        f.Resize(width);
+        f.list.SelectAll();
+        ASSERT_EQ(Lines(f.list.GetSelectedText()).size(), static_cast<std::size_t>(kBubbles));
+        for (int page = 0; page < 200 && f.list.m_scrollPos < f.list.m_totalHeight - kHeight; ++page) {
+            f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+            f.Paint();
+        }
+        std::vector<std::wstring> lines = Lines(f.list.GetSelectedText());
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBubbles));
+        EXPECT_EQ(lines.back().substr(0, 8), L"link 59 ");
+        f.Resize(300);
+        f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        f.Paint();
+        lines = Lines(f.list.GetSelectedText());
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBubbles));
+        EXPECT_EQ(lines.front(), L"link 0");
+    }
+}
+
+// A drag that starts at the end of a bubble and goes up past the top scrolls the list into rows not measured at the
+// new width yet; as they are measured the bubble the drag began in moves, and the selection must still end there.
+TEST(BubbleListResize, AnUpwardDragThroughRowsMeasuredOnTheWayKeepsTheBubbleItBeganIn) {
+    for (const int width : {180, 420}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        ResizeFixture f;
+        f.ScrollToTheMiddle();
+        f.Resize(width);
+        CRect client;
+        f.list.GetClientRect(&client);
+        // The bubble whose text ends highest on screen: the list scrolls up by steps and it stays in view.
+        CBubbleItem* began = nullptr;
+        for (CBubbleItem* row : f.PaintedRows()) {
+            if (!began && row->messageBlock.Runs().back().rect.top >= client.top)
+                began = row;
+        }
+        ASSERT_NE(began, nullptr);
+        const int steps =
+            std::min(3, static_cast<int>(client.bottom - began->messageBlock.Runs().back().rect.bottom) / 50);
+        ASSERT_GE(steps, 1);
+        const CPoint from = began->messageBlock.Runs().back().rect.CenterPoint();
+        f.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x, static_cast<WORD>(-10)));
+        // The drag's timer steps, driven here and each painted as it would be.
+        f.list.KillTimer(1);
+        for (int step = 0; step < steps; ++step) {
+            f.list.SendMessage(WM_TIMER, 1, 0);
+            f.Paint();
+        }
+        f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+        f.list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        f.Paint();
+        const std::vector<std::wstring> lines = Lines(f.list.GetSelectedText());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), Visible(began->messageBlock)) << "the drag began at the end of bubble " << began->index;
     }
 }
