@@ -215,6 +215,8 @@ TEST(DesktopWindowStateXvfbHelper, ARestoredWindowTakesItsClicks) {
     TwoWindows w;
     w.chat.ShowWindow(SW_SHOWMINNOACTIVE);
     w.main.ShowWindow(SW_SHOW);
+    // In the program's own order the main window is on top.
+    w.main.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     QWidget* frame = w.ChatFrame();
     QWidget* mainFrame = TwoWindows::FrameOf(w.main);
     ASSERT_TRUE(frame && mainFrame);
