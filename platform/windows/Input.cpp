@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -134,7 +135,12 @@ void RequestQtActivation(WindowRecord* rec) {
     g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
     g_requestedQt.push_back(rec->handle);
     g_requestedAt = GetTickCount64();
-    rec->frame->activateWindow();
+    // Asked of the native window itself: the toolkit's widget call asks nothing when the window's owner has the
+    // focus, taking an owned window for active with its owner.
+    if (QWindow* window = rec->frame->windowHandle())
+        window->requestActivate();
+    else
+        rec->frame->activateWindow();
 }
 
 // The window that a modal dialog disabled the top-level window for: the enabled end of the chain of its last active
@@ -169,7 +175,7 @@ void BringModalForward(HWND top) {
     if (!rec || !rec->frame || GetActiveWindow() != popup)
         return;
     RaiseWidget(rec->frame);
-    if (recorded && rec->visible && !rec->frame->isActiveWindow())
+    if (recorded && rec->visible && QGuiApplication::focusWindow() != rec->frame->windowHandle())
         RequestQtActivation(rec);
 }
 
@@ -609,6 +615,12 @@ void NotifyQtActivation(WindowRecord* rec, bool active) {
     if (active) {
         // A window that never takes activation (a pop-up menu) leaves it where it was, whatever the desktop did.
         if (rec->exStyle & WS_EX_NOACTIVATE) return;
+        // A window that a modal dialog disabled is never the active one: the desktop's choice of it (its focus
+        // falling back to the owner as a message box closes) goes on to the dialog.
+        if (!rec->enabled && EnabledPopupOf(rec->handle)) {
+            BringModalForward(rec->handle);
+            return;
+        }
         if (g_active != rec->handle) {
             g_fromQt = true;
             SetActiveWindow(rec->handle);
