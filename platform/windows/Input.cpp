@@ -616,8 +616,9 @@ void NotifyQtActivation(WindowRecord* rec, bool active) {
         // A window that never takes activation (a pop-up menu) leaves it where it was, whatever the desktop did.
         if (rec->exStyle & WS_EX_NOACTIVATE) return;
         // A window that a modal dialog disabled is never the active one: the desktop's choice of it (its focus
-        // falling back to the owner as a message box closes) goes on to the dialog.
-        if (!rec->enabled && EnabledPopupOf(rec->handle)) {
+        // falling back to the owner as a message box closes) goes on to the dialog, or is left to the dialog that is
+        // closing, which activates its owner once it has enabled it.
+        if (!rec->enabled) {
             BringModalForward(rec->handle);
             return;
         }

@@ -119,6 +119,33 @@ TEST(WindowStacking, AClickOnAWindowItsModalDialogDisabledBringsTheDialogForward
     }
 }
 
+TEST(WindowStacking, TheDesktopActivatingADisabledWindowLeavesTheActivationWithItsDialog) {
+    struct Case {
+        const char* what;
+        bool boxClosing;  // the message box is hidden, its dialog not enabled yet
+    };
+    const Case cases[] = {
+        {"the desktop's focus falls back to the main window under a dialog", false},
+        {"the desktop's focus falls back to the main window as a message box closes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedChain w;
+        w.main.ShowWindow(SW_SHOW);
+        OwnedChain::ShowModal(w.dialog, w.main);
+        OwnedChain::ShowModal(w.box, w.dialog);
+        if (c.boxClosing)
+            w.box.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        else
+            w.box.DestroyWindow(), w.dialog.EnableWindow(TRUE), ::SetActiveWindow(w.dialog.GetSafeHwnd());
+        testing_support::Pump(20);  // the program's own requests have been answered
+        const HWND before = ::GetActiveWindow();
+        platform::detail::NotifyQtActivation(platform::detail::FindLive(w.main.GetSafeHwnd()), true);
+        EXPECT_EQ(::GetActiveWindow(), before) << "the disabled main window became the active one";
+        EXPECT_EQ(before, c.boxClosing ? w.box.GetSafeHwnd() : w.dialog.GetSafeHwnd());
+    }
+}
+
 // Runs the helper of that name on an Xvfb of its own with openbox.
 void RunOnDisplay(const char* helper) {
     const testing_support::XvfbRun run =
