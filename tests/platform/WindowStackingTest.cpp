@@ -134,10 +134,13 @@ TEST(WindowStacking, TheDesktopActivatingADisabledWindowLeavesTheActivationWithI
         w.main.ShowWindow(SW_SHOW);
         OwnedChain::ShowModal(w.dialog, w.main);
         OwnedChain::ShowModal(w.box, w.dialog);
-        if (c.boxClosing)
+        if (c.boxClosing) {
             w.box.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-        else
-            w.box.DestroyWindow(), w.dialog.EnableWindow(TRUE), ::SetActiveWindow(w.dialog.GetSafeHwnd());
+        } else {
+            w.box.DestroyWindow();
+            w.dialog.EnableWindow(TRUE);
+            ::SetActiveWindow(w.dialog.GetSafeHwnd());
+        }
         testing_support::Pump(20);  // the program's own requests have been answered
         const HWND before = ::GetActiveWindow();
         platform::detail::NotifyQtActivation(platform::detail::FindLive(w.main.GetSafeHwnd()), true);
