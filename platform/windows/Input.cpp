@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "platform/base/Geometry.h"
 #include "platform/gdi/IconInternal.h"
@@ -28,7 +30,7 @@ HWND g_active = nullptr;
 bool g_appActive = false;
 bool g_applyingActivation = false;
 bool g_fromQt = false;              // the activation being applied is the desktop's, Qt knows it already
-HWND g_requestedQtActive = nullptr;  // the window we last asked Qt to activate, until Qt reports it
+std::vector<HWND> g_requestedQt;    // the windows we asked Qt to activate, the latest last, until Qt reports it
 ULONGLONG g_requestedAt = 0;
 POINT g_cursor{0, 0};
 bool g_cursorKnown = false;
@@ -126,6 +128,55 @@ bool InputAllowed(HWND hwnd) {
         rec = FindLive(rec->parent);
     }
     return false;
+}
+
+// Asks the desktop to activate the window; its report comes later (see NotifyQtActivation).
+void RequestQtActivation(WindowRecord* rec) {
+    g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
+    g_requestedQt.push_back(rec->handle);
+    g_requestedAt = GetTickCount64();
+    // Asked of the native window itself: the toolkit's widget call asks nothing when the window's owner has the
+    // focus, taking an owned window for active with its owner.
+    if (QWindow* window = rec->frame->windowHandle())
+        window->requestActivate();
+    else
+        rec->frame->activateWindow();
+}
+
+// The window that a modal dialog disabled the top-level window for: the enabled end of the chain of its last active
+// pop-ups (a message box over a dialog that is itself disabled), else a shown enabled window it owns.
+HWND EnabledPopupOf(HWND top) {
+    HWND popup = top;
+    for (int depth = 0; depth < 16 && !IsWindowEnabled(popup); ++depth) {
+        WindowRecord* rec = FindLive(popup);
+        HWND next = rec && rec->lastActivePopup != popup && IsWindowVisible(rec->lastActivePopup) ? rec->lastActivePopup
+                                                                                                  : nullptr;
+        for (HWND h : TopLevelWindows()) {
+            WindowRecord* owned = next ? nullptr : FindLive(h);
+            if (owned && owned->owner == popup && owned->visible && !owned->minimized)
+                next = h;
+        }
+        if (!next)
+            return nullptr;
+        popup = next;
+    }
+    return popup != top && IsWindowEnabled(popup) ? popup : nullptr;
+}
+
+// Brings forward the dialog that keeps the window disabled, as the desktop the program was made for does: activated
+// and raised, also when the record already calls it active (the desktop may have given the focus elsewhere).
+void BringModalForward(HWND top) {
+    const HWND popup = EnabledPopupOf(top);
+    if (!popup)
+        return;
+    const bool recorded = GetActiveWindow() == popup;
+    SetActiveWindow(popup);
+    WindowRecord* rec = FindLive(popup);
+    if (!rec || !rec->frame || GetActiveWindow() != popup)
+        return;
+    RaiseWidget(rec->frame);
+    if (recorded && rec->visible && QGuiApplication::focusWindow() != rec->frame->windowHandle())
+        RequestQtActivation(rec);
 }
 
 void PostLeave(HWND hwnd, bool nonClient) {
@@ -431,12 +482,8 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
 
     if (!InputAllowed(target)) {
         // A click on a window disabled by a modal dialog brings that dialog forward.
-        if (kind == MouseKind::Press) {
-            HWND top = TopLevelOf(target);
-            if (WindowRecord* t = FindLive(top); t && t->lastActivePopup && IsWindowVisible(t->lastActivePopup)) {
-                SetActiveWindow(t->lastActivePopup);
-            }
-        }
+        if (kind == MouseKind::Press)
+            BringModalForward(TopLevelOf(target));
         return false;
     }
 
@@ -532,7 +579,8 @@ bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, cons
     if (press && !text.empty()) {
         // What TranslateMessage would post: the characters the key produced, after the key itself.
         for (wchar_t ch : text) {
-            HWND focus = g_focus && FindLive(g_focus) ? g_focus : target;
+            // The characters go where the key went: to the focus only when it lies in the same top-level window.
+            HWND focus = g_focus && FindLive(g_focus) && TopLevelOf(g_focus) == TopLevelOf(target) ? g_focus : target;
             if (!FindLive(focus)) return false;
             MSG charMsg = MakeMessage(focus, sys ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), lParam);
             t_passToControl = false;
@@ -551,19 +599,29 @@ void NotifyLeftAllWindows() {
 
 void NotifyQtActivation(WindowRecord* rec, bool active) {
     if (g_applyingActivation || !rec) return;
-    // Qt reports activations late. While one we asked for is on its way, the reports before it are echoes of
-    // earlier requests, not the desktop's own decisions.
-    if (g_requestedQtActive) {
-        bool expired = GetTickCount64() - g_requestedAt > 1000;
-        if (!expired) {
-            if (active && rec->handle == g_requestedQtActive) g_requestedQtActive = nullptr;
+    // Qt reports activations late. While one we asked for is on its way, the reports of the windows we asked for
+    // before it are echoes of those requests; the activation of any other window is the desktop's own decision (the
+    // person clicked it, or the window manager chose it instead), which the record follows at once.
+    if (!g_requestedQt.empty()) {
+        const bool expired = GetTickCount64() - g_requestedAt > 1000;
+        const bool asked = std::find(g_requestedQt.begin(), g_requestedQt.end(), rec->handle) != g_requestedQt.end();
+        if (!expired && (!active || asked)) {
+            if (active && rec->handle == g_requestedQt.back())
+                g_requestedQt.clear();
             return;
         }
-        g_requestedQtActive = nullptr;
+        g_requestedQt.clear();
     }
     if (active) {
         // A window that never takes activation (a pop-up menu) leaves it where it was, whatever the desktop did.
         if (rec->exStyle & WS_EX_NOACTIVATE) return;
+        // A window that a modal dialog disabled is never the active one: the desktop's choice of it (its focus
+        // falling back to the owner as a message box closes) goes on to the dialog, or is left to the dialog that is
+        // closing, which activates its owner once it has enabled it.
+        if (!rec->enabled) {
+            BringModalForward(rec->handle);
+            return;
+        }
         if (g_active != rec->handle) {
             g_fromQt = true;
             SetActiveWindow(rec->handle);
@@ -819,11 +877,8 @@ HWND SetActiveWindow(HWND hwnd) {
             t = FindLive(top);
             SendDirect(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, t->minimized ? 1 : 0), reinterpret_cast<LPARAM>(old));
         }
-        if ((t = FindLive(top)) && t->frame && t->visible && !g_fromQt) {
-            g_requestedQtActive = top;
-            g_requestedAt = GetTickCount64();
-            t->frame->activateWindow();
-        }
+        if ((t = FindLive(top)) && t->frame && t->visible && !g_fromQt)
+            RequestQtActivation(t);
     }
     g_applyingActivation = false;
     return old;

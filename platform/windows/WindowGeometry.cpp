@@ -12,6 +12,7 @@
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/X11Selection.h"
+#include "platform/windows/X11Stacking.h"
 #include "platform/windows/WindowWidgets.h"
 
 using namespace platform::detail;
@@ -169,26 +170,39 @@ void ApplyWidgetGeometry(WindowRecord* rec) {
     }
 }
 
+void SyncStaysAbove(WindowRecord* rec) {
+    // A window without a native window yet is told when it is first shown.
+    if (!rec || !rec->frame || !IsTopLevel(rec) || !rec->frame->internalWinId())
+        return;
+    X11SetStaysAbove(rec->frame->internalWinId(), (rec->exStyle & WS_EX_TOPMOST) != 0, rec->frame->isVisible());
+}
+
 void SyncWidgetVisibility(WindowRecord* rec) {
     if (!rec || !rec->frame) return;
     if (rec->visible) {
         if (IsTopLevel(rec)) {
+            // The native window is made before it is mapped, so that its owner and stacking state go with the mapping.
+            rec->frame->winId();
             if (rec->owner) {
                 // Owned windows stay above their owner, as on the platform.
                 WindowRecord* owner = Find(rec->owner);
                 if (owner && owner->frame) {
-                    rec->frame->winId();
                     owner->frame->winId();
                     if (rec->frame->windowHandle() && owner->frame->windowHandle()) {
                         rec->frame->windowHandle()->setTransientParent(owner->frame->windowHandle());
                     }
                 }
             }
+            SyncStaysAbove(rec);
             if (rec->minimized) {
                 rec->frame->showMinimized();
             } else {
                 rec->frame->show();
             }
+            // A window manager drops the state of a window it lets go, maybe after the property was set: asked
+            // again once the window is mapped.
+            if (rec->exStyle & WS_EX_TOPMOST)
+                SyncStaysAbove(rec);
         } else {
             rec->frame->show();
         }
@@ -343,18 +357,14 @@ void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
     ReorderTopLevel(rec->handle, insertAfter);
     if (!rec->frame) return;
     if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-        bool topmost = insertAfter == HWND_TOPMOST;
-        bool had = rec->frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        if (topmost) {
+        const DWORD before = rec->exStyle;
+        if (insertAfter == HWND_TOPMOST) {
             rec->exStyle |= WS_EX_TOPMOST;
         } else {
             rec->exStyle &= ~WS_EX_TOPMOST;
         }
-        if (had != topmost) {
-            bool visible = rec->frame->isVisible();
-            rec->frame->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-            if (visible) rec->frame->show();  // changing window flags hides a top-level window
-        }
+        if (before != rec->exStyle)
+            SyncStaysAbove(rec);
     }
     if (insertAfter == HWND_BOTTOM) {
         LowerWidget(rec->frame);
@@ -877,14 +887,33 @@ HWND DeepestWindowAt(HWND top, POINT point) {
 }  // namespace
 
 HWND WindowFromPoint(POINT point) {
-    // Topmost visible top-level window of the program under the point, then its deepest child.
+    // Topmost visible top-level window of the program under the point, then its deepest child. Between windows that
+    // overlap there the display's stacking decides: the desktop raises windows (at a click, from its taskbar) without
+    // the program's own order knowing.
+    std::vector<HWND> tops, found;
     for (HWND h : TopLevelWindows()) {
         WindowRecord* rec = FindLive(h);
         if (!rec || !rec->visible || rec->minimized || PassesInputThrough(rec)) continue;
-        if (HWND found = DeepestWindowAt(h, point))
-            return found;
+        if (HWND deepest = DeepestWindowAt(h, point)) {
+            tops.push_back(h);
+            found.push_back(deepest);
+        }
     }
-    return nullptr;
+    if (found.size() < 2)
+        return found.empty() ? nullptr : found.front();
+    std::vector<std::uintptr_t> natives;
+    for (HWND h : tops) {
+        WindowRecord* rec = FindLive(h);
+        natives.push_back(rec && rec->frame ? rec->frame->internalWinId() : 0);
+    }
+    std::size_t top = 0;
+    if (const std::optional<std::vector<int>> ranks = X11StackingRanks(natives)) {
+        for (std::size_t i = 1; i < ranks->size(); ++i) {
+            if ((*ranks)[i] > (*ranks)[top])
+                top = i;
+        }
+    }
+    return found[top];
 }
 
 namespace platform::detail {

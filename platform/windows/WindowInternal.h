@@ -222,6 +222,8 @@ QPoint ClientOriginOnScreen(const WindowRecord* rec);
 QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
 void SyncWidgetVisibility(WindowRecord* rec);
+// Tells the desktop whether the top-level window stays on top (WS_EX_TOPMOST), without making a new native window.
+void SyncStaysAbove(WindowRecord* rec);
 // The desktop (its window manager or taskbar) minimised or restored a top-level window: the record follows.
 void FollowDesktopMinimized(WindowRecord* rec, bool minimized);
 // The deepest window of that top-level window under the point, also while the record still calls it minimised;

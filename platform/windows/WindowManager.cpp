@@ -280,9 +280,12 @@ void CreateWidgets(WindowRecord* rec) {
         parentWidget = parent ? parent->clientWidget : nullptr;
         flags = Qt::Widget;
     } else {
-        flags = Qt::Window | Qt::FramelessWindowHint;
-        if (rec->exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
-        if (rec->exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+        // An owned window is a dialog to the desktop: only then does the toolkit tell the window manager its owner
+        // (WM_TRANSIENT_FOR), which keeps it above the owner, also above an owner that stays on top. Staying on top
+        // is the window's stacking state, told to the desktop apart from the toolkit's flags (see SyncStaysAbove).
+        flags = (rec->owner ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
+        if (rec->exStyle & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
         if (rec->exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
         if (PassesInputThrough(rec)) flags |= Qt::WindowTransparentForInput;
     }
@@ -647,6 +650,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
                 }
             }
             if (((before ^ rec->exStyle) & WS_EX_TOPMOST) && rec->frame && IsTopLevel(rec)) {
+                SyncStaysAbove(rec);
                 SetWindowPos(hwnd, (rec->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             }

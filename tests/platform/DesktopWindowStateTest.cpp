@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
@@ -16,11 +15,16 @@
 #include "platform/windows/WindowWidgets.h"
 #include "platform/windows/X11Selection.h"
 #include "tests/support/WindowTesting.h"
+#include "tests/support/X11Testing.h"
 #include "tests/support/XvfbHelper.h"
 
 namespace {
 
+using testing_support::RunXdotool;
 using testing_support::WaitFor;
+using testing_support::WaitForDesktop;
+using testing_support::WmState;
+using testing_support::XWindow;
 
 // A pop-up that notes the sizes it is told of and counts the presses of the left button on its client area.
 class NotedWnd : public CWnd {
@@ -31,10 +35,14 @@ public:
                         parent ? parent->GetSafeHwnd() : nullptr, nullptr);
     }
     int presses = 0;
+    int keys = 0;
+    int chars = 0;
     std::vector<UINT> sizes;
 
 protected:
     afx_msg void OnLButtonDown(UINT, CPoint) { ++presses; }
+    afx_msg void OnKeyDown(UINT, UINT, UINT) { ++keys; }
+    afx_msg void OnChar(UINT, UINT, UINT) { ++chars; }
     afx_msg void OnSize(UINT kind, int, int) { sizes.push_back(kind); }
     afx_msg void OnPaint() {
         CPaintDC dc(this);
@@ -47,6 +55,8 @@ protected:
 
 BEGIN_MESSAGE_MAP(NotedWnd, CWnd)
 ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
 ON_WM_SIZE()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -68,10 +78,11 @@ struct TwoWindows {
         chat.DestroyWindow();
         main.DestroyWindow();
     }
-    QWidget* ChatFrame() const {
-        platform::detail::WindowRecord* rec = platform::detail::FindLive(chat.GetSafeHwnd());
+    static QWidget* FrameOf(const CWnd& wnd) {
+        platform::detail::WindowRecord* rec = platform::detail::FindLive(wnd.GetSafeHwnd());
         return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
     }
+    QWidget* ChatFrame() const { return FrameOf(chat); }
     // The middle of the chat window's input box on the screen.
     CPoint InputMiddle() const {
         CRect r;
@@ -126,20 +137,6 @@ TEST(DesktopWindowState, AClickGoesToTheWindowItWasDeliveredTo) {
     EXPECT_EQ(w.list.presses, 1);
 }
 
-// Runs xdotool with those arguments on this display while the GUI thread goes on; true when it ended well.
-bool RunXdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
-    if (!tool.waitForStarted(10000))
-        return false;
-    const bool ended = WaitFor([&] { return tool.state() == QProcess::NotRunning; }, 60000);
-    if (!ended) {
-        tool.kill();
-        tool.waitForFinished(5000);
-    }
-    return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 // A sizable pop-up that takes no less than 300 x 250.
 class SizedWnd : public CWnd {
 public:
@@ -156,6 +153,45 @@ protected:
 BEGIN_MESSAGE_MAP(SizedWnd, CWnd)
 ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
+
+TEST(DesktopWindowState, TheDesktopsOwnActivationIsFollowedWhileTheProgramsIsOnItsWay) {
+    // The desktop's report of an activation comes after the program's request; only the reports of windows the
+    // program asked for before are echoes.
+    struct Case {
+        const char* what;
+        bool chatAskedFirst;
+        bool chatActiveAfter;
+    };
+    const Case cases[] = {
+        {"the echo of an earlier request", true, false},
+        {"the desktop activated a window of its own accord", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoWindows w;
+        w.main.ShowWindow(SW_SHOW);
+        w.chat.ShowWindow(SW_SHOWNOACTIVATE);
+        testing_support::Pump(20);
+        ::SetActiveWindow(nullptr);
+        if (c.chatAskedFirst)
+            ::SetActiveWindow(w.chat.GetSafeHwnd());
+        ::SetActiveWindow(w.main.GetSafeHwnd());
+        platform::detail::NotifyQtActivation(platform::detail::FindLive(w.chat.GetSafeHwnd()), true);
+        EXPECT_EQ(::GetActiveWindow() == w.chat.GetSafeHwnd(), c.chatActiveAfter);
+    }
+}
+
+TEST(DesktopWindowState, AKeyGoesWholeToTheWindowItWasTypedInto) {
+    TwoWindows w;
+    w.main.ShowWindow(SW_SHOW);
+    w.chat.ShowWindow(SW_SHOWNOACTIVATE);
+    w.list.SetFocus();
+    // The desktop typed into the chat window before the record followed its activation.
+    testing_support::Key(w.input.GetSafeHwnd(), Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(w.input.keys, 1);
+    EXPECT_EQ(w.input.chars, 1) << "the character went with its key";
+    EXPECT_EQ(w.list.keys + w.list.chars, 0);
+}
 
 // Under a real window manager: a chat window shown minimised without activation, restored by the desktop, takes the
 // click into its input box. Runs as a second process on an Xvfb of its own with openbox; skipped where either is
@@ -174,25 +210,40 @@ TEST(DesktopWindowStateXvfbHelper, ARestoredWindowTakesItsClicks) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitFor([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }, 60000))
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
         << "the window manager did not come up";
     TwoWindows w;
     w.chat.ShowWindow(SW_SHOWMINNOACTIVE);
     w.main.ShowWindow(SW_SHOW);
+    // In the program's own order the main window is on top.
+    w.main.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     QWidget* frame = w.ChatFrame();
-    ASSERT_NE(frame, nullptr);
+    QWidget* mainFrame = TwoWindows::FrameOf(w.main);
+    ASSERT_TRUE(frame && mainFrame);
     ASSERT_TRUE(w.chat.IsIconic());
-    const QString id = QString::number(frame->winId());
+    const auto id = static_cast<XWindow>(frame->winId());
+    const auto mainId = static_cast<XWindow>(mainFrame->winId());
 
-    // The desktop restores it (as its taskbar does); the window manager may take it over only after a moment, so
-    // the request is repeated until the window is on the screen.
+    // The window manager has taken both windows, and the main window's own activation (which goes out only once the
+    // window is mapped) has come: a late one would raise it over the chat window restored meanwhile.
+    ASSERT_TRUE(WaitForDesktop([&] {
+        return WmState(id) == 3 && WmState(mainId) == 1 && mainFrame->windowHandle()->isExposed() &&
+               mainFrame->isActiveWindow() && testing_support::ActiveWindow() == mainId;
+    })) << "the window manager did not take the windows: chat "
+        << WmState(id) << ", main " << WmState(mainId);
+
+    // The desktop restores it (as its taskbar does); the request is repeated until the window is on the screen.
     QElapsedTimer timer;
     timer.start();
     bool shown = false;
     while (!shown && timer.elapsed() < 60000) {
-        RunXdotool({QStringLiteral("windowactivate"), id});
-        shown = WaitFor(
-            [&] { return frame->windowHandle()->isExposed() && !(frame->windowState() & Qt::WindowMinimized); }, 2000);
+        RunXdotool({QStringLiteral("windowactivate"), QString::number(id)});
+        shown = testing_support::PollFor(
+            [&] {
+                return WmState(id) == 1 && frame->windowHandle()->isExposed() &&
+                       !(frame->windowState() & Qt::WindowMinimized);
+            },
+            2000);
     }
     ASSERT_TRUE(shown) << "the window manager did not restore the window";
     EXPECT_FALSE(w.chat.IsIconic()) << "the record follows the screen";
@@ -201,9 +252,13 @@ TEST(DesktopWindowStateXvfbHelper, ARestoredWindowTakesItsClicks) {
     CRect mainRect;
     w.main.GetWindowRect(&mainRect);
     ASSERT_TRUE(mainRect.PtInRect(middle)) << "the main window lies under the input box";
+    ASSERT_TRUE(WaitForDesktop([&] {
+        return testing_support::TopAt(QPoint(middle.x, middle.y)) == testing_support::FrameOf(id);
+    })) << "the display does not show the chat window on top at the input box";
+    EXPECT_EQ(::WindowFromPoint(middle), w.input.GetSafeHwnd()) << "the program finds the window the display shows";
     ASSERT_TRUE(RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x),
                             QString::number(middle.y), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(WaitFor([&] { return w.input.presses + w.list.presses > 0; }, 60000)) << "no window got the click";
+    ASSERT_TRUE(WaitFor([&] { return w.input.presses + w.list.presses > 0; })) << "no window got the click";
     EXPECT_EQ(w.input.presses, 1);
     EXPECT_EQ(w.list.presses, 0) << "the main window behind took the click";
 }
@@ -224,7 +279,7 @@ TEST(DesktopWindowSizeXvfbHelper, TheWindowManagerSizesNoSmallerThanTheWindowTak
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitFor([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }, 60000))
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
         << "the window manager did not come up";
     SizedWnd w;
     ASSERT_TRUE(w.Create(CRect(50, 50, 400, 320)));
@@ -232,13 +287,16 @@ TEST(DesktopWindowSizeXvfbHelper, TheWindowManagerSizesNoSmallerThanTheWindowTak
     platform::detail::WindowRecord* rec = platform::detail::FindLive(w.GetSafeHwnd());
     ASSERT_TRUE(rec && rec->frame);
     QWidget* frame = rec->frame;
-    ASSERT_TRUE(WaitFor([&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }, 60000));
+    ASSERT_TRUE(WaitForDesktop([&] {
+        return frame->windowHandle() && WmState(static_cast<XWindow>(frame->winId())) == 1 &&
+               frame->windowHandle()->isExposed();
+    })) << "the window manager did not take the window";
     const QPoint before = frame->pos();
     // The window manager handles the two requests in turn: once the move shows, the size request was handled.
     ASSERT_TRUE(RunXdotool({QStringLiteral("windowsize"), QString::number(frame->winId()), QStringLiteral("120"),
                             QStringLiteral("150"), QStringLiteral("windowmove"), QString::number(frame->winId()),
                             QStringLiteral("90"), QStringLiteral("70")}));
-    ASSERT_TRUE(WaitFor([&] { return frame->pos() != before; }, 60000)) << "the window manager did not move it";
+    ASSERT_TRUE(WaitFor([&] { return frame->pos() != before; })) << "the window manager did not move it";
     testing_support::Pump(100);
     EXPECT_GE(frame->width(), 300);
     EXPECT_GE(frame->height(), 250);

@@ -23,7 +23,11 @@ using platform::detail::FindLive;
 using platform::detail::WindowRecord;
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
-    const qint64 deadline = std::max(timeoutMs, kLeastWaitMs);
+    return PollFor(cond, std::max(timeoutMs, kLeastWaitMs));
+}
+
+bool PollFor(const std::function<bool()>& cond, int ms) {
+    const qint64 deadline = ms;
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {

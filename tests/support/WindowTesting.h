@@ -20,6 +20,9 @@ constexpr int kLeastWaitMs = 60000;
 // Runs the GUI thread's events until cond() holds or the deadline passes; returns cond(). The deadline is timeoutMs,
 // but never less than kLeastWaitMs.
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = kLeastWaitMs);
+// The same for exactly up to ms milliseconds, without that least time: for a poll that repeats its request when the
+// wait comes back, under a deadline of its own, never for a test's verdict.
+bool PollFor(const std::function<bool()>& cond, int ms);
 // Handles what is pending now (and for up to ms milliseconds more).
 void Pump(int ms = 0);
 // The whole window with its children, as it would be on the screen (pending paints are done first).

@@ -1,0 +1,201 @@
+#include "tests/support/X11Testing.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#if QT_CONFIG(xcb) && defined(VORBEL_HAVE_XCB)
+#define VORBEL_TEST_X11 1
+#include <xcb/xcb.h>
+#else
+#define VORBEL_TEST_X11 0
+#endif
+
+namespace testing_support {
+
+#if VORBEL_TEST_X11
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_connection_t* Connection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+// The 32-bit values of a property of the window.
+std::vector<std::uint32_t> Property(XWindow window, const std::string& name, xcb_atom_t type) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window)
+        return {};
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, Atom(connection, name), type, 0, 1024), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+}  // namespace
+
+int WmState(XWindow window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return 0;
+    const std::vector<std::uint32_t> state = Property(window, "WM_STATE", Atom(connection, "WM_STATE"));
+    return state.empty() ? 0 : static_cast<int>(state.front());
+}
+
+bool WaitForDesktop(const std::function<bool()>& cond, int timeoutMs) {
+    QElapsedTimer sinceNudge;
+    sinceNudge.start();
+    std::uint32_t count = 0;
+    return WaitFor(
+        [&] {
+            if (cond())
+                return true;
+            xcb_connection_t* connection = Connection();
+            if (connection && sinceNudge.elapsed() > 250) {
+                ++count;
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, Root(connection),
+                                    Atom(connection, "VORBEL_TEST_NUDGE"), XCB_ATOM_CARDINAL, 32, 1, &count);
+                xcb_flush(connection);
+                sinceNudge.restart();
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+XWindow FrameOf(XWindow window) {
+    xcb_connection_t* connection = Connection();
+    for (int depth = 0; connection && window && depth < 8; ++depth) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+std::vector<XWindow> Stacking() {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return {};
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, Root(connection)), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return std::vector<XWindow>(children, children + xcb_query_tree_children_length(tree.get()));
+}
+
+XWindow TopAt(QPoint screen) {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return 0;
+    const xcb_window_t root = Root(connection);
+    const Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, root, root, static_cast<int16_t>(screen.x()),
+                                  static_cast<int16_t>(screen.y())),
+        nullptr));
+    return reply ? reply->child : 0;
+}
+
+XWindow TransientFor(XWindow window) {
+    const std::vector<std::uint32_t> owner = Property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+    return owner.empty() ? 0 : owner.front();
+}
+
+bool HasNetState(XWindow window, const std::string& state) {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return false;
+    const std::vector<std::uint32_t> states = Property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    return std::find(states.begin(), states.end(), Atom(connection, state)) != states.end();
+}
+
+XWindow ActiveWindow() {
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return 0;
+    const std::vector<std::uint32_t> active = Property(Root(connection), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return active.empty() ? 0 : active.front();
+}
+
+#else
+
+int WmState(XWindow) {
+    return 0;
+}
+bool WaitForDesktop(const std::function<bool()>& cond, int timeoutMs) {
+    return WaitFor(cond, timeoutMs);
+}
+XWindow FrameOf(XWindow) {
+    return 0;
+}
+std::vector<XWindow> Stacking() {
+    return {};
+}
+XWindow TopAt(QPoint) {
+    return 0;
+}
+XWindow TransientFor(XWindow) {
+    return 0;
+}
+bool HasNetState(XWindow, const std::string&) {
+    return false;
+}
+XWindow ActiveWindow() {
+    return 0;
+}
+
+#endif
+
+bool RunXdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+    if (!tool.waitForStarted(10000))
+        return false;
+    const bool ended = WaitFor([&] { return tool.state() == QProcess::NotRunning; });
+    if (!ended) {
+        tool.kill();
+        tool.waitForFinished(5000);
+    }
+    return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool StackedAbove(XWindow a, XWindow b) {
+    const std::vector<XWindow> order = Stacking();
+    const auto at = [&](XWindow w) { return std::find(order.begin(), order.end(), FrameOf(w)); };
+    const auto above = at(a), below = at(b);
+    return above != order.end() && below != order.end() && above > below;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,41 @@
+// What an X11 display and its window manager hold about a test's windows, asked of the X server directly: for the
+// tests that run on an Xvfb of their own (see XvfbHelper.h). Without X11 every answer is empty.
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/WindowTesting.h"
+
+namespace testing_support {
+
+using XWindow = std::uint32_t;
+
+// The window's state as its window manager set it (WM_STATE): 1 normal, 3 iconic; 0 while it has not taken it.
+int WmState(XWindow window);
+// Waits like WaitFor, and changes a property of the root window every few hundred milliseconds meanwhile: a window
+// manager still starting can leave map requests it already read unhandled until some new event reaches it.
+bool WaitForDesktop(const std::function<bool()>& cond, int timeoutMs = kLeastWaitMs);
+// The window that holds this one on the root window: the window manager's frame around it, or itself.
+XWindow FrameOf(XWindow window);
+// The windows on the root window, bottom first, as the X server stacks them.
+std::vector<XWindow> Stacking();
+// Whether a's frame lies above b's frame.
+bool StackedAbove(XWindow a, XWindow b);
+// The topmost window on the root window at that point of the screen.
+XWindow TopAt(QPoint screen);
+// The window a top-level window says it belongs to (WM_TRANSIENT_FOR); 0 when it says none.
+XWindow TransientFor(XWindow window);
+// Whether the window manager holds that state (say "_NET_WM_STATE_ABOVE") for the window.
+bool HasNetState(XWindow window, const std::string& state);
+// The window the window manager calls active (_NET_ACTIVE_WINDOW).
+XWindow ActiveWindow();
+// Runs xdotool with those arguments on this display while the GUI thread goes on; true when it ended well.
+bool RunXdotool(const QStringList& arguments);
+
+}  // namespace testing_support
