@@ -383,7 +383,17 @@ void CChatListCtrl::OnMouseMove(UINT flags, CPoint point) {
         }
         const int messageTop = top + kItemHeight * row + titleEm + 12 + 7;
         const CRect message(left, messageTop, right, messageTop + static_cast<int>(m_pItemFonts[1]->GetSize()));
-        if (message.PtInRect(point) && MeasureText(item->strSubText, m_pItemFonts[1]).Width > float(message.Width()))
+        // A start of the text that is already wider answers for the whole, so a move over a long message measures
+        // about what the row shows.
+        const auto widerThanRow = [&](const CString& text) {
+            for (int length = 64;; length *= 4) {
+                if (length >= text.GetLength())
+                    return MeasureText(text, m_pItemFonts[1]).Width > float(message.Width());
+                if (MeasureText(text.Left(length), m_pItemFonts[1]).Width > float(message.Width()))
+                    return true;
+            }
+        };
+        if (message.PtInRect(point) && widerThanRow(item->strSubText))
             m_roomTip.ShowTip(item->strSubText, message);
         break;
     }

@@ -291,6 +291,41 @@ TEST_F(WindowTest, ShowStatesAndActivation) {
     EXPECT_NE(::GetActiveWindow(), window.m_hWnd);
 }
 
+// A window asked to be wider or higher than the screens takes their size, and its surface no more; a hidden window
+// lets its surface go and has a fresh one, painted whole, when it shows again.
+TEST_F(WindowTest, NoWindowIsLargerThanTheScreensAndAHiddenOneHoldsNoSurface) {
+    ASSERT_TRUE(window.CreateTopLevel(0, 0, 100, 60));
+    window.ShowWindow(SW_SHOWNA);
+    const int screensWide = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int screensHigh = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const auto surface = [&] { return platform::detail::Find(window.m_hWnd)->surface.size(); };
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{200, 40}, {40'000, 40}, {1'000'000, 40}, {300, 1'000'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        window.SetWindowPos(nullptr, -1000, 10, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect rect;
+        window.GetWindowRect(&rect);
+        EXPECT_EQ(rect.Width(), std::min(c.width, screensWide));
+        EXPECT_EQ(rect.Height(), std::min(c.height, screensHigh));
+        EXPECT_EQ(surface(), QSize(rect.Width(), rect.Height()));
+
+        window.ShowWindow(SW_HIDE);
+        EXPECT_TRUE(surface().isEmpty());
+        window.ShowWindow(SW_SHOWNA);
+        EXPECT_EQ(surface(), QSize(rect.Width(), rect.Height()));
+    }
+    window.SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    window.ShowWindow(SW_HIDE);
+    window.ShowWindow(SW_SHOWNA);
+    window.UpdateWindow();
+    const QImage grab = Grab(window.m_hWnd);
+    SaveGrab(grab, "window_shown_again");
+    EXPECT_EQ(RgbAt(grab, 100, 100), 0x00C800u) << "painted whole when shown again";
+}
+
 TEST(WindowResize, AChildResizedWithoutARedrawRepaintsWithItsResizedParent) {
     ResizingParent parent;
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
