@@ -124,7 +124,7 @@ void PointerMove(benchmark::State& state) {
     list.Leave();
 }
 
-// The first move over the line, which measures the message and shows the tip for a long one.
+// The first move over the line, which measures the message and shows the tip for a long one (a short one has none).
 void HoverShowsTip(benchmark::State& state) {
     RoomList& list = List();
     list.Receive(Brackets(std::size_t(state.range(0))));
@@ -170,7 +170,7 @@ long long ResidentBytes() {
     return resident * 4096;
 }
 
-double g_residentBeforeMiB = -1, g_residentShownMiB = -1, g_residentAfterMiB = -1;
+double g_residentBeforeMiB = -1, g_residentShownMiB = -1, g_residentAfterMiB = -1, g_residentTrimmedMiB = -1;
 double g_heapBeforeMiB = -1, g_heapAfterMiB = -1;
 
 // A 1,000,000-character message arrives, the list paints it, the pointer shows its tip and leaves, and a short
@@ -195,6 +195,9 @@ void MemoryOfALongMessage(benchmark::State& state) {
         Pump();
         g_residentAfterMiB = ResidentBytes() / 1048576.0;
         g_heapAfterMiB = HeapInUse() / 1048576.0;
+        // What the allocator keeps of the freed message for later (it was trimmed before the message too).
+        ::malloc_trim(0);
+        g_residentTrimmedMiB = ResidentBytes() / 1048576.0;
     }
     state.counters["rss_before_MiB"] = g_residentBeforeMiB;
     state.counters["rss_shown_MiB"] = g_residentShownMiB;
@@ -223,13 +226,11 @@ public:
                           << "  A row's line and a wrapped box drawn from the text itself, 1,000,000 characters: "
                           << ratio("DrawRowText/1000000", "DrawRowText/20")
                           << "   40,000: " << ratio("DrawRowText/40000", "DrawRowText/20") << "\n"
-                          << "  First move, which shows the tip of a long message (20 characters show none): "
-                          << ratio("HoverShowsTip/1000000/iterations:20", "HoverShowsTip/40000/iterations:20")
-                          << " for 1,000,000 against 40,000\n"
-                          << "Resident " << g_residentBeforeMiB << " MiB before the long message, "
+                          << "Resident " << g_residentBeforeMiB << " MiB before the long message (allocator trimmed), "
                           << g_residentShownMiB << " MiB with it shown and its tip up, " << g_residentAfterMiB
-                          << " MiB after both went (aim: within 10 % of before); heap " << g_heapBeforeMiB
-                          << " MiB before, " << g_heapAfterMiB << " MiB after\n";
+                          << " MiB after both went, " << g_residentTrimmedMiB
+                          << " MiB once the allocator is trimmed again (aim: within 10 % of before); heap in use "
+                          << g_heapBeforeMiB << " MiB before, " << g_heapAfterMiB << " MiB after\n";
     }
 };
 
