@@ -63,7 +63,7 @@ qsizetype StartLength(QStringView text, qsizetype limit) {
     return limit > 0 && text[limit].isLowSurrogate() ? limit - 1 : limit;
 }
 
-// The first start looked at by a search that grows: about what fits on a line of that width in that font.
+// The first start a growing search looks at: about what a line of a narrow box shows.
 constexpr qsizetype kFirstStart = 64;
 
 class Trimmer {

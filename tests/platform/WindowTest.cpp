@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -318,12 +320,21 @@ TEST_F(WindowTest, NoWindowIsLargerThanTheScreensAndAHiddenOneHoldsNoSurface) {
         EXPECT_EQ(surface(), QSize(rect.Width(), rect.Height()));
     }
     window.SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
-    window.ShowWindow(SW_HIDE);
-    window.ShowWindow(SW_SHOWNA);
-    window.UpdateWindow();
-    const QImage grab = Grab(window.m_hWnd);
-    SaveGrab(grab, "window_shown_again");
-    EXPECT_EQ(RgbAt(grab, 100, 100), 0x00C800u) << "painted whole when shown again";
+    const std::pair<const char*, std::function<void()>> shows[] = {
+        {"shown", [&] { window.ShowWindow(SW_SHOWNA); }},
+        {"shown by its style",
+         [&] { ::SetWindowLongPtrW(window.m_hWnd, GWL_STYLE, LONG_PTR(window.GetStyle() | WS_VISIBLE)); }},
+    };
+    for (const auto& [how, show] : shows) {
+        SCOPED_TRACE(how);
+        window.ShowWindow(SW_HIDE);
+        show();
+        EXPECT_EQ(surface(), QSize(200, 150));
+        window.UpdateWindow();
+        const QImage grab = Grab(window.m_hWnd);
+        SaveGrab(grab, "window_shown_again");
+        EXPECT_EQ(RgbAt(grab, 100, 100), 0x00C800u) << "painted whole when shown again";
+    }
 }
 
 TEST(WindowResize, AChildResizedWithoutARedrawRepaintsWithItsResizedParent) {
