@@ -133,7 +133,7 @@ CString MakeChatListPreview(int contentType, const CString& mainText, const tagL
         case kContentLink:
             if (source) {
                 const CString word = Lang(L"lang.chatdialog.content.content");
-                return start(source->name, kChatListPreviewLength - word.GetLength() - 1) + L" " + word;
+                return start(source->name, std::max(0, kChatListPreviewLength - word.GetLength() - 1)) + L" " + word;
             }
             return Lang(L"lang.chatdialog.content.content");
         default:
