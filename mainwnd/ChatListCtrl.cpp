@@ -101,6 +101,7 @@ void CChatListCtrl::SetChatListStyle(Gdiplus::Font* f1, Gdiplus::ARGB c1, Gdiplu
     delete m_pBadgeFont;
     m_pTimeFont = CloneFont(timeFont);
     m_pBadgeFont = CloneFont(badgeFont);
+    m_nMeasuredWidth = -1;
     m_timeBrush.SetColor(Gdiplus::Color(timeColor));
     m_badgeBrush.SetColor(Gdiplus::Color(badgeColor));
 }
@@ -383,17 +384,24 @@ void CChatListCtrl::OnMouseMove(UINT flags, CPoint point) {
         }
         const int messageTop = top + kItemHeight * row + titleEm + 12 + 7;
         const CRect message(left, messageTop, right, messageTop + static_cast<int>(m_pItemFonts[1]->GetSize()));
-        // A start of the text that is already wider answers for the whole, so a move over a long message measures
-        // about what the row shows.
-        const auto widerThanRow = [&](const CString& text) {
+        if (!message.PtInRect(point))
+            break;
+        if (m_nMeasuredWidth != message.Width() || m_strMeasuredMessage != item->strSubText) {
+            // A start of the text that is already wider answers for the whole, so a long message is measured
+            // about as far as the row shows it.
+            const CString& text = item->strSubText;
+            bool wider = false;
             for (int length = 64;; length *= 4) {
-                if (length >= text.GetLength())
-                    return MeasureText(text, m_pItemFonts[1]).Width > float(message.Width());
-                if (MeasureText(text.Left(length), m_pItemFonts[1]).Width > float(message.Width()))
-                    return true;
+                const bool whole = length >= text.GetLength();
+                wider = MeasureText(whole ? text : text.Left(length), m_pItemFonts[1]).Width > float(message.Width());
+                if (wider || whole)
+                    break;
             }
-        };
-        if (message.PtInRect(point) && widerThanRow(item->strSubText))
+            m_strMeasuredMessage = text;
+            m_nMeasuredWidth = message.Width();
+            m_bMessageWider = wider;
+        }
+        if (m_bMessageWider)
             m_roomTip.ShowTip(item->strSubText, message);
         break;
     }
