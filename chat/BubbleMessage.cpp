@@ -8,6 +8,7 @@
 #include "bubbles/VorbelListCtrl.h"
 #include "core/Config.h"
 #include "messaging/MessageRecords.h"
+#include "platform/base/TextBoundaries.h"
 
 namespace {
 
@@ -106,12 +107,17 @@ CString LinkLabel(const tagLinkMessage& link) {
 }
 
 CString MakeChatListPreview(int contentType, const CString& mainText, const tagLinkMessage* source) {
+    // A row and its tip show only the start of a long text, and the list draws and measures what it keeps at every
+    // paint and pointer move: only that start is kept, ending between two whole characters.
+    const auto start = [](const std::wstring& text, int length) {
+        return CString(text.c_str(), static_cast<int>(platform::GraphemePrefixLength(text, std::size_t(length))));
+    };
     switch (contentType) {
         case kContentText:
         case kContentRichText:
         case kContentContact:
             // The list shows plain text: the markup's entities go back to the characters they stand for.
-            return CString(DecodeBubbleEntities(mainText.GetString()).c_str());
+            return start(DecodeBubbleEntities(mainText.GetString()), kChatListPreviewLength);
         case kContentSticker:
             return Lang(L"lang.chatdialog.content.sticker");
         case kContentImage:
@@ -125,8 +131,10 @@ CString MakeChatListPreview(int contentType, const CString& mainText, const tagL
         case kContentFile:
             return Lang(L"lang.chatdialog.content.file");
         case kContentLink:
-            if (source)
-                return CString(source->name.c_str()) + L" " + Lang(L"lang.chatdialog.content.content");
+            if (source) {
+                const CString word = Lang(L"lang.chatdialog.content.content");
+                return start(source->name, std::max(0, kChatListPreviewLength - word.GetLength() - 1)) + L" " + word;
+            }
             return Lang(L"lang.chatdialog.content.content");
         default:
             return Lang(L"lang.chatdialog.content.content");

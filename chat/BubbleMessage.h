@@ -38,8 +38,12 @@ CString MakeContactText(const CString& name, const CString& phoneNumber);
 CString MakeMapAddress(const CString& mapHost, double latitude, double longitude);
 // The label of a received link: its url, or its name when the url is empty.
 CString LinkLabel(const tagLinkMessage& link);
-// What the chat list shows for the room after a bubble of this content: the text itself for texts and contacts,
-// else the language document's word for the kind of content.
+// The longest preview kept for the chat list: more than one row of its 12-pixel faces shows on the widest screens,
+// and than its tip (at most 400 pixels wide) shows in a useful number of lines.
+constexpr int kChatListPreviewLength = 2000;
+// What the chat list shows for the room after a bubble of this content: the start of the text itself for texts
+// and contacts (at most kChatListPreviewLength characters, never a part of one), else the language document's word
+// for the kind of content.
 CString MakeChatListPreview(int contentType, const CString& mainText, const tagLinkMessage* source);
 
 // The content letters the window uses.

@@ -101,6 +101,7 @@ void CChatListCtrl::SetChatListStyle(Gdiplus::Font* f1, Gdiplus::ARGB c1, Gdiplu
     delete m_pBadgeFont;
     m_pTimeFont = CloneFont(timeFont);
     m_pBadgeFont = CloneFont(badgeFont);
+    m_nMeasuredWidth = -1;
     m_timeBrush.SetColor(Gdiplus::Color(timeColor));
     m_badgeBrush.SetColor(Gdiplus::Color(badgeColor));
 }
@@ -383,7 +384,24 @@ void CChatListCtrl::OnMouseMove(UINT flags, CPoint point) {
         }
         const int messageTop = top + kItemHeight * row + titleEm + 12 + 7;
         const CRect message(left, messageTop, right, messageTop + static_cast<int>(m_pItemFonts[1]->GetSize()));
-        if (message.PtInRect(point) && MeasureText(item->strSubText, m_pItemFonts[1]).Width > float(message.Width()))
+        if (!message.PtInRect(point))
+            break;
+        if (m_nMeasuredWidth != message.Width() || m_strMeasuredMessage != item->strSubText) {
+            // A start of the text that is already wider answers for the whole, so a long message is measured
+            // about as far as the row shows it.
+            const CString& text = item->strSubText;
+            bool wider = false;
+            for (int length = 64;; length *= 4) {
+                const bool whole = length >= text.GetLength();
+                wider = MeasureText(whole ? text : text.Left(length), m_pItemFonts[1]).Width > float(message.Width());
+                if (wider || whole)
+                    break;
+            }
+            m_strMeasuredMessage = text;
+            m_nMeasuredWidth = message.Width();
+            m_bMessageWider = wider;
+        }
+        if (m_bMessageWider)
             m_roomTip.ShowTip(item->strSubText, message);
         break;
     }

@@ -97,4 +97,9 @@ private:
     CImageTextButton* m_pNewChatButton = nullptr;
     // The pop-up thread is known by its id only: it deletes itself when it ends.
     DWORD m_dwPopupThread = 0;
+    // Whether the message line last pointed at is wider than its row (and so has a tip): measured again only when
+    // the text, the row's width or the fonts change, not at every pointer move.
+    CString m_strMeasuredMessage;
+    int m_nMeasuredWidth = -1;
+    bool m_bMessageWider = false;
 };

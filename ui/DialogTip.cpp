@@ -7,8 +7,10 @@ namespace {
 
 constexpr UINT kMeasureFlags =
     DT_WORDBREAK | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_NOFULLWIDTHCHARBREAK;
-constexpr UINT kDrawFlags =
-    DT_WORDBREAK | DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_NOFULLWIDTHCHARBREAK;
+// A text taller than the work area shows the lines that fit, the last one ending with an ellipsis.
+constexpr UINT kDrawFlags = DT_WORDBREAK | DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_WORD_ELLIPSIS |
+                            DT_NOFULLWIDTHCHARBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS;
+constexpr int kMaxWidth = 400;
 
 DRAWTEXTPARAMS Margins() {
     DRAWTEXTPARAMS params{};
@@ -63,7 +65,15 @@ void CDialogTip::ShowTip(LPCWSTR text, const RECT& rect) {
     if (!region.PtInRect(pointer))
         return;
 
-    CRect measured(0, 0, 400, 1000);
+    // The tip stays inside the work area of the monitor under the pointer: at most as wide and as high, and moved
+    // in from its right, bottom, left and top edges.
+    CRect work(0, 0, kMaxWidth, 1000);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    const bool onMonitor = ::GetMonitorInfoW(::MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &info) != FALSE;
+    if (onMonitor)
+        work = info.rcWork;
+    CRect measured(0, 0, std::min(kMaxWidth, work.Width()), 1000);
     {
         CClientDC dc(this);
         CFont* previous = dc.SelectObject(&m_font);
@@ -72,18 +82,14 @@ void CDialogTip::ShowTip(LPCWSTR text, const RECT& rect) {
         ::DrawTextExW(dc.m_hDC, buffer.data(), static_cast<int>(buffer.size()), &measured, kMeasureFlags, &params);
         dc.SelectObject(previous);
     }
-    const int width = std::max(static_cast<int>(measured.Width()), 20);
-    const int height = static_cast<int>(measured.Height()) + 8;
+    const int width = std::max(std::min(static_cast<int>(measured.Width()), work.Width()), 20);
+    const int height = std::min(static_cast<int>(measured.Height()) + 8, work.Height());
 
     int x = pointer.x;
     int y = pointer.y + 16;
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (::GetMonitorInfoW(::MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &info)) {
-        if (x + width > info.rcWork.right)
-            x = info.rcWork.right - width;
-        if (y + height > info.rcWork.bottom)
-            y = info.rcWork.bottom - height;
+    if (onMonitor) {
+        x = std::max(std::min(x, work.right - width), static_cast<int>(work.left));
+        y = std::max(std::min(y, work.bottom - height), static_cast<int>(work.top));
     }
     SetWindowPos(&wndTopMost, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     // What already waits for the tip is handled now, so it paints at once.

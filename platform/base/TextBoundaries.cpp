@@ -87,4 +87,16 @@ std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
     return lengths;
 }
 
+std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength) {
+    if (text.size() <= maxLength)
+        return text.size();
+    // Whether a cluster ends before a character depends on what precedes it and on that character alone, so the
+    // clusters of the first maxLength + 1 characters end where those of the whole text do, up to maxLength.
+    const std::vector<std::size_t> lengths = GraphemeClusterLengths(text.substr(0, maxLength + 1));
+    std::size_t end = 0;
+    while (end < maxLength && end + lengths[end] <= maxLength)
+        end += lengths[end];
+    return end;
+}
+
 }  // namespace platform

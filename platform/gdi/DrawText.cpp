@@ -58,9 +58,16 @@ public:
         }
     }
 
-    // Cuts text so that it and the ellipsis fit in the width.
+    // Cuts text so that it and the ellipsis fit in the width. The cut is sought in a start of the text that doubles
+    // until it is too wide itself, so a long text costs what the width shows.
     QString EndEllipsis(const QString& s, int available) const {
         qsizetype lo = 0, hi = s.size();
+        for (qsizetype limit = 64; limit < s.size(); limit *= 2) {
+            if (Width(s.left(limit)) + Width(kEllipsis) > available) {
+                hi = limit;
+                break;
+            }
+        }
         while (lo < hi) {
             const qsizetype mid = (lo + hi + 1) / 2;
             if (Width(s.left(mid)) + Width(kEllipsis) <= available) {
@@ -114,9 +121,16 @@ public:
         for (;;) {
             while (first < breaks.size() && breaks[first] <= start)
                 ++first;
-            // The furthest break whose line still fits.
+            // The furthest break whose line still fits, sought among breaks that double in number from the first
+            // until one no longer fits, so that each line costs what it holds rather than the rest of the text.
             std::ptrdiff_t lo = static_cast<std::ptrdiff_t>(first);
             std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(breaks.size()) - 1;
+            for (std::ptrdiff_t step = 1; lo + step - 1 < hi; step *= 2) {
+                if (Width(Trimmed(s, start, breaks[static_cast<std::size_t>(lo + step - 1)])) > available) {
+                    hi = lo + step - 1;
+                    break;
+                }
+            }
             std::size_t best = breaks.size();
             while (lo <= hi) {
                 const std::ptrdiff_t mid = (lo + hi) / 2;
@@ -264,9 +278,9 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
         lines.back().last = true;
     }
 
-    // Ellipses shorten what is drawn; measuring reports the whole text. Measuring a line shapes it, so text without
-    // an ellipsis flag is not measured here.
-    if (!calc && (format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS))) {
+    // Ellipses shorten what is drawn, and measuring reports what will be drawn. Measuring a line shapes it, so text
+    // without an ellipsis flag is not measured here.
+    if (format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) {
         for (Line& line : lines) {
             if (layout.Width(line.text) <= available)
                 continue;

@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
@@ -54,64 +55,97 @@ QTextOption LineOption(bool rightToLeft, bool wrap) {
     return option;
 }
 
+// Where a start of the text may end for a search that looks at no more than a start of it: the length of the first
+// `limit` units, moved back so that it does not end between the two halves of a surrogate pair.
+qsizetype StartLength(QStringView text, qsizetype limit) {
+    if (limit >= text.size())
+        return text.size();
+    return limit > 0 && text[limit].isLowSurrogate() ? limit - 1 : limit;
+}
+
+// The first start a growing search looks at: about what a line of a narrow box shows.
+constexpr qsizetype kFirstStart = 64;
+
 class Trimmer {
 public:
     Trimmer(const QFont& font, qreal scale) : metrics_(font), scale_(scale) {}
 
-    qreal Width(const QString& text) const { return metrics_.horizontalAdvance(text) * scale_; }
+    qreal Width(QStringView text) const { return metrics_.horizontalAdvance(text.toString()) * scale_; }
 
     // Cuts text to fit the width the way the trimming mode says; forced adds the ellipsis even when all of the
-    // text fits, because more text follows that is not shown.
-    QString Trim(const QString& text, qreal avail, StringTrimming mode, bool forced) const {
-        if (!forced && Width(text) <= avail + 1e-3)
-            return text;
+    // text fits, because more text follows that is not shown. The searches look at a start of the text that grows
+    // until it no longer fits, so they cost what the width shows, not what the text holds.
+    QString Trim(QStringView text, qreal avail, StringTrimming mode, bool forced) const {
+        if (mode == StringTrimmingNone || (!forced && Fits(text, avail)))
+            return text.toString();
         switch (mode) {
-            case StringTrimmingNone:
-                return text;
             case StringTrimmingCharacter:
-                return Prefix(text, avail, Graphemes(text), QString());
+                return Prefix(text, avail, &Graphemes, QString());
             case StringTrimmingWord: {
-                QString cut = Prefix(text, avail, WordEnds(text), QString());
-                return cut.isEmpty() ? Prefix(text, avail, Graphemes(text), QString()) : cut;
+                QString cut = Prefix(text, avail, &WordEnds, QString());
+                return cut.isEmpty() ? Prefix(text, avail, &Graphemes, QString()) : cut;
             }
             case StringTrimmingEllipsisWord: {
-                QString cut = Prefix(text, avail, WordEnds(text), QString(kEllipsis));
-                return cut.isEmpty() ? Prefix(text, avail, Graphemes(text), QString(kEllipsis)) : cut;
+                QString cut = Prefix(text, avail, &WordEnds, QString(kEllipsis));
+                return cut.isEmpty() ? Prefix(text, avail, &Graphemes, QString(kEllipsis)) : cut;
             }
             case StringTrimmingEllipsisPath:
                 if (!forced)
-                    return metrics_.elidedText(text, Qt::ElideMiddle, avail / scale_);
+                    return metrics_.elidedText(text.toString(), Qt::ElideMiddle, avail / scale_);
                 [[fallthrough]];
             case StringTrimmingEllipsisCharacter:
             default:
-                return Prefix(text, avail, Graphemes(text), QString(kEllipsis));
+                return Prefix(text, avail, &Graphemes, QString(kEllipsis));
         }
     }
 
 private:
-    static std::vector<int> Graphemes(const QString& text) {
+    using Cuts = std::vector<int> (*)(QStringView part, bool whole);
+
+    // Whether all of the text fits: a start that is already too wide answers for the whole.
+    bool Fits(QStringView text, qreal avail) const {
+        for (qsizetype limit = kFirstStart;; limit *= 2) {
+            const qsizetype length = StartLength(text, limit);
+            const bool fits = Width(text.left(length)) <= avail + 1e-3;
+            if (!fits || length == text.size())
+                return fits;
+        }
+    }
+    // The grapheme ends of a start of the text; where the start is not the whole text its own end is no cut.
+    static std::vector<int> Graphemes(QStringView part, bool whole) {
         std::vector<int> cuts;
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
-                                        static_cast<std::size_t>(text.size()));
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(part.utf16()),
+                                        static_cast<std::size_t>(part.size()));
         for (std::size_t end : platform::GraphemeEndsUtf16(units))
             cuts.push_back(int(end));
+        if (!whole && !cuts.empty() && cuts.back() == int(part.size()))
+            cuts.pop_back();
         return cuts;
     }
     // Positions just after a word: the next character is a space or the text ends.
-    static std::vector<int> WordEnds(const QString& text) {
+    static std::vector<int> WordEnds(QStringView part, bool whole) {
         std::vector<int> cuts;
-        for (qsizetype i = 1; i <= text.size(); ++i) {
-            if (!text[i - 1].isSpace() && (i == text.size() || text[i].isSpace()))
+        for (qsizetype i = 1; i <= part.size(); ++i) {
+            if (!part[i - 1].isSpace() && (i == part.size() ? whole : part[i].isSpace()))
                 cuts.push_back(int(i));
         }
         return cuts;
     }
-    // The longest cut (plus suffix) that fits; empty when none does.
-    QString Prefix(const QString& text, qreal avail, const std::vector<int>& cuts, const QString& suffix) const {
+    // The longest cut (plus suffix) that fits; empty when none does. The cuts are sought in a start of the text
+    // that doubles until it is too wide itself: no cut beyond it can fit then.
+    QString Prefix(QStringView text, qreal avail, Cuts cutsOf, const QString& suffix) const {
+        std::vector<int> cuts;
+        for (qsizetype limit = kFirstStart;; limit *= 2) {
+            const qsizetype length = StartLength(text, limit);
+            const bool whole = length == text.size();
+            cuts = cutsOf(text.left(length), whole);
+            if (whole || Width(text.left(length).toString() + suffix) > avail + 1e-3)
+                break;
+        }
         int lo = 0, hi = int(cuts.size()) - 1, best = -1;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            const QString candidate = WithoutTrailingSpaces(text.left(cuts[mid])) + suffix;
+            const QString candidate = WithoutTrailingSpaces(text.left(cuts[mid]).toString()) + suffix;
             if (Width(candidate) <= avail + 1e-3) {
                 best = mid;
                 lo = mid + 1;
@@ -121,7 +155,7 @@ private:
         }
         if (best < 0)
             return suffix.isEmpty() || Width(suffix) > avail + 1e-3 ? QString() : suffix;
-        return WithoutTrailingSpaces(text.left(cuts[best])) + suffix;
+        return WithoutTrailingSpaces(text.left(cuts[best]).toString()) + suffix;
     }
 
     QFontMetricsF metrics_;
@@ -147,6 +181,56 @@ void SingleLine(QTextLayout& layout, const TextLayoutResult& result, const QStri
     if (line.isValid())
         line.setLineWidth(kUnbounded);
     layout.endLayout();
+}
+
+// The lines of a paragraph that is not wrapped: it breaks only after a line separator, as the toolkit breaks it.
+void LayOutUnwrapped(const QString& text, qsizetype pos, qsizetype end, std::size_t wanted, std::vector<RawLine>& raw) {
+    for (qsizetype from = pos; raw.size() < wanted;) {
+        qsizetype to = from;
+        while (to < end && text[to] != QChar::LineSeparator)
+            ++to;
+        if (to == end) {
+            raw.push_back({int(from), int(end - from), int(end)});
+            return;
+        }
+        raw.push_back({int(from), int(to + 1 - from), int(end)});
+        from = to + 1;
+    }
+}
+
+// The lines of a paragraph wrapped at the width (toolkit units), no more than wanted in all. The toolkit lays out a
+// piece of the paragraph at a time, about what the lines asked for hold: a line counts only when it ends well before
+// the end of its piece (where the rest of the paragraph could still change the break), else the piece doubles.
+void LayOutWrapped(const QString& text, qsizetype pos, qsizetype end, const QFont& font, const QTextOption& option,
+                   qreal width, std::size_t wanted, std::vector<RawLine>& raw) {
+    // Breaks and shaping look a few characters ahead at most.
+    constexpr qsizetype kLookAhead = 16;
+    const qreal perCharacter = std::max<qreal>(1, QFontMetricsF(font).averageCharWidth());
+    qsizetype piece = std::max<qsizetype>(256, qsizetype(std::min<qreal>(width / perCharacter, 1e6)) * 2);
+    QTextLayout layout;
+    layout.setFont(font);
+    layout.setTextOption(option);
+    while (pos < end && raw.size() < wanted) {
+        qsizetype to = StartLength(QStringView(text).mid(pos, end - pos), piece) + pos;
+        const bool last = to == end;
+        layout.setText(text.mid(pos, to - pos));
+        layout.beginLayout();
+        qsizetype next = pos;
+        for (QTextLine line = layout.createLine(); line.isValid() && raw.size() < wanted; line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype lineEnd = pos + line.textStart() + line.textLength();
+            if (!last && lineEnd + kLookAhead > to)
+                break;
+            raw.push_back({int(pos + line.textStart()), line.textLength(), int(end)});
+            next = lineEnd;
+        }
+        layout.endLayout();
+        if (next == pos && !last)
+            piece *= 2;
+        if (last && next == pos)
+            break;  // nothing more to lay out (cannot happen for text that is not empty)
+        pos = next;
+    }
 }
 
 }  // namespace
@@ -176,23 +260,29 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
     const bool wrap = boundedW && !(flags & StringFormatFlagsNoWrap);
     const bool trailingSpaces = (flags & StringFormatFlagsMeasureTrailingSpaces) != 0;
 
+    // Lines below the box are not laid out: one more than the box shows tells that the text goes on.
+    std::size_t wanted = std::numeric_limits<std::size_t>::max();
+    int fitting = std::numeric_limits<int>::max();
+    if (boundedH && result.lineSpacing > 0) {
+        const qreal fit = box.height() / result.lineSpacing;
+        // Without LineLimit the last line may show in part, as on the platform.
+        fitting = std::max(
+            0, (flags & StringFormatFlagsLineLimit) ? int(std::floor(fit + 0.02)) : int(std::ceil(fit - 0.02)));
+        wanted = std::size_t(fitting) + 1;
+    }
+
     // Paragraphs end at CR LF, CR or LF; each is broken into lines at the available width.
     std::vector<RawLine> raw;
-    for (qsizetype pos = 0; pos <= text.size();) {
+    for (qsizetype pos = 0; pos <= text.size() && raw.size() < wanted;) {
         qsizetype end = pos;
         while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
             ++end;
         if (end == pos) {
             raw.push_back({int(pos), 0, int(end)});
+        } else if (!wrap) {
+            LayOutUnwrapped(text, pos, end, wanted, raw);
         } else {
-            QTextLayout paragraph(text.mid(pos, end - pos), result.font);
-            paragraph.setTextOption(LineOption(result.rightToLeft, wrap));
-            paragraph.beginLayout();
-            for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine()) {
-                line.setLineWidth(wrap ? avail / s : kUnbounded);
-                raw.push_back({int(pos + line.textStart()), line.textLength(), int(end)});
-            }
-            paragraph.endLayout();
+            LayOutWrapped(text, pos, end, result.font, LineOption(result.rightToLeft, true), avail / s, wanted, raw);
         }
         if (end >= text.size())
             break;
@@ -204,14 +294,7 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
     if (text.isEmpty())
         raw.clear();
 
-    int visible = int(raw.size());
-    if (boundedH && result.lineSpacing > 0) {
-        const qreal fit = box.height() / result.lineSpacing;
-        // Without LineLimit the last line may show in part, as on the platform.
-        const int lines =
-            (flags & StringFormatFlagsLineLimit) ? int(std::floor(fit + 0.02)) : int(std::ceil(fit - 0.02));
-        visible = std::clamp(lines, 0, visible);
-    }
+    const int visible = std::min(fitting, int(raw.size()));
     const bool cut = visible < int(raw.size());
     const StringTrimming trimming = format->GetTrimming();
 
@@ -225,11 +308,14 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
         TextLine line;
         line.start = r.start;
         line.length = r.length;
-        QString shown = text.mid(r.start, r.length);
+        const QStringView all(text);
+        QString shown;
         if (i == visible - 1 && cut && trimming != StringTrimmingNone) {
-            shown = trimmer.Trim(text.mid(r.start, r.paragraphEnd - r.start), avail, trimming, true);
+            shown = trimmer.Trim(all.mid(r.start, r.paragraphEnd - r.start), avail, trimming, true);
         } else if (!wrap && boundedW && trimming != StringTrimmingNone) {
-            shown = trimmer.Trim(shown, avail, trimming, false);
+            shown = trimmer.Trim(all.mid(r.start, r.length), avail, trimming, false);
+        } else {
+            shown = text.mid(r.start, r.length);
         }
         line.text = trailingSpaces ? shown : WithoutTrailingSpaces(shown);
         line.width = trimmer.Width(line.text);

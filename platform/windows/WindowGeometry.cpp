@@ -373,6 +373,24 @@ void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
     }
 }
 
+// No window is larger than the screens together: nothing of it could show, and its surface would hold the pixels.
+void LimitToScreens(const WindowRecord* rec, WINDOWPOS& wp) {
+    if (!IsTopLevel(rec))
+        return;
+    const RECT screens = VirtualScreenRect();
+    wp.cx = std::min(wp.cx, int(screens.right - screens.left));
+    wp.cy = std::min(wp.cy, int(screens.bottom - screens.top));
+}
+
+// A hidden window holds no surface: it is made again, and painted whole, when the window shows. What a layered
+// window was given to show stays, as nothing would paint it again.
+void ReleaseSurface(WindowRecord* rec) {
+    if (rec->visible || rec->layeredContent || rec->surface.isNull())
+        return;
+    EndPainter(&rec->surface);
+    rec->surface = QImage();
+}
+
 }  // namespace
 
 
@@ -394,6 +412,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         SendDirect(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!(rec = FindLive(hwnd))) return FALSE;
     }
+    LimitToScreens(rec, wp);
     RECT oldWindow = rec->window;
     RECT oldClient = rec->client;
     const QPoint oldClientOrigin = ClientOriginOnScreen(rec);
@@ -439,10 +458,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (show || hide) {
         rec->visible = show;
         if (show) {
+            ResizeSurface(rec);
             RepaintWhole(rec);
             if (!(rec = FindLive(hwnd))) return TRUE;
         }
         SyncWidgetVisibility(rec);
+        if (hide)
+            ReleaseSurface(rec);
     }
     if (!(wp.flags & SWP_NOACTIVATE) && IsTopLevel(rec) && rec->visible && !(wp.flags & SWP_HIDEWINDOW) &&
         !(rec->exStyle & WS_EX_NOACTIVATE)) {

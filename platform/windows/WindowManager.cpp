@@ -611,6 +611,12 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             rec->style = ss.styleNew & ~WS_VISIBLE;
             if (visible != rec->visible) {
                 rec->visible = visible;
+                if (visible && rec->surface.isNull() && !rec->messageOnly) {
+                    // Hidden before, the window let its surface go: a new one is painted whole.
+                    ResizeSurface(rec);
+                    InvalidateWindowRegion(rec, QRegion(rec->surface.rect()), true);
+                    InvalidateNonClient(rec);
+                }
                 SyncWidgetVisibility(rec);
             }
             SendDirect(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));

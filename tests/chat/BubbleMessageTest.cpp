@@ -128,6 +128,43 @@ TEST(BubbleMessage, TemplatesPreviewsAndEscapingOfReceivedContent) {
     CVorbelListCtrl::ReleaseSharedCaches();
 }
 
+// A long text keeps only the start a row and its tip can show, ending between whole characters, whatever arrives.
+TEST(BubbleMessage, ChatListPreviewKeepsTheStartOfALongTextInWholeCharacters) {
+    LangTexts texts;
+    const std::size_t limit = kChatListPreviewLength;
+    const std::wstring fill(limit - 1, L'a');
+    tagLinkMessage longLink;
+    longLink.name = std::wstring(1'000'000, L'n');
+    struct Case {
+        const char* what;
+        std::function<CString()> make;
+        std::wstring expected;
+    };
+    const auto text = [](std::wstring t) { return [t] { return MakeChatListPreview('T', t.c_str(), nullptr); }; };
+    const Case cases[] = {
+        {"20 brackets stay whole", text(std::wstring(10, L'(') + std::wstring(10, L')')),
+         std::wstring(10, L'(') + std::wstring(10, L')')},
+        {"40,000 brackets", text(std::wstring(20'000, L'(') + std::wstring(20'000, L')')), std::wstring(limit, L'(')},
+        {"1,000,000 brackets", text(std::wstring(500'000, L'(') + std::wstring(500'000, L')')),
+         std::wstring(limit, L'(')},
+        {"exactly the limit stays whole", text(fill + L"b"), fill + L"b"},
+        {"entities count as the characters they stand for", text(fill + L"&amp;" + L"zzz"), fill + L"&"},
+        {"a letter with its mark across the limit goes whole", text(fill + L"e\u0301zzz"), fill},
+        {"a flag across the limit goes whole", text(fill + L"\U0001F1F0\U0001F1F7zzz"), fill},
+        {"a family across the limit goes whole", text(fill + L"\U0001F468\u200D\U0001F469\u200D\U0001F467"), fill},
+        {"a contact", [&] { return MakeChatListPreview('C', std::wstring(40'000, L'k').c_str(), nullptr); },
+         std::wstring(limit, L'k')},
+        {"a link's long name keeps the content word", [&] { return MakeChatListPreview('3', L"x", &longLink); },
+         std::wstring(limit - 10, L'n') + L" [content]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring preview = W(c.make());
+        EXPECT_LE(preview.size(), limit);
+        EXPECT_EQ(preview, c.expected);
+    }
+}
+
 TEST(BubbleMessage, ReceivedTextShowsAsTypedThroughTheBubbleEngine) {
     MemoryDc dc;
     PictureFolder folder;

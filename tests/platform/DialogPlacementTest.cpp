@@ -95,10 +95,12 @@ TEST(DialogPlacement, ADialogAndThePopupBesideItStayOnTheWorkArea) {
     EXPECT_EQ(WindowRect(later.popup).left, WindowRect(later).right);
     later.DestroyWindow();
 
-    // Higher than the work area: only the side moves.
+    // Higher than the work area: only the side moves. No window is higher than the screens, so where the work area
+    // fills the screen the dialog is as high as both and moves onto it.
     PlacedDialog tall(CPoint(work.right - 100, work.top - 5), CSize(200, work.Height() + 40), false);
     ASSERT_TRUE(tall.Create(kPlacedDialogId));
-    EXPECT_EQ(WindowRect(tall).TopLeft(), CPoint(work.right - 200, work.top - 5));
+    const bool higher = WindowRect(tall).Height() > work.Height();
+    EXPECT_EQ(WindowRect(tall).TopLeft(), CPoint(work.right - 200, higher ? work.top - 5 : work.top));
     tall.DestroyWindow();
 }
 

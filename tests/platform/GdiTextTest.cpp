@@ -133,6 +133,31 @@ TEST(GdiText, EllipsesShortenWhatIsDrawn) {
     }
 }
 
+// Measuring with an ellipsis flag reports the width of what drawing shows, however long the unbreakable word.
+TEST(GdiText, MeasuringWithAnEllipsisReportsWhatIsDrawn) {
+    Canvas canvas(10, 10);
+    FontScope font(canvas.dc, L"굴림", -12);
+    const QFont& f = font.Font();
+    const UINT formats[] = {DT_WORDBREAK | DT_WORD_ELLIPSIS, DT_SINGLELINE | DT_END_ELLIPSIS,
+                            DT_SINGLELINE | DT_WORD_ELLIPSIS};
+    for (const std::size_t length : {std::size_t(20), std::size_t(40'000), std::size_t(1'000'000)}) {
+        const std::wstring text = std::wstring(length / 2, L'(') + std::wstring(length / 2, L')');
+        for (const UINT format : formats) {
+            SCOPED_TRACE(testing::Message() << length << " characters, format " << std::hex << format);
+            RECT measured{0, 0, 400, 1000};
+            DrawTextW(canvas.dc, text.c_str(), -1, &measured, format | DT_CALCRECT | DT_NOPREFIX);
+            std::wstring buffer = text + std::wstring(5, L'\0');
+            RECT drawnRect{0, 0, 400, 1000};
+            DrawTextExW(canvas.dc, buffer.data(), static_cast<int>(text.size()), &drawnRect,
+                        format | DT_NOPREFIX | DT_MODIFYSTRING, nullptr);
+            const QString drawn = QString::fromWCharArray(buffer.c_str());
+            EXPECT_EQ(measured.right - measured.left, Advance(f, drawn));
+            EXPECT_LE(measured.right - measured.left, 400);
+            EXPECT_EQ(drawn.endsWith(QStringLiteral("...")), length > 20);
+        }
+    }
+}
+
 TEST(GdiText, AlignmentPlacesTheLineLikeTextOutAtTheComputedPoint) {
     const wchar_t* text = L"한글 Ag";
     struct Case {

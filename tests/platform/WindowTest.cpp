@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -289,6 +291,50 @@ TEST_F(WindowTest, ShowStatesAndActivation) {
     window.ShowWindow(SW_HIDE);
     EXPECT_FALSE(window.IsWindowVisible());
     EXPECT_NE(::GetActiveWindow(), window.m_hWnd);
+}
+
+// A window asked to be wider or higher than the screens takes their size, and its surface no more; a hidden window
+// lets its surface go and has a fresh one, painted whole, when it shows again.
+TEST_F(WindowTest, NoWindowIsLargerThanTheScreensAndAHiddenOneHoldsNoSurface) {
+    ASSERT_TRUE(window.CreateTopLevel(0, 0, 100, 60));
+    window.ShowWindow(SW_SHOWNA);
+    const int screensWide = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int screensHigh = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const auto surface = [&] { return platform::detail::Find(window.m_hWnd)->surface.size(); };
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{200, 40}, {40'000, 40}, {1'000'000, 40}, {300, 1'000'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        window.SetWindowPos(nullptr, -1000, 10, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect rect;
+        window.GetWindowRect(&rect);
+        EXPECT_EQ(rect.Width(), std::min(c.width, screensWide));
+        EXPECT_EQ(rect.Height(), std::min(c.height, screensHigh));
+        EXPECT_EQ(surface(), QSize(rect.Width(), rect.Height()));
+
+        window.ShowWindow(SW_HIDE);
+        EXPECT_TRUE(surface().isEmpty());
+        window.ShowWindow(SW_SHOWNA);
+        EXPECT_EQ(surface(), QSize(rect.Width(), rect.Height()));
+    }
+    window.SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::pair<const char*, std::function<void()>> shows[] = {
+        {"shown", [&] { window.ShowWindow(SW_SHOWNA); }},
+        {"shown by its style",
+         [&] { ::SetWindowLongPtrW(window.m_hWnd, GWL_STYLE, LONG_PTR(window.GetStyle() | WS_VISIBLE)); }},
+    };
+    for (const auto& [how, show] : shows) {
+        SCOPED_TRACE(how);
+        window.ShowWindow(SW_HIDE);
+        show();
+        EXPECT_EQ(surface(), QSize(200, 150));
+        window.UpdateWindow();
+        const QImage grab = Grab(window.m_hWnd);
+        SaveGrab(grab, "window_shown_again");
+        EXPECT_EQ(RgbAt(grab, 100, 100), 0x00C800u) << "painted whole when shown again";
+    }
 }
 
 TEST(WindowResize, AChildResizedWithoutARedrawRepaintsWithItsResizedParent) {

@@ -19,7 +19,8 @@ using ui_testing::RecorderWnd;
 
 namespace {
 
-constexpr int kAvailW = 1920, kAvailH = 1080;
+// An available area whose dialog fits the test screen: no window is larger than the screens.
+constexpr int kAvailW = 760, kAvailH = 600;
 
 // A picture whose left half is red and right half blue.
 QImage Halves(int w, int h) {
@@ -93,29 +94,29 @@ struct Placement {
 }  // namespace
 
 TEST(ImageSizeDlg, StartsOverTheAvailableAreaAndScalesThePictureWithItsProportions) {
-    // The area for an available height of 1080: H0 = 1020, W0 = 1360.
+    // The area for an available height of 600: H0 = 540, W0 = 720.
     struct Case {
         int w, h;
         int tile;
         float sw, sh;  // the picture's size in the starting area
     };
     const Case cases[] = {
-        {400, 300, 0, 400, 300},     // smaller than the area: its natural size
-        {80, 600, 1, 80, 600},       // narrow: tiled
-        {2720, 1020, 0, 1360, 510},  // wider than the area
-        {1000, 2040, 0, 500, 1020},  // higher than the area
-        {1500, 3000, 0, 510, 1020},  // wider and much higher: fitted by its height
+        {400, 300, 0, 400, 300},   // smaller than the area: its natural size
+        {80, 500, 1, 80, 500},     // narrow: tiled
+        {1440, 540, 0, 720, 270},  // wider than the area
+        {500, 1080, 0, 250, 540},  // higher than the area
+        {750, 1500, 0, 270, 540},  // wider and much higher: fitted by its height
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         TempHome home;
         Placement p(home, Halves(c.w, c.h));
-        EXPECT_EQ(p.Rect(p.dialog), CRect(280, 10, 1700, 1040));
+        EXPECT_EQ(p.Rect(p.dialog), CRect(20, 10, 800, 560));
         EXPECT_EQ(p.dialog->m_bTile, c.tile);
-        EXPECT_NEAR(1360 * p.dialog->m_fWidthScale, c.sw, 0.5);
-        EXPECT_NEAR(1020 * p.dialog->m_fHeightScale, c.sh, 0.5);
+        EXPECT_NEAR(720 * p.dialog->m_fWidthScale, c.sw, 0.5);
+        EXPECT_NEAR(540 * p.dialog->m_fHeightScale, c.sh, 0.5);
         // The miniature starts on the picture's top-left corner.
-        EXPECT_EQ(p.Rect(p.dialog->m_pPreview).TopLeft(), CPoint(335, 15));
+        EXPECT_EQ(p.Rect(p.dialog->m_pPreview).TopLeft(), CPoint(75, 15));
     }
 }
 
@@ -204,7 +205,7 @@ TEST(ImageSizeDlg, ApplySavesThePictureUnderTheMiniatureAndReportsIt) {
 
 TEST(ImageSizeDlg, SavedPicturesHaveTheirLimits) {
     TempHome home;
-    // A small picture: at least 200 x 200 once, tiled at most 800 high.
+    // A small picture: at least 200 x 200 once, tiled over the frame's picture area.
     {
         Placement p(home, Halves(120, 90));
         p.dialog->m_bTile = 0;
@@ -219,7 +220,7 @@ TEST(ImageSizeDlg, SavedPicturesHaveTheirLimits) {
     ClickClient(p.handle(), POINT{25, 95});
     ASSERT_TRUE(p.Closed(IDOK));
     QImage tiled(QString::fromStdWString(p.owner.path.GetString()));
-    EXPECT_EQ(tiled.size(), QSize(1360, 800));
+    EXPECT_EQ(tiled.size(), QSize(720, 540));
     // Tiles repeat every 120 x 90 pixels from the picture area's corner.
     EXPECT_EQ(RgbAt(tiled, 10, 10), 0xFF0000u);
     EXPECT_EQ(RgbAt(tiled, 70, 10), 0x0000FFu);

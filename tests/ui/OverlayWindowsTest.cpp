@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include <QLineEdit>
@@ -120,6 +121,55 @@ TEST(DialogTip, ShowsUnderThePointerInsideTheWorkAreaAndGoesWhenThePointerLeaves
         EXPECT_TRUE(WaitFor([&] { return !tip.IsWindowVisible(); }, 2000));
     }
     tip.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// However long the text and wherever the pointer, the tip is no wider than 400 pixels and stays inside the work
+// area: an unbreakable word ends with an ellipsis, lines beyond the work area's height are left out.
+TEST(DialogTip, ALongTextFitsTheWorkArea) {
+    TempHome home;
+    TestSkin skin(home);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTopLevel(work));
+    const auto brackets = [](std::size_t n) { return std::wstring(n / 2, L'(') + std::wstring(n - n / 2, L')'); };
+    std::wstring lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += L"줄 " + std::to_wstring(i) + L"\r\n";
+    struct Case {
+        const char* name;
+        std::wstring text;
+        POINT pointer;  // in the owner's client area
+    };
+    const LONG right = work.right - work.left - 5, bottom = work.bottom - work.top - 5;
+    const Case cases[] = {
+        {"20 brackets at the right edge", brackets(20), {right, 20}},
+        {"40,000 brackets at the right edge", brackets(40'000), {right, 20}},
+        {"1,000,000 brackets at the left edge", brackets(1'000'000), {5, 20}},
+        {"2,000 lines at the bottom", lines, {200, bottom}},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDialogTip tip;
+        ASSERT_TRUE(tip.Create(&owner));
+        const RECT around{c.pointer.x - 10, c.pointer.y - 10, c.pointer.x + 10, c.pointer.y + 10};
+        POINT screen = c.pointer;
+        owner.ClientToScreen(&screen);
+        ::SetCursorPos(screen.x, screen.y);
+        tip.ShowTip(c.text.c_str(), around);
+        ASSERT_TRUE(tip.IsWindowVisible());
+        CRect rect;
+        tip.GetWindowRect(&rect);
+        EXPECT_LE(rect.Width(), 400);
+        EXPECT_GE(rect.left, work.left);
+        EXPECT_GE(rect.top, work.top);
+        EXPECT_LE(rect.right, work.right);
+        EXPECT_LE(rect.bottom, work.bottom);
+        testing_support::SaveGrab(testing_support::Grab(tip.m_hWnd), QString("dialogtip_long_%1").arg(++shot));
+        tip.DestroyWindow();
+    }
     owner.DestroyWindow();
 }
 
