@@ -13,7 +13,7 @@
 // Talking to X11 needs libxcb; a build without it keeps to the toolkit.
 #if QT_CONFIG(xcb) && defined(VORBEL_HAVE_XCB)
 #define VORBEL_ASK_X11 1
-#include <xcb/xcb.h>
+#include "platform/windows/X11Connection.h"
 #else
 #define VORBEL_ASK_X11 0
 #endif
@@ -21,21 +21,15 @@
 namespace platform::detail {
 
 #if VORBEL_ASK_X11
-namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* Connection() {
+xcb_connection_t* X11Connection() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
+
+namespace {
 
 // Atoms keep their number for the life of the display connection; windows are touched on the GUI thread only.
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
@@ -47,7 +41,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     }
     if (auto it = cache.find(name); it != cache.end())
         return it->second;
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     if (!reply)
         return XCB_ATOM_NONE;
@@ -62,7 +56,7 @@ struct Tree {
 };
 
 std::optional<Tree> TreeOf(xcb_connection_t* connection, xcb_window_t window) {
-    const Reply<xcb_query_tree_reply_t> reply(
+    const X11Reply<xcb_query_tree_reply_t> reply(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!reply)
         return std::nullopt;
@@ -74,7 +68,7 @@ std::optional<Tree> TreeOf(xcb_connection_t* connection, xcb_window_t window) {
 
 bool X11SetStaysAbove(std::uintptr_t window, bool above, bool mapped) {
 #if VORBEL_ASK_X11
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !window)
         return false;
     const auto id = static_cast<xcb_window_t>(window);
@@ -100,7 +94,7 @@ bool X11SetStaysAbove(std::uintptr_t window, bool above, bool mapped) {
     } else {
         // The other states the window has (set by the toolkit) stay as they are.
         std::vector<xcb_atom_t> atoms;
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
         if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
             const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -126,7 +120,7 @@ bool X11SetStaysAbove(std::uintptr_t window, bool above, bool mapped) {
 
 std::optional<std::vector<int>> X11StackingRanks(const std::vector<std::uintptr_t>& windows) {
 #if VORBEL_ASK_X11
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     std::vector<int> ranks(windows.size(), -1);
@@ -149,7 +143,7 @@ std::optional<std::vector<int>> X11StackingRanks(const std::vector<std::uintptr_
     }
     if (root == XCB_WINDOW_NONE)
         return ranks;
-    const Reply<xcb_query_tree_reply_t> reply(
+    const X11Reply<xcb_query_tree_reply_t> reply(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
     if (!reply)
         return ranks;

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 
 #if QT_CONFIG(xcb) && defined(VORBEL_HAVE_XCB)
 #define VORBEL_TEST_X11 1
-#include <xcb/xcb.h>
+#include "platform/windows/X11Connection.h"
 #else
 #define VORBEL_TEST_X11 0
 #endif
@@ -21,36 +20,27 @@
 namespace testing_support {
 
 #if VORBEL_TEST_X11
+using platform::detail::X11Connection;
+using platform::detail::X11Reply;
+
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* Connection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t Root(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
 xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
 // The 32-bit values of a property of the window.
 std::vector<std::uint32_t> Property(XWindow window, const std::string& name, xcb_atom_t type) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !window)
         return {};
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, Atom(connection, name), type, 0, 1024), nullptr));
     if (!reply || reply->format != 32)
         return {};
@@ -61,7 +51,7 @@ std::vector<std::uint32_t> Property(XWindow window, const std::string& name, xcb
 }  // namespace
 
 int WmState(XWindow window) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return 0;
     const std::vector<std::uint32_t> state = Property(window, "WM_STATE", Atom(connection, "WM_STATE"));
@@ -76,7 +66,7 @@ bool WaitForDesktop(const std::function<bool()>& cond, int timeoutMs) {
         [&] {
             if (cond())
                 return true;
-            xcb_connection_t* connection = Connection();
+            xcb_connection_t* connection = X11Connection();
             if (connection && sinceNudge.elapsed() > 250) {
                 ++count;
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, Root(connection),
@@ -90,9 +80,9 @@ bool WaitForDesktop(const std::function<bool()>& cond, int timeoutMs) {
 }
 
 XWindow FrameOf(XWindow window) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     for (int depth = 0; connection && window && depth < 8; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(
+        const X11Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
         if (!tree)
             return 0;
@@ -104,10 +94,10 @@ XWindow FrameOf(XWindow window) {
 }
 
 std::vector<XWindow> Stacking() {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return {};
-    const Reply<xcb_query_tree_reply_t> tree(
+    const X11Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, Root(connection)), nullptr));
     if (!tree)
         return {};
@@ -116,11 +106,11 @@ std::vector<XWindow> Stacking() {
 }
 
 XWindow TopAt(QPoint screen) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return 0;
     const xcb_window_t root = Root(connection);
-    const Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+    const X11Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
         connection,
         xcb_translate_coordinates(connection, root, root, static_cast<int16_t>(screen.x()),
                                   static_cast<int16_t>(screen.y())),
@@ -134,7 +124,7 @@ XWindow TransientFor(XWindow window) {
 }
 
 bool HasNetState(XWindow window, const std::string& state) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return false;
     const std::vector<std::uint32_t> states = Property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
@@ -142,7 +132,7 @@ bool HasNetState(XWindow window, const std::string& state) {
 }
 
 XWindow ActiveWindow() {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return 0;
     const std::vector<std::uint32_t> active = Property(Root(connection), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
