@@ -228,9 +228,7 @@ void ReleaseCaches() {
 
 int main(int argc, char** argv) {
     res::RegisterProgramResources();
-    // The skin and language texts of the build's install folder, beside the benchmark's own folder.
-    const std::string root = std::string(argv[0]).substr(0, std::string(argv[0]).rfind('/') + 1) + "../bin/";
-    theApp.m_strSkinFolder = CString((std::wstring(root.begin(), root.end()) + L"skin/").c_str());
+    UseBuildSkinFolder(argv[0]);
     CMyInfo::GetInstance()->OpenUser(L"+821012345678");
     RatioReporter reporter;
     return RunSkinnedBenchmarks(argc, argv, reporter, &ReleaseCaches);

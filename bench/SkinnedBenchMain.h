@@ -6,8 +6,19 @@
 
 #include <QApplication>
 
+#include <string>
+
+#include "core/VorbelApp.h"
 #include "platform/windows/Application.h"
 #include "ui/ResManager.h"
+
+// Points the skin folder at the build's install folder, beside the benchmark program's own folder, for the skin and
+// language texts.
+inline void UseBuildSkinFolder(const char* argv0) {
+    const std::string program(argv0);
+    const std::string root = program.substr(0, program.rfind('/') + 1) + "../bin/";
+    theApp.m_strSkinFolder = CString((std::wstring(root.begin(), root.end()) + L"skin/").c_str());
+}
 
 // Runs the registered benchmarks through the reporter. releaseCaches, when given, frees what the benchmarks cached
 // before the skin's resources go.
