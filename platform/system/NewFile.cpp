@@ -50,19 +50,28 @@ bool IsPartName(const char* name) {
     return true;
 }
 
-// Guards the two sets below, which every thread that writes files shares.
-std::mutex g_partsLock;
-// The partial files this process is writing, by device and inode. Some file systems keep these locks per process
-// rather than per open file: there a writer's lock would not keep its file from the clean-up of the same process,
-// and closing the clean-up's descriptor could end the lock. So the clean-up never opens a file listed here.
-std::set<std::pair<dev_t, ino_t>> g_ownParts;
-// The folders already cleaned in this run, as named: the clean-up reads the whole folder, so it is done at the
-// first file of a run in each folder. (A name, not the inode: a folder removed and made again may get the same one.)
-std::set<std::string> g_cleanedFolders;
+// What every thread that writes files shares. It is never destroyed: a transfer thread may still end its file while
+// the program's statics are being torn down at exit.
+struct PartsRecord {
+    // Guards the two sets below.
+    std::mutex lock;
+    // The partial files this process is writing, by device and inode. Some file systems keep these locks per process
+    // rather than per open file: there a writer's lock would not keep its file from the clean-up of the same process,
+    // and closing the clean-up's descriptor could end the lock. So the clean-up never opens a file listed here.
+    std::set<std::pair<dev_t, ino_t>> ownParts;
+    // The folders already cleaned in this run, as named: the clean-up reads the whole folder, so it is done at the
+    // first file of a run in each folder. (A name, not the inode: a folder removed and made again may get the same
+    // one.)
+    std::set<std::string> cleanedFolders;
+};
+PartsRecord& Parts() {
+    static PartsRecord* const record = new PartsRecord;
+    return *record;
+}
 
 bool IsOwnPart(const struct stat& status) {
-    std::lock_guard<std::mutex> guard(g_partsLock);
-    return g_ownParts.count({status.st_dev, status.st_ino}) != 0;
+    std::lock_guard<std::mutex> guard(Parts().lock);
+    return Parts().ownParts.count({status.st_dev, status.st_ino}) != 0;
 }
 
 // Removes the partial files of transfers that ended without cleaning up (a killed or crashed program, lost power),
@@ -72,8 +81,8 @@ bool IsOwnPart(const struct stat& status) {
 // through its own descriptor and removed by name within the folder, never through a link.
 void RemoveAbandonedParts(int folder, const std::string& folderName) {
     {
-        std::lock_guard<std::mutex> guard(g_partsLock);
-        if (!g_cleanedFolders.insert(folderName).second)
+        std::lock_guard<std::mutex> guard(Parts().lock);
+        if (!Parts().cleanedFolders.insert(folderName).second)
             return;
     }
     const int listing = ::dup(folder);
@@ -242,8 +251,8 @@ bool CNewFile::Create(const std::wstring& folder) {
         m_lock = lock;
         m_file = {status.st_dev, status.st_ino};
         {
-            std::lock_guard<std::mutex> guard(g_partsLock);
-            g_ownParts.insert(m_file);
+            std::lock_guard<std::mutex> guard(Parts().lock);
+            Parts().ownParts.insert(m_file);
         }
         m_path =
             (folder.empty() || folder.back() == L'/' ? folder : folder + L'/') + QString::fromUtf8(name).toStdWString();
@@ -298,8 +307,8 @@ void CNewFile::Released() {
 void CNewFile::Unlock() {
     if (m_lock >= 0) {
         {
-            std::lock_guard<std::mutex> guard(g_partsLock);
-            g_ownParts.erase(m_file);
+            std::lock_guard<std::mutex> guard(Parts().lock);
+            Parts().ownParts.erase(m_file);
         }
         ::close(m_lock);
         m_lock = -1;
