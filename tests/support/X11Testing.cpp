@@ -139,7 +139,47 @@ XWindow ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+std::optional<std::uint32_t> UserTime(XWindow window) {
+    const std::vector<std::uint32_t> holder = Property(window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> time =
+        Property(holder.empty() ? window : holder.front(), "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+    return time.empty() ? std::nullopt : std::optional<std::uint32_t>(time.front());
+}
+
+ForeignWindow::ForeignWindow(int x, int y, int width, int height) : m_middle(x + width / 2, y + height / 2) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    m_connection = connection;
+    if (xcb_connection_has_error(connection))
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    m_window = xcb_generate_id(connection);
+    const uint32_t values[] = {screen->white_pixel};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, screen->root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    // Placed where it asks to be, as a program that remembers its place is.
+    const uint32_t hints[18] = {1 | 4};  // the position is the user's and the program's
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
+    xcb_map_window(connection, m_window);
+    xcb_flush(connection);
+}
+
+ForeignWindow::~ForeignWindow() {
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    if (m_window)
+        xcb_destroy_window(connection, m_window);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
 #else
+
+std::optional<std::uint32_t> UserTime(XWindow) {
+    return std::nullopt;
+}
+ForeignWindow::ForeignWindow(int x, int y, int width, int height) : m_middle(x + width / 2, y + height / 2) {}
+ForeignWindow::~ForeignWindow() = default;
 
 int WmState(XWindow) {
     return 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ XWindow TransientFor(XWindow window);
 bool HasNetState(XWindow window, const std::string& state);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 XWindow ActiveWindow();
+// The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
+// on the window it names for that or on itself); none when it tells none.
+std::optional<std::uint32_t> UserTime(XWindow window);
+// A window of another program: made and mapped through a display connection of its own, gone with the object.
+class ForeignWindow {
+public:
+    ForeignWindow(int x, int y, int width, int height);
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    XWindow Id() const { return m_window; }
+    QPoint Middle() const { return m_middle; }
+
+private:
+    void* m_connection = nullptr;
+    XWindow m_window = 0;
+    QPoint m_middle;
+};
 // Runs xdotool with those arguments on this display while the GUI thread goes on; true when it ended well.
 bool RunXdotool(const QStringList& arguments);
 
