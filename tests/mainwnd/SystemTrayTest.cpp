@@ -391,6 +391,20 @@ TEST_F(SystemTrayXvfbHelper, AWindowBroughtBackFromTheTrayIsActiveAndTakesTheKey
     })) << "the window brought back is not the active one: the window manager calls 0x"
         << std::hex << ActiveWindow() << " active (the window 0x" << frame.Id() << ", the other program's 0x"
         << other.Id() << ")";
+    // Asked as a person's request, with the time of the click on the icon, which is later than the person's click
+    // into the other program.
+    const std::uint32_t otherClick = other.LastClickTime();
+    ASSERT_NE(otherClick, 0u) << "the other program heard no click";
+    int requests = 0;
+    for (const testing_support::ActivationRequest& request : other.ActivationRequests()) {
+        if (request.window != frame.Id())
+            continue;
+        ++requests;
+        EXPECT_EQ(request.source, 2u) << "asked as the program's own wish";
+        EXPECT_GT(static_cast<std::int32_t>(request.time - otherClick), 0)
+            << "asked with a time before the person's click into the other program";
+    }
+    EXPECT_GT(requests, 0) << "the window manager was never asked";
     const std::optional<std::uint32_t> userTime = testing_support::UserTime(frame.Id());
     EXPECT_TRUE(userTime && *userTime != 0) << "the window told its window manager no input asked for it";
 
