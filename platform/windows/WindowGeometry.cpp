@@ -520,6 +520,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             show && IsTopLevel(rec) && !(rec->exStyle & WS_EX_NOACTIVATE) &&
             (!(wp.flags & SWP_NOACTIVATE) || g_showingToActivate == hwnd || GetActiveWindow() == hwnd);
         SyncWidgetVisibility(rec, activating);
+        if (!(rec = FindLive(hwnd)))
+            return TRUE;
         if (hide)
             ReleaseSurface(rec);
         // Made active while it was hidden (brought to the front before it was shown again), the window asks the

@@ -282,12 +282,11 @@ void X11WatchDesktop(X11MappedReceiver receiver) {
     QCoreApplication* application = QCoreApplication::instance();
     if (watch.application == application && watch.connection == connection)
         return;
-    if (watch.connection != connection) {
-        watch.connection = connection;
-        watch.inputExtension = InputExtension(connection);
-        watch.lastInput = XCB_CURRENT_TIME;
-        watch.waiting = XCB_WINDOW_NONE;
-    }
+    // A new application and its display: nothing heard before counts.
+    watch.connection = connection;
+    watch.inputExtension = InputExtension(connection);
+    watch.lastInput = XCB_CURRENT_TIME;
+    watch.waiting = XCB_WINDOW_NONE;
     if (!watch.filter)
         watch.filter = new DesktopEvents;
     application->installNativeEventFilter(watch.filter);
