@@ -18,6 +18,7 @@
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
+#include "platform/windows/X11Stacking.h"
 
 using namespace platform::detail;
 
@@ -130,11 +131,20 @@ bool InputAllowed(HWND hwnd) {
     return false;
 }
 
+}  // namespace
+
 // Asks the desktop to activate the window; its report comes later (see NotifyQtActivation).
-void RequestQtActivation(WindowRecord* rec) {
+void RequestDesktopActivation(WindowRecord* rec) {
+    if (!rec || !rec->frame)
+        return;
     g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
     g_requestedQt.push_back(rec->handle);
     g_requestedAt = GetTickCount64();
+    // On X11 the window manager is asked directly, as it is asked for a person's click on a taskbar, with the time of
+    // the person's last input, once it has mapped the window: the toolkit asks as the program's own wish, which a
+    // window manager may refuse.
+    if (const WId native = rec->frame->internalWinId(); native && X11RequestActivation(native))
+        return;
     // Asked of the native window itself: the toolkit's widget call asks nothing when the window's owner has the
     // focus, taking an owned window for active with its owner.
     if (QWindow* window = rec->frame->windowHandle())
@@ -142,6 +152,8 @@ void RequestQtActivation(WindowRecord* rec) {
     else
         rec->frame->activateWindow();
 }
+
+namespace {
 
 // The window that a modal dialog disabled the top-level window for: the enabled end of the chain of its last active
 // pop-ups (a message box over a dialog that is itself disabled), else a shown enabled window it owns.
@@ -176,7 +188,7 @@ void BringModalForward(HWND top) {
         return;
     RaiseWidget(rec->frame);
     if (recorded && rec->visible && QGuiApplication::focusWindow() != rec->frame->windowHandle())
-        RequestQtActivation(rec);
+        RequestDesktopActivation(rec);
 }
 
 void PostLeave(HWND hwnd, bool nonClient) {
@@ -878,7 +890,7 @@ HWND SetActiveWindow(HWND hwnd) {
             SendDirect(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, t->minimized ? 1 : 0), reinterpret_cast<LPARAM>(old));
         }
         if ((t = FindLive(top)) && t->frame && t->visible && !g_fromQt)
-            RequestQtActivation(t);
+            RequestDesktopActivation(t);
     }
     g_applyingActivation = false;
     return old;

@@ -177,10 +177,48 @@ void SyncStaysAbove(WindowRecord* rec) {
     X11SetStaysAbove(rec->frame->internalWinId(), (rec->exStyle & WS_EX_TOPMOST) != 0, rec->frame->isVisible());
 }
 
-void SyncWidgetVisibility(WindowRecord* rec) {
+namespace {
+
+// Whether the window owns the other one, directly or through windows it owns.
+bool Owns(HWND owner, const WindowRecord* rec) {
+    for (int depth = 0; rec && rec->owner && depth < 16; ++depth) {
+        if (rec->owner == owner)
+            return true;
+        rec = FindLive(rec->owner);
+    }
+    return false;
+}
+
+// The window manager mapped one of the program's windows. When it is a top-level window shown again, the windows it
+// owns that stayed on the screen are told their owner again and stacked above it, lowest first, as the program
+// stacks them.
+void RestackOwnedWindows(std::uintptr_t native) {
+    const std::vector<HWND> tops = TopLevelWindows();
+    HWND owner = nullptr;
+    for (HWND h : tops) {
+        const WindowRecord* rec = FindLive(h);
+        if (rec && rec->frame && rec->frame->internalWinId() == native)
+            owner = h;
+    }
+    if (!owner)
+        return;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const WindowRecord* rec = FindLive(*it);
+        if (!rec || !rec->visible || rec->minimized || !rec->frame || !rec->frame->internalWinId() || !Owns(owner, rec))
+            continue;
+        const WindowRecord* direct = FindLive(rec->owner);
+        if (direct && direct->frame && direct->frame->internalWinId())
+            X11StackAboveOwner(rec->frame->internalWinId(), direct->frame->internalWinId());
+    }
+}
+
+}  // namespace
+
+void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
     if (!rec || !rec->frame) return;
     if (rec->visible) {
         if (IsTopLevel(rec)) {
+            X11WatchDesktop(RestackOwnedWindows);
             // The native window is made before it is mapped, so that its owner and stacking state go with the mapping.
             rec->frame->winId();
             if (rec->owner) {
@@ -194,11 +232,22 @@ void SyncWidgetVisibility(WindowRecord* rec) {
                 }
             }
             SyncStaysAbove(rec);
+            // A window shown to be activated tells the window manager, as it is mapped, that input asked for it (a
+            // user time other than 0), so that it may take the focus at once; the activation itself is asked apart.
+            // Other shows leave the focus where it is.
+            // The toolkit reads the switch from its native window (it copied the widget's attribute there once).
+            QWindow* native = activating && QGuiApplication::platformName() == QLatin1String("xcb")
+                                  ? rec->frame->windowHandle()
+                                  : nullptr;
+            if (native)
+                native->setProperty("_q_showWithoutActivating", false);
             if (rec->minimized) {
                 rec->frame->showMinimized();
             } else {
                 rec->frame->show();
             }
+            if (native)
+                native->setProperty("_q_showWithoutActivating", true);
             // A window manager drops the state of a window it lets go, maybe after the property was set: asked
             // again once the window is mapped.
             if (rec->exStyle & WS_EX_TOPMOST)
@@ -207,6 +256,8 @@ void SyncWidgetVisibility(WindowRecord* rec) {
             rec->frame->show();
         }
     } else {
+        if (IsTopLevel(rec) && rec->frame->internalWinId())
+            X11CancelActivation(rec->frame->internalWinId());
         rec->frame->hide();
     }
 }
@@ -373,6 +424,9 @@ void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
     }
 }
 
+// The window ShowWindow is showing in order to activate it (it shows first, then activates).
+HWND g_showingToActivate = nullptr;
+
 // No window is larger than the screens together: nothing of it could show, and its surface would hold the pixels.
 void LimitToScreens(const WindowRecord* rec, WINDOWPOS& wp) {
     if (!IsTopLevel(rec))
@@ -462,9 +516,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             RepaintWhole(rec);
             if (!(rec = FindLive(hwnd))) return TRUE;
         }
-        SyncWidgetVisibility(rec);
+        const bool activating =
+            show && IsTopLevel(rec) && !(rec->exStyle & WS_EX_NOACTIVATE) &&
+            (!(wp.flags & SWP_NOACTIVATE) || g_showingToActivate == hwnd || GetActiveWindow() == hwnd);
+        SyncWidgetVisibility(rec, activating);
+        if (!(rec = FindLive(hwnd)))
+            return TRUE;
         if (hide)
             ReleaseSurface(rec);
+        // Made active while it was hidden (brought to the front before it was shown again), the window asks the
+        // desktop for the activation now that the desktop can give it.
+        if (show && IsTopLevel(rec) && GetActiveWindow() == hwnd)
+            RequestDesktopActivation(rec);
     }
     if (!(wp.flags & SWP_NOACTIVATE) && IsTopLevel(rec) && rec->visible && !(wp.flags & SWP_HIDEWINDOW) &&
         !(rec->exStyle & WS_EX_NOACTIVATE)) {
@@ -646,8 +709,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (!(rec = FindLive(hwnd))) return wasVisible;
     if (!rec->visible) {
+        const HWND before = g_showingToActivate;
+        g_showingToActivate = activate ? hwnd : nullptr;
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                      SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        g_showingToActivate = before;
     }
     if (activate && (rec = FindLive(hwnd))) {
         SetActiveWindow(hwnd);

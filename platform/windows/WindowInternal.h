@@ -221,7 +221,9 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 QPoint ClientOriginOnScreen(const WindowRecord* rec);
 QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
-void SyncWidgetVisibility(WindowRecord* rec);
+// Shows or hides the window's widgets as the record says. A top-level window shown to be activated (by the program's
+// request or a person's) says so to the desktop as it is mapped.
+void SyncWidgetVisibility(WindowRecord* rec, bool activating = false);
 // Tells the desktop whether the top-level window stays on top (WS_EX_TOPMOST), without making a new native window.
 void SyncStaysAbove(WindowRecord* rec);
 // The desktop (its window manager or taskbar) minimised or restored a top-level window: the record follows.
@@ -269,6 +271,8 @@ struct InputMethodRoute {
 // window (hwnd when none has the focus).
 InputMethodRoute RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
 void NotifyQtActivation(WindowRecord* rec, bool active);
+// Asks the desktop to give the shown top-level window the activation the record gives it.
+void RequestDesktopActivation(WindowRecord* rec);
 // A new dropped-files record for WM_DROPFILES (the receiver frees it with DragFinish).
 HDROP MakeDrop(std::vector<std::wstring> files, POINT clientPoint);
 void ForgetWindowInInput(HWND hwnd);

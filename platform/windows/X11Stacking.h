@@ -1,5 +1,6 @@
-// Stacking of top-level windows on an X11 desktop, told to and asked of the X server directly: the toolkit changes a
-// window's "stays on top" state only by making a new native window, and does not say how its windows are stacked.
+// Stacking and activation of top-level windows on an X11 desktop, told to and asked of the X server directly: the
+// toolkit changes a window's "stays on top" state only by making a new native window, does not say how its windows
+// are stacked, and asks for an activation as the program's own wish, with the time of whatever it heard last.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,28 @@ bool X11SetStaysAbove(std::uintptr_t window, bool above, bool mapped);
 // For each native top-level window, its place in the display's stacking order (a larger number is higher; -1 when the
 // window is not on the display); no answer when the program does not run on X11.
 std::optional<std::vector<int>> X11StackingRanks(const std::vector<std::uintptr_t>& windows);
+
+// Called with the native window each time the window manager maps one of the program's windows (shown, or shown
+// again after it was withdrawn). Runs on the GUI thread from inside the toolkit's event handling: it talks to the X
+// server only, never to the toolkit.
+using X11MappedReceiver = void (*)(std::uintptr_t window);
+
+// Starts following the display for what the calls below need: the X server time of the last key or button press the
+// program received, and the mapping of its windows, which goes to the receiver. Called before a top-level window is
+// shown; nothing without X11.
+void X11WatchDesktop(X11MappedReceiver receiver);
+
+// Asks the window manager to activate the native top-level window as a person's request is passed on (by a taskbar),
+// with the time of the last key or button press the program received, once the window manager has mapped the window
+// (it ignores a request for a window it does not hold yet). False when the program does not run on X11, the window
+// manager offers no activation, or no input has come yet: the caller asks the toolkit instead.
+bool X11RequestActivation(std::uintptr_t window);
+// Drops an activation that still waits for the window to be mapped (the window was hidden first).
+void X11CancelActivation(std::uintptr_t window);
+
+// Tells the window manager the owner of the mapped window again (WM_TRANSIENT_FOR) and raises the window: a window
+// manager forgets the owner of a window while that owner is withdrawn, and does not look for it again when the owner
+// is mapped, so the owned window would stay below it. False when the program does not run on X11.
+bool X11StackAboveOwner(std::uintptr_t window, std::uintptr_t owner);
 
 }  // namespace platform::detail

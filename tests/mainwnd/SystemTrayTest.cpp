@@ -1,9 +1,14 @@
 // The notification-area icon: adding it with its tooltip, the tooltip while shown and hidden, coming back after the
 // tray host restarts, the tray menu's entries by window visibility and login state (plain and skinned), the double
-// click, and hiding to and restoring from the tray.
+// click, and hiding to and restoring from the tray, also under a real window manager (on an Xvfb of its own with
+// openbox), where the window comes back active and takes the keyboard.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -14,10 +19,15 @@
 #include "mainwnd/SystemTray.h"
 #include "platform/shell/NotifyIcon.h"
 #include "platform/windows/Resources.h"
+#include "platform/windows/WindowInternal.h"
+#include "platform/windows/WindowWidgets.h"
+#include "platform/windows/X11Selection.h"
 #include "res/Resource.h"
 #include "tests/mainwnd/TrayTesting.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
+#include "tests/support/X11Testing.h"
+#include "tests/support/XvfbHelper.h"
 #include "ui/ResManager.h"
 #include "ui/SkinMngr.h"
 
@@ -27,6 +37,7 @@ using testing_support::Grab;
 using testing_support::Pump;
 using testing_support::SaveGrab;
 using testing_support::WaitFor;
+using testing_support::WaitForDesktop;
 using tray_testing::TrayTestFrame;
 
 class SystemTrayTest : public ::testing::Test {
@@ -275,6 +286,134 @@ TEST_F(SystemTrayTest, HideToTrayAndRestoreWithAndWithoutAnimation) {
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_EQ(CSystemTray::GetTrayWndRect(), CRect(work.right - 150, work.bottom - 30, work.right, work.bottom));
+}
+
+// A frame that comes back from the tray through the program's own path and counts the keys typed into it.
+class RestoringFrame : public TrayTestFrame {
+public:
+    QWidget* Frame() const {
+        platform::detail::WindowRecord* rec = platform::detail::FindLive(GetSafeHwnd());
+        return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
+    }
+    testing_support::XWindow Id() const {
+        return Frame() ? static_cast<testing_support::XWindow>(Frame()->winId()) : 0;
+    }
+    int keys = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN)
+            ++keys;
+        if (message == WM_COMMAND && LOWORD(wParam) == ID_TRAY_OPEN)
+            CSystemTray::RestoreFromTray(this);
+        return TrayTestFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Stands for the icon on the desktop's tray: a window that never takes the focus and passes a click on it to the
+// tray as a double click, as the toolkit's tray icon does.
+class IconStandIn : public CWnd {
+public:
+    BOOL Create(const CSystemTray& tray) {
+        m_tray = tray.GetSafeHwnd();
+        return CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0), L"icon", WS_POPUP,
+                        580, 420, 40, 40, nullptr, nullptr);
+    }
+
+protected:
+    afx_msg void OnLButtonDown(UINT, CPoint) {
+        ::PostMessageW(m_tray, UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_LBUTTONDBLCLK);
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND m_tray = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(IconStandIn, CWnd)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST(SystemTrayOnDisplay, AWindowBroughtBackFromTheTrayIsActiveAndTakesTheKeyboard) {
+    const testing_support::XvfbRun run =
+        testing_support::RunHelperOnXvfb(QStringLiteral("SystemTrayXvfbHelper.*"), true);
+    if (run.noXvfb)
+        GTEST_SKIP() << "no Xvfb";
+    if (run.noWindowManager)
+        GTEST_SKIP() << "no openbox";
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
+}
+
+class SystemTrayXvfbHelper : public SystemTrayTest {};
+
+TEST_F(SystemTrayXvfbHelper, AWindowBroughtBackFromTheTrayIsActiveAndTakesTheKeyboard) {
+    using testing_support::ActiveWindow;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/setup installs it)";
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
+        << "the window manager did not come up";
+    RestoringFrame frame;
+    ASSERT_TRUE(frame.Make(true));
+    theApp.m_pMainWnd = &frame;
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))));
+    IconStandIn icon;
+    ASSERT_TRUE(icon.Create(tray));
+    icon.ShowWindow(SW_SHOWNOACTIVATE);
+    const auto shown = [](const RestoringFrame& f) {
+        return testing_support::WmState(f.Id()) == 1 && f.Frame()->windowHandle()->isExposed();
+    };
+    ASSERT_TRUE(WaitForDesktop([&] { return shown(frame) && ActiveWindow() == frame.Id(); }))
+        << "the window is not shown and active to begin with";
+
+    CSystemTray::HideToTray(&frame);
+    ASSERT_TRUE(WaitForDesktop([&] { return testing_support::WmState(frame.Id()) != 1; })) << "the window stayed";
+    // The person works in another program meanwhile.
+    testing_support::ForeignWindow other(380, 20, 200, 150);
+    ASSERT_NE(other.Id(), 0u);
+    ASSERT_TRUE(WaitForDesktop([&] { return testing_support::WmState(other.Id()) == 1; }))
+        << "the window manager did not take the other program's window";
+    ASSERT_TRUE(testing_support::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                             QString::number(other.Middle().x()), QString::number(other.Middle().y()),
+                                             QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitForDesktop([&] { return ActiveWindow() == other.Id(); }))
+        << "the other program's window did not take the focus";
+
+    // The person double-clicks the icon.
+    ASSERT_TRUE(
+        testing_support::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("600"),
+                                     QStringLiteral("440"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitFor([&] { return frame.IsWindowVisible() != FALSE; })) << "the window did not come back";
+    EXPECT_TRUE(WaitForDesktop([&] {
+        return shown(frame) && ActiveWindow() == frame.Id() && frame.Frame()->isActiveWindow() &&
+               ::GetActiveWindow() == frame.GetSafeHwnd();
+    })) << "the window brought back is not the active one: the window manager calls 0x"
+        << std::hex << ActiveWindow() << " active (the window 0x" << frame.Id() << ", the other program's 0x"
+        << other.Id() << ")";
+    // Asked as a person's request, with the time of the click on the icon, which is later than the person's click
+    // into the other program.
+    const std::uint32_t otherClick = other.LastClickTime();
+    ASSERT_NE(otherClick, 0u) << "the other program heard no click";
+    int requests = 0;
+    for (const testing_support::ActivationRequest& request : other.ActivationRequests()) {
+        if (request.window != frame.Id())
+            continue;
+        ++requests;
+        EXPECT_EQ(request.source, 2u) << "asked as the program's own wish";
+        EXPECT_GT(static_cast<std::int32_t>(request.time - otherClick), 0)
+            << "asked with a time before the person's click into the other program";
+    }
+    EXPECT_GT(requests, 0) << "the window manager was never asked";
+    const std::optional<std::uint32_t> userTime = testing_support::UserTime(frame.Id());
+    EXPECT_TRUE(userTime && *userTime != 0) << "the window told its window manager no input asked for it";
+
+    ASSERT_TRUE(testing_support::RunXdotool({QStringLiteral("key"), QStringLiteral("a")}));
+    EXPECT_TRUE(WaitFor([&] { return frame.keys > 0; })) << "the typed key did not reach the window";
+    icon.DestroyWindow();
+    tray.RemoveIcon();
+    tray.DestroyWindow();
+    frame.DestroyWindow();
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Owned windows stay above their owner on the desktop as they do in the program's own order: the window manager
-// learns each window's owner, staying on top changes only a window's stacking state (its native window stays), and a
-// click on a window that a modal dialog disabled brings the dialog forward. The on-display tests run as a second
-// process on an Xvfb of their own with openbox, and read the stacking from the X server.
+// learns each window's owner, also again when the owner comes back from the notification area, staying on top changes
+// only a window's stacking state (its native window stays), a click on a window that a modal dialog disabled brings
+// the dialog forward, and a modal box takes the keyboard as it opens. The on-display tests run as a second process on
+// an Xvfb of their own with openbox, and read the stacking from the X server.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
 
 #include "platform/windows/Afx.h"
 #include "platform/windows/WindowInternal.h"
@@ -19,13 +22,15 @@
 
 namespace {
 
+using testing_support::FrameOf;
 using testing_support::StackedAbove;
+using testing_support::TopAt;
 using testing_support::WaitFor;
 using testing_support::WaitForDesktop;
 using testing_support::WmState;
 using testing_support::XWindow;
 
-// A plain pop-up, owned or not, that counts the presses of the left button on it.
+// A plain pop-up, owned or not, that counts the presses of the left button on it and the keys typed into it.
 class PlainWnd : public CWnd {
 public:
     BOOL Create(const CRect& rect, const CWnd* owner = nullptr) {
@@ -45,9 +50,16 @@ public:
         return r.CenterPoint();
     }
     int presses = 0;
+    int keys = 0;
+    std::function<void()> onPress;  // what a press does besides being counted
 
 protected:
-    afx_msg void OnLButtonDown(UINT, CPoint) { ++presses; }
+    afx_msg void OnLButtonDown(UINT, CPoint) {
+        ++presses;
+        if (onPress)
+            onPress();
+    }
+    afx_msg void OnKeyDown(UINT, UINT, UINT) { ++keys; }
     afx_msg void OnPaint() {
         CPaintDC dc(this);
         CRect client;
@@ -59,6 +71,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(PlainWnd, CWnd)
 ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -250,6 +263,63 @@ TEST(WindowStackingXvfbHelper, AMessageBoxOverADialogLeavesTheDialogAboveItsOwne
                testing_support::ActiveWindow() == w.dialog.Id();
     })) << "the dialog is not on top and active after its message box";
     EXPECT_TRUE(StackedAbove(w.dialog.Id(), w.main.Id()));
+}
+
+TEST(WindowStackingOnDisplay, AnOwnedWindowStaysAboveItsAlwaysOnTopOwnerShownAgain) {
+    RunOnDisplay("AnOwnedWindow*");
+}
+
+TEST(WindowStackingXvfbHelper, AnOwnedWindowStaysAboveItsAlwaysOnTopOwnerShownAgain) {
+    ASSERT_NO_FATAL_FAILURE(ExpectDesktop());
+    OwnedChain w;
+    ASSERT_NO_FATAL_FAILURE(KeepOnTop(w.main));
+    // A modeless window of the main window, as the skin settings are.
+    w.dialog.ShowWindow(SW_SHOW);
+    const CPoint middle = w.dialog.Middle();
+    const auto dialogOnTop = [&] { return TopAt(QPoint(middle.x, middle.y)) == FrameOf(w.dialog.Id()); };
+    ASSERT_TRUE(WaitForDesktop([&] { return w.dialog.Shown() && dialogOnTop(); })) << "the dialog is hidden";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The main window goes to the notification area, the dialog stays, and the main window comes back.
+        w.main.ShowWindow(SW_HIDE);
+        ASSERT_TRUE(WaitForDesktop([&] { return WmState(w.main.Id()) != 1; })) << "the main window stayed";
+        w.main.ShowWindow(SW_SHOW);
+        ::SetForegroundWindow(w.main.GetSafeHwnd());
+        // Once the main window is on the screen again, it lies over the dialog until the dialog is stacked again.
+        ASSERT_TRUE(WaitForDesktop([&] { return w.main.Shown() && dialogOnTop(); }))
+            << "the dialog stays behind the main window shown again";
+        EXPECT_TRUE(StackedAbove(w.dialog.Id(), w.main.Id()));
+        EXPECT_EQ(testing_support::TransientFor(w.dialog.Id()), w.main.Id());
+        EXPECT_TRUE(testing_support::HasNetState(w.main.Id(), "_NET_WM_STATE_ABOVE"));
+    }
+}
+
+TEST(WindowStackingOnDisplay, AModalBoxTakesTheKeyboardWhenItOpens) {
+    RunOnDisplay("AModalBox*");
+}
+
+TEST(WindowStackingXvfbHelper, AModalBoxTakesTheKeyboardWhenItOpens) {
+    ASSERT_NO_FATAL_FAILURE(ExpectDesktop());
+    OwnedChain w;
+    w.main.ShowWindow(SW_SHOW);
+    OwnedChain::ShowModal(w.dialog, w.main);
+    ASSERT_TRUE(WaitForDesktop([&] {
+        return w.dialog.Shown() && testing_support::ActiveWindow() == w.dialog.Id() &&
+               w.dialog.Frame()->isActiveWindow();
+    })) << "the dialog is not the active window";
+    // A click on the dialog opens the box, as a click on a dialog's button does.
+    w.dialog.onPress = [&] { OwnedChain::ShowModal(w.box, w.dialog); };
+    const CPoint onDialog(110, 280);
+    ASSERT_TRUE(ClickOnScreen(onDialog, [&] { return w.dialog.presses > 0; }));
+    ASSERT_TRUE(WaitForDesktop([&] {
+        return w.box.Shown() && testing_support::ActiveWindow() == w.box.Id() && w.box.Frame()->isActiveWindow() &&
+               ::GetActiveWindow() == w.box.GetSafeHwnd();
+    })) << "the box is not the active window: the window manager calls 0x"
+        << std::hex << testing_support::ActiveWindow() << " active (box 0x" << w.box.Id() << ", dialog 0x"
+        << w.dialog.Id() << ", main 0x" << w.main.Id() << ")";
+    ASSERT_TRUE(testing_support::RunXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(WaitFor([&] { return w.box.keys + w.dialog.keys + w.main.keys > 0; })) << "no window got the key";
+    EXPECT_EQ(w.box.keys, 1) << "the key went elsewhere than the box";
 }
 
 TEST(WindowStackingOnDisplay, AWindowKeepsItsNativeWindowWhenItsTopMostChanges) {

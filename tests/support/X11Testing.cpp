@@ -139,7 +139,83 @@ XWindow ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+std::optional<std::uint32_t> UserTime(XWindow window) {
+    const std::vector<std::uint32_t> holder = Property(window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> time =
+        Property(holder.empty() ? window : holder.front(), "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+    return time.empty() ? std::nullopt : std::optional<std::uint32_t>(time.front());
+}
+
+ForeignWindow::ForeignWindow(int x, int y, int width, int height) : m_middle(x + width / 2, y + height / 2) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    m_connection = connection;
+    if (xcb_connection_has_error(connection))
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    m_activeAtom = Atom(connection, "_NET_ACTIVE_WINDOW");
+    // Requests to the window manager are sent to the root window for its children's structure.
+    const uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+    m_window = xcb_generate_id(connection);
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, screen->root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                      values);
+    // Placed where it asks to be, as a program that remembers its place is.
+    const uint32_t hints[18] = {1 | 4};  // the position is the user's and the program's
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
+    xcb_map_window(connection, m_window);
+    xcb_flush(connection);
+}
+
+ForeignWindow::~ForeignWindow() {
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    if (m_window)
+        xcb_destroy_window(connection, m_window);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+void ForeignWindow::Hear() {
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        const X11Reply<xcb_generic_event_t> owned(event);
+        const int type = event->response_type & 0x7F;
+        if (type == XCB_BUTTON_PRESS) {
+            m_clickTime = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (message->type == m_activeAtom && message->format == 32)
+                m_requests.push_back({message->window, message->data.data32[0], message->data.data32[1]});
+        }
+    }
+}
+
+std::uint32_t ForeignWindow::LastClickTime() {
+    Hear();
+    return m_clickTime;
+}
+
+std::vector<ActivationRequest> ForeignWindow::ActivationRequests() {
+    Hear();
+    return m_requests;
+}
+
 #else
+
+std::optional<std::uint32_t> UserTime(XWindow) {
+    return std::nullopt;
+}
+ForeignWindow::ForeignWindow(int x, int y, int width, int height) : m_middle(x + width / 2, y + height / 2) {}
+ForeignWindow::~ForeignWindow() = default;
+std::uint32_t ForeignWindow::LastClickTime() {
+    return 0;
+}
+std::vector<ActivationRequest> ForeignWindow::ActivationRequests() {
+    return {};
+}
 
 int WmState(XWindow) {
     return 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,40 @@ XWindow TransientFor(XWindow window);
 bool HasNetState(XWindow window, const std::string& state);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 XWindow ActiveWindow();
+// The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
+// on the window it names for that or on itself); none when it tells none.
+std::optional<std::uint32_t> UserTime(XWindow window);
+// A request to the window manager to activate a window (_NET_ACTIVE_WINDOW): its window, source (1 a program's own
+// wish, 2 a person's request passed on) and time.
+struct ActivationRequest {
+    XWindow window = 0;
+    std::uint32_t source = 0;
+    std::uint32_t time = 0;
+};
+// A window of another program: made and mapped through a display connection of its own, gone with the object. It
+// hears the clicks into it and the activation requests that programs send the window manager meanwhile.
+class ForeignWindow {
+public:
+    ForeignWindow(int x, int y, int width, int height);
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    XWindow Id() const { return m_window; }
+    QPoint Middle() const { return m_middle; }
+    // The X server time of the last click into the window; 0 before any.
+    std::uint32_t LastClickTime();
+    // The activation requests heard since the window was made.
+    std::vector<ActivationRequest> ActivationRequests();
+
+private:
+    void Hear();
+    void* m_connection = nullptr;
+    XWindow m_window = 0;
+    std::uint32_t m_activeAtom = 0;
+    QPoint m_middle;
+    std::uint32_t m_clickTime = 0;
+    std::vector<ActivationRequest> m_requests;
+};
 // Runs xdotool with those arguments on this display while the GUI thread goes on; true when it ended well.
 bool RunXdotool(const QStringList& arguments);
 
