@@ -4,9 +4,12 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cwchar>
+#include <string_view>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
 
@@ -23,6 +26,23 @@ bool IsFullWidth(QChar c) {
 
 bool IsBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+std::u16string_view Units(QStringView s) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+// Where the grapheme clusters of the text end, in units: the places a line or an ellipsis may cut it.
+std::vector<qsizetype> ClusterEnds(QStringView s) {
+    std::vector<qsizetype> ends;
+    for (const std::size_t end : platform::GraphemeEndsUtf16(Units(s)))
+        ends.push_back(static_cast<qsizetype>(end));
+    return ends;
+}
+
+// The start of the cluster that holds the unit at position.
+qsizetype ClusterStart(QStringView s, qsizetype position) {
+    return static_cast<qsizetype>(platform::GraphemeStartUtf16(Units(s), static_cast<std::size_t>(position)));
 }
 
 // Characters of a string that carry an underline from an '&' prefix.
@@ -58,27 +78,21 @@ public:
         }
     }
 
-    // Cuts text so that it and the ellipsis fit in the width. The cut is sought in a start of the text that doubles
-    // until it is too wide itself, so a long text costs what the width shows.
+    // Cuts text between two clusters so that it and the ellipsis fit in the width. The cut is sought in a start of
+    // the text that doubles until it is too wide itself, so a long text costs what the width shows.
     QString EndEllipsis(const QString& s, int available) const {
-        qsizetype lo = 0, hi = s.size();
+        const int ellipsis = Width(kEllipsis);
+        qsizetype length = s.size();
         for (qsizetype limit = 64; limit < s.size(); limit *= 2) {
-            if (Width(s.left(limit)) + Width(kEllipsis) > available) {
-                hi = limit;
+            const qsizetype start = ClusterStart(s, limit);
+            if (Width(s.left(start)) + ellipsis > available) {
+                length = start;
                 break;
             }
         }
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (Width(s.left(mid)) + Width(kEllipsis) <= available) {
-                lo = mid;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        if (lo > 0 && lo < s.size() && s[lo].isLowSurrogate())
-            --lo;
-        return s.left(lo) + kEllipsis;
+        return s.left(LongestFitting(QStringView(s).left(length), available, [&](qsizetype end) {
+            return Width(s.left(end)) + ellipsis;
+        })) + kEllipsis;
     }
 
     // Keeps the last path element and as much of the start as fits, replacing the middle with an ellipsis.
@@ -88,32 +102,29 @@ public:
             return EndEllipsis(s, available);
         const QString tail = s.mid(sep);
         const QString head = s.left(sep);
-        qsizetype lo = 0, hi = head.size();
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (Width(head.left(mid) + kEllipsis + tail) <= available) {
-                lo = mid;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        const QString result = head.left(lo) + kEllipsis + tail;
+        const QString result = head.left(LongestFitting(head, available, [&](qsizetype end) {
+            return Width(head.left(end) + kEllipsis + tail);
+        })) + kEllipsis + tail;
         return Width(result) <= available ? result : EndEllipsis(result, available);
     }
 
     // Splits one paragraph into lines no wider than the available width where break opportunities allow.
     void Wrap(const Marked& paragraph, int available, std::vector<Line>& out) const {
         const QString& s = paragraph.text;
-        std::vector<qsizetype> breaks;  // positions where a new line may start
-        for (qsizetype i = 1; i < s.size(); ++i) {
-            if (s[i].isLowSurrogate())
-                continue;
+        // Positions where a new line may start: between two clusters, after a blank or beside a full-width
+        // character (a cluster counts by its first character).
+        std::vector<qsizetype> breaks;
+        qsizetype previous = 0;  // start of the cluster before the position
+        for (const qsizetype i : ClusterEnds(s)) {
+            if (i >= s.size())
+                break;
             if (IsBlank(s[i - 1]) && !IsBlank(s[i])) {
                 breaks.push_back(i);
             } else if (!(m_format & DT_NOFULLWIDTHCHARBREAK) && !IsBlank(s[i]) && !IsBlank(s[i - 1]) &&
-                       (IsFullWidth(s[i - 1]) || IsFullWidth(s[i]))) {
+                       (IsFullWidth(s[previous]) || IsFullWidth(s[i]))) {
                 breaks.push_back(i);
             }
+            previous = i;
         }
         breaks.push_back(s.size());
         qsizetype start = 0;
@@ -163,6 +174,25 @@ public:
     }
 
 private:
+    // The longest start of whole clusters of s (0 when none) whose width, as widthOf gives it for the start's end,
+    // is within the available width. A longer start is never narrower.
+    template <class WidthOf>
+    static qsizetype LongestFitting(QStringView s, int available, WidthOf widthOf) {
+        const std::vector<qsizetype> ends = ClusterEnds(s);
+        qsizetype kept = 0;
+        std::ptrdiff_t lo = 0, hi = static_cast<std::ptrdiff_t>(ends.size()) - 1;
+        while (lo <= hi) {
+            const std::ptrdiff_t mid = (lo + hi) / 2;
+            if (widthOf(ends[static_cast<std::size_t>(mid)]) <= available) {
+                kept = ends[static_cast<std::size_t>(mid)];
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return kept;
+    }
+
     static QString Trimmed(const QString& s, qsizetype start, qsizetype end) {
         while (end > start && s[end - 1] == QLatin1Char(' '))
             --end;
@@ -376,8 +406,15 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
         }
         if (showPrefix) {
             for (qsizetype u : line.underlined) {
-                const int ux = x + layout.Width(line.text.left(u));
-                const int uw = fm.horizontalAdvance(line.text.mid(u, 1));
+                // The line goes under the whole cluster that holds the marked character.
+                const std::vector<qsizetype> ends = ClusterEnds(line.text);
+                const auto after = std::upper_bound(ends.begin(), ends.end(), u);
+                if (after == ends.end())
+                    continue;
+                const qsizetype from = after == ends.begin() ? 0 : *(after - 1);
+                const qsizetype to = *after;
+                const int ux = x + layout.Width(line.text.left(from));
+                const int uw = layout.Width(line.text.mid(from, to - from));
                 p->fillRect(QRect(ux, y + fm.ascent() + fm.underlinePos(), uw, std::max(1, fm.lineWidth())),
                             ToQColor(dc->state.textColor));
             }

@@ -56,11 +56,14 @@ QTextOption LineOption(bool rightToLeft, bool wrap) {
 }
 
 // Where a start of the text may end for a search that looks at no more than a start of it: the length of the first
-// `limit` units, moved back so that it does not end between the two halves of a surrogate pair.
+// `limit` units, moved back to the start of the grapheme cluster it would cut (a part of a cluster can be wider than
+// the whole, as the people of a family drawn apart are).
 qsizetype StartLength(QStringView text, qsizetype limit) {
     if (limit >= text.size())
         return text.size();
-    return limit > 0 && text[limit].isLowSurrogate() ? limit - 1 : limit;
+    return qsizetype(platform::GraphemeStartUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
+        std::size_t(limit)));
 }
 
 // The first start a growing search looks at: about what a line of a narrow box shows.

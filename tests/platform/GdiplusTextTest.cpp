@@ -129,6 +129,22 @@ TEST(GdiplusText, LayoutRectangleWrapsAndTrimsTheLastLine) {
     EXPECT_LT(ink.right, 70);
 }
 
+// A text that fits its box is shown whole: the search for a cut never measures a part of a family, whose people drawn
+// apart are wider than the family (here the first 64 units end between its second person and the joiner after it).
+TEST(GdiplusText, TrimmingLooksAtWholeClusters) {
+    Font font(L"gulim", 16, FontStyleRegular, UnitPixel);
+    const std::wstring text = std::wstring(59, L'i') + L"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    StringFormat row(StringFormatFlagsNoWrap);
+    const RectF whole = Measure(font, text.c_str(), &row);
+    for (const StringTrimming trimming :
+         {StringTrimmingEllipsisCharacter, StringTrimmingCharacter, StringTrimmingEllipsisWord}) {
+        SCOPED_TRACE(int(trimming));
+        row.SetTrimming(trimming);
+        const RectF fitted = Measure(font, text.c_str(), &row, RectF(0, 0, whole.Width + 1, 40));
+        EXPECT_FLOAT_EQ(fitted.Width, whole.Width) << "nothing left out";
+    }
+}
+
 TEST(GdiplusText, AlignmentPlacesTheLineInTheLayoutRectangle) {
     Font font(L"Tahoma", 12, FontStyleBold, UnitPixel);
     const RectF typographicBox = Measure(font, L"Title", StringFormat::GenericTypographic());
