@@ -110,7 +110,9 @@ std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength) 
     std::size_t end = 0;
     while (end < maxLength && end + lengths[end] <= maxLength)
         end += lengths[end];
-    return end;
+    // A first cluster longer than the limit is cut inside, between two of its characters, so that a text is never
+    // kept as nothing.
+    return end == 0 ? maxLength : end;
 }
 
 }  // namespace platform

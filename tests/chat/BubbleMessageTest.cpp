@@ -152,6 +152,8 @@ TEST(BubbleMessage, ChatListPreviewKeepsTheStartOfALongTextInWholeCharacters) {
         {"a letter with its mark across the limit goes whole", text(fill + L"e\u0301zzz"), fill},
         {"a flag across the limit goes whole", text(fill + L"\U0001F1F0\U0001F1F7zzz"), fill},
         {"a family across the limit goes whole", text(fill + L"\U0001F468\u200D\U0001F469\u200D\U0001F467"), fill},
+        {"a first cluster longer than the limit is cut inside it", text(L"e" + std::wstring(200'000, L'\u0301')),
+         L"e" + std::wstring(limit - 1, L'\u0301')},
         {"a contact", [&] { return MakeChatListPreview('C', std::wstring(40'000, L'k').c_str(), nullptr); },
          std::wstring(limit, L'k')},
         {"a link's long name keeps the content word", [&] { return MakeChatListPreview('3', L"x", &longLink); },
