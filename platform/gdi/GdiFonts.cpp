@@ -56,6 +56,10 @@ void platform::InstallFontSubstitutions() {
     });
 }
 
+QString platform::detail::EmojiFamily() {
+    return QString::fromLatin1(kEmojiFamily);
+}
+
 std::wstring platform::FontFamilyInUse(const std::wstring& face) {
     if (!qGuiApp || face.empty())
         return face;
