@@ -9,6 +9,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
@@ -58,19 +59,22 @@ struct Line {
     bool last = false;                  // holds the end of the whole text
 };
 
+// The first start of a text that a growing search measures: about what a line of a narrow box shows.
+constexpr qsizetype kFirstStart = 64;
+
 class Layout {
 public:
-    Layout(const QFont& font, UINT format, int tabWidth) : m_fm(font), m_format(format), m_tabWidth(tabWidth) {}
+    Layout(const QFont& font, UINT format, int tabWidth) : m_shaper(font), m_format(format), m_tabWidth(tabWidth) {}
 
     // Width of a line with tabs expanded (DT_EXPANDTABS) from the line's start.
-    int Width(const QString& s) const {
+    int Width(QStringView s) const {
         if (!(m_format & DT_EXPANDTABS) || !s.contains(QLatin1Char('\t')))
-            return m_fm.horizontalAdvance(s);
+            return m_shaper.Advance(s);
         int x = 0;
         qsizetype start = 0;
         for (;;) {
             const qsizetype tab = s.indexOf(QLatin1Char('\t'), start);
-            x += m_fm.horizontalAdvance(s.mid(start, tab < 0 ? -1 : tab - start));
+            x += m_shaper.Advance(s.mid(start, tab < 0 ? s.size() - start : tab - start));
             if (tab < 0)
                 return x;
             x = m_tabWidth > 0 ? (x / m_tabWidth + 1) * m_tabWidth : x;
@@ -78,21 +82,49 @@ public:
         }
     }
 
+    // Whether the text fits the width. A start of whole clusters that is already too wide answers for the whole, so
+    // a long text is measured about as far as the width shows it.
+    bool Fits(QStringView s, int available) const {
+        for (qsizetype limit = kFirstStart;; limit *= 2) {
+            const qsizetype length = limit >= s.size() ? s.size() : ClusterStart(s, limit);
+            const bool fits = Width(s.left(length)) <= available;
+            if (!fits || length == s.size())
+                return fits;
+        }
+    }
+
     // Cuts text between two clusters so that it and the ellipsis fit in the width. The cut is sought in a start of
     // the text that doubles until it is too wide itself, so a long text costs what the width shows.
     QString EndEllipsis(const QString& s, int available) const {
-        const int ellipsis = Width(kEllipsis);
+        // Measured with the ellipsis, as the cut line is measured when it is drawn.
+        const auto withEllipsis = [&](qsizetype end) { return Width(s.left(end) + kEllipsis); };
         qsizetype length = s.size();
-        for (qsizetype limit = 64; limit < s.size(); limit *= 2) {
+        for (qsizetype limit = kFirstStart; limit < s.size(); limit *= 2) {
             const qsizetype start = ClusterStart(s, limit);
-            if (Width(s.left(start)) + ellipsis > available) {
+            if (withEllipsis(start) > available) {
                 length = start;
                 break;
             }
         }
-        return s.left(LongestFitting(QStringView(s).left(length), available, [&](qsizetype end) {
-            return Width(s.left(end)) + ellipsis;
-        })) + kEllipsis;
+        return s.left(LongestFitting(QStringView(s).left(length), available, withEllipsis)) + kEllipsis;
+    }
+
+    // The start of a text that is wider than the visible width: its clusters up to the one that crosses the edge.
+    // What lies beyond is never seen, so it is neither measured nor drawn.
+    QStringView Shown(QStringView s, int visible) const {
+        qsizetype length = s.size();
+        for (qsizetype limit = kFirstStart; limit < s.size(); limit *= 2) {
+            const qsizetype start = ClusterStart(s, limit);
+            if (Width(s.left(start)) > visible) {
+                length = start;
+                break;
+            }
+        }
+        const qsizetype kept =
+            LongestFitting(s.left(length), visible, [&](qsizetype end) { return Width(s.left(end)); });
+        const std::vector<qsizetype> ends = ClusterEnds(s.left(length));
+        const auto crossing = std::upper_bound(ends.begin(), ends.end(), kept);
+        return s.left(crossing == ends.end() ? length : *crossing);
     }
 
     // Keeps the last path element and as much of the start as fits, replacing the middle with an ellipsis.
@@ -133,11 +165,15 @@ public:
             while (first < breaks.size() && breaks[first] <= start)
                 ++first;
             // The furthest break whose line still fits, sought among breaks that double in number from the first
-            // until one no longer fits, so that each line costs what it holds rather than the rest of the text.
+            // until one no longer fits, each line measured no further than the width shows it, so that each line
+            // costs what it shows rather than the rest of the text or of a long word.
+            const auto fits = [&](std::ptrdiff_t k) {
+                return Fits(Trimmed(s, start, breaks[static_cast<std::size_t>(k)]), available);
+            };
             std::ptrdiff_t lo = static_cast<std::ptrdiff_t>(first);
             std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(breaks.size()) - 1;
             for (std::ptrdiff_t step = 1; lo + step - 1 < hi; step *= 2) {
-                if (Width(Trimmed(s, start, breaks[static_cast<std::size_t>(lo + step - 1)])) > available) {
+                if (!fits(lo + step - 1)) {
                     hi = lo + step - 1;
                     break;
                 }
@@ -145,7 +181,7 @@ public:
             std::size_t best = breaks.size();
             while (lo <= hi) {
                 const std::ptrdiff_t mid = (lo + hi) / 2;
-                if (Width(Trimmed(s, start, breaks[static_cast<std::size_t>(mid)])) <= available) {
+                if (fits(mid)) {
                     best = static_cast<std::size_t>(mid);
                     lo = mid + 1;
                 } else {
@@ -161,7 +197,7 @@ public:
             } else {
                 end = breaks[best];
             }
-            line.text = Trimmed(s, start, end);
+            line.text = Trimmed(s, start, end).toString();
             for (qsizetype u : paragraph.underlined) {
                 if (u >= start && u < start + line.text.size())
                     line.underlined.push_back(u - start);
@@ -193,13 +229,13 @@ private:
         return kept;
     }
 
-    static QString Trimmed(const QString& s, qsizetype start, qsizetype end) {
+    static QStringView Trimmed(const QString& s, qsizetype start, qsizetype end) {
         while (end > start && s[end - 1] == QLatin1Char(' '))
             --end;
-        return s.mid(start, end - start);
+        return QStringView(s).mid(start, end - start);
     }
 
-    QFontMetrics m_fm;
+    platform::detail::TextShaper m_shaper;
     UINT m_format;
     int m_tabWidth;
 };
@@ -312,7 +348,7 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     // without an ellipsis flag is not measured here.
     if (format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) {
         for (Line& line : lines) {
-            if (layout.Width(line.text) <= available)
+            if (layout.Fits(line.text, available))
                 continue;
             QString cut;
             if (format & DT_PATH_ELLIPSIS) {
@@ -353,8 +389,8 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
             lines.resize(fits);
             if (format & DT_END_ELLIPSIS) {
                 Line& last = lines.back();
-                last.text = layout.Width(last.text + kEllipsis) <= available ? last.text + kEllipsis
-                                                                             : layout.EndEllipsis(last.text, available);
+                last.text = layout.Fits(last.text + kEllipsis, available) ? last.text + kEllipsis
+                                                                          : layout.EndEllipsis(last.text, available);
                 std::erase_if(last.underlined, [&](qsizetype u) { return u >= last.text.size() - kEllipsis.size(); });
             }
         }
@@ -380,8 +416,14 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     QRect drawn;
     int y = top;
     for (const Line& line : lines) {
-        const int width = layout.Width(line.text);
         int x = rect->left + leftMargin;
+        // A line wider than the box, drawn from the box's left and clipped to it, shows only its start.
+        QString shown = line.text;
+        if (!(format & (DT_NOCLIP | DT_CENTER | DT_RIGHT)) && line.text.size() > kFirstStart &&
+            !((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t'))) &&
+            !layout.Fits(line.text, rect->right - x))
+            shown = layout.Shown(line.text, rect->right - x).toString();
+        const int width = layout.Width(shown);
         if (format & DT_CENTER) {
             x += (available - width) / 2;
         } else if (format & DT_RIGHT) {
@@ -401,20 +443,20 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
                     start = tab + 1;
                 }
             } else {
-                DrawTextRun(dc, *p, line.text, x, y, fill);
+                DrawTextRun(dc, *p, shown, x, y, fill);
             }
         }
         if (showPrefix) {
             for (qsizetype u : line.underlined) {
                 // The line goes under the whole cluster that holds the marked character.
-                const std::vector<qsizetype> ends = ClusterEnds(line.text);
+                const std::vector<qsizetype> ends = ClusterEnds(shown);
                 const auto after = std::upper_bound(ends.begin(), ends.end(), u);
                 if (after == ends.end())
                     continue;
                 const qsizetype from = after == ends.begin() ? 0 : *(after - 1);
                 const qsizetype to = *after;
-                const int ux = x + layout.Width(line.text.left(from));
-                const int uw = layout.Width(line.text.mid(from, to - from));
+                const int ux = x + layout.Width(QStringView(shown).left(from));
+                const int uw = layout.Width(QStringView(shown).mid(from, to - from));
                 p->fillRect(QRect(ux, y + fm.ascent() + fm.underlinePos(), uw, std::max(1, fm.lineWidth())),
                             ToQColor(dc->state.textColor));
             }

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
@@ -13,10 +14,10 @@ namespace {
 
 // One character's advance is the glyph's own, read without shaping the text; text is drawn a character at a time
 // often enough for shaping it once more to show.
-int AdvanceOf(const QFontMetrics& fm, const QString& text) {
+int AdvanceOf(const QFont& font, const QString& text) {
     if (text.size() == 1 && !text[0].isSurrogate())
-        return fm.horizontalAdvance(text[0]);
-    return fm.horizontalAdvance(text);
+        return QFontMetrics(font).horizontalAdvance(text[0]);
+    return TextShaper(font).Advance(text);
 }
 
 }  // namespace
@@ -24,13 +25,12 @@ int AdvanceOf(const QFontMetrics& fm, const QString& text) {
 QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground) {
     const QFont& font = CurrentFont(dc);
     QFontMetrics fm(font);
-    const QRect cell(left, top, AdvanceOf(fm, text), fm.ascent() + fm.descent());
+    const QRect cell(left, top, AdvanceOf(font, text), fm.ascent() + fm.descent());
     if (fillBackground && !cell.isEmpty())
         p.fillRect(cell, ToQColor(dc->state.bkColor));
     if (!text.isEmpty()) {
-        p.setFont(font);
         p.setPen(ToQColor(dc->state.textColor));
-        p.drawText(QPoint(left, top + fm.ascent()), text);
+        TextShaper(font).Draw(p, QPointF(left, top + fm.ascent()), text);
     }
     return cell;
 }
@@ -173,7 +173,7 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         for (qsizetype i = 0; i < text.size(); ++i)
             width += dx[i];
     } else {
-        width = AdvanceOf(fm, text);
+        width = AdvanceOf(CurrentFont(dc), text);
     }
     const GdiFont* gdiFont = FontOf(dc->state.font);
     const int escapement = gdiFont ? gdiFont->logFont.lfEscapement : 0;

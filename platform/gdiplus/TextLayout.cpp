@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
+#include "platform/gdi/TextShaper.h"
 
 namespace Gdiplus::detail {
 
@@ -71,9 +72,9 @@ constexpr qsizetype kFirstStart = 64;
 
 class Trimmer {
 public:
-    Trimmer(const QFont& font, qreal scale) : metrics_(font), scale_(scale) {}
+    Trimmer(const QFont& font, qreal scale) : metrics_(font), shaper_(font), scale_(scale) {}
 
-    qreal Width(QStringView text) const { return metrics_.horizontalAdvance(text.toString()) * scale_; }
+    qreal Width(QStringView text) const { return shaper_.AdvanceF(text) * scale_; }
 
     // Cuts text to fit the width the way the trimming mode says; forced adds the ellipsis even when all of the
     // text fits, because more text follows that is not shown. The searches look at a start of the text that grows
@@ -162,6 +163,7 @@ private:
     }
 
     QFontMetricsF metrics_;
+    platform::detail::TextShaper shaper_;
     qreal scale_;
 };
 
@@ -379,11 +381,19 @@ void DrawLaidOutText(QPainter& painter, const TextLayoutResult& layout) {
     if (s != 1)
         painter.scale(s, s);
     QTextLayout textLayout;
+    const platform::detail::TextShaper shaper(layout.font);
     for (const TextLine& line : layout.lines) {
         if (line.text.isEmpty())
             continue;
+        const QPointF topLeft(line.topLeft.x() / s, line.topLeft.y() / s);
+        // A line of emoji is drawn from what is kept of them where that draws what the line layout draws.
+        qreal ascent = 0;
+        if (s == 1 && !layout.rightToLeft && shaper.LineAscent(line.text, &ascent)) {
+            shaper.Draw(painter, topLeft + QPointF(0, ascent), line.text);
+            continue;
+        }
         SingleLine(textLayout, layout, line.text);
-        textLayout.draw(&painter, QPointF(line.topLeft.x() / s, line.topLeft.y() / s));
+        textLayout.draw(&painter, topLeft);
     }
     painter.restore();
 }

@@ -12,11 +12,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cwchar>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "GdiCanvas.h"
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 using namespace gditest;
@@ -431,6 +432,97 @@ TEST(GdiText, LinesAndEllipsesCutBetweenClusters) {
         EXPECT_GT(b.CountOtherThan(kWhite, QRect(0, 0, width, 200)), 100);
         EXPECT_EQ(a.Image(), b.Image());
     }
+}
+
+// Emoji are measured and drawn from what was kept of them, and that gives exactly what the toolkit gives for the
+// whole text, in any context and whether measured for the first time or again.
+TEST(TextShaper, MeasuresAndDrawsAsTheToolkitDoes) {
+    std::vector<QString> texts;
+    for (const std::wstring& text :
+         {std::wstring(L"\U0001F600"), std::wstring(L"a\U0001F600b"),
+          std::wstring(L"\uAC00\U0001F600\uB098 \U0001F44D"), std::wstring(L"\U0001F600\U0001F600\U0001F603\U0001F600"),
+          std::wstring(L"\U0001F44D\U0001F3FD ok \U0001F44D"),
+          std::wstring(L"\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5"),
+          std::wstring(L"\U0001F468\u200D\U0001F469\u200D\U0001F467 family \U0001F468"),
+          std::wstring(L"1\uFE0F\u20E3 \U0001F3F3\uFE0F\u200D\U0001F308"), std::wstring(L"e\u0301\U0001F600\u0301x"),
+          std::wstring(L"text \U0001F389 more \U0001F389 end. "), std::wstring(L"\U0001F600\tafter a tab"),
+          std::wstring(L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 abc"), std::wstring(300, L'\U0001F600') + L"x"})
+        texts.push_back(QString::fromStdWString(text));
+    texts.push_back(QString::fromUtf16(u"\xD83D lone \xDE00 halves \xD83D"));
+    struct FontCase {
+        const wchar_t* face;
+        int height;
+        int weight;
+        BYTE italic;
+        BYTE underline;
+    };
+    const FontCase fonts[] = {
+        {L"굴림", -12, FW_NORMAL, 0, 0}, {L"Arial", -16, FW_BOLD, 0, 0}, {L"dotum", -11, FW_NORMAL, 1, 1}};
+    platform::detail::ForgetTextMeasures();
+    for (int round = 0; round < 2; ++round) {
+        for (const FontCase& fc : fonts) {
+            HFONT font = CreateFontW(fc.height, 0, 0, 0, fc.weight, fc.italic, fc.underline, 0, DEFAULT_CHARSET, 0, 0,
+                                     0, 0, fc.face);
+            const QFont f = platform::detail::FontOf(font)->font;
+            const platform::detail::TextShaper shaper(f);
+            for (const QString& s : texts) {
+                SCOPED_TRACE(testing::Message()
+                             << (round ? "kept, " : "anew, ") << QString::fromWCharArray(fc.face).toStdString() << ", "
+                             << s.left(40).toStdString());
+                EXPECT_EQ(shaper.Advance(s), QFontMetrics(f).horizontalAdvance(s));
+                EXPECT_EQ(shaper.AdvanceF(s), QFontMetricsF(f).horizontalAdvance(s));
+                const std::wstring wide = s.toStdWString();
+                if (QString::fromStdWString(wide) != s)
+                    continue;  // halves of characters have no wide form to draw
+                Canvas canvas(QFontMetrics(f).horizontalAdvance(s) + 10, 40);
+                HGDIOBJ old = SelectObject(canvas.dc, font);
+                SetBkMode(canvas.dc, TRANSPARENT);
+                TextOutW(canvas.dc, 2, 2, wide.c_str(), int(wide.size()));
+                QImage expected(canvas.Image().size(), QImage::Format_RGB32);
+                expected.fill(Qt::white);
+                {
+                    QPainter p(&expected);
+                    p.setFont(f);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(2, 2 + QFontMetrics(f).ascent()), s);
+                }
+                EXPECT_TRUE(canvas.Image().convertToFormat(QImage::Format_RGB32) == expected) << "drawn alike";
+                SelectObject(canvas.dc, old);
+            }
+            DeleteObject(font);
+        }
+    }
+}
+
+// Measuring an unbroken word for a box looks at no more of it than the box shows, and drawing it at the measured
+// size shapes nothing again: a word ten times longer costs the same.
+TEST(GdiText, ALongWordCostsWhatTheBoxShowsAndIsMeasuredOnce) {
+    Canvas canvas(420, 300);
+    FontScope font(canvas.dc, L"굴림", -12);
+    DRAWTEXTPARAMS margins{sizeof(DRAWTEXTPARAMS), 0, 10, 10, 0};
+    const UINT measure =
+        DT_WORDBREAK | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_NOFULLWIDTHCHARBREAK;
+    const UINT draw = DT_WORDBREAK | DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_WORD_ELLIPSIS |
+                      DT_NOFULLWIDTHCHARBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS;
+    long long shapedBy[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t letters = i == 0 ? 4'000 : 40'000;
+        SCOPED_TRACE(testing::Message() << letters << " letters");
+        std::wstring text = L"hi " + std::wstring(letters, L'x') + L" there";
+        platform::detail::ForgetTextMeasures();
+        const long long before = platform::detail::ShapedTextMeasures();
+        RECT measured{0, 0, 400, 1000};
+        DrawTextExW(canvas.dc, text.data(), int(text.size()), &measured, measure, &margins);
+        shapedBy[i] = platform::detail::ShapedTextMeasures() - before;
+        EXPECT_LE(measured.right, 400);
+        EXPECT_GT(measured.right, 300);
+        const long long measuredOnce = platform::detail::ShapedTextMeasures();
+        RECT box{0, 0, measured.right, measured.bottom};
+        DrawTextExW(canvas.dc, text.data(), int(text.size()), &box, draw, &margins);
+        EXPECT_EQ(platform::detail::ShapedTextMeasures(), measuredOnce) << "painting measured nothing again";
+    }
+    EXPECT_EQ(shapedBy[1], shapedBy[0]);
+    EXPECT_LT(shapedBy[1], 4'000);
 }
 
 TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {
