@@ -146,17 +146,31 @@ public:
         // Positions where a new line may start: between two clusters, after a blank or beside a full-width
         // character (a cluster counts by its first character).
         std::vector<qsizetype> breaks;
-        qsizetype previous = 0;  // start of the cluster before the position
-        for (const qsizetype i : ClusterEnds(s)) {
-            if (i >= s.size())
-                break;
-            if (IsBlank(s[i - 1]) && !IsBlank(s[i])) {
-                breaks.push_back(i);
-            } else if (!(m_format & DT_NOFULLWIDTHCHARBREAK) && !IsBlank(s[i]) && !IsBlank(s[i - 1]) &&
-                       (IsFullWidth(s[previous]) || IsFullWidth(s[i]))) {
-                breaks.push_back(i);
+        if (m_format & DT_NOFULLWIDTHCHARBREAK) {
+            // After a blank only: whether a cluster starts there depends on the blank and what follows alone, so
+            // the text is not read for clusters as a whole. Only a mark, a format character or a character outside
+            // the basic plane can join a blank.
+            for (qsizetype i = 1; i < s.size(); ++i) {
+                if (!IsBlank(s[i - 1]) || IsBlank(s[i]))
+                    continue;
+                const QChar::Category category = s[i].category();
+                const bool joins = s[i].isSurrogate() || category == QChar::Mark_NonSpacing ||
+                                   category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing ||
+                                   category == QChar::Other_Format || s[i].unicode() == 0xFF9E ||
+                                   s[i].unicode() == 0xFF9F;
+                if (!joins || ClusterStart(QStringView(s).mid(i - 1, 3), 1) == 1)
+                    breaks.push_back(i);
             }
-            previous = i;
+        } else {
+            qsizetype previous = 0;  // start of the cluster before the position
+            for (const qsizetype i : ClusterEnds(s)) {
+                if (i >= s.size())
+                    break;
+                if ((IsBlank(s[i - 1]) && !IsBlank(s[i])) ||
+                    (!IsBlank(s[i]) && !IsBlank(s[i - 1]) && (IsFullWidth(s[previous]) || IsFullWidth(s[i]))))
+                    breaks.push_back(i);
+                previous = i;
+            }
         }
         breaks.push_back(s.size());
         qsizetype start = 0;
@@ -263,18 +277,23 @@ Marked StripPrefixes(const QString& s, bool noPrefix) {
 
 std::vector<Marked> SplitParagraphs(const Marked& all) {
     std::vector<Marked> out(1);
-    for (qsizetype i = 0; i < all.text.size(); ++i) {
-        const QChar c = all.text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < all.text.size() && all.text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            out.emplace_back();
+    qsizetype start = 0;  // of the paragraph being read
+    for (qsizetype i = 0;; ++i) {
+        const bool end = i == all.text.size();
+        const QChar c = end ? QChar() : all.text[i];
+        if (!end && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
+        out.back().text = all.text.mid(start, i - start);
+        for (const qsizetype u : all.underlined) {
+            if (u >= start && u < i)
+                out.back().underlined.push_back(u - start);
         }
-        if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end()) {
-            out.back().underlined.push_back(out.back().text.size());
-        }
-        out.back().text += c;
+        if (end)
+            break;
+        if (c == QLatin1Char('\r') && i + 1 < all.text.size() && all.text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        out.emplace_back();
+        start = i + 1;
     }
     return out;
 }
