@@ -1,6 +1,7 @@
 // The room list with a long last message: repainting the list and moving the pointer over the room's message line
-// when the room's last message holds 1,000,000 or 40,000 characters, beside the same with 20 characters, measured
-// in the same run and printed as ratios; and the process's resident size and heap before the long message arrived
+// when the room's last message holds 1,000,000 or 40,000 characters, beside the same with 20 characters, and the
+// hover that shows the tip of a row of 2,000 emoji beside that of a row of 20 characters, measured in the same run
+// and printed as ratios; and the process's resident size and heap before the long message arrived
 // and after its preview and tip went away (a short message took its place, the pointer left).
 #include <benchmark/benchmark.h>
 
@@ -82,6 +83,27 @@ public:
         ::SetCursorPos(screen.x, screen.y);
         ::SendMessageW(m_list.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
     }
+    void SetWidth(int width) {
+        m_host.MoveWindow(0, 0, width, 500);
+        m_list.MoveWindow(0, 0, width, 500);
+        Pump();
+    }
+    // Whether a window other than the list's host is on the screen: the tip.
+    bool TipShown() const {
+        struct Search {
+            HWND host;
+            bool found = false;
+        } search{m_host.m_hWnd};
+        ::EnumWindows(
+            [](HWND hwnd, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                if (hwnd != s->host && ::IsWindowVisible(hwnd))
+                    s->found = true;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
     void Leave() {
         ::SetCursorPos(2000, 2000);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -135,6 +157,80 @@ void HoverShowsTip(benchmark::State& state) {
         list.Leave();
         state.ResumeTiming();
     }
+}
+
+// What a phone user sends: 20 characters, or a row of 2,000 emoji, one face again and again or many faces.
+std::wstring RowText(int kind) {
+    if (kind == 0)
+        return L"가나다라마바사아자차카타파하거너더러머버";
+    std::wstring row;
+    for (int i = 0; i < 2000; ++i)
+        row += static_cast<wchar_t>(kind == 1 ? 0x1F600 : 0x1F600 + i % 80);
+    return row;
+}
+
+// Repainting the whole list while the top room's last message is `RowText(range(0))`.
+void RepaintRow(benchmark::State& state) {
+    RoomList& list = List();
+    list.Receive(RowText(int(state.range(0))));
+    list.Repaint();
+    for (auto _ : state)
+        list.Repaint();
+}
+
+// A move onto the message line of a row that holds `RowText(range(0))`, in a list narrow enough for each of them to
+// need its tip: the tip is measured, shown and painted.
+void HoverRow(benchmark::State& state) {
+    RoomList& list = List();
+    list.SetWidth(200);
+    list.Receive(RowText(int(state.range(0))));
+    list.Repaint();
+    // Each hover is timed as it comes again: the faces the tip shows were seen once before.
+    list.MoveOverMessage(0);
+    list.Leave();
+    int shown = 0;
+    for (auto _ : state) {
+        list.MoveOverMessage(0);
+        state.PauseTiming();
+        shown += list.TipShown();
+        list.Leave();
+        state.ResumeTiming();
+    }
+    state.counters["tips"] = shown;
+    list.SetWidth(300);
+}
+
+// The tip's text alone, as the tip measures it and then paints it at the measured size, into a memory DC: what a
+// hover costs beside the showing of a window.
+void TipText(benchmark::State& state) {
+    const std::wstring preview =
+        MakeChatListPreview(kContentText, MakeReceivedTextMarkup(RowText(int(state.range(0))).c_str()), nullptr)
+            .GetString();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(420, 1000, 1, 32, nullptr);
+    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    CFont font;
+    font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"굴림");
+    CFont* oldFont = dc.SelectObject(&font);
+    DRAWTEXTPARAMS margins{sizeof(DRAWTEXTPARAMS), 0, 10, 10, 0};
+    for (auto _ : state) {
+        std::wstring text = preview;
+        RECT measured{0, 0, 400, 1000};
+        ::DrawTextExW(
+            dc.m_hDC, text.data(), int(text.size()), &measured,
+            DT_WORDBREAK | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_NOFULLWIDTHCHARBREAK,
+            &margins);
+        RECT box{0, 5, measured.right, measured.bottom + 8};
+        ::DrawTextExW(dc.m_hDC, text.data(), int(text.size()), &box,
+                      DT_WORDBREAK | DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_WORD_ELLIPSIS |
+                          DT_NOFULLWIDTHCHARBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS,
+                      &margins);
+    }
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldBitmap);
 }
 
 // The platform's text layout alone: one row's line drawn from a text of `range(0)` characters, cut with an ellipsis
@@ -207,6 +303,9 @@ void MemoryOfALongMessage(benchmark::State& state) {
 BENCHMARK(Repaint)->Arg(20)->Arg(40'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PointerMove)->Arg(20)->Arg(40'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HoverShowsTip)->Arg(20)->Arg(40'000)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TipText)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RepaintRow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HoverRow)->Arg(0)->Arg(1)->Arg(2)->Iterations(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawRowText)->Arg(20)->Arg(40'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryOfALongMessage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -223,6 +322,14 @@ public:
                           << "   40,000: " << ratio("Repaint/40000", "Repaint/20") << "\n"
                           << "  Pointer move, 1,000,000 characters: " << ratio("PointerMove/1000000", "PointerMove/20")
                           << "   40,000: " << ratio("PointerMove/40000", "PointerMove/20") << "\n"
+                          << "  Hover showing the tip, 2,000 emoji of one face: "
+                          << ratio("HoverRow/1/iterations:40", "HoverRow/0/iterations:40")
+                          << "   of 80 faces: " << ratio("HoverRow/2/iterations:40", "HoverRow/0/iterations:40")
+                          << " (against 20 characters)\n"
+                          << "  The tip's text measured and painted, 2,000 emoji of one face: "
+                          << ratio("TipText/1", "TipText/0") << "   of 80 faces: " << ratio("TipText/2", "TipText/0")
+                          << "\n  Repaint, a row of 2,000 emoji of one face: " << ratio("RepaintRow/1", "RepaintRow/0")
+                          << "   of 80 faces: " << ratio("RepaintRow/2", "RepaintRow/0") << "\n"
                           << "  A row's line and a wrapped box drawn from the text itself, 1,000,000 characters: "
                           << ratio("DrawRowText/1000000", "DrawRowText/20")
                           << "   40,000: " << ratio("DrawRowText/40000", "DrawRowText/20") << "\n"

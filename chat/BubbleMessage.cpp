@@ -108,9 +108,13 @@ CString LinkLabel(const tagLinkMessage& link) {
 
 CString MakeChatListPreview(int contentType, const CString& mainText, const tagLinkMessage* source) {
     // A row and its tip show only the start of a long text, and the list draws and measures what it keeps at every
-    // paint and pointer move: only that start is kept, ending between two whole characters.
+    // paint and pointer move: only that start is kept, ending between two whole characters and then "...", so that
+    // the tip, which shows all that is kept, tells that the text goes on.
     const auto start = [](const std::wstring& text, int length) {
-        return CString(text.c_str(), static_cast<int>(platform::GraphemePrefixLength(text, std::size_t(length))));
+        if (text.size() <= std::size_t(std::max(length, 0)))
+            return CString(text.c_str(), static_cast<int>(text.size()));
+        const std::size_t kept = platform::GraphemePrefixLength(text, std::size_t(std::max(length - 3, 0)));
+        return CString(text.c_str(), static_cast<int>(kept)) + L"...";
     };
     switch (contentType) {
         case kContentText:

@@ -42,8 +42,8 @@ CString LinkLabel(const tagLinkMessage& link);
 // and than its tip (at most 400 pixels wide) shows in a useful number of lines.
 constexpr int kChatListPreviewLength = 2000;
 // What the chat list shows for the room after a bubble of this content: the start of the text itself for texts
-// and contacts (at most kChatListPreviewLength characters, never a part of one), else the language document's word
-// for the kind of content.
+// and contacts (at most kChatListPreviewLength characters, never a part of one unless the first alone is longer, and
+// ending with "..." where the text goes on), else the language document's word for the kind of content.
 CString MakeChatListPreview(int contentType, const CString& mainText, const tagLinkMessage* source);
 
 // The content letters the window uses.

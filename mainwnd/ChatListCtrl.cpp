@@ -10,6 +10,7 @@
 #include "mainwnd/SharedAccessors.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
+#include "platform/base/TextBoundaries.h"
 #include "ui/ImageTextButton.h"
 #include "ui/ResManager.h"
 
@@ -387,13 +388,18 @@ void CChatListCtrl::OnMouseMove(UINT flags, CPoint point) {
         if (!message.PtInRect(point))
             break;
         if (m_nMeasuredWidth != message.Width() || m_strMeasuredMessage != item->strSubText) {
-            // A start of the text that is already wider answers for the whole, so a long message is measured
-            // about as far as the row shows it.
+            // A start of whole characters that is already wider answers for the whole, so a long message is
+            // measured about as far as the row shows it.
             const CString& text = item->strSubText;
             bool wider = false;
             for (int length = 64;; length *= 4) {
                 const bool whole = length >= text.GetLength();
-                wider = MeasureText(whole ? text : text.Left(length), m_pItemFonts[1]).Width > float(message.Width());
+                const int kept =
+                    whole
+                        ? text.GetLength()
+                        : int(platform::GraphemePrefixLength(
+                              std::wstring_view(text.GetString(), std::size_t(text.GetLength())), std::size_t(length)));
+                wider = MeasureText(text.Left(kept), m_pItemFonts[1]).Width > float(message.Width());
                 if (wider || whole)
                     break;
             }

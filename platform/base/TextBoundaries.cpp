@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace platform {
 
@@ -46,6 +47,19 @@ std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
             ends.push_back(k);
     }
     return ends;
+}
+
+std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position) {
+    if (position >= text.size())
+        return text.size();
+    // Whether a cluster ends before a unit depends on what precedes it and on the character there alone.
+    std::size_t start = 0;
+    for (const std::size_t end : GraphemeEndsUtf16(text.substr(0, std::min(text.size(), position + 2)))) {
+        if (end > position)
+            break;
+        start = end;
+    }
+    return start;
 }
 
 std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
@@ -96,7 +110,9 @@ std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength) 
     std::size_t end = 0;
     while (end < maxLength && end + lengths[end] <= maxLength)
         end += lengths[end];
-    return end;
+    // A first cluster longer than the limit is cut inside, between two of its characters, so that a text is never
+    // kept as nothing.
+    return end == 0 ? maxLength : end;
 }
 
 }  // namespace platform

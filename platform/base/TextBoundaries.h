@@ -16,8 +16,14 @@ std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text);
 // has none.
 std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text);
 
+// The start of the grapheme cluster of UTF-16 text that holds the unit at position (position itself where a cluster
+// starts there; the text's length for a position at or past its end). Looks at no more than position + 2 units, so a
+// search over a start of a long text costs what that start holds.
+std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position);
+
 // The length of the longest start of the text that holds only whole grapheme clusters and at most maxLength wide
-// characters. Looks at no more than maxLength + 1 characters, so it costs what is kept, not what the text holds.
+// characters; when the first cluster alone is longer, maxLength (a cut between two of its characters). Looks at no
+// more than maxLength + 1 characters, so it costs what is kept, not what the text holds.
 std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength);
 
 }  // namespace platform

@@ -4,9 +4,13 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cwchar>
+#include <string_view>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
+#include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
 
@@ -25,6 +29,23 @@ bool IsBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+std::u16string_view Units(QStringView s) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+// Where the grapheme clusters of the text end, in units: the places a line or an ellipsis may cut it.
+std::vector<qsizetype> ClusterEnds(QStringView s) {
+    std::vector<qsizetype> ends;
+    for (const std::size_t end : platform::GraphemeEndsUtf16(Units(s)))
+        ends.push_back(static_cast<qsizetype>(end));
+    return ends;
+}
+
+// The start of the cluster that holds the unit at position.
+qsizetype ClusterStart(QStringView s, qsizetype position) {
+    return static_cast<qsizetype>(platform::GraphemeStartUtf16(Units(s), static_cast<std::size_t>(position)));
+}
+
 // Characters of a string that carry an underline from an '&' prefix.
 struct Marked {
     QString text;
@@ -38,19 +59,22 @@ struct Line {
     bool last = false;                  // holds the end of the whole text
 };
 
+// The first start of a text that a growing search measures: about what a line of a narrow box shows.
+constexpr qsizetype kFirstStart = 64;
+
 class Layout {
 public:
-    Layout(const QFont& font, UINT format, int tabWidth) : m_fm(font), m_format(format), m_tabWidth(tabWidth) {}
+    Layout(const QFont& font, UINT format, int tabWidth) : m_shaper(font), m_format(format), m_tabWidth(tabWidth) {}
 
     // Width of a line with tabs expanded (DT_EXPANDTABS) from the line's start.
-    int Width(const QString& s) const {
+    int Width(QStringView s) const {
         if (!(m_format & DT_EXPANDTABS) || !s.contains(QLatin1Char('\t')))
-            return m_fm.horizontalAdvance(s);
+            return m_shaper.Advance(s);
         int x = 0;
         qsizetype start = 0;
         for (;;) {
             const qsizetype tab = s.indexOf(QLatin1Char('\t'), start);
-            x += m_fm.horizontalAdvance(s.mid(start, tab < 0 ? -1 : tab - start));
+            x += m_shaper.Advance(s.mid(start, tab < 0 ? s.size() - start : tab - start));
             if (tab < 0)
                 return x;
             x = m_tabWidth > 0 ? (x / m_tabWidth + 1) * m_tabWidth : x;
@@ -58,27 +82,49 @@ public:
         }
     }
 
-    // Cuts text so that it and the ellipsis fit in the width. The cut is sought in a start of the text that doubles
-    // until it is too wide itself, so a long text costs what the width shows.
+    // Whether the text fits the width. A start of whole clusters that is already too wide answers for the whole, so
+    // a long text is measured about as far as the width shows it.
+    bool Fits(QStringView s, int available) const {
+        for (qsizetype limit = kFirstStart;; limit *= 2) {
+            const qsizetype length = limit >= s.size() ? s.size() : ClusterStart(s, limit);
+            const bool fits = Width(s.left(length)) <= available;
+            if (!fits || length == s.size())
+                return fits;
+        }
+    }
+
+    // Cuts text between two clusters so that it and the ellipsis fit in the width. The cut is sought in a start of
+    // the text that doubles until it is too wide itself, so a long text costs what the width shows.
     QString EndEllipsis(const QString& s, int available) const {
-        qsizetype lo = 0, hi = s.size();
-        for (qsizetype limit = 64; limit < s.size(); limit *= 2) {
-            if (Width(s.left(limit)) + Width(kEllipsis) > available) {
-                hi = limit;
+        // Measured with the ellipsis, as the cut line is measured when it is drawn.
+        const auto withEllipsis = [&](qsizetype end) { return Width(s.left(end) + kEllipsis); };
+        qsizetype length = s.size();
+        for (qsizetype limit = kFirstStart; limit < s.size(); limit *= 2) {
+            const qsizetype start = ClusterStart(s, limit);
+            if (withEllipsis(start) > available) {
+                length = start;
                 break;
             }
         }
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (Width(s.left(mid)) + Width(kEllipsis) <= available) {
-                lo = mid;
-            } else {
-                hi = mid - 1;
+        return s.left(LongestFitting(QStringView(s).left(length), available, withEllipsis)) + kEllipsis;
+    }
+
+    // The start of a text that is wider than the visible width: its clusters up to the one that crosses the edge.
+    // What lies beyond is never seen, so it is neither measured nor drawn.
+    QStringView Shown(QStringView s, int visible) const {
+        qsizetype length = s.size();
+        for (qsizetype limit = kFirstStart; limit < s.size(); limit *= 2) {
+            const qsizetype start = ClusterStart(s, limit);
+            if (Width(s.left(start)) > visible) {
+                length = start;
+                break;
             }
         }
-        if (lo > 0 && lo < s.size() && s[lo].isLowSurrogate())
-            --lo;
-        return s.left(lo) + kEllipsis;
+        const qsizetype kept =
+            LongestFitting(s.left(length), visible, [&](qsizetype end) { return Width(s.left(end)); });
+        const std::vector<qsizetype> ends = ClusterEnds(s.left(length));
+        const auto crossing = std::upper_bound(ends.begin(), ends.end(), kept);
+        return s.left(crossing == ends.end() ? length : *crossing);
     }
 
     // Keeps the last path element and as much of the start as fits, replacing the middle with an ellipsis.
@@ -88,31 +134,42 @@ public:
             return EndEllipsis(s, available);
         const QString tail = s.mid(sep);
         const QString head = s.left(sep);
-        qsizetype lo = 0, hi = head.size();
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (Width(head.left(mid) + kEllipsis + tail) <= available) {
-                lo = mid;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        const QString result = head.left(lo) + kEllipsis + tail;
+        const QString result = head.left(LongestFitting(head, available, [&](qsizetype end) {
+            return Width(head.left(end) + kEllipsis + tail);
+        })) + kEllipsis + tail;
         return Width(result) <= available ? result : EndEllipsis(result, available);
     }
 
     // Splits one paragraph into lines no wider than the available width where break opportunities allow.
     void Wrap(const Marked& paragraph, int available, std::vector<Line>& out) const {
         const QString& s = paragraph.text;
-        std::vector<qsizetype> breaks;  // positions where a new line may start
-        for (qsizetype i = 1; i < s.size(); ++i) {
-            if (s[i].isLowSurrogate())
-                continue;
-            if (IsBlank(s[i - 1]) && !IsBlank(s[i])) {
-                breaks.push_back(i);
-            } else if (!(m_format & DT_NOFULLWIDTHCHARBREAK) && !IsBlank(s[i]) && !IsBlank(s[i - 1]) &&
-                       (IsFullWidth(s[i - 1]) || IsFullWidth(s[i]))) {
-                breaks.push_back(i);
+        // Positions where a new line may start: between two clusters, after a blank or beside a full-width
+        // character (a cluster counts by its first character).
+        std::vector<qsizetype> breaks;
+        if (m_format & DT_NOFULLWIDTHCHARBREAK) {
+            // After a blank only: whether a cluster starts there depends on the blank and what follows alone, so
+            // the text is not read for clusters as a whole. Only a mark, a format character or a character outside
+            // the basic plane can join a blank.
+            for (qsizetype i = 1; i < s.size(); ++i) {
+                if (!IsBlank(s[i - 1]) || IsBlank(s[i]))
+                    continue;
+                const QChar::Category category = s[i].category();
+                const bool joins = s[i].isSurrogate() || category == QChar::Mark_NonSpacing ||
+                                   category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing ||
+                                   category == QChar::Other_Format || s[i].unicode() == 0xFF9E ||
+                                   s[i].unicode() == 0xFF9F;
+                if (!joins || ClusterStart(QStringView(s).mid(i - 1, 3), 1) == 1)
+                    breaks.push_back(i);
+            }
+        } else {
+            qsizetype previous = 0;  // start of the cluster before the position
+            for (const qsizetype i : ClusterEnds(s)) {
+                if (i >= s.size())
+                    break;
+                if ((IsBlank(s[i - 1]) && !IsBlank(s[i])) ||
+                    (!IsBlank(s[i]) && !IsBlank(s[i - 1]) && (IsFullWidth(s[previous]) || IsFullWidth(s[i]))))
+                    breaks.push_back(i);
+                previous = i;
             }
         }
         breaks.push_back(s.size());
@@ -122,11 +179,15 @@ public:
             while (first < breaks.size() && breaks[first] <= start)
                 ++first;
             // The furthest break whose line still fits, sought among breaks that double in number from the first
-            // until one no longer fits, so that each line costs what it holds rather than the rest of the text.
+            // until one no longer fits, each line measured no further than the width shows it, so that each line
+            // costs what it shows rather than the rest of the text or of a long word.
+            const auto fits = [&](std::ptrdiff_t k) {
+                return Fits(Trimmed(s, start, breaks[static_cast<std::size_t>(k)]), available);
+            };
             std::ptrdiff_t lo = static_cast<std::ptrdiff_t>(first);
             std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(breaks.size()) - 1;
             for (std::ptrdiff_t step = 1; lo + step - 1 < hi; step *= 2) {
-                if (Width(Trimmed(s, start, breaks[static_cast<std::size_t>(lo + step - 1)])) > available) {
+                if (!fits(lo + step - 1)) {
                     hi = lo + step - 1;
                     break;
                 }
@@ -134,7 +195,7 @@ public:
             std::size_t best = breaks.size();
             while (lo <= hi) {
                 const std::ptrdiff_t mid = (lo + hi) / 2;
-                if (Width(Trimmed(s, start, breaks[static_cast<std::size_t>(mid)])) <= available) {
+                if (fits(mid)) {
                     best = static_cast<std::size_t>(mid);
                     lo = mid + 1;
                 } else {
@@ -150,7 +211,7 @@ public:
             } else {
                 end = breaks[best];
             }
-            line.text = Trimmed(s, start, end);
+            line.text = Trimmed(s, start, end).toString();
             for (qsizetype u : paragraph.underlined) {
                 if (u >= start && u < start + line.text.size())
                     line.underlined.push_back(u - start);
@@ -163,13 +224,32 @@ public:
     }
 
 private:
-    static QString Trimmed(const QString& s, qsizetype start, qsizetype end) {
-        while (end > start && s[end - 1] == QLatin1Char(' '))
-            --end;
-        return s.mid(start, end - start);
+    // The longest start of whole clusters of s (0 when none) whose width, as widthOf gives it for the start's end,
+    // is within the available width. A longer start is never narrower.
+    template <class WidthOf>
+    static qsizetype LongestFitting(QStringView s, int available, WidthOf widthOf) {
+        const std::vector<qsizetype> ends = ClusterEnds(s);
+        qsizetype kept = 0;
+        std::ptrdiff_t lo = 0, hi = static_cast<std::ptrdiff_t>(ends.size()) - 1;
+        while (lo <= hi) {
+            const std::ptrdiff_t mid = (lo + hi) / 2;
+            if (widthOf(ends[static_cast<std::size_t>(mid)]) <= available) {
+                kept = ends[static_cast<std::size_t>(mid)];
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return kept;
     }
 
-    QFontMetrics m_fm;
+    static QStringView Trimmed(const QString& s, qsizetype start, qsizetype end) {
+        while (end > start && s[end - 1] == QLatin1Char(' '))
+            --end;
+        return QStringView(s).mid(start, end - start);
+    }
+
+    platform::detail::TextShaper m_shaper;
     UINT m_format;
     int m_tabWidth;
 };
@@ -197,18 +277,23 @@ Marked StripPrefixes(const QString& s, bool noPrefix) {
 
 std::vector<Marked> SplitParagraphs(const Marked& all) {
     std::vector<Marked> out(1);
-    for (qsizetype i = 0; i < all.text.size(); ++i) {
-        const QChar c = all.text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < all.text.size() && all.text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            out.emplace_back();
+    qsizetype start = 0;  // of the paragraph being read
+    for (qsizetype i = 0;; ++i) {
+        const bool end = i == all.text.size();
+        const QChar c = end ? QChar() : all.text[i];
+        if (!end && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
+        out.back().text = all.text.mid(start, i - start);
+        for (const qsizetype u : all.underlined) {
+            if (u >= start && u < i)
+                out.back().underlined.push_back(u - start);
         }
-        if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end()) {
-            out.back().underlined.push_back(out.back().text.size());
-        }
-        out.back().text += c;
+        if (end)
+            break;
+        if (c == QLatin1Char('\r') && i + 1 < all.text.size() && all.text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        out.emplace_back();
+        start = i + 1;
     }
     return out;
 }
@@ -282,7 +367,7 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     // without an ellipsis flag is not measured here.
     if (format & (DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) {
         for (Line& line : lines) {
-            if (layout.Width(line.text) <= available)
+            if (layout.Fits(line.text, available))
                 continue;
             QString cut;
             if (format & DT_PATH_ELLIPSIS) {
@@ -323,8 +408,8 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
             lines.resize(fits);
             if (format & DT_END_ELLIPSIS) {
                 Line& last = lines.back();
-                last.text = layout.Width(last.text + kEllipsis) <= available ? last.text + kEllipsis
-                                                                             : layout.EndEllipsis(last.text, available);
+                last.text = layout.Fits(last.text + kEllipsis, available) ? last.text + kEllipsis
+                                                                          : layout.EndEllipsis(last.text, available);
                 std::erase_if(last.underlined, [&](qsizetype u) { return u >= last.text.size() - kEllipsis.size(); });
             }
         }
@@ -350,8 +435,14 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     QRect drawn;
     int y = top;
     for (const Line& line : lines) {
-        const int width = layout.Width(line.text);
         int x = rect->left + leftMargin;
+        // A line wider than the box, drawn from the box's left and clipped to it, shows only its start.
+        QString shown = line.text;
+        if (!(format & (DT_NOCLIP | DT_CENTER | DT_RIGHT)) && line.text.size() > kFirstStart &&
+            !((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t'))) &&
+            !layout.Fits(line.text, rect->right - x))
+            shown = layout.Shown(line.text, rect->right - x).toString();
+        const int width = layout.Width(shown);
         if (format & DT_CENTER) {
             x += (available - width) / 2;
         } else if (format & DT_RIGHT) {
@@ -371,13 +462,20 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
                     start = tab + 1;
                 }
             } else {
-                DrawTextRun(dc, *p, line.text, x, y, fill);
+                DrawTextRun(dc, *p, shown, x, y, fill);
             }
         }
         if (showPrefix) {
             for (qsizetype u : line.underlined) {
-                const int ux = x + layout.Width(line.text.left(u));
-                const int uw = fm.horizontalAdvance(line.text.mid(u, 1));
+                // The line goes under the whole cluster that holds the marked character.
+                const std::vector<qsizetype> ends = ClusterEnds(shown);
+                const auto after = std::upper_bound(ends.begin(), ends.end(), u);
+                if (after == ends.end())
+                    continue;
+                const qsizetype from = after == ends.begin() ? 0 : *(after - 1);
+                const qsizetype to = *after;
+                const int ux = x + layout.Width(QStringView(shown).left(from));
+                const int uw = layout.Width(QStringView(shown).mid(from, to - from));
                 p->fillRect(QRect(ux, y + fm.ascent() + fm.underlinePos(), uw, std::max(1, fm.lineWidth())),
                             ToQColor(dc->state.textColor));
             }

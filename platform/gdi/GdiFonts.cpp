@@ -12,6 +12,7 @@
 #include "platform/gdi/FontFamily.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
 
 using namespace platform::detail;
 
@@ -54,6 +55,10 @@ void platform::InstallFontSubstitutions() {
         for (const Substitution& s : kSubstitutions)
             QFont::insertSubstitutions(QString::fromUtf16(s.face), {QString::fromLatin1(s.family), emoji});
     });
+}
+
+QString platform::detail::EmojiFamily() {
+    return QString::fromLatin1(kEmojiFamily);
 }
 
 std::wstring platform::FontFamilyInUse(const std::wstring& face) {
@@ -174,7 +179,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
     if (!IsLiveDc(dc) || !size || count < 0 || (!text && count > 0))
         return FALSE;
     QFontMetrics fm(CurrentFont(dc));
-    size->cx = count > 0 ? fm.horizontalAdvance(QString::fromWCharArray(text, count)) : 0;
+    size->cx = count > 0 ? TextShaper(CurrentFont(dc)).Advance(QString::fromWCharArray(text, count)) : 0;
     size->cy = fm.ascent() + fm.descent();
     return TRUE;
 }
@@ -207,7 +212,7 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
     }
     if (fit)
         *fit = fitted;
-    size->cx = count > 0 ? fm.horizontalAdvance(s) : 0;
+    size->cx = count > 0 ? TextShaper(font).Advance(s) : 0;
     size->cy = fm.ascent() + fm.descent();
     return TRUE;
 }

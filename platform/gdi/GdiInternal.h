@@ -174,6 +174,8 @@ GdiRegion* RegionOf(HGDIOBJ object);
 HFONT DefaultGuiFont();
 // The QFont of a logical font (face substitution, cell or character height, weight, style, width).
 QFont FontFromLogFont(const LOGFONTW& logFont);
+// The colour emoji family that every face of the program falls back to for the characters it lacks.
+QString EmojiFamily();
 // True while a live DC has the object selected (current state, not saved states).
 bool IsSelectedInAnyDc(HGDIOBJ object);
 // The font, pen and brush a DC draws with: its selection when still alive, else the DC's defaults.

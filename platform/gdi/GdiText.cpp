@@ -5,6 +5,8 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
+#include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
 
@@ -12,10 +14,10 @@ namespace {
 
 // One character's advance is the glyph's own, read without shaping the text; text is drawn a character at a time
 // often enough for shaping it once more to show.
-int AdvanceOf(const QFontMetrics& fm, const QString& text) {
+int AdvanceOf(const QFont& font, const QString& text) {
     if (text.size() == 1 && !text[0].isSurrogate())
-        return fm.horizontalAdvance(text[0]);
-    return fm.horizontalAdvance(text);
+        return QFontMetrics(font).horizontalAdvance(text[0]);
+    return TextShaper(font).Advance(text);
 }
 
 }  // namespace
@@ -23,13 +25,12 @@ int AdvanceOf(const QFontMetrics& fm, const QString& text) {
 QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground) {
     const QFont& font = CurrentFont(dc);
     QFontMetrics fm(font);
-    const QRect cell(left, top, AdvanceOf(fm, text), fm.ascent() + fm.descent());
+    const QRect cell(left, top, AdvanceOf(font, text), fm.ascent() + fm.descent());
     if (fillBackground && !cell.isEmpty())
         p.fillRect(cell, ToQColor(dc->state.bkColor));
     if (!text.isEmpty()) {
-        p.setFont(font);
         p.setPen(ToQColor(dc->state.textColor));
-        p.drawText(QPoint(left, top + fm.ascent()), text);
+        TextShaper(font).Draw(p, QPointF(left, top + fm.ascent()), text);
     }
     return cell;
 }
@@ -68,33 +69,44 @@ bool PlainCharacter(QChar c) {
            c.category() != QChar::Mark_SpacingCombining && c.category() != QChar::Other_Format;
 }
 
-// Characters at the given advances from the cell at (left, top). Each stretch of one script is shaped once and its
-// glyphs are put where its characters go, which looks as drawing them one at a time does; a stretch whose glyphs
-// are not one per character is drawn a character at a time.
+// Characters at the given advances from the cell at (left, top), a grapheme cluster at a time: a cluster is shaped
+// whole and drawn where its first unit goes, and its advance is the sum of its units'. Neighbouring clusters of one
+// plain character each and one script are shaped once and their glyphs put where their characters go, which looks as
+// drawing them one at a time does; a stretch whose glyphs are not one per character, and any other cluster, is drawn a
+// cluster at a time.
 void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top) {
     const QFont& font = CurrentFont(dc);
     const QFontMetrics fm(font);
     const qreal baseline = top + fm.ascent();
     // Glyph runs carry no lines; underlined or struck text keeps each character's own line.
     const bool lines = font.underline() || font.strikeOut() || font.overline();
+    const std::vector<std::size_t> ends = platform::GraphemeEndsUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    // A cluster of one unit, a character drawn on its own as among others of its script.
+    const auto plainAt = [&](std::size_t cluster) {
+        const qsizetype start = cluster == 0 ? 0 : qsizetype(ends[cluster - 1]);
+        return qsizetype(ends[cluster]) == start + 1 && PlainCharacter(text[start]) && text[start] != QLatin1Char(' ');
+    };
     bool penSet = false;
     int x = left;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        if (!lines && text[start] == QLatin1Char(' ')) {
+    std::size_t cluster = 0;
+    while (cluster < ends.size()) {
+        const qsizetype start = cluster == 0 ? 0 : qsizetype(ends[cluster - 1]);
+        if (!lines && ends[cluster] == std::size_t(start) + 1 && text[start] == QLatin1Char(' ')) {
             // A space leaves no ink.
-            x += dx[start++];
+            x += dx[start];
+            ++cluster;
             continue;
         }
-        qsizetype end = start + 1;
-        if (PlainCharacter(text[start])) {
+        std::size_t last = cluster + 1;  // one past the stretch's last cluster
+        if (plainAt(cluster)) {
             const QChar::Script script = text[start].script();
-            while (end < text.size() && PlainCharacter(text[end]) && text[end] != QLatin1Char(' ') &&
-                   text[end].script() == script)
-                ++end;
+            while (last < ends.size() && plainAt(last) && text[qsizetype(ends[last - 1])].script() == script)
+                ++last;
         }
+        const qsizetype end = qsizetype(ends[last - 1]);
         bool drawn = false;
-        if (end - start > 1 && !lines) {
+        if (last - cluster > 1 && !lines) {
             QTextLayout layout(text.mid(start, end - start), font);
             layout.beginLayout();
             layout.createLine();
@@ -123,14 +135,13 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
                 drawn = true;
             }
         }
-        int cx = x;
-        for (qsizetype k = start; k < end; ++k) {
+        for (qsizetype from = start; cluster < last; ++cluster) {
+            const qsizetype to = qsizetype(ends[cluster]);
             if (!drawn)
-                DrawTextRun(dc, p, text.mid(k, 1), cx, top, false);
-            cx += dx[k];
+                DrawTextRun(dc, p, text.mid(from, to - from), x, top, false);
+            for (; from < to; ++from)
+                x += dx[from];
         }
-        x = cx;
-        start = end;
     }
 }
 
@@ -162,7 +173,7 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         for (qsizetype i = 0; i < text.size(); ++i)
             width += dx[i];
     } else {
-        width = AdvanceOf(fm, text);
+        width = AdvanceOf(CurrentFont(dc), text);
     }
     const GdiFont* gdiFont = FontOf(dc->state.font);
     const int escapement = gdiFont ? gdiFont->logFont.lfEscapement : 0;

@@ -104,7 +104,9 @@ REAL PixelsPerUnit(Unit unit, REAL dpi) {
 
 QFont QtFont(const FontFamily& family, INT style, REAL emPixels, qreal* scale) {
     QFont font;
-    font.setFamilies({QString::fromStdWString(family.SystemFamily())});
+    // As a face of the device contexts, the family falls back to the colour emoji font for the characters it
+    // lacks before the desktop's own choice, which may draw some emoji in black and white.
+    font.setFamilies({QString::fromStdWString(family.SystemFamily()), platform::detail::EmojiFamily()});
     const int pixels = std::max(1, int(std::lround(emPixels)));
     font.setPixelSize(pixels);
     *scale = std::fabs(emPixels - pixels) < 1e-3 ? 1.0 : emPixels / pixels;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
+#include "platform/gdi/TextShaper.h"
 
 namespace Gdiplus::detail {
 
@@ -56,11 +57,14 @@ QTextOption LineOption(bool rightToLeft, bool wrap) {
 }
 
 // Where a start of the text may end for a search that looks at no more than a start of it: the length of the first
-// `limit` units, moved back so that it does not end between the two halves of a surrogate pair.
+// `limit` units, moved back to the start of the grapheme cluster it would cut (a part of a cluster can be wider than
+// the whole, as the people of a family drawn apart are).
 qsizetype StartLength(QStringView text, qsizetype limit) {
     if (limit >= text.size())
         return text.size();
-    return limit > 0 && text[limit].isLowSurrogate() ? limit - 1 : limit;
+    return qsizetype(platform::GraphemeStartUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
+        std::size_t(limit)));
 }
 
 // The first start a growing search looks at: about what a line of a narrow box shows.
@@ -68,9 +72,9 @@ constexpr qsizetype kFirstStart = 64;
 
 class Trimmer {
 public:
-    Trimmer(const QFont& font, qreal scale) : metrics_(font), scale_(scale) {}
+    Trimmer(const QFont& font, qreal scale) : metrics_(font), shaper_(font), scale_(scale) {}
 
-    qreal Width(QStringView text) const { return metrics_.horizontalAdvance(text.toString()) * scale_; }
+    qreal Width(QStringView text) const { return shaper_.AdvanceF(text) * scale_; }
 
     // Cuts text to fit the width the way the trimming mode says; forced adds the ellipsis even when all of the
     // text fits, because more text follows that is not shown. The searches look at a start of the text that grows
@@ -159,6 +163,7 @@ private:
     }
 
     QFontMetricsF metrics_;
+    platform::detail::TextShaper shaper_;
     qreal scale_;
 };
 
@@ -376,11 +381,19 @@ void DrawLaidOutText(QPainter& painter, const TextLayoutResult& layout) {
     if (s != 1)
         painter.scale(s, s);
     QTextLayout textLayout;
+    const platform::detail::TextShaper shaper(layout.font);
     for (const TextLine& line : layout.lines) {
         if (line.text.isEmpty())
             continue;
+        const QPointF topLeft(line.topLeft.x() / s, line.topLeft.y() / s);
+        // A line of emoji is drawn from what is kept of them where that draws what the line layout draws.
+        qreal ascent = 0;
+        if (s == 1 && !layout.rightToLeft && shaper.LineAscent(line.text, &ascent)) {
+            shaper.Draw(painter, topLeft + QPointF(0, ascent), line.text);
+            continue;
+        }
         SingleLine(textLayout, layout, line.text);
-        textLayout.draw(&painter, QPointF(line.topLeft.x() / s, line.topLeft.y() / s));
+        textLayout.draw(&painter, topLeft);
     }
     painter.restore();
 }

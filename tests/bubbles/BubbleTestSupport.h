@@ -13,6 +13,7 @@
 #include "bubbles/BubbleItem.h"
 #include "bubbles/BubbleMarkup.h"
 #include "bubbles/VorbelListCtrl.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/windows/Afx.h"
 #include "tests/support/TempHome.h"
 
@@ -34,6 +35,9 @@ public:
     }
     CDC* operator->() { return &m_dc; }
     CDC* Get() { return &m_dc; }
+    // What has been drawn, and the selected font as the toolkit's.
+    QImage Image() const { return platform::detail::BitmapOf(static_cast<HBITMAP>(m_bitmap.m_hObject))->image.copy(); }
+    QFont Font() const { return platform::detail::FontOf(static_cast<HFONT>(m_font.m_hObject))->font; }
     // Extent of a text in the selected font, or in the same font made bold or italic.
     CSize Extent(const std::wstring& text, int weight = 400, bool italic = false) {
         CFont font;

@@ -1,11 +1,15 @@
 // Laying out bubble text: breaking at characters, line heights and gaps, italic runs, rules, pictures fitted to the
-// box, icons for other files, characters outside the Basic Multilingual Plane, links over two lines, and what a
-// point hits or hovers.
+// box, icons for other files, characters outside the Basic Multilingual Plane and emoji sequences kept and painted
+// whole, links over two lines, and what a point hits or hovers.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <fstream>
 
 #include "tests/bubbles/BubbleTestSupport.h"
+#include "tests/support/WindowTesting.h"
 
 using namespace bubble_testing;
 
@@ -115,6 +119,75 @@ TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
     EXPECT_EQ(edge->Runs()[2].line, 2);
     EXPECT_EQ(edge->Runs()[2].rect.left, 0);
     EXPECT_EQ(edge->Runs()[2].rect.Width(), dc.Extent(flag).cx);
+}
+
+// Painted, each run's cell holds what the toolkit draws for its character alone: an emoji in colour, never as halves
+// of it that show as replacement glyphs and run over the letter after it.
+TEST(BubbleLayout, EachCharacterIsPaintedWholeInItsCell) {
+    MemoryDc dc;
+    const std::wstring characters[] = {
+        L"\U0001F600",                                  // a single emoji
+        L"\U0001F44D",                                  // another, right after a letter of the same look
+        L"\U0001F44D\U0001F3FD",                        // with a skin tone
+        L"\U0001F1F0\U0001F1F7",                        // a flag
+        L"\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family
+        L"1\uFE0F\u20E3",                               // a keycap
+        L"e\u0301",                                     // a letter with a combining accent
+        L"\uD55C",                                      // Hangul
+        L"w",                                           // Latin
+    };
+    std::wstring text;
+    for (const std::wstring& c : characters)
+        text += L"o" + c + L"n ";
+    auto block = LayOut(dc, text, 300);
+    dc->FillSolidRect(CRect(0, 0, 800, 600), RGB(255, 255, 255));
+    CRect rect(0, 0, 300, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    const QImage drawn = dc.Image();
+    testing_support::SaveGrab(drawn.copy(0, 0, 300, block->Bounds().bottom + 4), "bubble-clusters");
+
+    const QFont font = dc.Font();
+    const int ascent = QFontMetrics(font).ascent();
+    const auto colourful = [](const QImage& image, const QRect& cell) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                n += c.hsvSaturation() > 120 && c.value() > 120;
+            }
+        }
+        return n;
+    };
+    int emoji = 0;
+    for (const tagBubbleRun& run : block->Runs()) {
+        const QString shown = QString::fromStdWString(std::wstring(block->TextOf(run)));
+        if (shown == QLatin1String(" "))
+            continue;
+        SCOPED_TRACE(shown.toStdString());
+        QImage alone(drawn.size(), QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPoint(run.rect.left, run.rect.top + ascent), shown);
+        }
+        const QRect cell(run.rect.left, run.rect.top, run.rect.Width(), run.rect.Height());
+        int differing = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb p = drawn.pixel(x, y), q = alone.pixel(x, y);
+                differing += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))}) > 64;
+            }
+        }
+        EXPECT_LE(differing, cell.width() * cell.height() / 50);
+        // Where the toolkit draws colour, so does the bubble.
+        EXPECT_GE(colourful(drawn, cell), colourful(alone, cell) * 3 / 4);
+        emoji += colourful(alone, cell) > 20;
+    }
+    EXPECT_GE(emoji, 2) << "the emoji font draws in colour";
 }
 
 TEST(BubbleLayout, PicturesAreFittedToTheirBox) {

@@ -141,21 +141,26 @@ TEST(BubbleMessage, ChatListPreviewKeepsTheStartOfALongTextInWholeCharacters) {
         std::wstring expected;
     };
     const auto text = [](std::wstring t) { return [t] { return MakeChatListPreview('T', t.c_str(), nullptr); }; };
+    // A cut text keeps room for the "..." that tells the tip it goes on.
+    const std::wstring cut(limit - 3, L'(');
+    const std::wstring near(limit - 4, L'a');
     const Case cases[] = {
         {"20 brackets stay whole", text(std::wstring(10, L'(') + std::wstring(10, L')')),
          std::wstring(10, L'(') + std::wstring(10, L')')},
-        {"40,000 brackets", text(std::wstring(20'000, L'(') + std::wstring(20'000, L')')), std::wstring(limit, L'(')},
-        {"1,000,000 brackets", text(std::wstring(500'000, L'(') + std::wstring(500'000, L')')),
-         std::wstring(limit, L'(')},
+        {"40,000 brackets", text(std::wstring(20'000, L'(') + std::wstring(20'000, L')')), cut + L"..."},
+        {"1,000,000 brackets", text(std::wstring(500'000, L'(') + std::wstring(500'000, L')')), cut + L"..."},
         {"exactly the limit stays whole", text(fill + L"b"), fill + L"b"},
-        {"entities count as the characters they stand for", text(fill + L"&amp;" + L"zzz"), fill + L"&"},
-        {"a letter with its mark across the limit goes whole", text(fill + L"e\u0301zzz"), fill},
-        {"a flag across the limit goes whole", text(fill + L"\U0001F1F0\U0001F1F7zzz"), fill},
-        {"a family across the limit goes whole", text(fill + L"\U0001F468\u200D\U0001F469\u200D\U0001F467"), fill},
+        {"entities count as the characters they stand for", text(near + L"&amp;" + L"zzz"), near + L"&zzz"},
+        {"a letter with its mark across the cut goes whole", text(near + L"e\u0301zzz"), near + L"..."},
+        {"a flag across the cut goes whole", text(near + L"\U0001F1F0\U0001F1F7zzz"), near + L"..."},
+        {"a family across the cut goes whole", text(near + L"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+         near + L"..."},
+        {"a first cluster longer than the limit is cut inside it", text(L"e" + std::wstring(200'000, L'\u0301')),
+         L"e" + std::wstring(limit - 4, L'\u0301') + L"..."},
         {"a contact", [&] { return MakeChatListPreview('C', std::wstring(40'000, L'k').c_str(), nullptr); },
-         std::wstring(limit, L'k')},
+         std::wstring(limit - 3, L'k') + L"..."},
         {"a link's long name keeps the content word", [&] { return MakeChatListPreview('3', L"x", &longLink); },
-         std::wstring(limit - 10, L'n') + L" [content]"},
+         std::wstring(limit - 13, L'n') + L"... [content]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 // The room list: rooms inserted at the front and moved to the top, their kept times and counts, the member count
 // text, the unread badge, the empty view with its new-chat button, and the participant pop-up that a click on a
-// room's picture starts and the next click replaces.
+// room's picture starts and the next click replaces; emoji in a row and its tip.
 #include <gtest/gtest.h>
 
 #include "chat/ParticipantThread.h"
@@ -201,6 +201,53 @@ TEST(ChatListCtrl, APictureClickStartsThePopUpAndTheNextReplacesIt) {
     }));
     GetRoomRegistry().RemoveRoom(L"R1");
     GetRoomRegistry().RemoveRoom(L"R2");
+}
+
+// A last message of emoji shows them in colour in its row, and in the tip that the pointer over the row brings.
+TEST(ChatListCtrl, EmojiShowInColourInTheRowAndItsTip) {
+    RoomListFixture f;
+    std::wstring text;
+    for (int i = 0; i < 60; ++i)
+        text += std::wstring(1, static_cast<wchar_t>(0x1F600 + i % 8)) + (i % 6 == 5 ? L" " : L"");
+    f.list.AddRoomItem(f.group, L"Emoji", L"E", text.c_str(), 1);
+    Pump(20);
+    // Pixels of strong colour: a colour emoji has many, a replacement glyph none.
+    const auto colourful = [](const QImage& image, QRect area) {
+        int n = 0;
+        area &= image.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                n += c.hsvSaturation() > 120 && c.value() > 120;
+            }
+        }
+        return n;
+    };
+    const QImage list = Grab(f.list.m_hWnd);
+    SaveGrab(list, "chatlist-emoji-row");
+    EXPECT_GT(colourful(list, QRect(56, 28, 244, 28)), 10 * 10) << "ten emoji or more in the row";
+
+    POINT screen{120, 42};  // on the message line
+    f.list.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    f.list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(120, 42));
+    struct Search {
+        HWND parent;
+        HWND tip = nullptr;
+    } search{f.parent.m_hWnd};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (hwnd != s->parent && ::IsWindowVisible(hwnd))
+                s->tip = hwnd;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.tip, nullptr) << "the tip shows";
+    const QImage tip = Grab(search.tip);
+    SaveGrab(tip, "chatlist-emoji-tip");
+    EXPECT_GT(colourful(tip, tip.rect()), 40 * 10) << "forty emoji or more in the tip";
+    ::SetCursorPos(screen.x + 400, screen.y + 400);
 }
 
 TEST(ChatListCtrl, DoubleAndRightClicksReachTheOwner) {

@@ -1,6 +1,7 @@
 // Text: DrawText measures what QFontMetrics measures for the same font, breaks lines at spaces and between Hangul
 // syllables, shortens with ellipses, aligns; Korean faces map to an installed Korean font and render, emoji in colour
-// from the emoji font behind it; two DCs on one image share its painter without disturbing each other.
+// from the emoji font behind it, every grapheme cluster drawn whole in its cell; two DCs on one image share its painter
+// without disturbing each other.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -9,11 +10,14 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "GdiCanvas.h"
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 using namespace gditest;
@@ -281,6 +285,244 @@ TEST(GdiText, EmojiDrawInColourFromTheEmojiFontBehindEveryFace) {
         }
     }
     EXPECT_GT(Colourful(drawn, drawn.rect()), 60);
+}
+
+// What a phone user sends every day, one grapheme cluster each.
+struct ClusterCase {
+    const char* name;
+    std::wstring text;
+};
+const ClusterCase kClusters[] = {
+    {"a single emoji", L"\U0001F600"},
+    {"a skin tone", L"\U0001F44D\U0001F3FD"},
+    {"a flag", L"\U0001F1F0\U0001F1F7"},
+    {"a family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+    {"a keycap", L"1\uFE0F\u20E3"},
+    {"e with a combining accent", L"e\u0301"},
+    {"Hangul", L"\uD55C"},
+    {"Latin", L"w"},
+};
+
+// Pixels of a cell that differ clearly between two images.
+int Differing(const QImage& a, const QImage& b, QRect cell) {
+    int n = 0;
+    cell &= a.rect();
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                           std::abs(qBlue(p) - qBlue(q))}) > 64;
+        }
+    }
+    return n;
+}
+
+// Between two letters, each cluster is drawn whole where it goes: its cell holds what the toolkit draws for it alone
+// (in colour for an emoji, never a replacement glyph) and the letter after it is not drawn over, whether the text goes
+// out with advances (as bubbles draw it), without them, or through DrawText.
+TEST(GdiText, ClustersAreDrawnWholeInTheirCellsOnEveryTextPath) {
+    enum class Path { TextOut, ExtTextOutWithAdvances, DrawText };
+    const std::pair<Path, const char*> paths[] = {{Path::TextOut, "TextOut"},
+                                                  {Path::ExtTextOutWithAdvances, "ExtTextOut with advances"},
+                                                  {Path::DrawText, "DrawText"}};
+    for (const auto& [path, pathName] : paths) {
+        for (const ClusterCase& c : kClusters) {
+            SCOPED_TRACE(testing::Message() << pathName << ", " << c.name);
+            Canvas canvas(80, 30);
+            FontScope font(canvas.dc, L"굴림", -16);
+            SetBkMode(canvas.dc, TRANSPARENT);
+            const std::wstring text = L"o" + c.text + L"n";
+            const QString before = QStringLiteral("o"), cluster = QString::fromStdWString(c.text),
+                          after = QStringLiteral("n");
+            // Where the path puts each piece: whole advances with advances given, the toolkit's own otherwise.
+            const QFontMetricsF fm(font.Font());
+            qreal clusterX = 4 + fm.horizontalAdvance(before), afterX = clusterX + fm.horizontalAdvance(cluster);
+            if (path == Path::ExtTextOutWithAdvances) {
+                const int o = Advance(font.Font(), before), w = Advance(font.Font(), cluster);
+                std::vector<INT> dx(text.size(), 0);
+                dx.front() = o;
+                dx[1] = w;
+                dx.back() = Advance(font.Font(), after);
+                ASSERT_TRUE(ExtTextOutW(canvas.dc, 4, 4, 0, nullptr, text.c_str(), UINT(text.size()), dx.data()));
+                clusterX = 4 + o;
+                afterX = clusterX + w;
+            } else if (path == Path::TextOut) {
+                ASSERT_TRUE(TextOutW(canvas.dc, 4, 4, text.c_str(), int(text.size())));
+            } else {
+                RECT r{4, 4, 80, 30};
+                DrawTextW(canvas.dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+            }
+            // The toolkit draws each piece alone where the path put it.
+            QImage expected(canvas.Image().size(), QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter p(&expected);
+                p.setFont(font.Font());
+                p.setPen(Qt::black);
+                const qreal baseline = 4 + fm.ascent();
+                p.drawText(QPointF(4, baseline), before);
+                p.drawText(QPointF(clusterX, baseline), cluster);
+                p.drawText(QPointF(afterX, baseline), after);
+            }
+            const QImage& drawn = canvas.Image();
+            const int height = int(fm.ascent() + fm.descent());
+            const QRect clusterCell(int(clusterX), 4, int(afterX) - int(clusterX), height);
+            const QRect afterCell(int(afterX), 4, Advance(font.Font(), after), height);
+            EXPECT_LE(Differing(drawn, expected, clusterCell), clusterCell.width() * height / 50)
+                << "the cluster's cell";
+            EXPECT_LE(Differing(drawn, expected, afterCell), afterCell.width() * height / 50) << "the letter after it";
+            // Where the toolkit draws colour, so does the path: the emoji font is behind the text's own.
+            if (&c == kClusters)
+                ASSERT_GT(Colourful(expected, clusterCell), 30);
+            EXPECT_GE(Colourful(drawn, clusterCell), Colourful(expected, clusterCell) * 3 / 4);
+            if (Differing(drawn, expected, QRect(0, 0, 80, 30)) > 0)
+                canvas.Save(("cluster-" + std::to_string(&c - kClusters) + "-" + std::to_string(int(path))).c_str());
+        }
+    }
+}
+
+// An ellipsis and a line break fall between two grapheme clusters, never inside one: a family, a flag or a letter
+// with its marks is kept or left out whole, and conjoining Hangul letters stay one syllable.
+TEST(GdiText, LinesAndEllipsesCutBetweenClusters) {
+    Canvas canvas(10, 10);
+    FontScope font(canvas.dc, L"굴림", -16);
+    const QFont& f = font.Font();
+    const auto row = [](const std::wstring& cluster, int n) {
+        std::wstring text;
+        for (int i = 0; i < n; ++i)
+            text += cluster;
+        return text;
+    };
+    const std::wstring family = L"\U0001F468\u200D\U0001F469\u200D\U0001F467", flag = L"\U0001F1F0\U0001F1F7",
+                       marked = L"e\u0301\u0323";
+    for (const std::wstring& cluster : {family, flag, marked}) {
+        const int one = Advance(f, QString::fromStdWString(cluster));
+        for (const UINT format : {UINT(DT_END_ELLIPSIS), UINT(DT_WORD_ELLIPSIS), UINT(DT_PATH_ELLIPSIS)}) {
+            for (int shown = 1; shown <= 4; ++shown) {
+                SCOPED_TRACE(testing::Message() << QString::fromStdWString(cluster).toStdString() << ", format "
+                                                << std::hex << format << std::dec << ", " << shown << " fit");
+                // Room for some clusters and the ellipsis, and a part of the next cluster.
+                const std::wstring text = row(cluster, 12);
+                const int width = shown * one + Advance(f, QStringLiteral("...")) + one / 2;
+                std::wstring buffer = text + std::wstring(5, L'\0');
+                RECT r{0, 0, width, 30};
+                DrawTextExW(canvas.dc, buffer.data(), int(text.size()), &r,
+                            format | DT_SINGLELINE | DT_NOPREFIX | DT_MODIFYSTRING, nullptr);
+                const std::wstring drawn = buffer.c_str();
+                ASSERT_GE(drawn.size(), 3u);
+                ASSERT_EQ(drawn.substr(drawn.size() - 3), L"...");
+                const std::wstring kept = drawn.substr(0, drawn.size() - 3);
+                EXPECT_EQ(kept, row(cluster, int(kept.size() / cluster.size()))) << "whole clusters only";
+                EXPECT_GE(kept.size() / cluster.size(), std::size_t(shown - 1));
+            }
+        }
+    }
+
+    // Syllables written as conjoining letters break into lines where the same syllables written whole do.
+    const std::wstring jamo = L"\u1100\u1161\u11A8 " + row(L"\u1112\u1161\u11AB", 7);
+    const std::wstring whole = L"\uAC01 " + row(L"\uD55C", 7);
+    const int syllable = Advance(f, QStringLiteral("\uD55C"));
+    for (const int width : {syllable / 2, syllable + 1, 2 * syllable + 1}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        Canvas a(4 * syllable, 200), b(4 * syllable, 200);
+        FontScope fa(a.dc, L"굴림", -16), fb(b.dc, L"굴림", -16);
+        RECT ra{0, 0, width, 200}, rb{0, 0, width, 200};
+        DrawTextW(a.dc, jamo.c_str(), -1, &ra, DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextW(b.dc, whole.c_str(), -1, &rb, DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_GT(b.CountOtherThan(kWhite, QRect(0, 0, width, 200)), 100);
+        EXPECT_EQ(a.Image(), b.Image());
+    }
+}
+
+// Emoji are measured and drawn from what was kept of them, and that gives exactly what the toolkit gives for the
+// whole text, in any context and whether measured for the first time or again.
+TEST(TextShaper, MeasuresAndDrawsAsTheToolkitDoes) {
+    std::vector<QString> texts;
+    for (const std::wstring& text :
+         {std::wstring(L"\U0001F600"), std::wstring(L"a\U0001F600b"),
+          std::wstring(L"\uAC00\U0001F600\uB098 \U0001F44D"), std::wstring(L"\U0001F600\U0001F600\U0001F603\U0001F600"),
+          std::wstring(L"\U0001F44D\U0001F3FD ok \U0001F44D"),
+          std::wstring(L"\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5"),
+          std::wstring(L"\U0001F468\u200D\U0001F469\u200D\U0001F467 family \U0001F468"),
+          std::wstring(L"1\uFE0F\u20E3 \U0001F3F3\uFE0F\u200D\U0001F308"), std::wstring(L"e\u0301\U0001F600\u0301x"),
+          std::wstring(L"text \U0001F389 more \U0001F389 end. "), std::wstring(L"\U0001F600\tafter a tab"),
+          std::wstring(L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 abc"), std::wstring(300, L'\U0001F600') + L"x"})
+        texts.push_back(QString::fromStdWString(text));
+    texts.push_back(QString::fromUtf16(u"\xD83D lone \xDE00 halves \xD83D"));
+    struct FontCase {
+        const wchar_t* face;
+        int height;
+        int weight;
+        BYTE italic;
+        BYTE underline;
+    };
+    const FontCase fonts[] = {
+        {L"굴림", -12, FW_NORMAL, 0, 0}, {L"Arial", -16, FW_BOLD, 0, 0}, {L"dotum", -11, FW_NORMAL, 1, 1}};
+    platform::detail::ForgetTextMeasures();
+    for (int round = 0; round < 2; ++round) {
+        for (const FontCase& fc : fonts) {
+            HFONT font = CreateFontW(fc.height, 0, 0, 0, fc.weight, fc.italic, fc.underline, 0, DEFAULT_CHARSET, 0, 0,
+                                     0, 0, fc.face);
+            const QFont f = platform::detail::FontOf(font)->font;
+            const platform::detail::TextShaper shaper(f);
+            for (const QString& s : texts) {
+                SCOPED_TRACE(testing::Message()
+                             << (round ? "kept, " : "anew, ") << QString::fromWCharArray(fc.face).toStdString() << ", "
+                             << s.left(40).toStdString());
+                EXPECT_EQ(shaper.Advance(s), QFontMetrics(f).horizontalAdvance(s));
+                EXPECT_EQ(shaper.AdvanceF(s), QFontMetricsF(f).horizontalAdvance(s));
+                const std::wstring wide = s.toStdWString();
+                if (QString::fromStdWString(wide) != s)
+                    continue;  // halves of characters have no wide form to draw
+                Canvas canvas(QFontMetrics(f).horizontalAdvance(s) + 10, 40);
+                HGDIOBJ old = SelectObject(canvas.dc, font);
+                SetBkMode(canvas.dc, TRANSPARENT);
+                TextOutW(canvas.dc, 2, 2, wide.c_str(), int(wide.size()));
+                QImage expected(canvas.Image().size(), QImage::Format_RGB32);
+                expected.fill(Qt::white);
+                {
+                    QPainter p(&expected);
+                    p.setFont(f);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(2, 2 + QFontMetrics(f).ascent()), s);
+                }
+                EXPECT_TRUE(canvas.Image().convertToFormat(QImage::Format_RGB32) == expected) << "drawn alike";
+                SelectObject(canvas.dc, old);
+            }
+            DeleteObject(font);
+        }
+    }
+}
+
+// Measuring an unbroken word for a box looks at no more of it than the box shows, and drawing it at the measured
+// size shapes nothing again: a word ten times longer costs the same.
+TEST(GdiText, ALongWordCostsWhatTheBoxShowsAndIsMeasuredOnce) {
+    Canvas canvas(420, 300);
+    FontScope font(canvas.dc, L"굴림", -12);
+    DRAWTEXTPARAMS margins{sizeof(DRAWTEXTPARAMS), 0, 10, 10, 0};
+    const UINT measure =
+        DT_WORDBREAK | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_NOFULLWIDTHCHARBREAK;
+    const UINT draw = DT_WORDBREAK | DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_WORD_ELLIPSIS |
+                      DT_NOFULLWIDTHCHARBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS;
+    long long shapedBy[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t letters = i == 0 ? 4'000 : 40'000;
+        SCOPED_TRACE(testing::Message() << letters << " letters");
+        std::wstring text = L"hi " + std::wstring(letters, L'x') + L" there";
+        platform::detail::ForgetTextMeasures();
+        const long long before = platform::detail::ShapedTextMeasures();
+        RECT measured{0, 0, 400, 1000};
+        DrawTextExW(canvas.dc, text.data(), int(text.size()), &measured, measure, &margins);
+        shapedBy[i] = platform::detail::ShapedTextMeasures() - before;
+        EXPECT_LE(measured.right, 400);
+        EXPECT_GT(measured.right, 300);
+        const long long measuredOnce = platform::detail::ShapedTextMeasures();
+        RECT box{0, 0, measured.right, measured.bottom};
+        DrawTextExW(canvas.dc, text.data(), int(text.size()), &box, draw, &margins);
+        EXPECT_EQ(platform::detail::ShapedTextMeasures(), measuredOnce) << "painting measured nothing again";
+    }
+    EXPECT_EQ(shapedBy[1], shapedBy[0]);
+    EXPECT_LT(shapedBy[1], 4'000);
 }
 
 TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {

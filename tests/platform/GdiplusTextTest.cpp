@@ -2,10 +2,14 @@
 // the generic fallback family, and outlined text made from glyph paths.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QTextLayout>
+
 #include <memory>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/TextLayout.h"
 #include "tests/platform/GdiplusTestSupport.h"
 
 using namespace Gdiplus;
@@ -127,6 +131,75 @@ TEST(GdiplusText, LayoutRectangleWrapsAndTrimsTheLastLine) {
     EXPECT_GT(ink.pixels, 20);
     EXPECT_GE(ink.left, 10);
     EXPECT_LT(ink.right, 70);
+}
+
+// A text that fits its box is shown whole: the search for a cut never measures a part of a family, whose people drawn
+// apart are wider than the family (here the first 64 units end between its second person and the joiner after it).
+TEST(GdiplusText, TrimmingLooksAtWholeClusters) {
+    Font font(L"gulim", 16, FontStyleRegular, UnitPixel);
+    const std::wstring text = std::wstring(59, L'i') + L"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    StringFormat row(StringFormatFlagsNoWrap);
+    const RectF whole = Measure(font, text.c_str(), &row);
+    for (const StringTrimming trimming :
+         {StringTrimmingEllipsisCharacter, StringTrimmingCharacter, StringTrimmingEllipsisWord}) {
+        SCOPED_TRACE(int(trimming));
+        row.SetTrimming(trimming);
+        const RectF fitted = Measure(font, text.c_str(), &row, RectF(0, 0, whole.Width + 1, 40));
+        EXPECT_FLOAT_EQ(fitted.Width, whole.Width) << "nothing left out";
+    }
+}
+
+// A line with emoji is drawn as the toolkit's line layout of it draws, from what is kept of the emoji or not.
+TEST(GdiplusText, LinesWithEmojiDrawAsTheLineLayoutDoes) {
+    const std::wstring texts[] = {
+        L"\U0001F600",
+        L"hi \U0001F600 there \U0001F44D",
+        L"\uAC00\U0001F600\uB098 \U0001F44D\U0001F3FD",
+        L"\U0001F1F0\U0001F1F7 \U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301\U0001F600\u0301",
+        L"\U0001F600\U0001F603\U0001F604\U0001F601\U0001F606\U0001F605",
+    };
+    const FontFamily family(L"gulim");
+    for (const int em : {12, 16}) {
+        for (int round = 0; round < 2; ++round) {
+            for (const std::wstring& text : texts) {
+                SCOPED_TRACE(testing::Message() << em << " px, " << (round ? "kept" : "first") << ", "
+                                                << QString::fromStdWString(text).toStdString());
+                Font font(&family, REAL(em), FontStyleRegular, UnitPixel);
+                Bitmap canvas(300, 40, PixelFormat32bppARGB);
+                Graphics g(&canvas);
+                g.Clear(Color(0xFFFFFFFFu));
+                SolidBrush black(Color(0xFF000000u));
+                ASSERT_EQ(g.DrawString(text.c_str(), -1, &font, PointF(2, 4), &black), Ok);
+
+                detail::TextLayoutRequest request;
+                request.text = QString::fromStdWString(text);
+                request.family = &family;
+                request.emSize = em;
+                request.layout = QRectF(2, 4, 0, 0);
+                request.fromPoint = true;
+                const detail::TextLayoutResult laid = detail::LayOutText(request);
+                QImage expected(300, 40, QImage::Format_ARGB32);
+                expected.fill(Qt::white);
+                {
+                    QPainter p(&expected);
+                    p.setPen(Qt::black);
+                    for (const detail::TextLine& line : laid.lines) {
+                        QTextLayout layout(line.text, laid.font);
+                        layout.beginLayout();
+                        layout.createLine();
+                        layout.endLayout();
+                        layout.draw(&p, line.topLeft);
+                    }
+                }
+                int differing = 0;
+                for (int y = 0; y < 40; ++y) {
+                    for (int x = 0; x < 300; ++x)
+                        differing += (Pixel(canvas, x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+                }
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
 }
 
 TEST(GdiplusText, AlignmentPlacesTheLineInTheLayoutRectangle) {

@@ -1,0 +1,278 @@
+#include "platform/gdi/TextShaper.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+
+#include "platform/base/TextBoundaries.h"
+
+namespace platform::detail {
+
+// What is kept of an emoji cluster in one font.
+struct ShapedCluster {
+    bool apart = false;  // shaped apart from the text around it
+    qreal advance = 0;
+    bool shaped = false;      // glyphs and ascent below are known
+    QList<QGlyphRun> glyphs;  // placed from the baseline's left end
+    qreal ascent = 0;         // of a line that holds the cluster alone
+};
+
+namespace {
+
+// Texts longer than this are measured, never kept: what a line of a box shows is far shorter.
+constexpr qsizetype kLongestKept = 512;
+// Entries of each table; a full table starts again empty.
+constexpr qsizetype kMostKept = 2048;
+
+struct Kept {
+    std::mutex lock;
+    QHash<QString, qreal> texts;             // font key, NUL, text
+    QHash<QString, ShapedCluster> clusters;  // font key, NUL, cluster
+};
+
+Kept& Tables() {
+    // Left to the end of the process: a worker may measure while the program exits.
+    static Kept* kept = new Kept;
+    return *kept;
+}
+
+std::atomic<long long> g_shaped{0};
+
+// A unit that may start an emoji: the planes of pictographs (U+1F000 to U+1FFFF, high surrogates D83C to D83F).
+bool StartsPictograph(QChar c) {
+    return c.unicode() >= 0xD83C && c.unicode() <= 0xD83F;
+}
+
+// A cluster of pictographs and what joins or modifies them (joiners, presentation selectors, the keycap, tags), all
+// of them drawn by the emoji font; a cluster with anything else (a combining accent) is left to the text around it.
+bool EmojiOnly(QStringView cluster) {
+    if (!StartsPictograph(cluster.front()))
+        return false;
+    for (const char32_t c : cluster.toUcs4()) {
+        if (!((c >= 0x1F000 && c <= 0x1FFFF) || c == 0x200D || c == 0xFE0E || c == 0xFE0F || c == 0x20E3 ||
+              (c >= 0xE0020 && c <= 0xE007F)))
+            return false;
+    }
+    return true;
+}
+
+// Text that the toolkit measures as the sum of its pieces: it holds an emoji, and nothing whose advance depends on
+// where the text starts (a tab) or that ends the toolkit's measure (a line break, a string terminator).
+bool Divisible(QStringView text) {
+    bool pictograph = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == 0x9C || u == 0x2028 || u == 0x2029)
+            return false;
+        pictograph = pictograph || StartsPictograph(c);
+    }
+    return pictograph;
+}
+
+bool RightToLeft(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE || d == QChar::DirRLO ||
+               d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI || d == QChar::DirPDF ||
+               d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirLRI;
+    });
+}
+
+QString KeyOf(const QString& font, QStringView text) {
+    QString key;
+    key.reserve(font.size() + 1 + text.size());
+    key += font;
+    key += QChar(0);
+    key += text;
+    return key;
+}
+
+}  // namespace
+
+TextShaper::TextShaper(const QFont& font) : m_font(font), m_metrics(font) {
+    // The key names everything that changes an advance; kerning and hinting are not in the toolkit's own key.
+    m_key = font.key() + QLatin1Char('|') + QString::number(int(font.kerning())) + QLatin1Char('|') +
+            QString::number(int(font.hintingPreference())) + QLatin1Char('|') +
+            QString::number(int(font.styleStrategy()));
+}
+
+qreal TextShaper::Shaped(QStringView text) const {
+    g_shaped += text.size();
+    return m_metrics.horizontalAdvance(text.toString());
+}
+
+// Calls visit(piece, cluster) for the pieces of divisible text in order: stretches that the toolkit shapes as they
+// stand (cluster null), and emoji clusters that the font itself has no glyph for (their kept entry). Such a cluster
+// is shaped by the emoji font, apart from the text around it (kerning is off, and that font joins nothing across
+// clusters), so the pieces' advances add up to the whole text's and each piece drawn where the one before ends
+// draws the whole.
+template <class Visit>
+void TextShaper::ForEachPiece(QStringView text, Visit visit) const {
+    Kept& kept = Tables();
+    const std::vector<std::size_t> ends = GraphemeEndsUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    QRawFont own;
+    qsizetype stretch = 0;  // start of the text not yet visited
+    qsizetype start = 0;
+    for (const std::size_t end : ends) {
+        const QStringView cluster = text.mid(start, qsizetype(end) - start);
+        if (EmojiOnly(cluster)) {
+            const QString key = KeyOf(m_key, cluster);
+            ShapedCluster found;
+            bool known = false;
+            {
+                std::lock_guard<std::mutex> hold(kept.lock);
+                const auto hit = kept.clusters.constFind(key);
+                if (hit != kept.clusters.constEnd()) {
+                    found = *hit;
+                    known = true;
+                }
+            }
+            if (!known) {
+                if (!own.isValid())
+                    own = QRawFont::fromFont(m_font);
+                found.apart = !own.supportsCharacter(QChar::surrogateToUcs4(cluster[0], cluster[1]));
+                found.advance = found.apart ? Shaped(cluster) : 0;
+                std::lock_guard<std::mutex> hold(kept.lock);
+                if (kept.clusters.size() >= kMostKept)
+                    kept.clusters.clear();
+                kept.clusters.insert(key, found);
+            }
+            if (found.apart) {
+                if (stretch < start)
+                    visit(text.mid(stretch, start - stretch), nullptr);
+                visit(cluster, &found);
+                stretch = qsizetype(end);
+            }
+        }
+        start = qsizetype(end);
+    }
+    if (stretch < text.size())
+        visit(text.mid(stretch), nullptr);
+}
+
+qreal TextShaper::AdvanceF(QStringView text) const {
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > kLongestKept)
+        return Shaped(text);
+    Kept& kept = Tables();
+    const QString key = KeyOf(m_key, text);
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        const auto hit = kept.texts.constFind(key);
+        if (hit != kept.texts.constEnd())
+            return *hit;
+    }
+    qreal advance = 0;
+    if (!Divisible(text)) {
+        advance = Shaped(text);
+    } else {
+        ForEachPiece(text, [&](QStringView piece, const ShapedCluster* cluster) {
+            advance += cluster ? cluster->advance : Shaped(piece);
+        });
+    }
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.texts.size() >= kMostKept)
+        kept.texts.clear();
+    kept.texts.insert(key, advance);
+    return advance;
+}
+
+int TextShaper::Advance(QStringView text) const {
+    // The toolkit rounds its fixed-point advance half up; the advances added here are exact in that fixed point.
+    return int(std::floor(AdvanceF(text) + 0.5));
+}
+
+void TextShaper::Shape(QStringView cluster, ShapedCluster& found) const {
+    if (found.shaped)
+        return;
+    QTextLayout layout(cluster.toString(), m_font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    found.glyphs = layout.glyphRuns();
+    const QPointF origin(line.x(), line.y() + line.ascent());
+    for (QGlyphRun& run : found.glyphs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position -= origin;
+        run.setPositions(positions);
+    }
+    found.ascent = line.ascent();
+    found.shaped = true;
+    Kept& kept = Tables();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    const auto entry = kept.clusters.find(KeyOf(m_key, cluster));
+    if (entry != kept.clusters.end())
+        *entry = found;
+}
+
+bool TextShaper::Piecewise(const QPainter* painter, QStringView text) const {
+    return text.size() <= kLongestKept && Divisible(text) && !m_font.underline() && !m_font.strikeOut() &&
+           !m_font.overline() && (!painter || painter->layoutDirection() != Qt::RightToLeft) && !RightToLeft(text);
+}
+
+void TextShaper::Draw(QPainter& painter, QPointF baseline, QStringView text) const {
+    painter.setFont(m_font);
+    // Drawn in pieces only where that draws the same: left to right, and no line along the text.
+    if (!Piecewise(&painter, text)) {
+        painter.drawText(baseline, text.toString());
+        return;
+    }
+    qreal x = baseline.x();
+    ForEachPiece(text, [&](QStringView piece, ShapedCluster* cluster) {
+        if (!cluster) {
+            painter.drawText(QPointF(x, baseline.y()), piece.toString());
+            x += AdvanceF(piece);
+            return;
+        }
+        Shape(piece, *cluster);
+        for (const QGlyphRun& run : cluster->glyphs)
+            painter.drawGlyphRun(QPointF(x, baseline.y()), run);
+        x += cluster->advance;
+    });
+}
+
+bool TextShaper::LineAscent(QStringView text, qreal* ascent) const {
+    if (!Piecewise(nullptr, text))
+        return false;
+    // The stretches between emoji must be the font's own characters, so that no other font takes part.
+    QRawFont own;
+    bool known = true;
+    qreal highest = 0;
+    ForEachPiece(text, [&](QStringView piece, ShapedCluster* cluster) {
+        if (cluster) {
+            Shape(piece, *cluster);
+            highest = std::max(highest, cluster->ascent);
+            return;
+        }
+        if (!own.isValid())
+            own = QRawFont::fromFont(m_font);
+        for (const char32_t c : piece.toUcs4())
+            known = known && own.supportsCharacter(c);
+        highest = std::max(highest, m_metrics.ascent());
+    });
+    *ascent = highest;
+    return known;
+}
+
+long long ShapedTextMeasures() {
+    return g_shaped.load();
+}
+
+void ForgetTextMeasures() {
+    Kept& kept = Tables();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.texts.clear();
+    kept.clusters.clear();
+}
+
+}  // namespace platform::detail

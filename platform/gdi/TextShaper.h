@@ -1,0 +1,51 @@
+// Inside the platform layer only: text in one font measured and drawn as the toolkit measures and draws it, for every
+// text path of GDI and GDI+. On the desktop the toolkit decodes an emoji's colour picture again each time it shapes
+// it, also when only its advance is wanted, so each emoji cluster is shaped once per font and its advance and glyphs
+// are kept; and the widths of recent texts are kept, so that a text measured for a box's size is not shaped again
+// when the box is painted. What is kept is bounded and gives exactly what measuring or drawing anew gives.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPointF>
+#include <QString>
+#include <QStringView>
+
+class QPainter;
+
+namespace platform::detail {
+
+struct ShapedCluster;
+
+class TextShaper {
+public:
+    explicit TextShaper(const QFont& font);
+
+    // What QFontMetricsF::horizontalAdvance gives for the text.
+    qreal AdvanceF(QStringView text) const;
+    // What QFontMetrics::horizontalAdvance gives for the text.
+    int Advance(QStringView text) const;
+    // What QPainter::drawText draws for the text from the baseline's left end, with the painter's pen.
+    void Draw(QPainter& painter, QPointF baseline, QStringView text) const;
+    // The ascent of the toolkit's line layout of the text, when it is known without shaping the text again and Draw
+    // draws the text as that layout does from the line's baseline; false otherwise.
+    bool LineAscent(QStringView text, qreal* ascent) const;
+
+private:
+    template <class Visit>
+    void ForEachPiece(QStringView text, Visit visit) const;
+    qreal Shaped(QStringView text) const;
+    void Shape(QStringView cluster, ShapedCluster& found) const;
+    bool Piecewise(const QPainter* painter, QStringView text) const;
+
+    QFont m_font;
+    QString m_key;
+    QFontMetricsF m_metrics;
+};
+
+// How many UTF-16 units the toolkit has shaped for measures so far, and forgetting every kept measure (for tests that
+// count what is shaped anew).
+long long ShapedTextMeasures();
+void ForgetTextMeasures();
+
+}  // namespace platform::detail
