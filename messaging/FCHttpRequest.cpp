@@ -313,6 +313,10 @@ void FCHttpRequest::Release(FCHttpRequest* request) {
     KeptTransfers().push_back(request);
 }
 
+std::size_t FCHttpRequest::KeptTransferCount() {
+    return KeptTransfers().size();
+}
+
 bool FCHttpRequest::ThreadsEnded() const {
     return !m_connectThread.Running() && !m_readThread.Running();
 }

@@ -69,6 +69,8 @@ public:
     // transfer, which is then never deleted, so it uses nothing that goes.
     static void Release(FCHttpRequest* request);
     static constexpr unsigned kReleaseWaitMs = 5000;
+    // How many released transfers were kept so far because a worker did not end within that time.
+    static std::size_t KeptTransferCount();
 
     void TakeReceivedBody(std::string& out);
     void TakeGunzippedBody(std::string& out);
