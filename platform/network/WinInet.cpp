@@ -2,9 +2,6 @@
 
 #include <curl/curl.h>
 
-// Transfers are let go without waiting for the resolver (CURLOPT_QUICK_EXIT).
-static_assert(LIBCURL_VERSION_NUM >= 0x075700, "libcurl 7.87 or later is needed");
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +20,9 @@ static_assert(LIBCURL_VERSION_NUM >= 0x075700, "libcurl 7.87 or later is needed"
 
 #include "platform/base/TextFormat.h"
 #include "platform/network/AddressGuard.h"
+
+// Transfers are let go without waiting for the resolver (CURLOPT_QUICK_EXIT).
+static_assert(LIBCURL_VERSION_NUM >= 0x075700, "libcurl 7.87 or later is needed");
 
 namespace {
 
