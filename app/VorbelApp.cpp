@@ -12,6 +12,8 @@
 #include "core/TextConversions.h"
 #include "mainwnd/FrameMessages.h"
 #include "mainwnd/MainFrame.h"
+#include "messaging/BuddyMngr.h"
+#include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
 #include "platform/system/CrashHandler.h"
 #include "platform/system/EndRequest.h"
@@ -31,6 +33,8 @@
 namespace {
 
 const wchar_t kMutexName[] = L"{5FEAE20F-F79E-4665-BF1A-7495ABE9D318}";
+// How long the program's end waits for the workers of one kind once they were told to stop.
+constexpr unsigned kWorkEndMs = 5000;
 
 CString WithSeparator(CString folder) {
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/')
@@ -126,6 +130,7 @@ void CVorbelApp::ForwardCommandLine(const std::wstring& commandLine) {
 
 BOOL CVorbelApp::PrepareFoldersAndDocuments() {
     ReadStageOverrides();
+    m_bWorkStarted = true;
     CUpgradeMngr::GetInstance()->RequestVersionInfo();
 
     m_strRootFolder = WithSeparator(platform::GetInstallRoot().c_str());
@@ -187,6 +192,22 @@ void CVorbelApp::ApplyStageServer() {
     CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
     handler.SetAssignedServer(m_stageHost.empty() ? handler.GetAssignedHost() : m_stageHost,
                               m_stagePort.empty() ? handler.GetAssignedPort() : m_stagePort);
+}
+
+void CVorbelApp::EndProgramWork() {
+    if (!m_bWorkStarted)
+        return;
+    m_bWorkStarted = false;
+    // What may start more work goes first: the update manager (whose answer opens the update dialog), then the
+    // sticker transfers and unpacks, then the session's connections, web requests and loaders. Each is told to stop,
+    // woken and joined here, while the windows, documents and libraries its threads use still exist.
+    CUpgradeMngr::EndInstance();
+    CStickerMngr::GetInstance()->EndWork();
+    CSocketMDataHandler& handler = CSocketMDataHandler::GetInstance();
+    handler.Disconnect();
+    handler.EndRequests();
+    handler.Buddies().StopLoading(kWorkEndMs);
+    handler.Rooms().StopLoading(kWorkEndMs);
 }
 
 void CVorbelApp::ReleaseResources() {

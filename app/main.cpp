@@ -11,6 +11,7 @@ CWinApp* volatile g_application = &theApp;
 int main(int argc, char** argv) {
     CVorbelApp::s_startProgram = &CVorbelApp::StartProgram;
     CVorbelApp::s_releaseProgram = &CVorbelApp::ReleaseResources;
+    CVorbelApp::s_endProgramWork = &CVorbelApp::EndProgramWork;
     // The program's frame lives on the desktop: notification-area icon, jump list and taskbar progress.
     CMainFrame::s_shellFactory = [](CMainFrame& frame) { return std::make_unique<CDesktopShell>(frame); };
     return AfxWinMain(argc, argv);

@@ -27,6 +27,7 @@ const wchar_t kVorbelVersionText[] = L"1,0,1,245";
 
 BOOL (CVorbelApp::*CVorbelApp::s_startProgram)() = nullptr;
 void (CVorbelApp::*CVorbelApp::s_releaseProgram)() = nullptr;
+void (CVorbelApp::*CVorbelApp::s_endProgramWork)() = nullptr;
 
 CVorbelApp theApp;
 
@@ -84,7 +85,10 @@ BOOL CVorbelApp::InitInstance() {
 }
 
 int CVorbelApp::ExitInstance() {
-    if (m_bStartupComplete == 1 && s_releaseProgram) (this->*s_releaseProgram)();
+    if (s_endProgramWork)
+        (this->*s_endProgramWork)();
+    if (m_bStartupComplete == 1 && s_releaseProgram)
+        (this->*s_releaseProgram)();
     return CWinAppEx::ExitInstance();
 }
 

@@ -37,6 +37,9 @@ public:
     BOOL CheckSingleInstance();
     BOOL PrepareFoldersAndDocuments();
     void ReadStageOverrides();
+    // The end of everything the program started (transfers, workers, connections, the update manager), in order,
+    // each woken and joined while what it uses still exists. Runs at every exit, before the release.
+    void EndProgramWork();
     void ReleaseResources();
     // The messaging server named by "stage.ini" replaces the built-in one until a server assignment does.
     void ApplyStageServer();
@@ -47,6 +50,8 @@ public:
     // start has completed. The program sets them to its part; unset (a library's tests) the start ends there.
     static BOOL (CVorbelApp::*s_startProgram)();
     static void (CVorbelApp::*s_releaseProgram)();
+    // What the framework's end runs first, however far the start came.
+    static void (CVorbelApp::*s_endProgramWork)();
 
     int m_bStartupComplete = 0;
     int m_bVistaOrLater = 0;
@@ -63,6 +68,7 @@ public:
     CString m_strUserStickerTempFolder;
     bool m_bStage = false;
     bool m_bUpdateUrlOverridden = false;
+    bool m_bWorkStarted = false;  // start-up came far enough to start work (the version query)
     std::string m_stageHost;
     std::string m_stagePort;
 

@@ -343,7 +343,7 @@ bool CBuddyMngr::StopLoading(unsigned waitMs) {
     if (m_stopLoading)
         *m_stopLoading = 1;
     ++m_generation;
-    return m_loader.Wait(waitMs);
+    return m_loader.WaitAll(waitMs);
 }
 
 LRESULT CALLBACK CBuddyMngr::LoaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -94,8 +94,8 @@ public:
     // The frame's answer to UWM_CONTACTS_LOADED: inserts every loaded buddy whose key is not in the store yet (a
     // present key keeps its record) and deletes the rest with the map.
     void MergeLoadedBuddies(BuddyMap* loaded);
-    // Log-out: ends a running contact-list fetch, asks a running load to stop, drops any result still to come and
-    // waits up to waitMs for the worker. True when no worker runs any more.
+    // Log-out and the program's end: ends a running contact-list fetch, asks a running load to stop, drops any result
+    // still to come and waits up to waitMs for every worker. True when no worker runs any more.
     bool StopLoading(unsigned waitMs = 3000);
     bool IsLoading() const { return m_loader.IsRunning(); }
     // Log-out: writes the keys of the friends to "friend.xml" and empties the store (an empty store writes nothing).

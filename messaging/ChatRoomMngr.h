@@ -77,7 +77,8 @@ public:
     bool StartRoomListLoader(const std::string& replyText);
     // The frame's answer to UWM_ROOM_LIST_LOADED: registers every room of the list and frees it.
     void LoadRoomList(std::vector<tagRoomListEntry>* list);
-    // Log-out: asks a running load to stop, drops any result still to come and waits up to waitMs for the worker.
+    // Log-out and the program's end: asks a running load to stop, drops any result still to come and waits up to
+    // waitMs for every worker.
     bool StopLoading(unsigned waitMs = 3000);
     bool IsLoading() const { return m_loader.IsRunning(); }
 

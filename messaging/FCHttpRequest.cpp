@@ -116,7 +116,7 @@ FCHttpRequest::FCHttpRequest(int taskId, HWND notifyWnd, const HttpRequestHeader
     try {
         m_connectThread.thread = std::thread([this, ended] {
             ConnectThread();
-            *ended = true;
+            ended->Set();
         });
     } catch (const std::system_error&) {
         // Without a thread the transfer cannot run: it finishes at once, as a failed one.
@@ -174,7 +174,7 @@ void FCHttpRequest::OpenRequest() {
     try {
         m_readThread.thread = std::thread([this, ended, request] {
             ReadThread(request);
-            *ended = true;
+            ended->Set();
         });
     } catch (const std::system_error&) {
         PostMessageW(m_notifyWnd, UWM_HTTP_EVENT, static_cast<WPARAM>(m_taskId), HTTP_EVENT_FINISHED);
@@ -226,6 +226,8 @@ void FCHttpRequest::Inflate() {
         const std::string raw = m_received.Copy();
         CryptoPP::Gunzip gunzip;
         for (std::size_t pos = 0; pos < raw.size(); pos += kInflateStep) {
+            if (m_released)
+                throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "released");
             std::size_t n = std::min(kInflateStep, raw.size() - pos);
             gunzip.Put(reinterpret_cast<const CryptoPP::byte*>(raw.data() + pos), n);
             if (gunzip.MaxRetrievable() > BodyLimit())
@@ -261,24 +263,58 @@ bool FCHttpRequest::StopThreads() {
     return false;
 }
 
+namespace {
+
+// Transfers whose workers did not end when released: kept, never deleted, for as long as those workers may run.
+std::vector<FCHttpRequest*>& KeptTransfers() {
+    static auto* const kept = new std::vector<FCHttpRequest*>;
+    return *kept;
+}
+
+}  // namespace
+
+void FCHttpRequest::Ended::Set() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        value = true;
+    }
+    changed.notify_all();
+}
+
+bool FCHttpRequest::Worker::Running() const {
+    if (!thread.joinable())
+        return false;
+    std::lock_guard<std::mutex> guard(ended->lock);
+    return !ended->value;
+}
+
+bool FCHttpRequest::Worker::WaitUntil(std::chrono::steady_clock::time_point deadline) const {
+    if (!thread.joinable())
+        return true;
+    std::unique_lock<std::mutex> guard(ended->lock);
+    return ended->changed.wait_until(guard, deadline, [&] { return ended->value; });
+}
+
 void FCHttpRequest::Release(FCHttpRequest* request) {
     KillTimer(request->m_notifyWnd, static_cast<UINT_PTR>(request->m_taskId));
     request->m_released = true;
     request->CloseHandleOnce(request->m_requestHandle);
     request->CloseHandleOnce(request->m_connection);
     request->CloseHandleOnce(request->m_session);
-    if (!request->ThreadsEnded()) {
-        try {
-            std::thread([request] {
-                request->JoinThreads();
-                delete request;
-            }).detach();
-            return;
-        } catch (const std::system_error&) {
-            // Without a helper thread the transfer can only be waited for here.
-        }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReleaseWaitMs);
+    if (request->m_connectThread.WaitUntil(deadline) && request->m_readThread.WaitUntil(deadline)) {
+        delete request;
+        return;
     }
-    delete request;
+    for (Worker* worker : {&request->m_connectThread, &request->m_readThread}) {
+        if (worker->thread.joinable())
+            worker->thread.detach();
+    }
+    KeptTransfers().push_back(request);
+}
+
+std::size_t FCHttpRequest::KeptTransferCount() {
+    return KeptTransfers().size();
 }
 
 bool FCHttpRequest::ThreadsEnded() const {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,11 +62,15 @@ public:
     bool ThreadsEnded() const;
     // Waits for both worker threads to end.
     void JoinThreads();
-    // Stops a transfer whose manager is going and lets it end on its own (UI thread, in place of delete). A worker
-    // may be held where closing its handle cannot reach it (a name lookup, which the HTTP library waits for as it
-    // lets the handle go), so nobody waits for it here: the transfer is deleted at once when its threads have
-    // ended, else on a helper thread once they have.
+    // Ends a transfer whose manager is going (UI thread, in place of delete): the workers hear nothing more, their
+    // handles are closed, which wakes whatever they wait on, and they are joined within kReleaseWaitMs before the
+    // transfer is deleted. Nothing they do once woken waits for the network or for this thread (the manager's window
+    // is gone, so no notice holds them), so they end within moments. Should one not, it is left running with the
+    // transfer, which is then never deleted, so it uses nothing that goes.
     static void Release(FCHttpRequest* request);
+    static constexpr unsigned kReleaseWaitMs = 5000;
+    // How many released transfers were kept so far because a worker did not end within that time.
+    static std::size_t KeptTransferCount();
 
     void TakeReceivedBody(std::string& out);
     void TakeGunzippedBody(std::string& out);
@@ -87,10 +93,19 @@ public:
     static constexpr std::size_t kMaxBody = 256u * 1024 * 1024;
 
 private:
+    // Set by a worker as its last act.
+    struct Ended {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool value = false;
+        void Set();
+    };
     struct Worker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
-        bool Running() const { return thread.joinable() && !ended->load(); }
+        std::shared_ptr<Ended> ended = std::make_shared<Ended>();
+        bool Running() const;
+        // Waits until the worker has ended (or never ran) or the deadline has passed; true when it has ended.
+        bool WaitUntil(std::chrono::steady_clock::time_point deadline) const;
     };
 
     void ConnectThread();

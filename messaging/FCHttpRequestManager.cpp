@@ -15,14 +15,16 @@ FCHttpRequestManager::FCHttpRequestManager() {
 }
 
 FCHttpRequestManager::~FCHttpRequestManager() {
+    EndRequests();
+}
+
+void FCHttpRequestManager::EndRequests() {
     // The window goes first: workers waiting in a synchronous notice are released and no callback runs any more.
     if (m_eventWnd) {
         SetWindowLongPtrW(m_eventWnd, GWLP_USERDATA, 0);
         DestroyWindow(m_eventWnd);
         m_eventWnd = nullptr;
     }
-    // Every transfer is stopped and let go; one whose worker is still held ends on its own, so the window that owns
-    // the manager (and the process at exit) never waits for it.
     for (FCHttpRequest* request : m_running)
         FCHttpRequest::Release(request);
     for (FCHttpRequest* request : m_retiring)
@@ -44,6 +46,8 @@ void FCHttpRequestManager::CreateEventWindow() {
 }
 
 int FCHttpRequestManager::AddRequest(const HttpRequestHeader& header) {
+    if (!m_eventWnd)
+        CreateEventWindow();
     SetTimer(m_eventWnd, kReaperTimer, kReaperIntervalMs, nullptr);
     int id = m_nextTaskId++;
     if (m_maxRunning && m_running.size() >= m_maxRunning)

@@ -32,6 +32,10 @@ public:
     FCHttpRequest* FindRequest(int taskId) const;
     // Stops a running transfer and moves it to the retiring ones; a waiting one never starts.
     void RetireRequest(int taskId);
+    // Ends every transfer, running, retiring or waiting, as the manager's end does: nothing more is reported of them
+    // and their workers are joined (see FCHttpRequest::Release). The manager stays usable; a later request gets a
+    // new event window.
+    void EndRequests();
 
     HWND GetHttpEventWindow() const { return m_eventWnd; }
     std::size_t GetRunningCount() const { return m_running.size(); }

@@ -52,6 +52,16 @@ bool CLoaderThread::Wait(unsigned timeoutMs) {
     return finished;
 }
 
+bool CLoaderThread::WaitAll(unsigned timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (const Worker& worker : m_workers) {
+        std::unique_lock<std::mutex> guard(worker.done->lock);
+        worker.done->changed.wait_until(guard, deadline, [&] { return worker.done->finished; });
+    }
+    ReapFinished();
+    return m_workers.empty();
+}
+
 void CLoaderThread::ReapFinished() {
     for (auto it = m_workers.begin(); it != m_workers.end();) {
         bool finished;

@@ -24,6 +24,9 @@ public:
     bool IsRunning() const;
     // Waits up to timeoutMs for the latest worker; true when it has finished (or none was started).
     bool Wait(unsigned timeoutMs);
+    // Waits up to timeoutMs for every worker, the latest and the earlier ones still busy, and joins those that
+    // finished; true when none is left. The owner tells its work to stop first.
+    bool WaitAll(unsigned timeoutMs);
 
 private:
     struct Done {

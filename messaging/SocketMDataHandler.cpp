@@ -125,6 +125,10 @@ void CSocketMDataHandler::ResetState(bool closingByRequest) {
     m_searchListener = nullptr;
     m_searchValue = 0;
     m_serverInfoRequests.clear();
+    // The web requests of a session that ends are stopped, not only forgotten: their transfers end now and are
+    // reaped, rather than running to their time-outs after a log-out.
+    for (int task : m_sessionRequests)
+        RetireRequest(task);
     m_sessionRequests.clear();
     m_searchRequests.clear();
     m_receiveBuffer.Clear();

@@ -191,12 +191,12 @@ bool TCPFileSession::startResolve() {
     m_resolveWork.emplace(m_io->get_executor());
     try {
         StartDetachedLookup(m_request.host, m_request.port,
-                            [handoff](boost::system::error_code result, boost::asio::ip::tcp::endpoint endpoint) {
+                            [handoff](int result, boost::asio::ip::tcp::endpoint endpoint) {
                                 std::lock_guard<std::mutex> guard(handoff->lock);
                                 if (TCPFileSession* session = handoff->session) {
                                     const unsigned generation = handoff->generation;
                                     boost::asio::post(*session->m_io, [session, generation, result, endpoint] {
-                                        session->onResolve(generation, result, endpoint);
+                                        session->onResolve(generation, LookupError(result), endpoint);
                                     });
                                 }
                             });

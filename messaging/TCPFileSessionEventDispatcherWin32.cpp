@@ -5,6 +5,7 @@
 #include "messaging/EventWindow.h"
 #include "messaging/SessionMessages.h"
 #include "messaging/TCPFileSession.h"
+#include "platform/windows/QueuedPayloads.h"
 #include "platform/windows/WinUser.h"
 
 namespace {
@@ -77,6 +78,15 @@ LRESULT CALLBACK TCPFileSessionEventDispatcherWin32::WindowProc(HWND hwnd, UINT 
     // The session of an event that is not current may have gone, and a new one may live at its address: such an
     // event is dropped unhandled, its session never passed on.
     switch (message) {
+        case WM_DESTROY:
+            // However the window goes (its dispatcher's end, or the program's end destroying every window), the
+            // records of events still queued are freed unhandled.
+            platform::DiscardQueued(hwnd, UWM_FILE_PROGRESS,
+                                    [](const MSG& queued) { delete reinterpret_cast<ProgressRecord*>(queued.lParam); });
+            platform::DiscardQueued(hwnd, UWM_FILE_ERROR, [](const MSG& queued) {
+                delete reinterpret_cast<SessionErrorRecord*>(queued.lParam);
+            });
+            break;
         case UWM_FILE_PROGRESS: {
             std::unique_ptr<ProgressRecord> record(reinterpret_cast<ProgressRecord*>(lParam));
             if (self && self->IsCurrentSession(record->sessionId))

@@ -70,13 +70,12 @@ bool TCPSession::startResolve(const std::string& host, const std::string& port) 
     m_resolveHandoff = handoff;
     m_resolveWork.emplace(m_io.get_executor());
     try {
-        StartDetachedLookup(
-            host, port, [handoff](boost::system::error_code result, boost::asio::ip::tcp::endpoint endpoint) {
-                std::lock_guard<std::mutex> guard(handoff->lock);
-                if (TCPSession* session = handoff->session)
-                    boost::asio::post(session->m_io,
-                                      [session, result, endpoint] { session->onResolve(result, endpoint); });
-            });
+        StartDetachedLookup(host, port, [handoff](int result, boost::asio::ip::tcp::endpoint endpoint) {
+            std::lock_guard<std::mutex> guard(handoff->lock);
+            if (TCPSession* session = handoff->session)
+                boost::asio::post(session->m_io,
+                                  [session, result, endpoint] { session->onResolve(LookupError(result), endpoint); });
+        });
     } catch (...) {
         m_resolveHandoff.reset();
         m_resolveWork.reset();

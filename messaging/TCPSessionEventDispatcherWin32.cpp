@@ -71,6 +71,12 @@ void TCPSessionEventDispatcherWin32::onError(TCPSession* session, int type, int 
 
 LRESULT CALLBACK TCPSessionEventDispatcherWin32::EventWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<TCPSessionEventDispatcherWin32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_DESTROY) {
+        // However the window goes (its dispatcher's end, or the program's end destroying every window), the payloads
+        // of events still queued are freed unhandled.
+        DiscardQueuedEvents(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (!self)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     // The session pointer of an event that is not current may name a session that has gone: it is never passed on.

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "core/Config.h"
 #include "core/ServiceHosts.h"
@@ -131,10 +132,19 @@ bool IsForcedUpgrade(const std::wstring& forceupgrade) {
 
 bool (*CUpgradeMngr::s_startProgram)(const std::wstring&, const std::vector<std::wstring>&) = nullptr;
 
+namespace {
+CUpgradeMngr* g_upgradeMngr = nullptr;
+}  // namespace
+
 CUpgradeMngr* CUpgradeMngr::GetInstance() {
     // Made on first use on the GUI thread, where its event window lives.
-    static CUpgradeMngr* instance = new CUpgradeMngr();
-    return instance;
+    if (!g_upgradeMngr)
+        g_upgradeMngr = new CUpgradeMngr();
+    return g_upgradeMngr;
+}
+
+void CUpgradeMngr::EndInstance() {
+    delete std::exchange(g_upgradeMngr, nullptr);
 }
 
 CString CUpgradeMngr::QueryUrl() const {

@@ -35,6 +35,9 @@ bool IsForcedUpgrade(const std::wstring& forceupgrade);
 class CUpgradeMngr : public FCHttpRequestManager {
 public:
     static CUpgradeMngr* GetInstance();
+    // The end of the program: the version query (and whatever else the manager runs) ends and the manager goes,
+    // while what its transfers use still exists. A later GetInstance makes a new one.
+    static void EndInstance();
 
     // Sends the version query in the background and returns 1 at once.
     int RequestVersionInfo();

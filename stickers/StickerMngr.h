@@ -4,6 +4,7 @@
 // at log-out and at exit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -169,6 +170,11 @@ public:
     void ShowShop(CWnd* pWnd);
     // Destroys the shop window when it has one, deletes it and forgets it.
     void DestroyShopDlg();
+    // The end of the program: every transfer, web request, catalogue load and unpack stops and its thread is
+    // joined (within kEndWaitMs), while what they use still exists; waiting windows are not told, their records are
+    // freed. The manager stays usable.
+    void EndWork();
+    static constexpr unsigned kEndWaitMs = 5000;
 
     void OnRequestFinished(FCHttpRequest& request) override;
     void OnRequestTimeout(FCHttpRequest& request) override;
@@ -221,8 +227,9 @@ public:
     // (other entries are skipped and the rest still written), nothing gets the executable bit, and the sizes are
     // capped as the bytes stream in. Everything is unpacked into a staging folder beside the category folder, which
     // replaces the category folder only on success; a failure leaves the previous category folder (or none) as it
-    // was. Runs on any thread; the manager runs it on a worker.
-    static bool UnpackPackage(const std::wstring& name, const std::wstring& packagePath, const std::wstring& folder);
+    // was. Runs on any thread; the manager runs it on a worker. A stop flag that is set ends it early, as a failure.
+    static bool UnpackPackage(const std::wstring& name, const std::wstring& packagePath, const std::wstring& folder,
+                              const std::atomic<bool>* stop = nullptr);
     // The caps on a package: its file, one entry, all entries together, and the number of entries.
     static constexpr std::uintmax_t kMaxPackageBytes = 64u << 20;
     static constexpr std::uintmax_t kMaxEntryBytes = 16u << 20;
@@ -302,6 +309,7 @@ private:
     // the first request's transfer.
     std::map<std::wstring, std::vector<std::unique_ptr<tagStickerDownload>>> m_stickerFetches;
     CLoaderThread m_unpacker;
+    std::shared_ptr<std::atomic<bool>> m_stopUnpacking = std::make_shared<std::atomic<bool>>(false);
     int m_nUnpacking = 0;  // packages handed to the unpacker whose result has not come back
     // Categories one of whose packages unpacks now, and their packages that wait to be unpacked one after another.
     std::set<std::wstring> m_unpackingCategories;

@@ -93,25 +93,40 @@ CStickerMngr::CStickerMngr() {
 }
 
 CStickerMngr::~CStickerMngr() {
-    // The loader touches nothing of the manager; one still busy after the wait finds the window gone and frees
-    // its own result.
-    m_loader.Wait(1000);
+    EndWork();
     if (HWND wnd = m_hNotifyWnd) {
         m_hNotifyWnd = nullptr;
         SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+        DestroyWindow(wnd);
+    }
+    destroyEventWindow();
+}
+
+void CStickerMngr::EndWork() {
+    // Workers are told to stop and joined first; what they posted before they ended is then freed unapplied.
+    *m_stopUnpacking = true;
+    m_loader.WaitAll(kEndWaitMs);
+    m_unpacker.WaitAll(kEndWaitMs);
+    m_stopUnpacking = std::make_shared<std::atomic<bool>>(false);
+    if (HWND wnd = m_hNotifyWnd) {
         MSG msg;
         while (PeekMessageW(&msg, wnd, kCatalogueLoaded, kCatalogueLoaded, PM_REMOVE))
             delete reinterpret_cast<tagCatalogueLoad*>(msg.lParam);
         while (PeekMessageW(&msg, wnd, kPackageUnpacked, kPackageUnpacked, PM_REMOVE))
             delete reinterpret_cast<tagUnpacked*>(msg.lParam);
-        DestroyWindow(wnd);
     }
-    // No window is told any more at exit; the callers' records are only freed.
+    m_nUnpacking = 0;
+    m_unpackingCategories.clear();
+    m_waitingUnpacks.clear();
+    m_pendingDocuments.clear();
+    // No window is told any more; the callers' records are only freed.
     const auto freeRecord = [](tagStickerDownload* record) {
         if (record && record->userRecord && record->freeUserRecord)
             record->freeUserRecord(record->userRecord);
     };
     for (auto& [value, pending] : m_pendingServers) {
+        if (m_hNotifyWnd)
+            KillTimer(m_hNotifyWnd, static_cast<UINT_PTR>(value));
         for (tagStickerFileRequest& request : pending.requests)
             freeRecord(request.record.get());
     }
@@ -129,7 +144,9 @@ CStickerMngr::~CStickerMngr() {
         freeRecord(transfer.record.get());
     }
     m_transfers.clear();
-    destroyEventWindow();
+    EndRequests();
+    m_nCategoryListTask = 0;
+    m_stickerListTasks.clear();
 }
 
 LRESULT CALLBACK CStickerMngr::NotifyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -547,10 +564,10 @@ void CStickerMngr::RunUnpack(const std::wstring& name, const std::wstring& packa
     const std::wstring folder = DownloadedStickerFolder();
     // The package comes from outside and may be large: it is unpacked off the GUI thread, and the result comes back
     // as a posted message that its receiver frees (also when the manager's window has gone by then).
-    const auto unpack = [name, package, folder] {
+    const auto unpack = [name, package, folder, stop = m_stopUnpacking] {
         auto done = std::make_unique<tagUnpacked>();
         done->name = name;
-        done->unpacked = UnpackPackage(name, package, folder);
+        done->unpacked = UnpackPackage(name, package, folder, stop.get());
         std::error_code ignored;
         fs::remove(fs::path(WideToUtf8(package)), ignored);
         return done;

@@ -11,6 +11,7 @@
 #include <cryptopp/gzip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -148,9 +149,14 @@ std::wstring EntryName(const wchar_t* pathname) {
     return name;
 }
 
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
+
 // Streams the current entry's data into a new file of the staging folder, never executable, never through a link;
-// false when it cannot be written, the archive is damaged, or a cap is passed.
-bool WriteEntry(archive* reader, const fs::path& file, std::uintmax_t& total, std::vector<char>& block) {
+// false when it cannot be written, the archive is damaged, a cap is passed, or the unpack is told to stop.
+bool WriteEntry(archive* reader, const fs::path& file, std::uintmax_t& total, std::vector<char>& block,
+                const std::atomic<bool>* stop) {
     FileDescriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (out.fd < 0)
         return false;
@@ -161,6 +167,8 @@ bool WriteEntry(archive* reader, const fs::path& file, std::uintmax_t& total, st
             return false;
         if (n == 0)
             break;
+        if (Stopped(stop))
+            return false;
         size += static_cast<std::uintmax_t>(n);
         total += static_cast<std::uintmax_t>(n);
         if (size > CStickerMngr::kMaxEntryBytes || total > CStickerMngr::kMaxUnpackedBytes)
@@ -180,8 +188,9 @@ bool WriteEntry(archive* reader, const fs::path& file, std::uintmax_t& total, st
 }
 
 // Reads the package and writes its plain regular files into the staging folder; false when the package cannot be
-// read, is no sound gzip, the archive is damaged, a cap is passed, or it holds no such file.
-bool ExtractPackage(const fs::path& package, const fs::path& staging) {
+// read, is no sound gzip, the archive is damaged, a cap is passed, it holds no such file, or the unpack is told to
+// stop.
+bool ExtractPackage(const fs::path& package, const fs::path& staging, const std::atomic<bool>* stop) {
     FileDescriptor in(::open(package.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (in.fd < 0 || ::fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0 ||
@@ -200,7 +209,7 @@ bool ExtractPackage(const fs::path& package, const fs::path& staging) {
         const int header = archive_read_next_header(reader.get(), &entry);
         if (header == ARCHIVE_EOF)
             break;
-        if ((header != ARCHIVE_OK && header != ARCHIVE_WARN) || source.Failed())
+        if ((header != ARCHIVE_OK && header != ARCHIVE_WARN) || source.Failed() || Stopped(stop))
             return false;
         if (++entries > CStickerMngr::kMaxPackageEntries)
             return false;
@@ -212,7 +221,7 @@ bool ExtractPackage(const fs::path& package, const fs::path& staging) {
         if (archive_entry_size_is_set(entry) &&
             static_cast<std::uintmax_t>(archive_entry_size(entry)) > CStickerMngr::kMaxEntryBytes)
             return false;
-        if (!WriteEntry(reader.get(), staging / WideToUtf8(name), total, block))
+        if (!WriteEntry(reader.get(), staging / WideToUtf8(name), total, block, stop))
             return false;
         ++written;
     }
@@ -266,8 +275,8 @@ bool ReplaceFolder(const fs::path& staging, const fs::path& target, const fs::pa
 
 }  // namespace
 
-bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& packagePath,
-                                 const std::wstring& folder) {
+bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& packagePath, const std::wstring& folder,
+                                 const std::atomic<bool>* stop) {
     // The name comes from the server and becomes one path component beside the program's own folders.
     if (!IsCategoryFolderName(name) || folder.empty())
         return false;
@@ -282,7 +291,7 @@ bool CStickerMngr::UnpackPackage(const std::wstring& name, const std::wstring& p
     const fs::path staging = MakeSideFolder(root, category, "unpack");
     if (staging.empty())
         return false;
-    const bool unpacked = ExtractPackage(fs::path(WideToUtf8(packagePath)), staging) &&
+    const bool unpacked = ExtractPackage(fs::path(WideToUtf8(packagePath)), staging, stop) &&
                           ReplaceFolder(staging, root / category, root, category);
     if (!unpacked)
         fs::remove_all(staging, error);

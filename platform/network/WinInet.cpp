@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <cwctype>
 #include <functional>
@@ -18,6 +20,9 @@
 
 #include "platform/base/TextFormat.h"
 #include "platform/network/AddressGuard.h"
+
+// Transfers are let go without waiting for the resolver (CURLOPT_QUICK_EXIT).
+static_assert(LIBCURL_VERSION_NUM >= 0x075700, "libcurl 7.87 or later is needed");
 
 namespace {
 
@@ -102,6 +107,16 @@ struct ConnectionHandle : InetHandle {
     INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
 };
 
+// The answer of a guarded request's name lookup. The lookup runs on a thread of its own that nothing waits for (the
+// system's resolver cannot be interrupted); it shares only this record, so a request closed meanwhile, or a program
+// that ends, never waits for it and it never touches what they let go.
+struct GuardedLookup {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    platform::GuardedHost host;
+};
+
 struct RequestHandle : InetHandle {
     explicit RequestHandle(std::shared_ptr<InetHandle> connection) : InetHandle(Kind::Request, std::move(connection)) {}
     ~RequestHandle() override {
@@ -119,6 +134,16 @@ struct RequestHandle : InetHandle {
     void Wake() override {
         if (multi)
             curl_multi_wakeup(multi);
+        std::shared_ptr<GuardedLookup> waiting;
+        {
+            std::lock_guard<std::mutex> guard(stateLock);
+            waiting = lookup;
+        }
+        if (waiting) {
+            // Taken so that a sender about to wait sees the close before it sleeps.
+            std::lock_guard<std::mutex> guard(waiting->lock);
+            waiting->answered.notify_all();
+        }
     }
 
     std::string verb;
@@ -148,6 +173,7 @@ struct RequestHandle : InetHandle {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string rawHeaders;
     bool locationSeen = false;
+    std::shared_ptr<GuardedLookup> lookup;  // while the sender waits for a guarded lookup
 };
 
 class Registry {
@@ -188,8 +214,9 @@ private:
 };
 
 Registry& Handles() {
-    static Registry registry;
-    return registry;
+    // Never destroyed: a transfer's thread may still look its handle up while the program's statics go at exit.
+    static Registry* const registry = new Registry;
+    return *registry;
 }
 
 void InitCurl() {
@@ -280,6 +307,40 @@ bool Pump(RequestHandle& r, const std::function<bool()>& done) {
 bool HeadersDone(RequestHandle& r) {
     std::lock_guard<std::mutex> guard(r.stateLock);
     return r.headersDone;
+}
+
+// Resolves and checks the host of a guarded request on a thread of its own, and waits for the answer until the
+// request is closed or the connect time-out has passed. False in those cases and when no thread could be started.
+bool ResolveGuarded(RequestHandle& r, const std::string& host, const std::vector<std::string>& trusted, DWORD timeoutMs,
+                    platform::GuardedHost& out) {
+    auto lookup = std::make_shared<GuardedLookup>();
+    try {
+        std::thread([lookup, host, trusted] {
+            platform::GuardedHost found = platform::ResolveGuardedHost(host, trusted);
+            std::lock_guard<std::mutex> guard(lookup->lock);
+            lookup->host = std::move(found);
+            lookup->done = true;
+            lookup->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(r.stateLock);
+        r.lookup = lookup;
+    }
+    bool answered = false;
+    {
+        std::unique_lock<std::mutex> guard(lookup->lock);
+        lookup->answered.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return lookup->done || r.IsClosed(); });
+        answered = lookup->done && !r.IsClosed();
+        if (answered)
+            out = lookup->host;
+    }
+    std::lock_guard<std::mutex> guard(r.stateLock);
+    r.lookup.reset();
+    return answered;
 }
 
 std::string HeaderName(DWORD level) {
@@ -500,6 +561,9 @@ HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR obj
         Fail(ERROR_INTERNET_INVALID_OPERATION);
         return nullptr;
     }
+    // Letting a transfer go never waits for a name lookup the library still runs: its resolver thread is left to
+    // end on its own, with nothing but its own data.
+    curl_easy_setopt(request->easy, CURLOPT_QUICK_EXIT, 1L);
     return Handles().Add(request);
 }
 
@@ -526,6 +590,7 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
     CURL* e = r.easy;
     bool guarded = false;
     std::vector<std::string> trusted;
+    DWORD connectTimeoutMs = 0;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -560,11 +625,12 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
         }
         guarded = session->guarded;
         trusted = session->trustedHosts;
+        connectTimeoutMs = session->connectTimeoutMs;
     }
     if (guarded) {
-        // Resolved here, on the transfer's own thread; the library then connects only to what was checked.
-        const platform::GuardedHost target = platform::ResolveGuardedHost(connection->host, trusted);
-        if (!target.allowed) {
+        // Resolved once before the transfer starts; the library then connects only to what was checked.
+        platform::GuardedHost target;
+        if (!ResolveGuarded(r, connection->host, trusted, connectTimeoutMs, target) || !target.allowed) {
             // Nothing was started: reads that follow fail at once instead of waiting for a transfer.
             r.transferDone = true;
             r.result = CURLE_COULDNT_RESOLVE_HOST;
@@ -748,14 +814,6 @@ BOOL InternetCloseHandle(HINTERNET handle) {
     found->closed = true;
     found->Wake();
     Handles().WakeDescendants(found.get());
-    // This may be the transfer's last reference. Tearing a transfer down waits for a name lookup still running
-    // (the resolver's thread is joined), which must not hold the caller, often the GUI thread: a helper lets it go.
-    if (found->kind == InetHandle::Kind::Request) {
-        try {
-            std::thread([released = std::move(found)]() mutable { released.reset(); }).detach();
-        } catch (const std::system_error&) {
-            // Without a helper it goes here.
-        }
-    }
+    // This may be the transfer's last reference: it goes here, at once, as no teardown waits for a name lookup.
     return TRUE;
 }

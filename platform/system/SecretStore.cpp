@@ -59,8 +59,9 @@ struct Worker {
 };
 
 Worker& TheWorker() {
-    static Worker worker;
-    return worker;
+    // Never destroyed: a worker stuck in the store past the wait at the end keeps running until the process ends.
+    static Worker* const worker = new Worker;
+    return *worker;
 }
 
 void StopWorker() {

@@ -137,7 +137,10 @@ TEST(Startup, ApplicationDataFoldersAreCreatedAndInstallFoldersOnlyComputed) {
     for (const char* name : {"Bin", "skin", "Emoticon", "Sound", "sticker"}) {
         EXPECT_FALSE(std::filesystem::exists(install / name)) << name;
     }
-    // Releasing saves the application settings where they were loaded from.
+    // The end stops the version query the start-up sent, as the program's end does; releasing then saves the
+    // application settings where they were loaded from.
+    theApp.EndProgramWork();
+    EXPECT_EQ(FCHttpRequest::KeptTransferCount(), 0u);
     GetAppConfig().SetValue(L"Test.Value", L"1");
     theApp.ReleaseResources();
     EXPECT_TRUE(std::filesystem::exists(home.Data() / "Quillfen" / "config.xml"));

@@ -155,6 +155,7 @@ TEST(HttpRequestManager, GoingWhileANameLookupIsHeldDoesNotWaitForIt) {
     ASSERT_TRUE(PumpUntil([&] { return lookup.WaitStarted(0); }));
     manager.reset();
     EXPECT_TRUE(lookup.Held()) << "the manager waited for the lookup";
+    EXPECT_EQ(FCHttpRequest::KeptTransferCount(), 0u) << "the transfer's worker was not joined";
     lookup.Release();
     ASSERT_TRUE(lookup.WaitEnded());
 }

@@ -65,6 +65,12 @@ bool SlowLookup::WaitStarted(int timeoutMs) {
     return s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return s.started > 0; });
 }
 
+int SlowLookup::Started() const {
+    LookupState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.started;
+}
+
 bool SlowLookup::Held() const {
     LookupState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -18,6 +18,8 @@ public:
 
     // Whether a lookup of kHost has begun (waiting up to the time-out for it).
     bool WaitStarted(int timeoutMs = 60000);
+    // How many lookups of kHost have begun since the SlowLookup was made.
+    int Started() const;
     // A lookup of kHost is being held right now.
     bool Held() const;
     // Lets every held lookup return, and those that come later pass at once.

@@ -97,12 +97,12 @@ TEST(WebRequests, FriendAndRoomListsReachTheStoresOrReportTheFailure) {
     std::sort(failures.begin(), failures.end());
     EXPECT_EQ(failures, (std::vector<std::string>{"BUDDY_LIST_LOADED 0 7", "ROOM_LIST_LOADED none"}));
 
-    // A reply that arrives after the log-out changes nothing.
+    // A request of the session is stopped at the log-out, and whatever it would have brought changes nothing.
     status = 200;
     w.handler.RequestRoomInfo();
     w.handler.Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return server.Exchanges().size() == 5; }));
-    ASSERT_TRUE(w.Settled());
+    EXPECT_EQ(w.handler.GetRunningCount(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return w.handler.GetRetiringCount() == 0; }, 10000)) << "its transfer ended";
     testing_support::Pump();
     EXPECT_TRUE(w.frame.Take().empty());
 }

@@ -5,8 +5,10 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/network/WinInet.h"
+#include "tests/messaging/SlowLookup.h"
 #include "tests/support/ScriptedHttpServer.h"
 
 namespace {
@@ -228,6 +230,29 @@ TEST(WinInetRequest, ClosingTheHandleEndsABlockedReadPromptly) {
         if (!closeSession)
             t.request = nullptr;
     }
+}
+
+// A guarded request resolves its host before the transfer starts; a lookup the system never answers must not hold
+// the send once the request is closed (the program's end closes it and then joins the sending thread).
+TEST(WinInetRequest, ClosingEndsASendWhoseGuardedLookupNeverAnswers) {
+    vorbel_test::SlowLookup lookup;
+    Transfer t;
+    t.session = InternetOpenW(L"Vorbel/PC", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    ASSERT_TRUE(InternetSetOptionW(t.session, INTERNET_OPTION_GUARD_ADDRESSES, const_cast<wchar_t*>(L""), 0));
+    const std::string name = vorbel_test::SlowLookup::kHost;
+    const std::wstring host(name.begin(), name.end());
+    t.connection = InternetConnectW(t.session, host.c_str(), 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    t.request = HttpOpenRequestW(t.connection, L"GET", L"/held", nullptr, nullptr, nullptr, 0, 0);
+    ASSERT_NE(t.request, nullptr);
+    auto sender = std::async(std::launch::async, [&] { return t.Send(L""); });
+    ASSERT_TRUE(lookup.WaitStarted());
+    InternetCloseHandle(std::exchange(t.request, nullptr));
+    if (sender.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+        lookup.Release();
+        FAIL() << "the send waited for the lookup";
+    }
+    EXPECT_FALSE(sender.get());
+    EXPECT_TRUE(lookup.Held());
 }
 
 TEST(WinInetRequest, SilentServerFailsTheRequestAfterTheReceiveTimeOut) {

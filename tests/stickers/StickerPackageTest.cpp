@@ -9,6 +9,7 @@
 #include <cryptopp/gzip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,14 @@ TEST_F(StickerPackageTest, ACategoryNamedLikeTheProgramsOwnFoldersIsRefused) {
     }
     EXPECT_TRUE(IsCategoryFolderName(L"Temperature"));
     EXPECT_TRUE(IsCategoryFolderName(L"pack.v2"));
+}
+
+// The program's end tells a running unpack to stop: it fails as a broken package does, leaving the previous folder.
+TEST_F(StickerPackageTest, AnUnpackToldToStopFailsAndKeepsThePreviousFolder) {
+    std::ofstream(Package(), std::ios::binary | std::ios::trunc) << Gzip(Tar(kGoodEntries));
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(CStickerMngr::UnpackPackage(L"pack", Utf8ToWide(Package().string()), TempHome::Folder(Root()), &stop));
+    ExpectPreviousFolderKept();
 }
 
 TEST_F(StickerPackageTest, BrokenOrOversizedPackageFailsAndKeepsThePreviousFolder) {

@@ -41,8 +41,9 @@ bool HttpExchange::HasHeader(const std::string& name) const {
     return Lower("\r\n" + headers).find(wanted) != std::string::npos;
 }
 
-ScriptedHttpServer::ScriptedHttpServer(Handler handler)
+ScriptedHttpServer::ScriptedHttpServer(Handler handler, Requests requests)
     : m_handler(std::move(handler)),
+      m_requests(requests),
       m_acceptor(m_io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {
     m_port = m_acceptor.local_endpoint().port();
     m_acceptThread = std::thread([this] { AcceptLoop(); });
@@ -86,7 +87,8 @@ void ScriptedHttpServer::Serve(std::shared_ptr<boost::asio::ip::tcp::socket> soc
     std::string data;
     char chunk[4096];
     std::size_t headerEnd = std::string::npos;
-    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+    const std::string requestEnd = m_requests == Requests::Lines ? "\r\n" : "\r\n\r\n";
+    while ((headerEnd = data.find(requestEnd)) == std::string::npos) {
         std::size_t n = socket->read_some(boost::asio::buffer(chunk), ec);
         if (ec)
             return;
@@ -95,6 +97,8 @@ void ScriptedHttpServer::Serve(std::shared_ptr<boost::asio::ip::tcp::socket> soc
     HttpExchange exchange;
     std::size_t lineEnd = data.find("\r\n");
     exchange.requestLine = data.substr(0, lineEnd);
+    if (m_requests == Requests::Lines)
+        return Answer(*socket, exchange);
     exchange.headers = data.substr(lineEnd + 2, headerEnd + 2 - (lineEnd + 2));
     std::size_t sp1 = exchange.requestLine.find(' ');
     std::size_t sp2 = exchange.requestLine.find(' ', sp1 + 1);
@@ -109,27 +113,34 @@ void ScriptedHttpServer::Serve(std::shared_ptr<boost::asio::ip::tcp::socket> soc
             break;
         exchange.body.append(chunk, n);
     }
+    Answer(*socket, exchange);
+}
+
+void ScriptedHttpServer::Answer(boost::asio::ip::tcp::socket& socket, const HttpExchange& exchange) {
+    boost::system::error_code ec;
     HttpReply reply = m_handler(exchange);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_exchanges.push_back(exchange);
     }
     m_changed.notify_all();
-    boost::asio::write(*socket, boost::asio::buffer(reply.bytes), ec);
+    boost::asio::write(socket, boost::asio::buffer(reply.bytes), ec);
     for (std::size_t sent = 0; sent < reply.trickle.size() && !ec;) {
         std::unique_lock<std::mutex> lock(m_lock);
-        if (m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopping.load(); }))
+        if (m_changed.wait_for(lock, std::chrono::milliseconds(reply.trickleGapMs),
+                               [this] { return m_stopping.load(); }))
             break;
         lock.unlock();
-        const std::size_t n = std::min<std::size_t>(8, reply.trickle.size() - sent);
-        boost::asio::write(*socket, boost::asio::buffer(reply.trickle.data() + sent, n), ec);
+        const std::size_t n =
+            std::min<std::size_t>(std::max<std::size_t>(reply.trickleBytes, 1), reply.trickle.size() - sent);
+        boost::asio::write(socket, boost::asio::buffer(reply.trickle.data() + sent, n), ec);
         sent += n;
     }
     if (reply.stallAfter) {
         std::unique_lock<std::mutex> lock(m_lock);
         m_changed.wait(lock, [this] { return m_stopping.load(); });
     }
-    socket->shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
 }
 
 std::vector<HttpExchange> ScriptedHttpServer::Exchanges() {

@@ -1,5 +1,6 @@
 // A loopback HTTP server for tests: each connection carries one request, answered with the exact bytes a test
-// scripts (so malformed, partial or stalled answers can be produced), and every request is recorded.
+// scripts (so malformed, partial, trickled or stalled answers can be produced), and every request is recorded. In
+// line mode a request ends at its first CR LF (the file servers' protocol) and has no headers or body.
 #pragma once
 
 #include <utility>  // before Asio: its coroutine support needs std::exchange
@@ -31,14 +32,17 @@ struct HttpExchange {
 struct HttpReply {
     std::string bytes;        // written as they stand
     bool stallAfter = false;  // keep the connection open without writing more until the server stops
-    std::string trickle;      // then written 8 bytes a second, until it is all out or the server stops
+    std::string trickle;      // then written trickleBytes every trickleGapMs, until it is all out or the server stops
+    std::size_t trickleBytes = 8;
+    int trickleGapMs = 1000;
 };
 
 class ScriptedHttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpExchange&)>;
 
-    explicit ScriptedHttpServer(Handler handler);
+    enum class Requests { Http, Lines };
+    explicit ScriptedHttpServer(Handler handler, Requests requests = Requests::Http);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
@@ -56,8 +60,10 @@ public:
 private:
     void AcceptLoop();
     void Serve(std::shared_ptr<boost::asio::ip::tcp::socket> socket);
+    void Answer(boost::asio::ip::tcp::socket& socket, const HttpExchange& exchange);
 
     Handler m_handler;
+    Requests m_requests;
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::acceptor m_acceptor;
     unsigned short m_port = 0;
