@@ -1,95 +1,115 @@
 #include "platform/base/TextBoundaries.h"
 
-#include <QString>
-#include <QTextBoundaryFinder>
+#include <unicode/ubrk.h>
+#include <unicode/utypes.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-bool IsRegionalIndicator(char32_t c) {
-    return c >= 0x1F1E6 && c <= 0x1F1FF;
+struct BreakIteratorClose {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+// The character break iterator of the calling thread, or null when the library cannot make one. Opening one reads
+// the break rules, so each thread keeps its own (an iterator is not safe to share) and only sets its text.
+UBreakIterator* CharacterBreaks(std::u16string_view text) {
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* opened = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            ubrk_close(opened);
+            opened = nullptr;
+        }
+        return std::unique_ptr<UBreakIterator, BreakIteratorClose>(opened);
+    }();
+    if (!iterator)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator.get(), text.data(), static_cast<int32_t>(text.size()), &status);
+    return U_SUCCESS(status) ? iterator.get() : nullptr;
+}
+
+bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// Where no iterator can be had, the least that keeps a character whole: a surrogate pair is never cut.
+std::vector<std::size_t> CodePointEnds(std::u16string_view text) {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            ++i;
+        ends.push_back(i + 1);
+    }
+    return ends;
 }
 
 }  // namespace
 
 std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
+    if (text.empty() || text.size() > std::size_t(INT32_MAX))
+        return text.empty() ? std::vector<std::size_t>() : CodePointEnds(text);
+    UBreakIterator* breaks = CharacterBreaks(text);
+    if (!breaks)
+        return CodePointEnds(text);
     std::vector<std::size_t> ends;
-    if (text.empty())
-        return ends;
-    const QString utf16 =
-        QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
-    std::vector<bool> boundary(text.size() + 1, false);
-    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
-        boundary[static_cast<std::size_t>(at)] = true;
-    boundary[text.size()] = true;
-    // The toolkit's finder loses count of regional indicators after a pictograph ("man" then a flag cuts the flag
-    // in two): regional indicators pair up from the first of each unbroken row of them, whatever came before.
-    const auto isIndicatorAt = [&](std::size_t k) {
-        return k + 1 < text.size() && QChar::isHighSurrogate(text[k]) && QChar::isLowSurrogate(text[k + 1]) &&
-               IsRegionalIndicator(QChar::surrogateToUcs4(text[k], text[k + 1]));
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        if (!isIndicatorAt(i)) {
-            ++i;
-            continue;
-        }
-        int count = 0;
-        for (; isIndicatorAt(i); i += 2, ++count) {
-            if (count > 0)
-                boundary[i] = count % 2 == 0;
-        }
-    }
-    for (std::size_t k = 1; k < boundary.size(); ++k) {
-        if (boundary[k])
-            ends.push_back(k);
-    }
+    for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE; at = ubrk_next(breaks))
+        ends.push_back(static_cast<std::size_t>(at));
     return ends;
 }
 
 std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position) {
     if (position >= text.size())
         return text.size();
-    // Whether a cluster ends before a unit depends on what precedes it and on the character there alone.
-    std::size_t start = 0;
-    for (const std::size_t end : GraphemeEndsUtf16(text.substr(0, std::min(text.size(), position + 2)))) {
-        if (end > position)
-            break;
-        start = end;
+    // Whether a cluster ends before a unit depends on what precedes it and on the character there alone, so the
+    // text up to that character answers; the iterator looks back from the position only as far as it must.
+    const std::u16string_view known = text.substr(0, std::min(text.size(), position + 2));
+    if (known.size() <= std::size_t(INT32_MAX)) {
+        if (UBreakIterator* breaks = CharacterBreaks(known)) {
+            if (ubrk_isBoundary(breaks, static_cast<int32_t>(position)))
+                return position;
+            const int32_t start = ubrk_preceding(breaks, static_cast<int32_t>(position));
+            return start == UBRK_DONE ? 0 : static_cast<std::size_t>(start);
+        }
     }
-    return start;
+    return position > 0 && IsLowSurrogate(text[position]) && IsHighSurrogate(text[position - 1]) ? position - 1
+                                                                                                   : position;
 }
 
 std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
     std::vector<std::size_t> lengths(text.size(), 1);
     if (text.size() < 2)
         return lengths;
-    // The finder works in UTF-16; each wide character's first UTF-16 unit maps back to its position.
-    QString utf16;
-    utf16.reserve(static_cast<qsizetype>(text.size() * 2));
+    // The iterator works in UTF-16; each wide character's first UTF-16 unit maps back to its position.
+    std::u16string utf16;
+    utf16.reserve(text.size() * 2);
     std::vector<std::size_t> wideAt;
     wideAt.reserve(text.size() * 2 + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = static_cast<char32_t>(text[i]);
         const bool valid = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
         if (valid && c > 0xFFFF) {
-            utf16.append(QChar(QChar::highSurrogate(c)));
-            utf16.append(QChar(QChar::lowSurrogate(c)));
+            utf16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
             wideAt.push_back(i);
             wideAt.push_back(i);
         } else {
             // A unit that is no character on its own stands for itself, as one cluster.
-            utf16.append(QChar(valid ? static_cast<char16_t>(c) : u'\uFFFD'));
+            utf16.push_back(valid ? static_cast<char16_t>(c) : u'\uFFFD');
             wideAt.push_back(i);
         }
     }
     wideAt.push_back(text.size());
     std::size_t start = 0;
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(utf16.utf16()),
-                                    static_cast<std::size_t>(utf16.size()));
-    for (std::size_t at : GraphemeEndsUtf16(units)) {
+    for (const std::size_t at : GraphemeEndsUtf16(utf16)) {
         const std::size_t end = wideAt[at];
         if (end <= start)
             continue;

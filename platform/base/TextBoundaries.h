@@ -1,5 +1,8 @@
-// Where the characters a person sees begin and end in wide (UTF-32) text: grapheme clusters, so an emoji
-// sequence, a flag, a keycap or a base letter with its marks is never split.
+// Where the characters a person sees begin and end: extended grapheme clusters, so an emoji sequence, a flag, a
+// keycap or a base letter with its marks is never split. Every walk of the program that cuts, draws, measures,
+// selects or deletes text takes its clusters from here, and they come from one place, the Unicode library's character
+// break rules, which hold in every script (the toolkit's own finder cuts surrogate pairs in text that holds Thai or
+// Devanagari, say).
 #pragma once
 
 #include <cstddef>

@@ -3,13 +3,13 @@
 // drawing inside the rectangle.
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <string_view>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
-#include "platform/gdi/TextShaper.h"
 #include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
@@ -64,7 +64,7 @@ constexpr qsizetype kFirstStart = 64;
 
 class Layout {
 public:
-    Layout(const QFont& font, UINT format, int tabWidth) : m_shaper(font), m_format(format), m_tabWidth(tabWidth) {}
+    Layout(const TextShaper& shaper, UINT format, int tabWidth) : m_shaper(shaper), m_format(format), m_tabWidth(tabWidth) {}
 
     // Width of a line with tabs expanded (DT_EXPANDTABS) from the line's start.
     int Width(QStringView s) const {
@@ -109,22 +109,28 @@ public:
         return s.left(LongestFitting(QStringView(s).left(length), available, withEllipsis)) + kEllipsis;
     }
 
-    // The start of a text that is wider than the visible width: its clusters up to the one that crosses the edge.
-    // What lies beyond is never seen, so it is neither measured nor drawn.
-    QStringView Shown(QStringView s, int visible) const {
-        qsizetype length = s.size();
-        for (qsizetype limit = kFirstStart; limit < s.size(); limit *= 2) {
-            const qsizetype start = ClusterStart(s, limit);
-            if (Width(s.left(start)) > visible) {
-                length = start;
+    // What a left-to-right line drawn from the box's left and clipped to it shows: its start up to the piece that
+    // crosses the visible width, and the piece after it, so that what is left out never changes a glyph that shows
+    // (a ligature or a mark that reaches back over the edge). The pieces double in length and each is measured once
+    // on its own, so a long line costs what the box shows, and characters that add no width cost one pass over the
+    // line. The width of what is kept is given back.
+    QStringView Shown(QStringView s, int visible, int* width) const {
+        qreal x = 0;
+        qsizetype at = 0;
+        bool crossed = false;
+        while (at < s.size()) {
+            const qsizetype limit = std::max(kFirstStart, at * 2);
+            qsizetype next = limit >= s.size() ? s.size() : ClusterStart(s, limit);
+            if (next <= at)
+                next = s.size();  // a single cluster longer than the piece
+            x += m_shaper.MeasureF(s.mid(at, next - at));
+            at = next;
+            if (crossed)
                 break;
-            }
+            crossed = x > visible;
         }
-        const qsizetype kept =
-            LongestFitting(s.left(length), visible, [&](qsizetype end) { return Width(s.left(end)); });
-        const std::vector<qsizetype> ends = ClusterEnds(s.left(length));
-        const auto crossing = std::upper_bound(ends.begin(), ends.end(), kept);
-        return s.left(crossing == ends.end() ? length : *crossing);
+        *width = int(std::floor(x + 0.5));
+        return s.left(at);
     }
 
     // Keeps the last path element and as much of the start as fits, replacing the middle with an ellipsis.
@@ -249,7 +255,7 @@ private:
         return QStringView(s).mid(start, end - start);
     }
 
-    platform::detail::TextShaper m_shaper;
+    const TextShaper& m_shaper;
     UINT m_format;
     int m_tabWidth;
 };
@@ -336,7 +342,7 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     if (!(format & DT_EXPANDTABS))
         source.replace(QLatin1Char('\t'), QLatin1Char(' '));
     const Marked marked = StripPrefixes(source, format & DT_NOPREFIX);
-    Layout layout(font, format, tabChars * fm.averageCharWidth());
+    Layout layout(CurrentShaper(dc), format, tabChars * fm.averageCharWidth());
     const int available = (rect->right - rect->left) - leftMargin - rightMargin;
 
     std::vector<Line> lines;
@@ -436,13 +442,15 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     int y = top;
     for (const Line& line : lines) {
         int x = rect->left + leftMargin;
-        // A line wider than the box, drawn from the box's left and clipped to it, shows only its start.
+        // A long line drawn from the box's left and clipped to it shows only its start, where its characters are
+        // drawn in their order; a right-to-left or mixed line is drawn whole, as the clip alone shows what it shows.
         QString shown = line.text;
+        int width = -1;
         if (!(format & (DT_NOCLIP | DT_CENTER | DT_RIGHT)) && line.text.size() > kFirstStart &&
-            !((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t'))) &&
-            !layout.Fits(line.text, rect->right - x))
-            shown = layout.Shown(line.text, rect->right - x).toString();
-        const int width = layout.Width(shown);
+            !((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t'))) && DrawnInOrder(p, line.text))
+            shown = layout.Shown(line.text, rect->right - x, &width).toString();
+        if (width < 0)
+            width = layout.Width(shown);
         if (format & DT_CENTER) {
             x += (available - width) / 2;
         } else if (format & DT_RIGHT) {
@@ -462,7 +470,7 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
                     start = tab + 1;
                 }
             } else {
-                DrawTextRun(dc, *p, shown, x, y, fill);
+                DrawTextRun(dc, *p, shown, x, y, fill, width);
             }
         }
         if (showPrefix) {

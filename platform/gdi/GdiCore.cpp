@@ -168,6 +168,12 @@ const QFont& CurrentFont(HDC dc) {
     return FontOf(DefaultGuiFont())->font;
 }
 
+const TextShaper& CurrentShaper(HDC dc) {
+    if (GdiFont* font = FontOf(dc->state.font))
+        return font->Shaper();
+    return FontOf(DefaultGuiFont())->Shaper();
+}
+
 GdiPen* CurrentPen(HDC dc) {
     if (GdiPen* pen = PenOf(dc->state.pen))
         return pen;

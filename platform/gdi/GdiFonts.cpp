@@ -179,7 +179,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
     if (!IsLiveDc(dc) || !size || count < 0 || (!text && count > 0))
         return FALSE;
     QFontMetrics fm(CurrentFont(dc));
-    size->cx = count > 0 ? TextShaper(CurrentFont(dc)).Advance(QString::fromWCharArray(text, count)) : 0;
+    size->cx = count > 0 ? CurrentShaper(dc).Advance(QString::fromWCharArray(text, count)) : 0;
     size->cy = fm.ascent() + fm.descent();
     return TRUE;
 }
@@ -212,7 +212,7 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
     }
     if (fit)
         *fit = fitted;
-    size->cx = count > 0 ? TextShaper(font).Advance(s) : 0;
+    size->cx = count > 0 ? CurrentShaper(dc).Advance(s) : 0;
     size->cy = fm.ascent() + fm.descent();
     return TRUE;
 }

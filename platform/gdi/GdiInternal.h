@@ -15,9 +15,11 @@
 #include <QPen>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/base/Win32Types.h"
+#include "platform/gdi/TextShaper.h"
 
 namespace platform::detail {
 // Every GDI object and DC is known while it lives, so a stale or doubly deleted handle is refused, not followed.
@@ -42,7 +44,16 @@ struct GdiObject {
 struct GdiFont final : GdiObject {
     GdiFont() : GdiObject(Kind::Font) {}
     LOGFONTW logFont{};
-    QFont font;  // pixel size set from the cell or character height of the logical font
+    QFont font;  // pixel size set from the cell or character height of the logical font, before the font is used
+    // Measures and draws in the font. Made at its first use and kept: its key costs more than most runs it measures.
+    const TextShaper& Shaper() const {
+        std::call_once(m_shaperMade, [this] { m_shaper = std::make_unique<TextShaper>(font); });
+        return *m_shaper;
+    }
+
+private:
+    mutable std::once_flag m_shaperMade;
+    mutable std::unique_ptr<TextShaper> m_shaper;
 };
 
 struct GdiPen final : GdiObject {
@@ -180,6 +191,7 @@ QString EmojiFamily();
 bool IsSelectedInAnyDc(HGDIOBJ object);
 // The font, pen and brush a DC draws with: its selection when still alive, else the DC's defaults.
 const QFont& CurrentFont(HDC dc);
+const TextShaper& CurrentShaper(HDC dc);
 GdiPen* CurrentPen(HDC dc);
 GdiBrush* CurrentBrush(HDC dc);
 // The colour of a system colour index (window layer), used by brushes given as COLOR_* + 1 and by 3D edges.
@@ -208,8 +220,10 @@ void DrawLogicalShape(HDC dc, const QRect& logicalBounds, const std::function<vo
 void PlotPolyline(HDC dc, const std::vector<QPoint>& logicalPoints);
 
 // Draws one run of text with the DC's font and text colour, its cell's top-left corner at (left, top) in logical
-// coordinates; fills the cell with the background colour first when asked. Returns the cell.
-QRect DrawTextRun(HDC dc, QPainter& painter, const QString& text, int left, int top, bool fillBackground);
+// coordinates; fills the cell with the background colour first when asked. Returns the cell. A width the caller has
+// measured already is given, so that a long run is not measured again.
+QRect DrawTextRun(HDC dc, QPainter& painter, const QString& text, int left, int top, bool fillBackground,
+                  int knownWidth = -1);
 // Narrows the painter's clip to a rectangle in the DC's logical coordinates.
 void IntersectPainterClip(QPainter& painter, const QRect& logical);
 

@@ -14,23 +14,23 @@ namespace {
 
 // One character's advance is the glyph's own, read without shaping the text; text is drawn a character at a time
 // often enough for shaping it once more to show.
-int AdvanceOf(const QFont& font, const QString& text) {
+int AdvanceOf(HDC dc, const QFontMetrics& fm, const QString& text) {
     if (text.size() == 1 && !text[0].isSurrogate())
-        return QFontMetrics(font).horizontalAdvance(text[0]);
-    return TextShaper(font).Advance(text);
+        return fm.horizontalAdvance(text[0]);
+    return CurrentShaper(dc).Advance(text);
 }
 
 }  // namespace
 
-QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground) {
-    const QFont& font = CurrentFont(dc);
-    QFontMetrics fm(font);
-    const QRect cell(left, top, AdvanceOf(font, text), fm.ascent() + fm.descent());
+QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground,
+                                   int knownWidth) {
+    QFontMetrics fm(CurrentFont(dc));
+    const QRect cell(left, top, knownWidth >= 0 ? knownWidth : AdvanceOf(dc, fm, text), fm.ascent() + fm.descent());
     if (fillBackground && !cell.isEmpty())
         p.fillRect(cell, ToQColor(dc->state.bkColor));
     if (!text.isEmpty()) {
         p.setPen(ToQColor(dc->state.textColor));
-        TextShaper(font).Draw(p, QPointF(left, top + fm.ascent()), text);
+        CurrentShaper(dc).Draw(p, QPointF(left, top + fm.ascent()), text);
     }
     return cell;
 }
@@ -173,7 +173,7 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         for (qsizetype i = 0; i < text.size(); ++i)
             width += dx[i];
     } else {
-        width = AdvanceOf(CurrentFont(dc), text);
+        width = AdvanceOf(dc, fm, text);
     }
     const GdiFont* gdiFont = FontOf(dc->state.font);
     const int escapement = gdiFont ? gdiFont->logFont.lfEscapement : 0;

@@ -44,6 +44,7 @@ Kept& Tables() {
 }
 
 std::atomic<long long> g_shaped{0};
+std::atomic<long long> g_shapersMade{0};
 
 // A unit that may start an emoji: the planes of pictographs (U+1F000 to U+1FFFF, high surrogates D83C to D83F).
 bool StartsPictograph(QChar c) {
@@ -76,15 +77,6 @@ bool Divisible(QStringView text) {
     return pictograph;
 }
 
-bool RightToLeft(QStringView text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        const QChar::Direction d = c.direction();
-        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE || d == QChar::DirRLO ||
-               d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI || d == QChar::DirPDF ||
-               d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirLRI;
-    });
-}
-
 QString KeyOf(const QString& font, QStringView text) {
     QString key;
     key.reserve(font.size() + 1 + text.size());
@@ -97,6 +89,7 @@ QString KeyOf(const QString& font, QStringView text) {
 }  // namespace
 
 TextShaper::TextShaper(const QFont& font) : m_font(font), m_metrics(font) {
+    ++g_shapersMade;
     // The key names everything that changes an advance; kerning and hinting are not in the toolkit's own key.
     m_key = font.key() + QLatin1Char('|') + QString::number(int(font.kerning())) + QLatin1Char('|') +
             QString::number(int(font.hintingPreference())) + QLatin1Char('|') +
@@ -171,18 +164,21 @@ qreal TextShaper::AdvanceF(QStringView text) const {
         if (hit != kept.texts.constEnd())
             return *hit;
     }
-    qreal advance = 0;
-    if (!Divisible(text)) {
-        advance = Shaped(text);
-    } else {
-        ForEachPiece(text, [&](QStringView piece, const ShapedCluster* cluster) {
-            advance += cluster ? cluster->advance : Shaped(piece);
-        });
-    }
+    const qreal advance = MeasureF(text);
     std::lock_guard<std::mutex> hold(kept.lock);
     if (kept.texts.size() >= kMostKept)
         kept.texts.clear();
     kept.texts.insert(key, advance);
+    return advance;
+}
+
+qreal TextShaper::MeasureF(QStringView text) const {
+    if (!Divisible(text))
+        return text.isEmpty() ? 0 : Shaped(text);
+    qreal advance = 0;
+    ForEachPiece(text, [&](QStringView piece, const ShapedCluster* cluster) {
+        advance += cluster ? cluster->advance : Shaped(piece);
+    });
     return advance;
 }
 
@@ -217,7 +213,7 @@ void TextShaper::Shape(QStringView cluster, ShapedCluster& found) const {
 
 bool TextShaper::Piecewise(const QPainter* painter, QStringView text) const {
     return text.size() <= kLongestKept && Divisible(text) && !m_font.underline() && !m_font.strikeOut() &&
-           !m_font.overline() && (!painter || painter->layoutDirection() != Qt::RightToLeft) && !RightToLeft(text);
+           !m_font.overline() && DrawnInOrder(painter, text);
 }
 
 void TextShaper::Draw(QPainter& painter, QPointF baseline, QStringView text) const {
@@ -264,8 +260,23 @@ bool TextShaper::LineAscent(QStringView text, qreal* ascent) const {
     return known;
 }
 
+bool DrawnInOrder(const QPainter* painter, QStringView text) {
+    if (painter && painter->layoutDirection() == Qt::RightToLeft)
+        return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE || d == QChar::DirRLO ||
+               d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI || d == QChar::DirPDF ||
+               d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirLRI;
+    });
+}
+
 long long ShapedTextMeasures() {
     return g_shaped.load();
+}
+
+long long TextShapersMade() {
+    return g_shapersMade.load();
 }
 
 void ForgetTextMeasures() {

@@ -23,6 +23,8 @@ public:
 
     // What QFontMetricsF::horizontalAdvance gives for the text.
     qreal AdvanceF(QStringView text) const;
+    // The same, measured without keeping it: for the pieces of a long text, which would only push out what is kept.
+    qreal MeasureF(QStringView text) const;
     // What QFontMetrics::horizontalAdvance gives for the text.
     int Advance(QStringView text) const;
     // What QPainter::drawText draws for the text from the baseline's left end, with the painter's pen.
@@ -43,9 +45,14 @@ private:
     QFontMetricsF m_metrics;
 };
 
-// How many UTF-16 units the toolkit has shaped for measures so far, and forgetting every kept measure (for tests that
-// count what is shaped anew).
+// Whether the painter draws the text in the order of its characters, left to right: it holds no right-to-left
+// character or directional control, and the painter lays text out left to right (null: as it does by default).
+bool DrawnInOrder(const QPainter* painter, QStringView text);
+
+// How many UTF-16 units the toolkit has shaped for measures so far, how many shapers have been made, and forgetting
+// every kept measure (for tests that count what is done anew).
 long long ShapedTextMeasures();
+long long TextShapersMade();
 void ForgetTextMeasures();
 
 }  // namespace platform::detail

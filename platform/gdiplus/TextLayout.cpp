@@ -72,7 +72,8 @@ constexpr qsizetype kFirstStart = 64;
 
 class Trimmer {
 public:
-    Trimmer(const QFont& font, qreal scale) : metrics_(font), shaper_(font), scale_(scale) {}
+    Trimmer(const QFont& font, const platform::detail::TextShaper& shaper, qreal scale)
+        : metrics_(font), shaper_(shaper), scale_(scale) {}
 
     qreal Width(QStringView text) const { return shaper_.AdvanceF(text) * scale_; }
 
@@ -163,7 +164,7 @@ private:
     }
 
     QFontMetricsF metrics_;
-    platform::detail::TextShaper shaper_;
+    const platform::detail::TextShaper& shaper_;
     qreal scale_;
 };
 
@@ -248,6 +249,7 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
     result.font = QtFont(family, request.style, REAL(request.emSize), &result.scale);
     if (!request.antialias)
         result.font.setStyleStrategy(QFont::NoAntialias);
+    result.shaper = std::make_shared<const platform::detail::TextShaper>(result.font);
     const qreal s = result.scale;
     QFontMetricsF metrics(result.font);
     // Lines are spaced by the font's design metrics, as the platform spaces them (and as Font::GetHeight says).
@@ -307,7 +309,7 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
     if (result.rightToLeft && align != StringAlignmentCenter) {
         align = align == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
     }
-    Trimmer trimmer(result.font, s);
+    Trimmer trimmer(result.font, *result.shaper, s);
     for (int i = 0; i < visible; ++i) {
         const RawLine& r = raw[i];
         TextLine line;
@@ -381,7 +383,7 @@ void DrawLaidOutText(QPainter& painter, const TextLayoutResult& layout) {
     if (s != 1)
         painter.scale(s, s);
     QTextLayout textLayout;
-    const platform::detail::TextShaper shaper(layout.font);
+    const platform::detail::TextShaper& shaper = *layout.shaper;
     for (const TextLine& line : layout.lines) {
         if (line.text.isEmpty())
             continue;

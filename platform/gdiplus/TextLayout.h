@@ -6,8 +6,10 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <vector>
 
+#include "platform/gdi/TextShaper.h"
 #include "platform/gdiplus/Internal.h"
 
 class QPainter;
@@ -31,6 +33,8 @@ struct TextLayoutResult {
     int codepointsFitted = 0;
     int linesFilled = 0;
     QFont font;  // drawn scaled by scale
+    // Measures and draws in font; made once for the layout and its drawing.
+    std::shared_ptr<const platform::detail::TextShaper> shaper;
     qreal scale = 1;
     qreal lineSpacing = 0;
     qreal ascent = 0;

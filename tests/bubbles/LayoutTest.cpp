@@ -121,10 +121,75 @@ TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
     EXPECT_EQ(edge->Runs()[2].rect.Width(), dc.Extent(flag).cx);
 }
 
+namespace {
+
+// A block of text painted in a bubble, and for each run that is not a space how its cell compares with what the
+// toolkit draws for the run's characters alone there.
+struct PaintedRun {
+    QString shown;
+    int differing = 0;  // pixels that differ clearly
+    int area = 0;
+    int colourDrawn = 0;  // colourful pixels, as the bubble drew them and as the toolkit draws them
+    int colourAlone = 0;
+};
+
+std::vector<PaintedRun> PaintInBubble(const std::wstring& text, const QString& grabName) {
+    MemoryDc dc;
+    auto block = LayOut(dc, text, 300);
+    dc->FillSolidRect(CRect(0, 0, 800, 600), RGB(255, 255, 255));
+    CRect rect(0, 0, 300, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+    const QImage drawn = dc.Image();
+    testing_support::SaveGrab(drawn.copy(0, 0, 300, block->Bounds().bottom + 4), grabName);
+
+    const QFont font = dc.Font();
+    const int ascent = QFontMetrics(font).ascent();
+    const auto colourful = [](const QImage& image, const QRect& cell) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                n += c.hsvSaturation() > 120 && c.value() > 120;
+            }
+        }
+        return n;
+    };
+    std::vector<PaintedRun> painted;
+    for (const tagBubbleRun& run : block->Runs()) {
+        PaintedRun result;
+        result.shown = QString::fromStdWString(std::wstring(block->TextOf(run)));
+        if (result.shown == QLatin1String(" "))
+            continue;
+        QImage alone(drawn.size(), QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPoint(run.rect.left, run.rect.top + ascent), result.shown);
+        }
+        const QRect cell(run.rect.left, run.rect.top, run.rect.Width(), run.rect.Height());
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb p = drawn.pixel(x, y), q = alone.pixel(x, y);
+                result.differing += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                              std::abs(qBlue(p) - qBlue(q))}) > 64;
+            }
+        }
+        result.area = cell.width() * cell.height();
+        result.colourDrawn = colourful(drawn, cell);
+        result.colourAlone = colourful(alone, cell);
+        painted.push_back(result);
+    }
+    return painted;
+}
+
+}  // namespace
+
 // Painted, each run's cell holds what the toolkit draws for its character alone: an emoji in colour, never as halves
 // of it that show as replacement glyphs and run over the letter after it.
 TEST(BubbleLayout, EachCharacterIsPaintedWholeInItsCell) {
-    MemoryDc dc;
     const std::wstring characters[] = {
         L"\U0001F600",                                  // a single emoji
         L"\U0001F44D",                                  // another, right after a letter of the same look
@@ -139,55 +204,64 @@ TEST(BubbleLayout, EachCharacterIsPaintedWholeInItsCell) {
     std::wstring text;
     for (const std::wstring& c : characters)
         text += L"o" + c + L"n ";
-    auto block = LayOut(dc, text, 300);
-    dc->FillSolidRect(CRect(0, 0, 800, 600), RGB(255, 255, 255));
-    CRect rect(0, 0, 300, 0);
-    int selection = 0;
-    block->Render(dc.Get(), &rect, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
-    const QImage drawn = dc.Image();
-    testing_support::SaveGrab(drawn.copy(0, 0, 300, block->Bounds().bottom + 4), "bubble-clusters");
-
-    const QFont font = dc.Font();
-    const int ascent = QFontMetrics(font).ascent();
-    const auto colourful = [](const QImage& image, const QRect& cell) {
-        int n = 0;
-        for (int y = cell.top(); y <= cell.bottom(); ++y) {
-            for (int x = cell.left(); x <= cell.right(); ++x) {
-                const QColor c(image.pixel(x, y));
-                n += c.hsvSaturation() > 120 && c.value() > 120;
-            }
-        }
-        return n;
-    };
     int emoji = 0;
-    for (const tagBubbleRun& run : block->Runs()) {
-        const QString shown = QString::fromStdWString(std::wstring(block->TextOf(run)));
-        if (shown == QLatin1String(" "))
-            continue;
-        SCOPED_TRACE(shown.toStdString());
-        QImage alone(drawn.size(), QImage::Format_RGB32);
-        alone.fill(Qt::white);
-        {
-            QPainter p(&alone);
-            p.setFont(font);
-            p.setPen(Qt::black);
-            p.drawText(QPoint(run.rect.left, run.rect.top + ascent), shown);
-        }
-        const QRect cell(run.rect.left, run.rect.top, run.rect.Width(), run.rect.Height());
-        int differing = 0;
-        for (int y = cell.top(); y <= cell.bottom(); ++y) {
-            for (int x = cell.left(); x <= cell.right(); ++x) {
-                const QRgb p = drawn.pixel(x, y), q = alone.pixel(x, y);
-                differing += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                       std::abs(qBlue(p) - qBlue(q))}) > 64;
-            }
-        }
-        EXPECT_LE(differing, cell.width() * cell.height() / 50);
+    for (const PaintedRun& run : PaintInBubble(text, QStringLiteral("bubble-clusters"))) {
+        SCOPED_TRACE(run.shown.toStdString());
+        EXPECT_LE(run.differing, run.area / 50);
         // Where the toolkit draws colour, so does the bubble.
-        EXPECT_GE(colourful(drawn, cell), colourful(alone, cell) * 3 / 4);
-        emoji += colourful(alone, cell) > 20;
+        EXPECT_GE(run.colourDrawn, run.colourAlone * 3 / 4);
+        emoji += run.colourAlone > 20;
     }
     EXPECT_GE(emoji, 2) << "the emoji font draws in colour";
+}
+
+// An emoji in a sentence of any script is one run, painted whole in colour in its cell, and the letter after it is
+// not drawn over. The letters themselves may show as boxes where no font of their script is installed: the boxes are
+// what the toolkit draws too.
+TEST(BubbleLayout, EmojiArePaintedWholeInSentencesOfEveryScript) {
+    const std::pair<const char*, std::wstring> sentences[] = {
+        {"Thai", L"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"},
+        {"Lao", L"\u0EAA\u0EB0\u0E9A\u0EB2\u0E8D"},
+        {"Khmer", L"\u179F\u17BD\u179F\u17D2\u178F\u17B8"},
+        {"Myanmar", L"\u1019\u1004\u103A\u1039\u1002\u101C\u102C"},
+        {"Devanagari", L"\u0928\u092E\u0938\u094D\u0924\u0947"},
+        {"Bengali", L"\u09A8\u09AE\u09B8\u09CD\u0995\u09BE\u09B0"},
+        {"Tamil", L"\u0BB5\u0BA3\u0B95\u0BCD\u0B95\u0BAE\u0BCD"},
+        {"Arabic", L"\u0645\u0631\u062D\u0628\u0627"},
+        {"Hebrew", L"\u05E9\u05DC\u05D5\u05DD"},
+        {"Hangul", L"\uC548\uB155\uD558\uC138\uC694"},
+        {"Latin", L"hello"},
+    };
+    const std::pair<const char*, std::wstring> emoji[] = {
+        {"a single emoji", L"\U0001F600"},
+        {"a skin tone", L"\U0001F44D\U0001F3FD"},
+        {"a flag", L"\U0001F1F0\U0001F1F7"},
+        {"a family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {"a keycap", L"1\uFE0F\u20E3"},
+    };
+    for (const auto& [script, words] : sentences) {
+        for (const auto& [name, cluster] : emoji) {
+            SCOPED_TRACE(testing::Message() << name << " in " << script);
+            // Beside a space, and between a letter and an 'x' that shows what the next letter's cell holds.
+            const std::wstring text = words + L" " + cluster + L" " + words + cluster + L"x";
+            const std::vector<PaintedRun> runs =
+                PaintInBubble(text, QStringLiteral("bubble-emoji-%1").arg(QString::fromLatin1(script)));
+            const QString whole = QString::fromStdWString(cluster);
+            int found = 0;
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                if (runs[i].shown != whole)
+                    continue;
+                ++found;
+                EXPECT_LE(runs[i].differing, runs[i].area / 50) << "the emoji's cell";
+                if (name != std::string("a keycap"))
+                    EXPECT_GT(runs[i].colourAlone, 20) << "the emoji font draws in colour";
+                EXPECT_GE(runs[i].colourDrawn, runs[i].colourAlone * 3 / 4);
+                if (i + 1 < runs.size() && runs[i + 1].shown == QLatin1String("x"))
+                    EXPECT_LE(runs[i + 1].differing, runs[i + 1].area / 50) << "the letter after it";
+            }
+            EXPECT_EQ(found, 2) << "the emoji is one run each time";
+        }
+    }
 }
 
 TEST(BubbleLayout, PicturesAreFittedToTheirBox) {

@@ -525,6 +525,88 @@ TEST(GdiText, ALongWordCostsWhatTheBoxShowsAndIsMeasuredOnce) {
     EXPECT_LT(shapedBy[1], 4'000);
 }
 
+// A long line clipped to its box shows, in every direction, what the same line drawn whole shows inside the box.
+TEST(GdiText, AClippedLineShowsWhatTheWholeLineShowsInTheBox) {
+    const auto times = [](const std::wstring& piece, int n) {
+        std::wstring text;
+        for (int i = 0; i < n; ++i)
+            text += piece;
+        return text;
+    };
+    const std::pair<const char*, std::wstring> lines[] = {
+        {"Arabic", times(L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 ", 12)},
+        {"Hebrew", times(L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ", 12)},
+        {"a Latin start and Arabic", L"Re: " + times(L"\u0645\u0631\u062D\u0628\u0627 ", 20)},
+        {"Latin and Hebrew mixed", times(L"word \u05E9\u05DC\u05D5\u05DD 12 ", 12)},
+        {"Latin", times(L"The quick brown fox, office affinity. ", 6)},
+        {"Devanagari", times(L"\u0928\u092E\u0938\u094D\u0924\u0947 \u0930\u094D\u0915 ", 12)},
+    };
+    const int height = 24;
+    for (const auto& [name, text] : lines) {
+        for (int width = 8; width <= 428; width += 20) {
+            SCOPED_TRACE(testing::Message() << name << ", a box " << width << " wide");
+            Canvas clipped(440, height + 8), whole(440, height + 8);
+            FontScope fc(clipped.dc, L"굴림", -16), fw(whole.dc, L"굴림", -16);
+            RECT box{4, 4, 4 + width, 4 + height};
+            RECT unbounded = box;
+            DrawTextW(clipped.dc, text.c_str(), int(text.size()), &box, DT_SINGLELINE | DT_NOPREFIX);
+            DrawTextW(whole.dc, text.c_str(), int(text.size()), &unbounded, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            const QRect inside(4, 4, width, height);
+            EXPECT_EQ(Differing(clipped.Image(), whole.Image(), inside), 0);
+            EXPECT_EQ(clipped.CountOtherThan(kWhite, clipped.Image().rect()),
+                      clipped.CountOtherThan(kWhite, inside))
+                << "nothing outside the box";
+            if (Differing(clipped.Image(), whole.Image(), inside) > 0) {
+                clipped.Save(("clipped-line-" + std::string(name) + "-" + std::to_string(width)).c_str());
+                whole.Save(("whole-line-" + std::string(name) + "-" + std::to_string(width)).c_str());
+            }
+        }
+    }
+}
+
+// Characters that add no width make a clipped line cost no more to find its shown part than drawing it whole
+// costs: no start of such a line is too wide, which must not lead to measuring the whole line again and again.
+TEST(GdiText, AClippedLineOfCharactersWithoutWidthCostsWhatDrawingItWholeCosts) {
+    Canvas canvas(200, 30);
+    FontScope font(canvas.dc, L"굴림", -12);
+    for (const wchar_t invisible : {L'\u200B', L'\u2060'}) {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(invisible));
+        const std::wstring text = std::wstring(20'000, invisible) + std::wstring(200, L'W');
+        long long shaped[2] = {};
+        for (const UINT clip : {UINT(0), UINT(DT_NOCLIP)}) {
+            platform::detail::ForgetTextMeasures();
+            const long long before = platform::detail::ShapedTextMeasures();
+            RECT box{0, 0, 100, 30};
+            DrawTextW(canvas.dc, text.c_str(), int(text.size()), &box, DT_SINGLELINE | DT_NOPREFIX | clip);
+            shaped[clip ? 1 : 0] = platform::detail::ShapedTextMeasures() - before;
+        }
+        EXPECT_GT(shaped[1], 0);
+        EXPECT_LE(shaped[0] * 2, shaped[1] * 3) << "clipped " << shaped[0] << " units, whole " << shaped[1];
+    }
+}
+
+// What a font needs for measuring and drawing is made once for the font, not again for every run, measure or line.
+TEST(GdiText, AFontIsMadeReadyForTextOnce) {
+    Canvas canvas(300, 60);
+    FontScope font(canvas.dc, L"굴림", -12);
+    const std::wstring words[] = {L"\uC548\uB155", L"hello", L"\U0001F600 ok", L"a"};
+    const long long before = platform::detail::TextShapersMade();
+    for (int i = 0; i < 20; ++i) {
+        for (const std::wstring& w : words) {
+            TextOutW(canvas.dc, 2, 2, w.c_str(), int(w.size()));
+            std::vector<INT> dx(w.size(), 7);
+            ExtTextOutW(canvas.dc, 2, 20, 0, nullptr, w.c_str(), UINT(w.size()), dx.data());
+            RECT r{0, 0, 300, 60};
+            DrawTextW(canvas.dc, w.c_str(), int(w.size()), &r, DT_WORDBREAK | DT_END_ELLIPSIS);
+            SIZE size{};
+            GetTextExtentPoint32W(canvas.dc, w.c_str(), int(w.size()), &size);
+            int fit = 0;
+            GetTextExtentExPointW(canvas.dc, w.c_str(), int(w.size()), 100, &fit, nullptr, &size);
+        }
+    }
+    EXPECT_LE(platform::detail::TextShapersMade() - before, 1);
+}
+
 TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {
     QImage surface(200, 40, QImage::Format_RGB32);
     surface.fill(Qt::white);

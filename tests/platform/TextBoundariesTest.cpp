@@ -1,0 +1,121 @@
+// Grapheme clusters: every line of the Unicode Consortium's own break test holds for every cluster walk, and an emoji,
+// a flag or a family stays whole in a sentence of any script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/TextBoundaries.h"
+
+namespace {
+
+// Where Debian's unicode-data package puts the break test of the Unicode version the system's library follows.
+const char* const kBreakTest = "/usr/share/unicode/auxiliary/GraphemeBreakTest.txt";
+
+void AppendUtf16(std::u16string& text, char32_t c) {
+    if (c > 0xFFFF) {
+        text.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+        text.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        text.push_back(char16_t(c));
+    }
+}
+
+// One line of the test: its code points and, after each, whether a cluster ends there.
+struct BreakCase {
+    int line = 0;
+    std::vector<char32_t> characters;
+    std::vector<bool> breakAfter;
+};
+
+std::vector<BreakCase> ReadBreakTest() {
+    std::ifstream in(kBreakTest);
+    std::vector<BreakCase> cases;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        std::istringstream fields(text.substr(0, text.find('#')));
+        BreakCase c;
+        c.line = number;
+        std::string field;
+        while (fields >> field) {
+            if (field == "\xC3\xB7" || field == "\xC3\x97") {  // ÷ (break) or × (no break)
+                if (!c.characters.empty())
+                    c.breakAfter.push_back(field == "\xC3\xB7");
+            } else {
+                c.characters.push_back(char32_t(std::stoul(field, nullptr, 16)));
+            }
+        }
+        if (!c.characters.empty())
+            cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+}  // namespace
+
+TEST(TextBoundaries, EveryLineOfTheUnicodeBreakTestHolds) {
+    const std::vector<BreakCase> cases = ReadBreakTest();
+    ASSERT_GT(cases.size(), 500u) << "the break test is read from " << kBreakTest << " (package unicode-data)";
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << kBreakTest << ":" << c.line);
+        ASSERT_EQ(c.breakAfter.size(), c.characters.size());
+        std::u16string text;
+        std::vector<std::size_t> ends;
+        std::vector<std::size_t> starts;  // of the cluster that holds each unit
+        std::size_t clusterStart = 0;
+        bool surrogate = false;
+        for (std::size_t i = 0; i < c.characters.size(); ++i) {
+            surrogate = surrogate || (c.characters[i] >= 0xD800 && c.characters[i] <= 0xDFFF);
+            const std::size_t before = text.size();
+            AppendUtf16(text, c.characters[i]);
+            starts.insert(starts.end(), text.size() - before, clusterStart);
+            if (c.breakAfter[i]) {
+                ends.push_back(text.size());
+                clusterStart = text.size();
+            }
+        }
+        EXPECT_EQ(platform::GraphemeEndsUtf16(text), ends);
+        for (std::size_t unit = 0; unit < text.size(); ++unit)
+            EXPECT_EQ(platform::GraphemeStartUtf16(text, unit), starts[unit]) << "unit " << unit;
+        // Wide text holds no surrogates: a lone one stands for itself there.
+        if (surrogate)
+            continue;
+        std::wstring wide(c.characters.begin(), c.characters.end());
+        std::vector<std::size_t> lengths(wide.size(), 0);
+        for (std::size_t i = 0, start = 0; i < wide.size(); ++i) {
+            if (c.breakAfter[i]) {
+                lengths[start] = i + 1 - start;
+                start = i + 1;
+            }
+        }
+        EXPECT_EQ(platform::GraphemeClusterLengths(wide), lengths);
+    }
+}
+
+// Scripts whose text made the toolkit's own finder cut surrogate pairs and joiner sequences, even far from them.
+TEST(TextBoundaries, EmojiStayWholeInSentencesOfEveryScript) {
+    struct Case {
+        const char16_t* text;
+        std::vector<std::size_t> ends;
+    };
+    const Case cases[] = {
+        {u"\uC548\uB155 \u0E01 \U0001F600", {1, 2, 3, 4, 5, 7}},                   // Hangul, Thai, an emoji
+        {u"\u0E01\U0001F468\u200D\U0001F469\u200D\U0001F467", {1, 9}},             // Thai, a family
+        {u"\u0928\u092E\u0938\u094D\u0924\u0947 \U0001F600", {1, 2, 6, 7, 9}},       // Devanagari, an emoji
+        {u"\u0E01\U0001F1F0\U0001F1F7", {1, 5}},                                   // Thai, a flag
+        {u"\u0E81 \U0001F44D\U0001F3FD", {1, 2, 6}},                                // Lao, a skin tone
+        {u"\u1780 1\uFE0F\u20E3", {1, 2, 5}},                                       // Khmer, a keycap
+        {u"\u1000 \U0001F600\u1001", {1, 2, 4, 5}},                                 // Myanmar
+        {u"\u0986 \U0001F600", {1, 2, 4}},                                          // Bengali
+        {u"\u0BA4 \U0001F600", {1, 2, 4}},                                          // Tamil
+        {u"\u0645 \U0001F600 \u05E9", {1, 2, 4, 5, 6}},                             // Arabic, Hebrew
+    };
+    for (const Case& c : cases) {
+        const std::u16string text(c.text);
+        SCOPED_TRACE(testing::Message() << "text of " << text.size() << " units starting U+" << std::hex
+                                        << int(text[0]));
+        EXPECT_EQ(platform::GraphemeEndsUtf16(text), c.ends);
+    }
+}
