@@ -69,19 +69,19 @@ std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
 std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position) {
     if (position >= text.size())
         return text.size();
-    // Whether a cluster ends before a unit depends on what precedes it and on the character there alone, so the
-    // text up to that character answers; the iterator looks back from the position only as far as it must.
+    // The second half of a surrogate pair belongs to the character its first half starts.
+    if (position > 0 && IsLowSurrogate(text[position]) && IsHighSurrogate(text[position - 1]))
+        --position;
+    // Whether a cluster ends before a character depends on what precedes it and on that character alone, so the
+    // text up to it answers; the iterator looks back from the position only as far as it must.
     const std::u16string_view known = text.substr(0, std::min(text.size(), position + 2));
-    if (known.size() <= std::size_t(INT32_MAX)) {
-        if (UBreakIterator* breaks = CharacterBreaks(known)) {
-            if (ubrk_isBoundary(breaks, static_cast<int32_t>(position)))
-                return position;
-            const int32_t start = ubrk_preceding(breaks, static_cast<int32_t>(position));
-            return start == UBRK_DONE ? 0 : static_cast<std::size_t>(start);
-        }
-    }
-    return position > 0 && IsLowSurrogate(text[position]) && IsHighSurrogate(text[position - 1]) ? position - 1
-                                                                                                   : position;
+    if (known.size() > std::size_t(INT32_MAX))
+        return position;
+    UBreakIterator* breaks = CharacterBreaks(known);
+    if (!breaks || ubrk_isBoundary(breaks, static_cast<int32_t>(position)))
+        return position;
+    const int32_t start = ubrk_preceding(breaks, static_cast<int32_t>(position));
+    return start == UBRK_DONE ? 0 : static_cast<std::size_t>(start);
 }
 
 std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {

@@ -46,14 +46,14 @@ struct GdiFont final : GdiObject {
     LOGFONTW logFont{};
     QFont font;  // pixel size set from the cell or character height of the logical font, before the font is used
     // Measures and draws in the font. Made at its first use and kept: its key costs more than most runs it measures.
-    const TextShaper& Shaper() const {
-        std::call_once(m_shaperMade, [this] { m_shaper = std::make_unique<TextShaper>(font); });
+    const platform::detail::TextShaper& Shaper() const {
+        std::call_once(m_shaperMade, [this] { m_shaper = std::make_unique<platform::detail::TextShaper>(font); });
         return *m_shaper;
     }
 
 private:
     mutable std::once_flag m_shaperMade;
-    mutable std::unique_ptr<TextShaper> m_shaper;
+    mutable std::unique_ptr<platform::detail::TextShaper> m_shaper;
 };
 
 struct GdiPen final : GdiObject {

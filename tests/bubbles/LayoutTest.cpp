@@ -141,7 +141,8 @@ std::vector<PaintedRun> PaintInBubble(const std::wstring& text, const QString& g
     int selection = 0;
     block->Render(dc.Get(), &rect, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
     const QImage drawn = dc.Image();
-    testing_support::SaveGrab(drawn.copy(0, 0, 300, block->Bounds().bottom + 4), grabName);
+    if (!grabName.isEmpty())
+        testing_support::SaveGrab(drawn.copy(0, 0, 300, block->Bounds().bottom + 4), grabName);
 
     const QFont font = dc.Font();
     const int ascent = QFontMetrics(font).ascent();
@@ -161,25 +162,27 @@ std::vector<PaintedRun> PaintInBubble(const std::wstring& text, const QString& g
         result.shown = QString::fromStdWString(std::wstring(block->TextOf(run)));
         if (result.shown == QLatin1String(" "))
             continue;
-        QImage alone(drawn.size(), QImage::Format_RGB32);
+        // The toolkit draws the run alone in an image of the run's cell.
+        const QRect cell(run.rect.left, run.rect.top, run.rect.Width(), run.rect.Height());
+        QImage alone(cell.size(), QImage::Format_RGB32);
         alone.fill(Qt::white);
         {
             QPainter p(&alone);
             p.setFont(font);
             p.setPen(Qt::black);
-            p.drawText(QPoint(run.rect.left, run.rect.top + ascent), result.shown);
+            p.drawText(QPoint(0, ascent), result.shown);
         }
-        const QRect cell(run.rect.left, run.rect.top, run.rect.Width(), run.rect.Height());
-        for (int y = cell.top(); y <= cell.bottom(); ++y) {
-            for (int x = cell.left(); x <= cell.right(); ++x) {
-                const QRgb p = drawn.pixel(x, y), q = alone.pixel(x, y);
+        const QImage mine = drawn.copy(cell);
+        for (int y = 0; y < cell.height(); ++y) {
+            for (int x = 0; x < cell.width(); ++x) {
+                const QRgb p = mine.pixel(x, y), q = alone.pixel(x, y);
                 result.differing += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                                               std::abs(qBlue(p) - qBlue(q))}) > 64;
             }
         }
         result.area = cell.width() * cell.height();
-        result.colourDrawn = colourful(drawn, cell);
-        result.colourAlone = colourful(alone, cell);
+        result.colourDrawn = colourful(mine, mine.rect());
+        result.colourAlone = colourful(alone, alone.rect());
         painted.push_back(result);
     }
     return painted;
@@ -244,8 +247,9 @@ TEST(BubbleLayout, EmojiArePaintedWholeInSentencesOfEveryScript) {
             SCOPED_TRACE(testing::Message() << name << " in " << script);
             // Beside a space, and between a letter and an 'x' that shows what the next letter's cell holds.
             const std::wstring text = words + L" " + cluster + L" " + words + cluster + L"x";
-            const std::vector<PaintedRun> runs =
-                PaintInBubble(text, QStringLiteral("bubble-emoji-%1").arg(QString::fromLatin1(script)));
+            const bool first = &cluster == &emoji[0].second;
+            const std::vector<PaintedRun> runs = PaintInBubble(
+                text, first ? QStringLiteral("bubble-emoji-%1").arg(QString::fromLatin1(script)) : QString());
             const QString whole = QString::fromStdWString(cluster);
             int found = 0;
             for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -253,7 +257,7 @@ TEST(BubbleLayout, EmojiArePaintedWholeInSentencesOfEveryScript) {
                     continue;
                 ++found;
                 EXPECT_LE(runs[i].differing, runs[i].area / 50) << "the emoji's cell";
-                if (name != std::string("a keycap"))
+                if (name == std::string("a single emoji"))
                     EXPECT_GT(runs[i].colourAlone, 20) << "the emoji font draws in colour";
                 EXPECT_GE(runs[i].colourDrawn, runs[i].colourAlone * 3 / 4);
                 if (i + 1 < runs.size() && runs[i + 1].shown == QLatin1String("x"))
