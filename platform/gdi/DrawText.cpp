@@ -153,18 +153,13 @@ public:
         // character (a cluster counts by its first character).
         std::vector<qsizetype> breaks;
         if (m_format & DT_NOFULLWIDTHCHARBREAK) {
-            // After a blank only: whether a cluster starts there depends on the blank and what follows alone, so
-            // the text is not read for clusters as a whole. Only a mark, a format character or a character outside
-            // the basic plane can join a blank.
+            // After a blank only: whether a cluster starts there depends on the blank and the character after it
+            // alone, so the text is not read for clusters as a whole. Only a character outside ASCII can join a
+            // blank.
             for (qsizetype i = 1; i < s.size(); ++i) {
                 if (!IsBlank(s[i - 1]) || IsBlank(s[i]))
                     continue;
-                const QChar::Category category = s[i].category();
-                const bool joins = s[i].isSurrogate() || category == QChar::Mark_NonSpacing ||
-                                   category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing ||
-                                   category == QChar::Other_Format || s[i].unicode() == 0xFF9E ||
-                                   s[i].unicode() == 0xFF9F;
-                if (!joins || ClusterStart(QStringView(s).mid(i - 1, 3), 1) == 1)
+                if (s[i].unicode() < 0x80 || ClusterStart(QStringView(s).mid(i - 1, 3), 1) == 1)
                     breaks.push_back(i);
             }
         } else {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -72,8 +73,7 @@ constexpr qsizetype kFirstStart = 64;
 
 class Trimmer {
 public:
-    Trimmer(const QFont& font, const platform::detail::TextShaper& shaper, qreal scale)
-        : metrics_(font), shaper_(shaper), scale_(scale) {}
+    Trimmer(const platform::detail::TextShaper& shaper, qreal scale) : shaper_(shaper), scale_(scale) {}
 
     qreal Width(QStringView text) const { return shaper_.AdvanceF(text) * scale_; }
 
@@ -96,7 +96,7 @@ public:
             }
             case StringTrimmingEllipsisPath:
                 if (!forced)
-                    return metrics_.elidedText(text.toString(), Qt::ElideMiddle, avail / scale_);
+                    return Middle(text, avail);
                 [[fallthrough]];
             case StringTrimmingEllipsisCharacter:
             default:
@@ -126,6 +126,34 @@ private:
         if (!whole && !cuts.empty() && cuts.back() == int(part.size()))
             cuts.pop_back();
         return cuts;
+    }
+    // The middle of the text replaced by an ellipsis: as many clusters kept from its start as from its end (one
+    // more from the start), as many as fit. Neither half can hold more clusters than the longest start that fits
+    // alone, so no candidate is longer than about twice what the width shows.
+    QString Middle(QStringView text, qreal avail) const {
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+        const std::vector<std::size_t> ends = platform::GraphemeEndsUtf16(units);
+        const qsizetype fitting = Prefix(text, avail, &Graphemes, QString()).size();
+        const int count = int(ends.size());
+        const int most = std::min(count, 2 * int(std::upper_bound(ends.begin(), ends.end(), std::size_t(fitting)) -
+                                                  ends.begin()) + 1);
+        const auto candidate = [&](int kept) {
+            const int head = (kept + 1) / 2, tail = kept / 2;
+            const qsizetype headEnd = head == 0 ? 0 : qsizetype(ends[std::size_t(head - 1)]);
+            const qsizetype tailStart = tail == 0 ? text.size() : qsizetype(ends[std::size_t(count - tail - 1)]);
+            return text.left(headEnd).toString() + kEllipsis + text.mid(tailStart).toString();
+        };
+        int lo = 0, hi = most, best = -1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (Width(candidate(mid)) <= avail + 1e-3) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return best < 0 ? QString() : candidate(best);
     }
     // Positions just after a word: the next character is a space or the text ends.
     static std::vector<int> WordEnds(QStringView part, bool whole) {
@@ -163,7 +191,6 @@ private:
         return WithoutTrailingSpaces(text.left(cuts[best]).toString()) + suffix;
     }
 
-    QFontMetricsF metrics_;
     const platform::detail::TextShaper& shaper_;
     qreal scale_;
 };
@@ -309,7 +336,7 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
     if (result.rightToLeft && align != StringAlignmentCenter) {
         align = align == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
     }
-    Trimmer trimmer(result.font, *result.shaper, s);
+    Trimmer trimmer(*result.shaper, s);
     for (int i = 0; i < visible; ++i) {
         const RawLine& r = raw[i];
         TextLine line;

@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 
+#include "platform/base/TextBoundaries.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/TextLayout.h"
@@ -146,6 +148,48 @@ TEST(GdiplusText, TrimmingLooksAtWholeClusters) {
         row.SetTrimming(trimming);
         const RectF fitted = Measure(font, text.c_str(), &row, RectF(0, 0, whole.Width + 1, 40));
         EXPECT_FLOAT_EQ(fitted.Width, whole.Width) << "nothing left out";
+    }
+}
+
+// Every kind of trimming cuts a line between grapheme clusters, also in text whose script made the toolkit's own
+// boundaries fall between the halves of a character, and also where the middle of the line is left out.
+TEST(GdiplusText, TrimmingNeverCutsACluster) {
+    const std::wstring family = L"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    std::wstring text = L"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 ";
+    for (int i = 0; i < 6; ++i)
+        text += L"\U0001F600" + family + L"\U0001F1F0\U0001F1F7";
+    const QString whole = QString::fromStdWString(text);
+    const std::vector<std::size_t> ends = platform::GraphemeEndsUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(whole.utf16()), std::size_t(whole.size())));
+    const auto isCut = [&](qsizetype at) {
+        return at == 0 || std::binary_search(ends.begin(), ends.end(), std::size_t(at));
+    };
+    const FontFamily gulim(L"gulim");
+    for (const StringTrimming trimming : {StringTrimmingCharacter, StringTrimmingEllipsisCharacter,
+                                          StringTrimmingEllipsisWord, StringTrimmingEllipsisPath}) {
+        for (int width = 20; width <= 200; width += 9) {
+            SCOPED_TRACE(testing::Message() << "trimming " << int(trimming) << ", " << width << " wide");
+            StringFormat format(StringFormatFlagsNoWrap);
+            format.SetTrimming(trimming);
+            detail::TextLayoutRequest request;
+            request.text = whole;
+            request.family = &gulim;
+            request.emSize = 16;
+            request.layout = QRectF(0, 0, width, 40);
+            request.format = &format;
+            const detail::TextLayoutResult layout = detail::LayOutText(request);
+            ASSERT_EQ(layout.lines.size(), 1u);
+            QString shown = layout.lines[0].text;
+            // What is left of the text on either side of an ellipsis is a start and an end of it, cut between
+            // clusters.
+            const qsizetype dots = shown.indexOf(QChar(0x2026));
+            const QString head = dots < 0 ? shown : shown.left(dots);
+            const QString tail = dots < 0 ? QString() : shown.mid(dots + 1);
+            ASSERT_TRUE(whole.startsWith(head));
+            ASSERT_TRUE(whole.endsWith(tail));
+            EXPECT_TRUE(isCut(head.size())) << "the start ends inside a cluster";
+            EXPECT_TRUE(isCut(whole.size() - tail.size())) << "the end starts inside a cluster";
+        }
     }
 }
 
