@@ -1,8 +1,10 @@
 // What a person does in an edit control (single-line, password, multi-line, rich edit) stays between grapheme
 // clusters in sentences whose script made the toolkit stop inside surrogate pairs and joiner sequences: the arrow
 // keys, Shift selection, clicks, drags and drops, Delete, typed and composed text never leave half a character.
+// Positions the program sets name whole characters.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -330,5 +332,33 @@ TEST(ClusterCaret, TypedAndComposedTextGoesInBetweenClustersAfterTheCaretMoved) 
             EXPECT_EQ(field.Shown(), typed);
             EXPECT_EQ(field.Read().position, sentence.emoji + 2);
         }
+    }
+}
+
+TEST(ClusterCaret, ProgramSelectionsOfAnEditCountWholeCharactersAndLineBreaksAsTwo) {
+    struct Case {
+        Kind kind;
+        const wchar_t* text;
+        int start;
+        int end;
+        const char16_t* selected;
+    };
+    const Case cases[] = {
+        {Kind::Line, L"\U0001F600\u0E01\U0001F600x", 2, 3, u"\U0001F600"},
+        {Kind::Line, L"\U0001F600\u0E01\U0001F600x", 1, -1, u"\u0E01\U0001F600x"},
+        {Kind::Multi, L"a\r\n\U0001F600b\r\nc", 3, 4, u"\U0001F600"},
+        {Kind::Multi, L"a\r\n\U0001F600b\r\nc", 4, 7, u"b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.kind) << " " << c.start << ".." << c.end);
+        Field field(c.kind);
+        ::SetWindowTextW(field.hwnd, c.text);
+        ::SendMessageW(field.hwnd, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+        ::SendMessageW(field.hwnd, WM_COPY, 0, 0);
+        EXPECT_EQ(Clipboard(), Text(c.selected));
+        DWORD start = 0, end = 0;
+        ::SendMessageW(field.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(static_cast<int>(start), c.start);
+        EXPECT_EQ(static_cast<int>(end), c.end < 0 ? static_cast<int>(std::wcslen(c.text)) : c.end);
     }
 }
