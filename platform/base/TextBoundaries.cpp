@@ -84,6 +84,20 @@ std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position) {
     return start == UBRK_DONE ? 0 : static_cast<std::size_t>(start);
 }
 
+std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position) {
+    if (position >= text.size())
+        return text.size();
+    if (text.size() <= std::size_t(INT32_MAX)) {
+        if (UBreakIterator* breaks = CharacterBreaks(text)) {
+            const int32_t end = ubrk_following(breaks, static_cast<int32_t>(position));
+            return end == UBRK_DONE ? text.size() : static_cast<std::size_t>(end);
+        }
+    }
+    return position + 1 < text.size() && IsHighSurrogate(text[position]) && IsLowSurrogate(text[position + 1])
+               ? position + 2
+               : position + 1;
+}
+
 std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
     std::vector<std::size_t> lengths(text.size(), 1);
     if (text.size() < 2)

@@ -24,6 +24,10 @@ std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text);
 // search over a start of a long text costs what that start holds.
 std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position);
 
+// The end of the grapheme cluster of UTF-16 text that holds the unit at position (the text's length for a position at
+// or past its end). Looks no further back or ahead than the break rules need around that cluster.
+std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position);
+
 // The length of the longest start of the text that holds only whole grapheme clusters and at most maxLength wide
 // characters; when the first cluster alone is longer, maxLength (a cut between two of its characters). Looks at no
 // more than maxLength + 1 characters, so it costs what is kept, not what the text holds.

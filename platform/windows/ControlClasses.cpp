@@ -435,6 +435,32 @@ int EditLimit(HWND hwnd) {
     return limit > 0 ? static_cast<int>(std::min<LONG_PTR>(limit, 0x7FFFFFFE)) : 30000;
 }
 
+// Edit positions count the characters of the window text, where a line break is CR LF; the widget counts UTF-16
+// units and one unit for a break. The widget's offset of a position (a position between CR and LF is the break's),
+// and the position of an offset.
+int UnitsOfPosition(const QString& text, int position) {
+    int unit = 0;
+    for (int counted = 0; unit < text.size();) {
+        const QChar ch = text.at(unit);
+        counted += ch == QLatin1Char('\n') ? 2 : 1;
+        if (counted > position)
+            break;
+        unit += ch.isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
+    }
+    return unit;
+}
+
+int PositionOfUnits(const QString& text, int units) {
+    int position = 0;
+    for (int i = 0; i < units && i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n'))
+            position += 2;
+        else if (!text.at(i).isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate())
+            ++position;
+    }
+    return position;
+}
+
 // How many more characters typing may add: the limit less the text that stays after the selection is replaced.
 int RoomLeft(HWND hwnd) {
     int length = 0, selected = 0;
@@ -579,14 +605,17 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             BypassScope bypass;
             int start = static_cast<int>(static_cast<INT_PTR>(wParam));
             int end = static_cast<int>(lParam);
+            // Positions name whole characters, so no selection the program sets cuts a surrogate pair.
+            const QString text = line ? line->text() : multi ? multi->toPlainText() : QString();
+            const int len = static_cast<int>(text.size());
+            if (start >= 0)
+                start = UnitsOfPosition(text, start);
+            end = end < 0 ? len : UnitsOfPosition(text, end);
             if (line) {
-                int len = line->text().size();
                 if (start == -1) {
                     line->deselect();
                     return 0;
                 }
-                if (end == -1 || end > len) end = len;
-                if (start > len) start = len;
                 if (start == 0 && end == len) {
                     line->selectAll();
                 } else {
@@ -594,12 +623,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 }
             } else if (multi) {
                 QTextCursor c = multi->textCursor();
-                int len = multi->toPlainText().size();
                 if (start == -1) {
                     c.clearSelection();
                 } else {
-                    if (end == -1 || end > len) end = len;
-                    c.setPosition(std::min(start, len));
+                    c.setPosition(std::max(start, 0));
                     c.setPosition(end, QTextCursor::KeepAnchor);
                 }
                 multi->setTextCursor(c);
@@ -609,16 +636,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case EM_GETSEL: {
             int start = 0, end = 0;
             if (line) {
+                const QString text = line->text();
                 if (line->hasSelectedText()) {
-                    start = line->selectionStart();
-                    end = start + line->selectedText().size();
+                    start = PositionOfUnits(text, line->selectionStart());
+                    end = PositionOfUnits(text, line->selectionEnd());
                 } else {
-                    start = end = line->cursorPosition();
+                    start = end = PositionOfUnits(text, line->cursorPosition());
                 }
             } else if (multi) {
+                const QString text = multi->toPlainText();
                 QTextCursor c = multi->textCursor();
-                start = c.selectionStart();
-                end = c.selectionEnd();
+                start = PositionOfUnits(text, c.selectionStart());
+                end = PositionOfUnits(text, c.selectionEnd());
             }
             if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
             if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);

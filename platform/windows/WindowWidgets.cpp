@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QWheelEvent>
 
+#include "platform/windows/ClusterCaret.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
@@ -16,6 +17,7 @@
 namespace platform::detail {
 
 bool ControlEventFilter::s_bypass = false;
+QEvent* ControlEventFilter::s_redelivered = nullptr;
 
 namespace {
 
@@ -269,10 +271,19 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
     PresentSurface(this, rec, QPoint(rec->client.left, rec->client.top), e->region(), QRegion());
 }
 
+void ControlEventFilter::Redeliver(QObject* watched, QEvent* e) {
+    QEvent* const outer = s_redelivered;
+    s_redelivered = e;
+    QCoreApplication::sendEvent(watched, e);
+    s_redelivered = outer;
+}
+
 bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
-    if (s_bypass || !m_hwnd) return false;
+    if (s_bypass || !m_hwnd || e == s_redelivered) return false;
     WindowRecord* rec = FindLive(m_hwnd);
     if (!rec) return false;
+    // The window (and this filter with it) may go while its handlers run.
+    const HWND hwnd = m_hwnd;
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -286,7 +297,38 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
             bool pass = RouteMouseEvent(rec, kind, me->globalPosition().toPoint(),
                                         kind == MouseKind::Move ? Qt::NoButton : me->button(), me->buttons(),
                                         me->modifiers(), 0);
-            return !pass;
+            if (!pass) return true;
+            // An edit control's caret may not land inside a character: the click or drag reaches it at the
+            // character's edge.
+            ClusterCaret caret(hwnd, e);
+            if (!caret.Guards()) return false;
+            const QPointF at = kind == MouseKind::Move && me->buttons() == Qt::NoButton
+                                   ? me->position()
+                                   : caret.PointFor(watched, me->position());
+            if (at == me->position()) {
+                Redeliver(watched, e);
+            } else {
+                const QPointF shift = at - me->position();
+                QMouseEvent moved(me->type(), at, me->scenePosition() + shift, me->globalPosition() + shift,
+                                  me->button(), me->buttons(), me->modifiers(), me->pointingDevice());
+                moved.setTimestamp(me->timestamp());
+                Redeliver(watched, &moved);
+            }
+            caret.Settle();
+            e->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            // Dropped text goes in at a character's edge, never inside it.
+            auto* de = static_cast<QDropEvent*>(e);
+            ClusterCaret caret(hwnd, e);
+            const QPointF at = caret.PointFor(watched, de->position());
+            if (at == de->position()) return false;
+            QDropEvent moved(at, de->possibleActions(), de->mimeData(), de->buttons(), de->modifiers());
+            Redeliver(watched, &moved);
+            de->setDropAction(moved.dropAction());
+            de->setAccepted(moved.isAccepted());
+            return true;
         }
         case QEvent::Wheel: {
             auto* we = static_cast<QWheelEvent*>(e);
@@ -301,7 +343,11 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
             bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
                                       press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
                                       ke->nativeScanCode(), ke->nativeVirtualKey());
-            return !pass || DeliverOnce(watched, e);
+            if (!pass) return true;
+            ClusterCaret caret(hwnd, e);
+            DeliverOnce(watched, e);
+            caret.Settle();
+            return true;
         }
         case QEvent::ShortcutOverride:
             e->accept();

@@ -71,6 +71,11 @@ public:
     static bool s_bypass;
 
 private:
+    // Sends an event the window let through to the control on through the toolkit (and past this filter), so that
+    // the filter's work goes on after the control had it.
+    static void Redeliver(QObject* watched, QEvent* e);
+    static QEvent* s_redelivered;
+
     HWND m_hwnd;
 };
 

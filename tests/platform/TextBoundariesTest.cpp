@@ -2,6 +2,7 @@
 // a flag or a family stays whole in a sentence of any script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,8 +78,11 @@ TEST(TextBoundaries, EveryLineOfTheUnicodeBreakTestHolds) {
             }
         }
         EXPECT_EQ(platform::GraphemeEndsUtf16(text), ends);
-        for (std::size_t unit = 0; unit < text.size(); ++unit)
+        for (std::size_t unit = 0; unit < text.size(); ++unit) {
             EXPECT_EQ(platform::GraphemeStartUtf16(text, unit), starts[unit]) << "unit " << unit;
+            EXPECT_EQ(platform::GraphemeEndUtf16(text, unit), *std::upper_bound(ends.begin(), ends.end(), unit))
+                << "unit " << unit;
+        }
         // Wide text holds no surrogates: a lone one stands for itself there.
         if (surrogate)
             continue;

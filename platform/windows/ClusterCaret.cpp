@@ -1,0 +1,234 @@
+#include "platform/windows/ClusterCaret.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/base/TextBoundaries.h"
+#include "platform/windows/WindowInternal.h"
+
+namespace platform::detail {
+
+namespace {
+
+using Caret = ClusterCaret::Caret;
+
+std::u16string_view Utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// The paragraph that holds a position: its text and the position it starts at. A line edit is one paragraph; in a
+// text document a paragraph is a block, so no key press reads more than the paragraph its caret is in.
+struct Paragraph {
+    QString text;
+    int start = 0;
+};
+
+// Calls f with whichever of the two text edits is given; they share the calls used here without sharing a base.
+template <typename F>
+auto OnTextEdit(QTextEdit* rich, QPlainTextEdit* plain, F&& f) {
+    return rich ? f(rich) : f(plain);
+}
+
+// An edit control's widget, seen through what its caret needs.
+class EditWidget {
+public:
+    explicit EditWidget(QWidget* widget)
+        : m_line(qobject_cast<QLineEdit*>(widget)),
+          m_rich(qobject_cast<QTextEdit*>(widget)),
+          m_plain(qobject_cast<QPlainTextEdit*>(widget)) {}
+
+    bool IsEdit() const { return m_line || m_rich || m_plain; }
+
+    bool ReadOnly() const {
+        return m_line ? m_line->isReadOnly()
+                      : OnTextEdit(m_rich, m_plain, [](auto* edit) { return edit->isReadOnly(); });
+    }
+
+    Caret Read() const {
+        if (m_line) {
+            const int cursor = m_line->cursorPosition();
+            if (!m_line->hasSelectedText())
+                return {cursor, cursor};
+            const int start = m_line->selectionStart();
+            const int end = m_line->selectionEnd();
+            return {cursor == start ? end : start, cursor};
+        }
+        const QTextCursor c = OnTextEdit(m_rich, m_plain, [](auto* edit) { return edit->textCursor(); });
+        return {c.anchor(), c.position()};
+    }
+
+    void Select(const Caret& caret) const {
+        if (m_line) {
+            if (caret.anchor == caret.position)
+                m_line->setCursorPosition(caret.position);
+            else
+                m_line->setSelection(caret.anchor, caret.position - caret.anchor);
+            return;
+        }
+        OnTextEdit(m_rich, m_plain, [&](auto* edit) {
+            QTextCursor c = edit->textCursor();
+            c.setPosition(caret.anchor);
+            c.setPosition(caret.position, QTextCursor::KeepAnchor);
+            edit->setTextCursor(c);
+            return 0;
+        });
+    }
+
+    Paragraph ParagraphAt(int position) const {
+        if (m_line)
+            return {m_line->text(), 0};
+        const QTextBlock block =
+            OnTextEdit(m_rich, m_plain, [&](auto* edit) { return edit->document()->findBlock(position); });
+        return {block.text(), block.position()};
+    }
+
+    // The caret's rectangle at a position, on the screen.
+    QRect CaretRect(int position) const {
+        if (m_line)
+            return LineCaretRect(position);
+        return OnTextEdit(m_rich, m_plain, [&](auto* edit) {
+            QTextCursor c(edit->document());
+            c.setPosition(position);
+            const QRect r = edit->cursorRect(c);
+            return QRect(edit->viewport()->mapToGlobal(r.topLeft()), r.size());
+        });
+    }
+
+    // The position a click at the screen point puts the caret at.
+    int HitAt(const QPoint& global) const {
+        if (m_line)
+            return m_line->cursorPositionAt(m_line->mapFromGlobal(global));
+        return OnTextEdit(m_rich, m_plain, [&](auto* edit) {
+            return edit->cursorForPosition(edit->viewport()->mapFromGlobal(global)).position();
+        });
+    }
+
+private:
+    // A line edit tells only where its caret is now; the offset of another position from it comes from a layout of
+    // the same shown text in the same font, which the field lays out as one line.
+    QRect LineCaretRect(int position) const {
+        const QRect current = m_line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QTextLayout layout(m_line->displayText(), m_line->font());
+        QTextOption option;
+        option.setTextDirection(m_line->layoutDirection());
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qreal dx = line.isValid() ? line.cursorToX(position) - line.cursorToX(m_line->cursorPosition()) : 0;
+        return QRect(m_line->mapToGlobal(current.topLeft() + QPoint(qRound(dx), 0)), current.size());
+    }
+
+    QLineEdit* m_line;
+    QTextEdit* m_rich;
+    QPlainTextEdit* m_plain;
+};
+
+// The cluster a position lies inside, in the edit's positions; empty (start == end) for a position on a boundary.
+struct Cluster {
+    int start = 0;
+    int end = 0;
+};
+
+Cluster ClusterAround(const EditWidget& edit, int position) {
+    const Paragraph paragraph = edit.ParagraphAt(position);
+    const int at = position - paragraph.start;
+    if (at <= 0 || at >= paragraph.text.size())
+        return {position, position};
+    const std::u16string_view text = Utf16(paragraph.text);
+    // The cluster is the one of the character the unit belongs to, asked at that character's first unit.
+    const bool trail = QChar::isLowSurrogate(text[at]) && QChar::isHighSurrogate(text[at - 1]);
+    const auto start = static_cast<int>(GraphemeStartUtf16(text, static_cast<std::size_t>(trail ? at - 1 : at)));
+    if (start == at)
+        return {position, position};
+    return {paragraph.start + start,
+            paragraph.start + static_cast<int>(GraphemeEndUtf16(text, static_cast<std::size_t>(at)))};
+}
+
+bool Composing(HWND hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    return !rec || rec->imeComposing;
+}
+
+}  // namespace
+
+ClusterCaret::ClusterCaret(HWND hwnd, QEvent* e) : m_hwnd(hwnd) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->control || !EditWidget(rec->control).IsEdit() || rec->imeComposing)
+        return;
+    m_control = rec->control;
+    m_key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    const EditWidget edit(m_control);
+    m_before = edit.Read();
+    // The widget's own Delete takes up to its next caret stop, which may be half a character. With the whole next
+    // cluster selected, its Delete removes that selection: one change, undone as one, and reported once.
+    if (e->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(e)->matches(QKeySequence::Delete) ||
+        m_before.anchor != m_before.position || edit.ReadOnly())
+        return;
+    const Paragraph paragraph = edit.ParagraphAt(m_before.position);
+    const auto at = static_cast<std::size_t>(m_before.position - paragraph.start);
+    const auto end = static_cast<int>(GraphemeEndUtf16(Utf16(paragraph.text), at));
+    // A paragraph's end (the break after it) and a cluster of one unit are the widget's own to delete.
+    if (end > static_cast<int>(at) + 1)
+        edit.Select({m_before.position, paragraph.start + end});
+}
+
+QPointF ClusterCaret::PointFor(QObject* receiver, const QPointF& point) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!m_control || !widget || Composing(m_hwnd))
+        return point;
+    const EditWidget edit(m_control);
+    const QPoint global = widget->mapToGlobal(point.toPoint());
+    const Cluster cluster = ClusterAround(edit, edit.HitAt(global));
+    if (cluster.start == cluster.end)
+        return point;
+    // The nearer edge: first the one on the point's line (a cluster the toolkit wrapped), then the nearer across.
+    auto distance = [&](const QRect& caret) {
+        const int dy = global.y() < caret.top() ? caret.top() - global.y() : std::max(global.y() - caret.bottom(), 0);
+        return std::make_pair(dy, std::abs(global.x() - caret.center().x()));
+    };
+    const QRect start = edit.CaretRect(cluster.start);
+    const QRect end = edit.CaretRect(cluster.end);
+    const bool toEnd = distance(end) < distance(start);
+    const QRect& edge = toEnd ? end : start;
+    const QPoint target(edge.center().x(), std::clamp(global.y(), edge.top(), edge.bottom()));
+    // Where the toolkit would not find that edge at its own caret's place (a direction change at the same x), the
+    // point stays, and the caret is settled afterwards.
+    if (edit.HitAt(target) != (toEnd ? cluster.end : cluster.start))
+        return point;
+    return QPointF(widget->mapFromGlobal(target));
+}
+
+void ClusterCaret::Settle() {
+    if (!m_control || Composing(m_hwnd) || FindLive(m_hwnd)->control != m_control)
+        return;
+    const EditWidget edit(m_control);
+    const Caret now = edit.Read();
+    if (now == m_before)
+        return;
+    // A key moved the caret one way: it goes on to the cluster's end when it moved forward, back to its start when it
+    // moved back. A selection's fixed end goes outward, so that the selection holds whole clusters.
+    const bool forward = m_key && now.position > m_before.position;
+    Caret settled = now;
+    const Cluster around = ClusterAround(edit, now.position);
+    settled.position = forward ? around.end : around.start;
+    if (now.anchor == now.position) {
+        settled.anchor = settled.position;
+    } else {
+        const Cluster anchored = ClusterAround(edit, now.anchor);
+        settled.anchor = now.anchor < now.position ? anchored.start : anchored.end;
+    }
+    if (settled != now)
+        edit.Select(settled);
+}
+
+}  // namespace platform::detail
