@@ -129,7 +129,7 @@ void WindowWidgetBase::keyPressEvent(QKeyEvent* e) {
 }
 
 void WindowWidgetBase::keyReleaseEvent(QKeyEvent* e) {
-    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode(),
+    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), ToWide(e->text()), e->isAutoRepeat(), e->nativeScanCode(),
                   e->nativeVirtualKey());
     e->accept();
 }
@@ -298,9 +298,8 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::KeyRelease: {
             auto* ke = static_cast<QKeyEvent*>(e);
             bool press = e->type() == QEvent::KeyPress;
-            bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
-                                      press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
-                                      ke->nativeScanCode(), ke->nativeVirtualKey());
+            bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(), ke->text().toStdWString(),
+                                      ke->isAutoRepeat(), ke->nativeScanCode(), ke->nativeVirtualKey());
             return !pass || DeliverOnce(watched, e);
         }
         case QEvent::ShortcutOverride:
