@@ -425,6 +425,7 @@
 #define VK_HANJA 0x19
 #define VK_ESCAPE 0x1B
 #define VK_PROCESSKEY 0xE5
+#define VK_PACKET 0xE7
 #define VK_SPACE 0x20
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
@@ -482,6 +483,7 @@
 #define VK_OEM_5 0xDC
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
 
 // ---- Mouse key state ----
 #define MK_LBUTTON 0x0001

@@ -15,6 +15,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/gdi/IconInternal.h"
 #include "platform/windows/Resources.h"
+#include "platform/windows/VirtualKeys.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
@@ -57,59 +58,6 @@ struct ThreadTimer {
 };
 std::map<UINT_PTR, ThreadTimer> g_threadTimers;
 UINT_PTR g_nextThreadTimer = 0x7FF0;
-
-int VirtualKeyFromQt(int key, int modifiers) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return (modifiers & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0)
-                                                                                      : '0' + (key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
-    switch (key) {
-        case Qt::Key_Backspace: return VK_BACK;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        case Qt::Key_Pause: return VK_PAUSE;
-        case Qt::Key_CapsLock: return VK_CAPITAL;
-        case Qt::Key_Hangul: return VK_HANGUL;
-        case Qt::Key_Hangul_Hanja: return VK_HANJA;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Print: return VK_SNAPSHOT;
-        case Qt::Key_Insert: return VK_INSERT;
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Help: return VK_HELP;
-        case Qt::Key_Meta: return VK_LWIN;
-        case Qt::Key_Menu: return VK_APPS;
-        case Qt::Key_NumLock: return VK_NUMLOCK;
-        case Qt::Key_ScrollLock: return VK_SCROLL;
-        case Qt::Key_Asterisk: return (modifiers & Qt::KeypadModifier) ? VK_MULTIPLY : '8';
-        case Qt::Key_Plus: return (modifiers & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
-        case Qt::Key_Minus: return (modifiers & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
-        case Qt::Key_Period: return (modifiers & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
-        case Qt::Key_Slash: return (modifiers & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
-        case Qt::Key_Comma: return VK_OEM_COMMA;
-        case Qt::Key_Equal: return VK_OEM_PLUS;
-        case Qt::Key_Semicolon: return VK_OEM_1;
-        case Qt::Key_QuoteLeft: return VK_OEM_3;
-        case Qt::Key_BracketLeft: return VK_OEM_4;
-        case Qt::Key_Backslash: return VK_OEM_5;
-        case Qt::Key_BracketRight: return VK_OEM_6;
-        case Qt::Key_Apostrophe: return VK_OEM_7;
-        default: return 0;
-    }
-}
 
 bool IsExtendedKey(int vk) {
     switch (vk) {
@@ -557,15 +505,19 @@ bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& global, in
 
 bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, const std::wstring& text,
                    bool autoRepeat, unsigned nativeScanCode, unsigned nativeVirtualKey) {
-    int vk = VirtualKeyFromQt(qtKey, modifiers);
+    // Every key that types something comes as a key before its characters, as the windows' change notices expect.
+    const int vk = VirtualKeyOfKeyEvent(qtKey, modifiers, nativeScanCode, !text.empty());
     NoteModifiers(modifiers);
     if (vk == VK_SHIFT) {
         g_keyDown[ShiftSide(nativeVirtualKey, nativeScanCode)] = press;
         // The event of the Shift key itself may report the modifier as it was before the key moved.
         g_keyDown[VK_SHIFT] = press || g_keyDown[VK_LSHIFT] || g_keyDown[VK_RSHIFT];
     }
-    bool wasDown = vk ? g_keyDown[vk] : false;
-    if (vk) g_keyDown[vk] = press;
+    // Characters that come with no key have no key to hold down: the release of such a "key" may never come.
+    const bool held = vk && vk != VK_PACKET;
+    bool wasDown = held ? g_keyDown[vk] : false;
+    if (held)
+        g_keyDown[vk] = press;
     HWND target = g_focus && FindLive(g_focus) ? g_focus : g_active;
     // Keys belong to the top-level window the desktop typed them into: when our focus or activation still sits in
     // another one (an activation report not yet followed), the key goes to the window that received it, never to

@@ -255,7 +255,8 @@ void InvalidateNonClient(WindowRecord* rec);
 enum class MouseKind { Move, Press, Release, DoubleClick, Wheel };
 bool RouteMouseEvent(WindowRecord* rec, MouseKind kind, const QPoint& globalPos, int button, int buttons,
                      int modifiers, int wheelDelta);
-// The native codes tell the left Shift key from the right one.
+// The native codes tell the left Shift key from the right one and the place of a key on the keyboard; text is what
+// the key types, on its release too (it decides the key's code; only a press sends characters).
 bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, const std::wstring& text,
                    bool autoRepeat, unsigned nativeScanCode, unsigned nativeVirtualKey);
 void StartSizeMove(HWND hwnd, int edge);  // edge 0 moves; WMSZ_* sizes

@@ -131,7 +131,7 @@ void WindowWidgetBase::keyPressEvent(QKeyEvent* e) {
 }
 
 void WindowWidgetBase::keyReleaseEvent(QKeyEvent* e) {
-    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), std::wstring(), e->isAutoRepeat(), e->nativeScanCode(),
+    RouteKeyEvent(Record(), false, e->key(), e->modifiers(), ToWide(e->text()), e->isAutoRepeat(), e->nativeScanCode(),
                   e->nativeVirtualKey());
     e->accept();
 }
@@ -340,9 +340,8 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::KeyRelease: {
             auto* ke = static_cast<QKeyEvent*>(e);
             bool press = e->type() == QEvent::KeyPress;
-            bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(),
-                                      press ? ke->text().toStdWString() : std::wstring(), ke->isAutoRepeat(),
-                                      ke->nativeScanCode(), ke->nativeVirtualKey());
+            bool pass = RouteKeyEvent(rec, press, ke->key(), ke->modifiers(), ke->text().toStdWString(),
+                                      ke->isAutoRepeat(), ke->nativeScanCode(), ke->nativeVirtualKey());
             if (!pass) return true;
             ClusterCaret caret(hwnd, e);
             DeliverOnce(watched, e);

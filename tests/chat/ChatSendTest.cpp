@@ -110,6 +110,37 @@ TEST_F(ChatSendFixture, TheSendButtonFollowsTheBoxAndThePreviewUntrimmed) {
     }
 }
 
+TEST_F(ChatSendFixture, OneKeyOfAnyLayoutEnablesTheSendButton) {
+    // The key as the desktop reports it: the XKB key code of its place (0 when it comes with no key).
+    struct Case {
+        const char* name;
+        quint32 keycode;
+        int qtKey;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Latin letter", 38, Qt::Key_A, "a"},
+        {"Cyrillic letter", 42, 0x41F, "П"},
+        {"Greek letter", 38, 0x391, "α"},
+        {"accented letter", 11, Qt::Key_Eacute, "é"},
+        {"accented letter with no key", 0, Qt::Key_Eacute, "é"},
+        {"Hangul letter", 24, 0x3142, "ㅂ"},
+        {"emoji", 8, 0x1F600, "😀"},
+        {"heart", 0, 0x2764, "❤"},
+    };
+    probe->Input().SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(L"");
+        testing_support::Pump();  // the notice the emptied box posted
+        ASSERT_FALSE(probe->SendButton().IsWindowEnabled());
+        testing_support::KeyAt(probe->Input().m_hWnd, c.keycode, c.qtKey, QString::fromUtf8(c.text));
+        testing_support::Pump();
+        EXPECT_EQ(InputText().str(), QString::fromUtf8(c.text).toStdWString());
+        EXPECT_TRUE(probe->SendButton().IsWindowEnabled());
+    }
+}
+
 TEST_F(ChatSendFixture, AStickerPickedInThePickerFillsThePreviewAndTheClosedPickerGoes) {
     CStickerMngr* stickers = CStickerMngr::GetInstance();
     const std::filesystem::path folder = home.Data() / "Sticker";

@@ -1,6 +1,6 @@
 // The chat window itself: registration, where its layout puts the children, focus after the first layout, hiding
-// instead of closing, Enter and the two Shift keys, activation, the clipboard dialog's place, the title by skin
-// and the panel repainted after a resize.
+// instead of closing, Enter and the two Shift keys, a letter of another layout with and without Ctrl, activation,
+// the clipboard dialog's place, the title by skin and the panel repainted after a resize.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -267,6 +267,30 @@ TEST_F(ChatWindowFixture, EnterSendsUnlessTheLeftShiftKeyIsHeld) {
         EXPECT_EQ(text.Find(L'\n') >= 0 || text.Find(L'\r') >= 0, c.lineBreak) << WideToUtf8(text.str());
         EXPECT_TRUE(::IsWindow(hwnd));
     }
+}
+
+TEST_F(ChatWindowFixture, ALetterOfAnotherLayoutIsTypedAndWithCtrlIsTheCommandOfItsKey) {
+    constexpr quint32 kKeyA = 38;  // the place of "A", where a Russian layout types "ф"
+    input->SetWindowText(L"abc");
+    input->SetSel(3, 3);
+    KeyAt(input->m_hWnd, kKeyA, 0x424, QStringLiteral("ф"));
+    Pump();
+    CString text;
+    input->GetWindowText(text);
+    EXPECT_EQ(text, L"abcф") << "typed, not taken for a command";
+    long start = -1, end = -1;
+    input->GetSel(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 4);
+
+    KeyAt(input->m_hWnd, kKeyA, 0x424, QStringLiteral("ф"), Qt::ControlModifier);
+    Key(input->m_hWnd, Qt::Key_Control);  // let go of Ctrl
+    Pump();
+    input->GetWindowText(text);
+    EXPECT_EQ(text, L"abcф");
+    input->GetSel(start, end);
+    EXPECT_EQ(start, 0) << "Ctrl with the key at the place of A selects all";
+    EXPECT_EQ(end, 4);
 }
 
 TEST_F(ChatWindowFixture, TheClipboardDialogOpensInsideTheMonitorWhenThereIsNoRoomToTheRight) {

@@ -1,12 +1,14 @@
 // Sending from the real chat window against a real vorbel-devserver: 김민준 logs in through the process-wide engine
 // and types into the window of his one-to-one room with 이서연, whose own engine is logged in beside him. What he
-// types with keys and sends with Enter reaches the service as his line and 이서연's engine as a message; a blocked
-// friend is told about and gets nothing; a message typed while the connection is down shows as not sent.
+// types with keys (of any layout) and sends with Enter reaches the service as his line and 이서연's engine as a
+// message; a blocked friend is told about and gets nothing; a message typed while the connection is down shows as
+// not sent.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 #include "chat/ChatDlg.h"
 #include "chat/ChatMessages.h"
@@ -127,6 +129,36 @@ TEST_F(ChatSendEndToEnd, TypedTextGoesOutTrimmedAsRichTextAndReachesTheFriend) {
         EXPECT_EQ(Received("RSTICKER"), c.received);
         ASSERT_EQ(probe->Bubbles().GetCount(), ++bubbles);
         EXPECT_EQ(NewestLowerLine(probe->Bubbles()), L"") << "sent, so not marked";
+        EXPECT_EQ(InputText(), L"");
+    }
+}
+
+TEST_F(ChatSendEndToEnd, AWordTypedOnAnotherLayoutGoesOutWithEnterAndReachesTheFriend) {
+    struct Case {
+        QString word;
+        std::vector<quint32> keycodes;  // the XKB key codes of the keys the word is typed with
+    };
+    const Case cases[] = {
+        {QStringLiteral("Привет"), {42, 43, 56, 40, 28, 57}},  // a Russian layout
+        {QStringLiteral("γεια"), {42, 26, 31, 38}},            // a Greek layout
+        {QStringLiteral("😀"), {8}},  // a key code the desktop made up for a character the layout lacks
+    };
+    for (const Case& c : cases) {
+        const std::string word = c.word.toStdString();
+        SCOPED_TRACE(word);
+        const QList<uint> letters = c.word.toUcs4();
+        ASSERT_EQ(static_cast<std::size_t>(letters.size()), c.keycodes.size());
+        for (qsizetype i = 0; i < letters.size(); ++i) {
+            const char32_t letter = letters[i];
+            testing_support::KeyAt(::GetFocus(), c.keycodes[static_cast<std::size_t>(i)],
+                                   static_cast<int>(QChar::toUpper(letter)), QString::fromUcs4(&letter, 1));
+            testing_support::Pump();
+        }
+        // Without it Enter sends nothing, and the waits below would only run out.
+        ASSERT_TRUE(probe->SendButton().IsWindowEnabled());
+        PressEnter(::GetFocus());
+        EXPECT_EQ(NextLine("M:"), "M:+821023456789:T:R:" + word);
+        EXPECT_EQ(Received("RSTICKER"), "김민준|R " + word);
         EXPECT_EQ(InputText(), L"");
     }
 }

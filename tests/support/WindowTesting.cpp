@@ -98,6 +98,19 @@ void Key(HWND hwnd, int qtKey, const QString& text, Qt::KeyboardModifiers modifi
     QCoreApplication::sendEvent(target, &release);
 }
 
+void KeyAt(HWND hwnd, quint32 keycode, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers) {
+    WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->frame)
+        return;
+    QWidget* target = rec->control ? rec->control : rec->clientWidget;
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, keycode, 0, 0, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (!FindLive(hwnd))
+        return;
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, keycode, 0, 0, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
 bool DropFiles(HWND hwnd, const QStringList& paths) {
     WindowRecord* rec = FindLive(hwnd);
     if (!rec || !rec->clientWidget)

@@ -36,6 +36,10 @@ void Mouse(HWND hwnd, QEvent::Type type, POINT screen, Qt::MouseButton button = 
 void ClickClient(HWND hwnd, POINT client);
 // A key press (and release) as the focused window receives it.
 void Key(HWND hwnd, int qtKey, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The same as the desktop reports a key of a layout: with the XKB key code of the key's place (the kernel's code
+// plus 8; 0 for a character that comes with no key).
+void KeyAt(HWND hwnd, quint32 keycode, int qtKey, const QString& text,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Local files dragged from the desktop and dropped at the middle of the window's client area; true when the drop
 // was taken.
 bool DropFiles(HWND hwnd, const QStringList& paths);
