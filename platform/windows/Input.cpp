@@ -534,14 +534,17 @@ bool RouteKeyEvent(WindowRecord* rec, bool press, int qtKey, int modifiers, cons
     if (!press || wasDown || autoRepeat) lParam |= (1 << 30);
     if (!press) lParam |= (1u << 31);
     bool pass = true;
+    bool translated = true;
     if (vk) {
         MSG msg = MakeMessage(target, message, static_cast<WPARAM>(vk), lParam);
         t_passToControl = false;
-        RunQueuedMessage(msg);
+        translated = RunQueuedMessage(msg);
         pass = t_passToControl;
     }
-    if (press && !text.empty()) {
-        // What TranslateMessage would post: the characters the key produced, after the key itself.
+    if (press && translated && !text.empty()) {
+        // What TranslateMessage would post: the characters the key produced, after the key itself. A key-down that
+        // a window's pre-translation took (a shortcut such as Ctrl with the key at the place of C) is never
+        // translated, so it brings no characters.
         for (wchar_t ch : text) {
             // The characters go where the key went: to the focus only when it lies in the same top-level window.
             HWND focus = g_focus && FindLive(g_focus) && TopLevelOf(g_focus) == TopLevelOf(target) ? g_focus : target;

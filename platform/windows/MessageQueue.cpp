@@ -206,20 +206,22 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return msg;
 }
 
-void RunQueuedMessage(MSG& msg) {
+bool RunQueuedMessage(MSG& msg) {
     MSG saved = g_currentMessage;
     g_currentMessage = msg;
+    bool handled = false;
     if (msg.hwnd == nullptr) {
-        bool handled = g_preTranslate && g_preTranslate(&msg);
+        handled = g_preTranslate && g_preTranslate(&msg);
         if (!handled && g_threadHook) g_threadHook(&msg);
     } else if (FindLive(msg.hwnd)) {
-        bool handled = g_preTranslate && g_preTranslate(&msg);
+        handled = g_preTranslate && g_preTranslate(&msg);
         if (!handled) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
     g_currentMessage = saved;
+    return !handled;
 }
 
 }  // namespace platform::detail

@@ -195,8 +195,9 @@ bool IsLiveWindow(HWND hwnd);
 void WakeGuiThread();
 
 // ---- Message pipeline (GUI thread) ----
-// Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch.
-void RunQueuedMessage(MSG& msg);
+// Runs a retrieved message the way a message loop does: pre-translation, key translation, dispatch. False when the
+// pre-translation took the message, so that it was neither translated nor dispatched.
+bool RunQueuedMessage(MSG& msg);
 // Hook through which the framework layer pre-translates messages (the thread's PreTranslateMessage).
 using PreTranslateHook = bool (*)(MSG* msg);
 void SetPreTranslateHook(PreTranslateHook hook);

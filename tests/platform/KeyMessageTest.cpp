@@ -115,6 +115,12 @@ protected:
     }
 };
 
+// A window whose pre-translation takes every key-down, as a shortcut does.
+class ShortcutWindow : public KeyWindow {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override { return msg->message == WM_KEYDOWN; }
+};
+
 class KeyBox : public CRichEditCtrl {
 public:
     KeyLog log;
@@ -137,6 +143,18 @@ TEST(KeyMessages, EveryKeyThatTypesComesAsAKeyBeforeItsCharactersWithTheCodeOfIt
         KeyAt(window.m_hWnd, c.keycode, c.qtKey, QString::fromUtf8(c.text));
         EXPECT_EQ(window.log.Take(), Expected(c));
         EXPECT_EQ(::GetKeyState(c.vk) & 0x8000, 0) << "released";
+    }
+    window.DestroyWindow();
+}
+
+TEST(KeyMessages, AKeyDownThatAShortcutTookBringsNoCharacters) {
+    ShortcutWindow window;
+    ASSERT_TRUE(window.CreateTopLevel());
+    window.SetFocus();
+    for (const KeyCase& c : kKeys) {
+        SCOPED_TRACE(c.name);
+        KeyAt(window.m_hWnd, c.keycode, c.qtKey, QString::fromUtf8(c.text));
+        EXPECT_EQ(window.log.Take(), " up " + Hex(static_cast<unsigned>(c.vk)));
     }
     window.DestroyWindow();
 }
