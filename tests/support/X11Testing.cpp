@@ -139,6 +139,15 @@ XWindow ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+XWindow InputFocus() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
+        return 0;
+    const X11Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return reply ? reply->focus : 0;
+}
+
 std::optional<std::uint32_t> UserTime(XWindow window) {
     const std::vector<std::uint32_t> holder = Property(window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
     const std::vector<std::uint32_t> time =
@@ -239,6 +248,9 @@ bool HasNetState(XWindow, const std::string&) {
     return false;
 }
 XWindow ActiveWindow() {
+    return 0;
+}
+XWindow InputFocus() {
     return 0;
 }
 

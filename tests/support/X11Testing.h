@@ -36,6 +36,8 @@ XWindow TransientFor(XWindow window);
 bool HasNetState(XWindow window, const std::string& state);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 XWindow ActiveWindow();
+// The window that has the X server's keyboard focus.
+XWindow InputFocus();
 // The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
 // on the window it names for that or on itself); none when it tells none.
 std::optional<std::uint32_t> UserTime(XWindow window);
