@@ -280,8 +280,11 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
 }
 
 namespace {
+// A top-level window is stacked only while it is on the screen: the window manager is asked nothing about a window
+// that is hidden (it takes its place in the stacking when it is mapped again).
 bool StackingSupported(QWidget* widget) {
-    return !widget->isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen");
+    return !widget->isWindow() ||
+           (QGuiApplication::platformName() != QLatin1String("offscreen") && widget->isVisible());
 }
 }  // namespace
 

@@ -1,9 +1,9 @@
 // Owned windows stay above their owner on the desktop as they do in the program's own order: the window manager
 // learns each window's owner, also again when the owner comes back from the notification area, staying on top changes
 // only a window's stacking state (its native window stays), every way of activating a window that a modal dialog
-// disabled (a click included) activates the box at the top of its modal chain, and a modal box takes the keyboard as
-// it opens. The on-display tests run as a second process on
-// an Xvfb of their own with openbox, and read the stacking from the X server.
+// disabled (a click included) activates the box at the top of its modal chain, a modal box takes the keyboard as it
+// opens, and the window manager is asked nothing about windows that are going. The on-display tests run as a second
+// process on an Xvfb of their own with openbox, and read the stacking from the X server.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/windows/Afx.h"
 #include "platform/windows/WindowInternal.h"
@@ -381,6 +383,56 @@ TEST(WindowStackingXvfbHelper, AModalBoxTakesTheKeyboardWhenItOpens) {
     ASSERT_TRUE(testing_support::RunXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(WaitFor([&] { return w.box.keys + w.dialog.keys + w.main.keys > 0; })) << "no window got the key";
     EXPECT_EQ(w.box.keys, 1) << "the key went elsewhere than the box";
+}
+
+TEST(WindowStackingOnDisplay, NothingIsAskedAboutAWindowThatIsGoing) {
+    RunOnDisplay("NothingIsAsked*");
+}
+
+TEST(WindowStackingXvfbHelper, NothingIsAskedAboutAWindowThatIsGoing) {
+    ASSERT_NO_FATAL_FAILURE(ExpectDesktop());
+    // Another program hears what the program asks of the window manager.
+    testing_support::ForeignWindow other(460, 300, 120, 100);
+    ASSERT_TRUE(WaitForDesktop([&] { return WmState(other.Id()) == 1; }));
+    struct Case {
+        const char* what;
+        bool modal;  // else the dialog is a window of its own that the main window owns (a room, the skin settings)
+    };
+    const Case cases[] = {
+        {"the main window goes with the modal dialog and the box it owns, the box active", true},
+        {"the main window goes with a window it owns, that one active", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedChain w;
+        w.main.ShowWindow(SW_SHOW);
+        // A click into the program first: it then asks the window manager itself, as for a person's request.
+        ASSERT_TRUE(WaitForDesktop([&] { return w.main.Shown(); }));
+        ASSERT_TRUE(ClickOnScreen(CPoint(30, 30), [&] { return w.main.presses > 0; }));
+        PlainWnd& active = c.modal ? w.box : w.dialog;
+        if (c.modal) {
+            OwnedChain::ShowModal(w.dialog, w.main);
+            OwnedChain::ShowModal(w.box, w.dialog);
+        } else {
+            w.dialog.ShowWindow(SW_SHOW);
+        }
+        ASSERT_TRUE(WaitForDesktop([&] { return active.Shown() && testing_support::ActiveWindow() == active.Id(); }))
+            << "the window on top is not the active one to begin with";
+        const std::vector<XWindow> going = {w.main.Id(), w.dialog.Id(), w.box.Id()};
+        const auto askedAbout = [&] {
+            int count = 0;
+            for (const testing_support::ActivationRequest& request : other.ActivationRequests())
+                count += static_cast<int>(std::count(going.begin(), going.end(), request.window));
+            return count;
+        };
+        ASSERT_TRUE(other.HearAllSentSoFar()) << "the other program hears nothing the program sends";
+        const int before = askedAbout();
+
+        // As at the program's end: the main window goes, and first the windows it owns.
+        w.main.DestroyWindow();
+        ASSERT_TRUE(other.HearAllSentSoFar());
+        EXPECT_EQ(askedAbout(), before) << "the window manager was asked to activate a window that was going";
+    }
 }
 
 TEST(WindowStackingOnDisplay, AWindowKeepsItsNativeWindowWhenItsTopMostChanges) {

@@ -62,12 +62,18 @@ public:
     std::uint32_t LastClickTime();
     // The activation requests heard since the window was made.
     std::vector<ActivationRequest> ActivationRequests();
+    // Waits until it has heard every request the program has sent the window manager so far: a marker of its own
+    // goes the same way through the program's display connection, after them. False when the marker never came.
+    bool HearAllSentSoFar();
 
 private:
     void Hear();
     void* m_connection = nullptr;
     XWindow m_window = 0;
     std::uint32_t m_activeAtom = 0;
+    std::uint32_t m_markerAtom = 0;
+    std::uint32_t m_markersSent = 0;
+    std::uint32_t m_markersHeard = 0;
     QPoint m_middle;
     std::uint32_t m_clickTime = 0;
     std::vector<ActivationRequest> m_requests;
