@@ -81,9 +81,46 @@ bool InputAllowed(HWND hwnd) {
 
 }  // namespace
 
-// Asks the desktop to activate the window; its report comes later (see NotifyQtActivation).
-void RequestDesktopActivation(WindowRecord* rec) {
-    if (!rec || !rec->frame)
+namespace {
+
+// The enabled end of the chain of the last active pop-ups of a top-level window that a modal dialog disabled (a
+// message box over a dialog that is itself disabled), else of the shown windows it owns that take activation; none
+// when the chain ends in a disabled window.
+HWND EnabledPopupOf(HWND top) {
+    HWND popup = top;
+    for (int depth = 0; depth < 16 && !IsWindowEnabled(popup); ++depth) {
+        WindowRecord* rec = FindLive(popup);
+        HWND next = rec && rec->lastActivePopup != popup && IsWindowVisible(rec->lastActivePopup) ? rec->lastActivePopup
+                                                                                                  : nullptr;
+        for (HWND h : TopLevelWindows()) {
+            WindowRecord* owned = next ? nullptr : FindLive(h);
+            if (owned && owned->owner == popup && owned->visible && !owned->minimized &&
+                !(owned->exStyle & WS_EX_NOACTIVATE))
+                next = h;
+        }
+        if (!next)
+            return nullptr;
+        popup = next;
+    }
+    return popup != top && IsWindowEnabled(popup) ? popup : nullptr;
+}
+
+}  // namespace
+
+HWND ActivationTargetOf(HWND hwnd) {
+    const HWND top = hwnd ? TopLevelOf(hwnd) : nullptr;
+    if (!top || !FindLive(top))
+        return nullptr;
+    return IsWindowEnabled(top) ? top : EnabledPopupOf(top);
+}
+
+// Asks the desktop to activate the window, or the window its modal chain gives the keyboard to; its report comes
+// later (see NotifyQtActivation).
+void RequestDesktopActivation(WindowRecord* shown) {
+    const HWND target = shown ? ActivationTargetOf(shown->handle) : nullptr;
+    WindowRecord* rec = FindLive(target);
+    // Nothing is asked about a window that is hidden or going, or whose owner is going.
+    if (!rec || !rec->frame || !StayingNativeWindow(target))
         return;
     g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
     g_requestedQt.push_back(rec->handle);
@@ -103,30 +140,10 @@ void RequestDesktopActivation(WindowRecord* rec) {
 
 namespace {
 
-// The window that a modal dialog disabled the top-level window for: the enabled end of the chain of its last active
-// pop-ups (a message box over a dialog that is itself disabled), else a shown enabled window it owns.
-HWND EnabledPopupOf(HWND top) {
-    HWND popup = top;
-    for (int depth = 0; depth < 16 && !IsWindowEnabled(popup); ++depth) {
-        WindowRecord* rec = FindLive(popup);
-        HWND next = rec && rec->lastActivePopup != popup && IsWindowVisible(rec->lastActivePopup) ? rec->lastActivePopup
-                                                                                                  : nullptr;
-        for (HWND h : TopLevelWindows()) {
-            WindowRecord* owned = next ? nullptr : FindLive(h);
-            if (owned && owned->owner == popup && owned->visible && !owned->minimized)
-                next = h;
-        }
-        if (!next)
-            return nullptr;
-        popup = next;
-    }
-    return popup != top && IsWindowEnabled(popup) ? popup : nullptr;
-}
-
 // Brings forward the dialog that keeps the window disabled, as the desktop the program was made for does: activated
 // and raised, also when the record already calls it active (the desktop may have given the focus elsewhere).
 void BringModalForward(HWND top) {
-    const HWND popup = EnabledPopupOf(top);
+    const HWND popup = IsWindowEnabled(top) ? nullptr : ActivationTargetOf(top);
     if (!popup)
         return;
     const bool recorded = GetActiveWindow() == popup;
@@ -808,6 +825,10 @@ HWND GetFocus() { return g_focus && FindLive(g_focus) ? g_focus : nullptr; }
 HWND SetActiveWindow(HWND hwnd) {
     HWND top = hwnd ? TopLevelOf(hwnd) : nullptr;
     if (top && !FindLive(top)) return nullptr;
+    // A window that a modal dialog disabled is never the active one: the window its chain gives the keyboard to is.
+    // With no enabled window in the chain (the dialog closing before it enables its owner) nothing changes.
+    if (top && !(top = ActivationTargetOf(top)))
+        return nullptr;
     HWND old = g_active && FindLive(g_active) ? g_active : nullptr;
     if (top == old) return old;
     g_active = top;
@@ -857,7 +878,14 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 BOOL SetForegroundWindow(HWND hwnd) {
     if (!FindLive(hwnd)) return FALSE;
     SetActiveWindow(hwnd);
-    if (WindowRecord* rec = FindLive(TopLevelOf(hwnd)); rec && rec->frame) RaiseWidget(rec->frame);
+    // The window comes to the front with the modal chain that holds its keyboard above it.
+    const HWND top = TopLevelOf(hwnd);
+    if (WindowRecord* rec = FindLive(top); rec && rec->frame)
+        RaiseWidget(rec->frame);
+    if (const HWND target = ActivationTargetOf(top); target && target != top) {
+        if (WindowRecord* rec = FindLive(target); rec && rec->frame)
+            RaiseWidget(rec->frame);
+    }
     return TRUE;
 }
 

@@ -171,10 +171,22 @@ void ApplyWidgetGeometry(WindowRecord* rec) {
 }
 
 void SyncStaysAbove(WindowRecord* rec) {
-    // A window without a native window yet is told when it is first shown.
-    if (!rec || !rec->frame || !IsTopLevel(rec) || !rec->frame->internalWinId())
+    // A window without a native window yet is told when it is first shown; a window that is going is told nothing.
+    if (!rec || !rec->frame || !IsTopLevel(rec) || !rec->frame->internalWinId() || rec->going)
         return;
     X11SetStaysAbove(rec->frame->internalWinId(), (rec->exStyle & WS_EX_TOPMOST) != 0, rec->frame->isVisible());
+}
+
+std::uintptr_t StayingNativeWindow(HWND hwnd) {
+    const WindowRecord* rec = FindLive(hwnd);
+    if (!rec || !rec->visible || rec->going || !rec->frame || !IsTopLevel(rec))
+        return 0;
+    const WindowRecord* owner = FindLive(rec->owner);
+    for (int depth = 0; owner && depth < 16; ++depth, owner = FindLive(owner->owner)) {
+        if (owner->going)
+            return 0;
+    }
+    return rec->frame->internalWinId();
 }
 
 namespace {
@@ -191,7 +203,9 @@ bool Owns(HWND owner, const WindowRecord* rec) {
 
 // The window manager mapped one of the program's windows. When it is a top-level window shown again, the windows it
 // owns that stayed on the screen are told their owner again and stacked above it, lowest first, as the program
-// stacks them.
+// stacks them; when a modal dialog disabled it, the window its chain gives the keyboard to asks for the activation
+// again if the record calls it active, as the window manager may have given the focus to the window it mapped.
+// Nothing is asked about a window, or an owner, that is hidden or going by now.
 void RestackOwnedWindows(std::uintptr_t native) {
     const std::vector<HWND> tops = TopLevelWindows();
     HWND owner = nullptr;
@@ -200,16 +214,22 @@ void RestackOwnedWindows(std::uintptr_t native) {
         if (rec && rec->frame && rec->frame->internalWinId() == native)
             owner = h;
     }
-    if (!owner)
+    if (!owner || !StayingNativeWindow(owner))
         return;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         const WindowRecord* rec = FindLive(*it);
-        if (!rec || !rec->visible || rec->minimized || !rec->frame || !rec->frame->internalWinId() || !Owns(owner, rec))
+        if (!rec || rec->minimized || !Owns(owner, rec))
             continue;
-        const WindowRecord* direct = FindLive(rec->owner);
-        if (direct && direct->frame && direct->frame->internalWinId())
-            X11StackAboveOwner(rec->frame->internalWinId(), direct->frame->internalWinId());
+        const std::uintptr_t window = StayingNativeWindow(*it);
+        const std::uintptr_t direct = StayingNativeWindow(rec->owner);
+        if (window && direct)
+            X11StackAboveOwner(window, direct);
     }
+    if (IsWindowEnabled(owner))
+        return;
+    const HWND target = ActivationTargetOf(owner);
+    if (const std::uintptr_t window = StayingNativeWindow(target); window && GetActiveWindow() == target)
+        X11RequestActivation(window);
 }
 
 }  // namespace
@@ -221,15 +241,12 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
             X11WatchDesktop(RestackOwnedWindows);
             // The native window is made before it is mapped, so that its owner and stacking state go with the mapping.
             rec->frame->winId();
-            if (rec->owner) {
-                // Owned windows stay above their owner, as on the platform.
-                WindowRecord* owner = Find(rec->owner);
-                if (owner && owner->frame) {
-                    owner->frame->winId();
-                    if (rec->frame->windowHandle() && owner->frame->windowHandle()) {
-                        rec->frame->windowHandle()->setTransientParent(owner->frame->windowHandle());
-                    }
-                }
+            if (rec->owner && rec->frame->windowHandle()) {
+                // Owned windows stay above their owner, as on the platform. An owner that is hidden or going is not
+                // named (the toolkit then names the program's group): it is told again when it is mapped again.
+                WindowRecord* owner = FindLive(rec->owner);
+                const bool staying = owner && owner->frame && StayingNativeWindow(rec->owner);
+                rec->frame->windowHandle()->setTransientParent(staying ? owner->frame->windowHandle() : nullptr);
             }
             SyncStaysAbove(rec);
             // A window shown to be activated tells the window manager, as it is mapped, that input asked for it (a
@@ -263,8 +280,11 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
 }
 
 namespace {
+// A top-level window is stacked only while it is on the screen: the window manager is asked nothing about a window
+// that is hidden (it takes its place in the stacking when it is mapped again).
 bool StackingSupported(QWidget* widget) {
-    return !widget->isWindow() || QGuiApplication::platformName() != QLatin1String("offscreen");
+    return !widget->isWindow() ||
+           (QGuiApplication::platformName() != QLatin1String("offscreen") && widget->isVisible());
 }
 }  // namespace
 
@@ -516,8 +536,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             RepaintWhole(rec);
             if (!(rec = FindLive(hwnd))) return TRUE;
         }
+        // A window that a modal dialog disabled is shown without taking the focus: its chain asks for it.
         const bool activating =
-            show && IsTopLevel(rec) && !(rec->exStyle & WS_EX_NOACTIVATE) &&
+            show && IsTopLevel(rec) && rec->enabled && !(rec->exStyle & WS_EX_NOACTIVATE) &&
             (!(wp.flags & SWP_NOACTIVATE) || g_showingToActivate == hwnd || GetActiveWindow() == hwnd);
         SyncWidgetVisibility(rec, activating);
         if (!(rec = FindLive(hwnd)))
@@ -525,8 +546,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (hide)
             ReleaseSurface(rec);
         // Made active while it was hidden (brought to the front before it was shown again), the window asks the
-        // desktop for the activation now that the desktop can give it.
-        if (show && IsTopLevel(rec) && GetActiveWindow() == hwnd)
+        // desktop for the activation now that the desktop can give it; a window that a modal dialog disabled asks for
+        // the window of its chain that the record calls active.
+        if (show && IsTopLevel(rec) && GetActiveWindow() && GetActiveWindow() == ActivationTargetOf(hwnd))
             RequestDesktopActivation(rec);
     }
     if (!(wp.flags & SWP_NOACTIVATE) && IsTopLevel(rec) && rec->visible && !(wp.flags & SWP_HIDEWINDOW) &&
@@ -538,7 +560,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     // activated by whoever enables it again, and then gives the focus back to the child that had it.
     const bool ownerDisabled = rec->owner && IsWindowVisible(rec->owner) && !IsWindowEnabled(rec->owner);
     if (hide && GetActiveWindow() == hwnd && !ownerDisabled) {
-        SetActiveWindow(rec->owner && IsWindowVisible(rec->owner) ? rec->owner : nullptr);
+        SetActiveWindow(rec->owner && IsWindowVisible(rec->owner) && StayingNativeWindow(rec->owner) ? rec->owner
+                                                                                                     : nullptr);
         if (!(rec = FindLive(hwnd))) return TRUE;
     }
     wp.x = rec->window.left;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,6 +80,7 @@ struct WindowRecord {
     bool minimized = false;
     bool maximized = false;
     bool destroying = false;
+    bool going = false;    // DestroyWindow has begun: the windows it owns go first, then it
     bool created = false;  // WM_CREATE has been answered
 
     // Painting.
@@ -273,8 +275,18 @@ struct InputMethodRoute {
 // window (hwnd when none has the focus).
 InputMethodRoute RouteInputMethodEvent(HWND hwnd, const std::wstring& preedit, const std::wstring& commit);
 void NotifyQtActivation(WindowRecord* rec, bool active);
-// Asks the desktop to give the shown top-level window the activation the record gives it.
+// The window that an activation of the window gives the keyboard to, by every path (an activation the program asks
+// for, the desktop's own, the request to the window manager): its top-level window, or, when a modal dialog disabled
+// that one, the enabled end of the chain of its last active pop-ups, where the person types; none when the window is
+// disabled and no enabled window of its chain is shown. A disabled window is never the one activated.
+HWND ActivationTargetOf(HWND hwnd);
+// Asks the desktop to give the shown top-level window the activation the record gives it (to the window its modal
+// chain gives the keyboard to, when it is disabled).
 void RequestDesktopActivation(WindowRecord* rec);
+// The native window of a top-level window that is shown and staying; 0 for a window that is hidden, going (being
+// destroyed), or owned by a window that is going. Nothing is asked of the window manager about any other window: as
+// the target, the owner, or the window to activate.
+std::uintptr_t StayingNativeWindow(HWND hwnd);
 // A new dropped-files record for WM_DROPFILES (the receiver frees it with DragFinish).
 HDROP MakeDrop(std::vector<std::wstring> files, POINT clientPoint);
 void ForgetWindowInInput(HWND hwnd);

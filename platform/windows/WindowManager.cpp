@@ -15,6 +15,7 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
+#include "platform/windows/X11Stacking.h"
 #include "platform/windows/WindowWidgets.h"
 
 namespace platform::detail {
@@ -493,6 +494,8 @@ void FinishDestroyRecursive(HWND hwnd) {
         // The widgets may be in the middle of delivering the event that destroyed the window.
         rec->frame->Detach();
         rec->clientWidget->Detach();
+        if (IsTopLevel(rec) && rec->frame->internalWinId())
+            X11CancelActivation(rec->frame->internalWinId());
         rec->frame->hide();
         if (rec->style & WS_CHILD) rec->frame->setParent(nullptr);
         EndPainter(&rec->surface);
@@ -514,7 +517,9 @@ BOOL DestroyWindow(HWND hwnd) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    // Owned windows go first, as the platform destroys them before their owner.
+    // Owned windows go first, as the platform destroys them before their owner; meanwhile the window counts as going,
+    // so that nothing hands it the activation or asks the desktop about it.
+    rec->going = true;
     std::vector<HWND> ownedWindows;
     for (auto& [h, other] : platform::detail::Records()) {
         if (other->owner == hwnd && !other->destroying) ownedWindows.push_back(h);
@@ -526,10 +531,12 @@ BOOL DestroyWindow(HWND hwnd) {
     if (wasVisible && rec->frame) {
         rec->visible = false;
         rec->style &= ~WS_VISIBLE;
+        if (IsTopLevel(rec) && rec->frame->internalWinId())
+            X11CancelActivation(rec->frame->internalWinId());
         rec->frame->hide();
     }
     if (GetActiveWindow() == hwnd || (IsTopLevel(rec) && IsChild(hwnd, GetFocus()))) {
-        HWND next = rec->owner && IsWindowVisible(rec->owner) ? rec->owner : nullptr;
+        HWND next = rec->owner && IsWindowVisible(rec->owner) && StayingNativeWindow(rec->owner) ? rec->owner : nullptr;
         if (next) {
             SetActiveWindow(next);
         } else {

@@ -59,6 +59,9 @@ const Case kCases[] = {
     {"PhotoUpload", Work::PhotoUpload},   {"NameLookups", Work::NameLookups},
 };
 
+// How soon after TERM the program has ended.
+constexpr int kEndBoundMs = 15000;
+
 // What the second process prints once its work is on its way.
 constexpr char kOnItsWay[] = "VORBEL-WORK-ON-ITS-WAY";
 constexpr char kCategory[] = "slowpack";
@@ -318,13 +321,16 @@ TEST_P(ProgramEnd, EndsByItselfCleanlyAndAtOnceWhileWorkIsOnItsWay) {
         FAIL() << "the work never got on its way:\n" << output.constData();
     }
     ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
-    const bool ended = WaitFor([&] { return !running(); }, 15000);
+    // The bound is the one the test names, not the least wait of the other waits: the program ends in well under a
+    // second, a sanitized build on a loaded two-core machine in a few, and work left to its time-out (half a minute
+    // without data, a minute to connect) would take longer than this.
+    const bool ended = testing_support::WaitWithinBound([&] { return !running(); }, kEndBoundMs);
     if (!ended) {
         child.kill();
         child.waitForFinished(60000);
     }
     output += child.readAll();
-    ASSERT_TRUE(ended) << "still running 15 s after TERM:\n" << output.constData();
+    ASSERT_TRUE(ended) << "still running " << kEndBoundMs / 1000 << " s after TERM:\n" << output.constData();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
     EXPECT_EQ(child.exitCode(), 0) << output.constData();
     EXPECT_FALSE(output.contains("Sanitizer")) << output.constData();

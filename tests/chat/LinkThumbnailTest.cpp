@@ -18,6 +18,7 @@
 using vorbel_test::HttpExchange;
 using vorbel_test::HttpReply;
 using vorbel_test::PumpUntil;
+using vorbel_test::PumpWithinBound;
 using vorbel_test::ScriptedHttpServer;
 
 namespace {
@@ -61,7 +62,11 @@ std::string Fetch(const std::string& url, int timeoutMs = 0) {
         header.m_timeoutMs = timeoutMs;
     Recording manager;
     manager.AddRequest(header);
-    if (!PumpUntil([&] { return !manager.outcome.empty(); }, 10000))
+    // A short time-out of the caller's ends the transfer well before the thumbnail's own would: the wait for it is
+    // bounded below that one, so that a time-out left at the thumbnail's own fails.
+    const auto told = [&] { return !manager.outcome.empty(); };
+    const bool outcome = timeoutMs ? PumpWithinBound(told, kThumbnailTimeoutMs * 2 / 3) : PumpUntil(told, 10000);
+    if (!outcome)
         return "no outcome";
     EXPECT_EQ(manager.userValue, manager.outcome == "timeout" ? 0 : 7);
     return manager.outcome;

@@ -1,7 +1,7 @@
 // The notification-area icon: adding it with its tooltip, the tooltip while shown and hidden, coming back after the
 // tray host restarts, the tray menu's entries by window visibility and login state (plain and skinned), the double
 // click, and hiding to and restoring from the tray, also under a real window manager (on an Xvfb of its own with
-// openbox), where the window comes back active and takes the keyboard.
+// openbox), where the window comes back active and takes the keyboard, or gives it to the modal box over it.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -334,9 +334,97 @@ BEGIN_MESSAGE_MAP(IconStandIn, CWnd)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
+// A dialog or a message box over the main window, modal as the program's modal run makes it (its owner disabled),
+// that counts the keys typed into it.
+class ModalPopup : public CWnd {
+public:
+    BOOL Open(const CRect& rect, CWnd& owner) {
+        if (!CreateEx(0, AfxRegisterWndClass(0), L"modal", WS_POPUP, rect.left, rect.top, rect.Width(), rect.Height(),
+                      owner.GetSafeHwnd(), nullptr))
+            return FALSE;
+        owner.EnableWindow(FALSE);
+        ShowWindow(SW_SHOW);
+        return TRUE;
+    }
+    QWidget* Frame() const {
+        platform::detail::WindowRecord* rec = platform::detail::FindLive(GetSafeHwnd());
+        return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
+    }
+    testing_support::XWindow Id() const {
+        return Frame() ? static_cast<testing_support::XWindow>(Frame()->winId()) : 0;
+    }
+    int keys = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN)
+            ++keys;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The main window with a modal dialog and a modal box over the dialog, as 환경 설정 with its information box.
+struct ModalChain {
+    RestoringFrame frame;
+    ModalPopup dialog;
+    ModalPopup box;
+
+    bool Open() {
+        return frame.Make(true) && dialog.Open(CRect(180, 150, 380, 330), frame) &&
+               box.Open(CRect(220, 190, 360, 270), dialog);
+    }
+    ~ModalChain() {
+        box.DestroyWindow();
+        dialog.DestroyWindow();
+        frame.DestroyWindow();
+    }
+};
+
+TEST_F(SystemTrayTest, TheTrayBringsBackTheBoxOverADisabledMainWindowAsTheActiveOne) {
+    CSystemTray tray;
+    ASSERT_TRUE(MakeTray(tray));
+    ASSERT_TRUE(tray.SetMenuDefaultItem());
+    m_frame.DestroyWindow();
+    struct Case {
+        const char* what;
+        bool inTray;       // the main window went to the tray while the box was open
+        bool doubleClick;  // else the program's own restore
+    };
+    const Case cases[] = {
+        {"the tray's double click", false, true},
+        {"the tray's double click, the window in the tray", true, true},
+        {"the restore from the tray", true, false},
+        {"the restore of the shown window", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalChain w;
+        ASSERT_TRUE(w.Open());
+        theApp.m_pMainWnd = &w.frame;
+        TrayTestFrame other;
+        ASSERT_TRUE(other.Make(false));
+        if (c.inTray)
+            CSystemTray::HideToTray(&w.frame);
+        other.ShowWindow(SW_SHOW);
+        Pump(20);
+        ASSERT_EQ(::GetActiveWindow(), other.GetSafeHwnd());
+
+        if (c.doubleClick)
+            tray.SendMessage(UWM_TRAY_NOTIFY, CSystemTray::kIconId, WM_LBUTTONDBLCLK);
+        else
+            CSystemTray::RestoreFromTray(&w.frame);
+        ASSERT_TRUE(WaitFor([&] { return w.frame.IsWindowVisible() != FALSE; }));
+        Pump(20);  // the restore the double click posted, and the desktop's answer
+        EXPECT_EQ(::GetActiveWindow(), w.box.GetSafeHwnd());
+        EXPECT_EQ(QGuiApplication::focusWindow(), w.box.Frame()->windowHandle())
+            << "the desktop was asked to activate another window than the box";
+        other.DestroyWindow();
+    }
+}
+
 TEST(SystemTrayOnDisplay, AWindowBroughtBackFromTheTrayIsActiveAndTakesTheKeyboard) {
     const testing_support::XvfbRun run =
-        testing_support::RunHelperOnXvfb(QStringLiteral("SystemTrayXvfbHelper.*"), true);
+        testing_support::RunHelperOnXvfb(QStringLiteral("SystemTrayXvfbHelper.AWindowBroughtBack*"), true);
     if (run.noXvfb)
         GTEST_SKIP() << "no Xvfb";
     if (run.noWindowManager)
@@ -414,6 +502,121 @@ TEST_F(SystemTrayXvfbHelper, AWindowBroughtBackFromTheTrayIsActiveAndTakesTheKey
     tray.RemoveIcon();
     tray.DestroyWindow();
     frame.DestroyWindow();
+}
+
+TEST(SystemTrayOnDisplay, AModalBoxKeepsTheKeyboardHoweverItsWindowComesBack) {
+    const testing_support::XvfbRun run =
+        testing_support::RunHelperOnXvfb(QStringLiteral("SystemTrayXvfbHelper.AModalBox*"), true);
+    if (run.noXvfb)
+        GTEST_SKIP() << "no Xvfb";
+    if (run.noWindowManager)
+        GTEST_SKIP() << "no openbox";
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
+}
+
+// Runs xdotool with these words on the display; true when it ended well.
+bool Xdotool(const QString& words) {
+    return testing_support::RunXdotool(words.split(QLatin1Char(' ')));
+}
+
+TEST_F(SystemTrayXvfbHelper, AModalBoxKeepsTheKeyboardHoweverItsWindowComesBack) {
+    using testing_support::ActiveWindow;
+    using testing_support::InputFocus;
+    using testing_support::WmState;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/setup installs it)";
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
+        << "the window manager did not come up";
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))));
+    IconStandIn icon;
+    ASSERT_TRUE(icon.Create(tray));
+    icon.ShowWindow(SW_SHOWNOACTIVATE);
+    // The person works in another program meanwhile; it lies beside the program's windows.
+    testing_support::ForeignWindow other(420, 20, 200, 150);
+    ASSERT_NE(other.Id(), 0u);
+
+    enum class Back { TrayShown, TrayHidden, WindowManager, Click };
+    struct Case {
+        const char* what;
+        Back back;
+        bool onTop;  // 항상 위
+    };
+    const Case cases[] = {
+        {"the tray's double click", Back::TrayShown, false},
+        {"the tray's double click, always on top", Back::TrayShown, true},
+        {"the tray's double click after the window went to the tray", Back::TrayHidden, false},
+        {"the tray's double click after the window went to the tray, always on top", Back::TrayHidden, true},
+        {"the window manager's restore", Back::WindowManager, false},
+        {"the window manager's restore, always on top", Back::WindowManager, true},
+        {"a click on the disabled window", Back::Click, false},
+        {"a click on the disabled window, always on top", Back::Click, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalChain w;
+        ASSERT_TRUE(w.frame.Make(true));
+        theApp.m_pMainWnd = &w.frame;
+        if (c.onTop)
+            ::SetWindowPos(w.frame.GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_TRUE(w.dialog.Open(CRect(180, 150, 380, 330), w.frame));
+        ASSERT_TRUE(w.box.Open(CRect(220, 190, 360, 270), w.dialog));
+        const auto boxHasTheKeyboard = [&] {
+            return WmState(w.box.Id()) == 1 && ActiveWindow() == w.box.Id() && InputFocus() == w.box.Id() &&
+                   w.box.Frame()->isActiveWindow() && ::GetActiveWindow() == w.box.GetSafeHwnd();
+        };
+        ASSERT_TRUE(WaitForDesktop([&] {
+            return boxHasTheKeyboard() && WmState(w.frame.Id()) == 1 &&
+                   testing_support::HasNetState(w.frame.Id(), "_NET_WM_STATE_ABOVE") == c.onTop;
+        })) << "the box is not shown and active to begin with";
+        const QString mainId = QString::number(w.frame.Id());
+        if (c.back == Back::TrayHidden) {
+            CSystemTray::HideToTray(&w.frame);
+            ASSERT_TRUE(WaitForDesktop([&] { return WmState(w.frame.Id()) != 1; })) << "the window stayed";
+        }
+        if (c.back == Back::WindowManager) {
+            ASSERT_TRUE(Xdotool(QStringLiteral("windowminimize ") + mainId));
+            ASSERT_TRUE(WaitForDesktop([&] { return WmState(w.frame.Id()) == 3; })) << "the window was not minimised";
+        }
+        ASSERT_TRUE(
+            Xdotool(QStringLiteral("mousemove --sync %1 %2 click 1").arg(other.Middle().x()).arg(other.Middle().y())));
+        ASSERT_TRUE(WaitForDesktop([&] { return ActiveWindow() == other.Id() && !w.box.Frame()->isActiveWindow(); }))
+            << "the other program's window did not take the focus";
+
+        switch (c.back) {
+            case Back::TrayShown:
+            case Back::TrayHidden:
+                ASSERT_TRUE(Xdotool(QStringLiteral("mousemove --sync 600 440 click 1")));
+                break;
+            case Back::WindowManager:
+                // As a task list asks for it.
+                ASSERT_TRUE(Xdotool(QStringLiteral("windowactivate ") + mainId));
+                break;
+            case Back::Click:
+                ASSERT_TRUE(Xdotool(QStringLiteral("mousemove --sync 120 300 click 1")));
+                break;
+        }
+        if (!WaitForDesktop([&] { return WmState(w.frame.Id()) == 1 && boxHasTheKeyboard(); })) {
+            ADD_FAILURE() << "the box does not have the keyboard: the window manager calls 0x" << std::hex
+                          << ActiveWindow() << " active and 0x" << InputFocus() << " has the X focus (the box 0x"
+                          << w.box.Id() << ", the dialog 0x" << w.dialog.Id() << ", the disabled main window 0x"
+                          << w.frame.Id() << "); the program calls "
+                          << (::GetActiveWindow() == w.box.GetSafeHwnd()     ? "the box"
+                              : ::GetActiveWindow() == w.frame.GetSafeHwnd() ? "the main window"
+                              : ::GetActiveWindow()                          ? "another window"
+                                                                             : "no window")
+                          << " active";
+            continue;
+        }
+        ASSERT_TRUE(Xdotool(QStringLiteral("key Return")));
+        EXPECT_TRUE(WaitFor([&] { return w.box.keys + w.dialog.keys + w.frame.keys > 0; }))
+            << "the typed Return reached no window";
+        EXPECT_EQ(w.box.keys, 1) << "the typed Return did not reach the box";
+    }
+    icon.DestroyWindow();
+    tray.RemoveIcon();
+    tray.DestroyWindow();
 }
 
 }  // namespace

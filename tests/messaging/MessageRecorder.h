@@ -18,15 +18,19 @@ namespace vorbel_test {
 
 // Handles the GUI thread's messages until done() holds or the time is up; returns done(). Like every wait of a test,
 // it gives the event at least testing_support::kLeastWaitMs, however short a time is asked.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = testing_support::kLeastWaitMs) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(std::max(timeoutMs, testing_support::kLeastWaitMs));
+// The same for exactly up to boundMs, for a test whose verdict is a bound it names (see
+// testing_support::WaitWithinBound).
+inline bool PumpWithinBound(const std::function<bool()>& done, int boundMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+            return done();
         platform::PumpMessage(10);
     }
     return true;
+}
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = testing_support::kLeastWaitMs) {
+    return PumpWithinBound(done, std::max(timeoutMs, testing_support::kLeastWaitMs));
 }
 
 class MessageRecorder {

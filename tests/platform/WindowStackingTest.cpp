@@ -1,8 +1,9 @@
 // Owned windows stay above their owner on the desktop as they do in the program's own order: the window manager
 // learns each window's owner, also again when the owner comes back from the notification area, staying on top changes
-// only a window's stacking state (its native window stays), a click on a window that a modal dialog disabled brings
-// the dialog forward, and a modal box takes the keyboard as it opens. The on-display tests run as a second process on
-// an Xvfb of their own with openbox, and read the stacking from the X server.
+// only a window's stacking state (its native window stays), every way of activating a window that a modal dialog
+// disabled (a click included) activates the box at the top of its modal chain, a modal box takes the keyboard as it
+// opens, and the window manager is asked nothing about windows that are going. The on-display tests run as a second
+// process on an Xvfb of their own with openbox, and read the stacking from the X server.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -10,7 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/windows/Afx.h"
 #include "platform/windows/WindowInternal.h"
@@ -51,9 +54,15 @@ public:
     }
     int presses = 0;
     int keys = 0;
+    int activations = 0;            // WM_ACTIVATE that made it the active window
     std::function<void()> onPress;  // what a press does besides being counted
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+            ++activations;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
     afx_msg void OnLButtonDown(UINT, CPoint) {
         ++presses;
         if (onPress)
@@ -159,6 +168,60 @@ TEST(WindowStacking, TheDesktopActivatingADisabledWindowLeavesTheActivationWithI
         platform::detail::NotifyQtActivation(platform::detail::FindLive(w.main.GetSafeHwnd()), true);
         EXPECT_EQ(::GetActiveWindow(), before) << "the disabled main window became the active one";
         EXPECT_EQ(before, c.boxClosing ? w.box.GetSafeHwnd() : w.dialog.GetSafeHwnd());
+    }
+}
+
+TEST(WindowStacking, EveryActivationOfAWindowItsModalChainDisabledGoesToTheBoxOnTop) {
+    struct Case {
+        const char* what;
+        bool hiddenFirst;  // the main window went to the notification area while the box was open
+        std::function<void(OwnedChain&)> activate;
+    };
+    const auto mainOf = [](OwnedChain& w) { return w.main.GetSafeHwnd(); };
+    const Case cases[] = {
+        {"SetActiveWindow", false, [&](OwnedChain& w) { ::SetActiveWindow(mainOf(w)); }},
+        {"SetForegroundWindow", false, [&](OwnedChain& w) { ::SetForegroundWindow(mainOf(w)); }},
+        {"ShowWindow of the shown window", false, [&](OwnedChain& w) { ::ShowWindow(mainOf(w), SW_SHOW); }},
+        {"SetWindowPos to the top", false,
+         [&](OwnedChain& w) { ::SetWindowPos(mainOf(w), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+        {"the desktop's activation", false,
+         [&](OwnedChain& w) { platform::detail::NotifyQtActivation(platform::detail::FindLive(mainOf(w)), true); }},
+        {"a click on the window", false,
+         [&](OwnedChain& w) {
+             testing_support::Mouse(mainOf(w), QEvent::MouseButtonPress, POINT{30, 30});
+             testing_support::Mouse(mainOf(w), QEvent::MouseButtonRelease, POINT{30, 30});
+         }},
+        {"ShowWindow of the hidden window", true, [&](OwnedChain& w) { ::ShowWindow(mainOf(w), SW_SHOW); }},
+        {"brought to the front while hidden, then shown without activating", true,
+         [&](OwnedChain& w) {
+             ::SetForegroundWindow(mainOf(w));
+             ::ShowWindow(mainOf(w), SW_SHOWNA);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedChain w;
+        PlainWnd other;
+        ASSERT_TRUE(other.Create(CRect(500, 20, 600, 120)));
+        w.main.ShowWindow(SW_SHOW);
+        OwnedChain::ShowModal(w.dialog, w.main);
+        OwnedChain::ShowModal(w.box, w.dialog);
+        if (c.hiddenFirst)
+            w.main.ShowWindow(SW_HIDE);
+        // The person works in another window meanwhile.
+        other.ShowWindow(SW_SHOW);
+        testing_support::Pump(20);
+        ASSERT_EQ(::GetActiveWindow(), other.GetSafeHwnd());
+        w.main.activations = w.dialog.activations = w.box.activations = 0;
+
+        c.activate(w);
+        testing_support::Pump(20);  // the desktop's answer
+        EXPECT_EQ(::GetActiveWindow(), w.box.GetSafeHwnd());
+        EXPECT_EQ(w.main.activations + w.dialog.activations, 0) << "a disabled window was made the active one";
+        EXPECT_EQ(w.box.activations, 1);
+        EXPECT_EQ(QGuiApplication::focusWindow(), w.box.Frame()->windowHandle())
+            << "the desktop was asked to activate another window than the box";
+        other.DestroyWindow();
     }
 }
 
@@ -320,6 +383,56 @@ TEST(WindowStackingXvfbHelper, AModalBoxTakesTheKeyboardWhenItOpens) {
     ASSERT_TRUE(testing_support::RunXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(WaitFor([&] { return w.box.keys + w.dialog.keys + w.main.keys > 0; })) << "no window got the key";
     EXPECT_EQ(w.box.keys, 1) << "the key went elsewhere than the box";
+}
+
+TEST(WindowStackingOnDisplay, NothingIsAskedAboutAWindowThatIsGoing) {
+    RunOnDisplay("NothingIsAsked*");
+}
+
+TEST(WindowStackingXvfbHelper, NothingIsAskedAboutAWindowThatIsGoing) {
+    ASSERT_NO_FATAL_FAILURE(ExpectDesktop());
+    // Another program hears what the program asks of the window manager.
+    testing_support::ForeignWindow other(460, 300, 120, 100);
+    ASSERT_TRUE(WaitForDesktop([&] { return WmState(other.Id()) == 1; }));
+    struct Case {
+        const char* what;
+        bool modal;  // else the dialog is a window of its own that the main window owns (a room, the skin settings)
+    };
+    const Case cases[] = {
+        {"the main window goes with the modal dialog and the box it owns, the box active", true},
+        {"the main window goes with a window it owns, that one active", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedChain w;
+        w.main.ShowWindow(SW_SHOW);
+        // A click into the program first: it then asks the window manager itself, as for a person's request.
+        ASSERT_TRUE(WaitForDesktop([&] { return w.main.Shown(); }));
+        ASSERT_TRUE(ClickOnScreen(CPoint(30, 30), [&] { return w.main.presses > 0; }));
+        PlainWnd& active = c.modal ? w.box : w.dialog;
+        if (c.modal) {
+            OwnedChain::ShowModal(w.dialog, w.main);
+            OwnedChain::ShowModal(w.box, w.dialog);
+        } else {
+            w.dialog.ShowWindow(SW_SHOW);
+        }
+        ASSERT_TRUE(WaitForDesktop([&] { return active.Shown() && testing_support::ActiveWindow() == active.Id(); }))
+            << "the window on top is not the active one to begin with";
+        const std::vector<XWindow> going = {w.main.Id(), w.dialog.Id(), w.box.Id()};
+        const auto askedAbout = [&] {
+            int count = 0;
+            for (const testing_support::ActivationRequest& request : other.ActivationRequests())
+                count += static_cast<int>(std::count(going.begin(), going.end(), request.window));
+            return count;
+        };
+        ASSERT_TRUE(other.HearAllSentSoFar()) << "the other program hears nothing the program sends";
+        const int before = askedAbout();
+
+        // As at the program's end: the main window goes, and first the windows it owns.
+        w.main.DestroyWindow();
+        ASSERT_TRUE(other.HearAllSentSoFar());
+        EXPECT_EQ(askedAbout(), before) << "the window manager was asked to activate a window that was going";
+    }
 }
 
 TEST(WindowStackingOnDisplay, AWindowKeepsItsNativeWindowWhenItsTopMostChanges) {

@@ -40,6 +40,10 @@ bool PollFor(const std::function<bool()>& cond, int ms) {
     return true;
 }
 
+bool WaitWithinBound(const std::function<bool()>& cond, int boundMs) {
+    return PollFor(cond, boundMs);
+}
+
 void Pump(int ms) {
     QElapsedTimer timer;
     timer.start();

@@ -23,6 +23,10 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs = kLeastWaitMs);
 // The same for exactly up to ms milliseconds, without that least time: for a poll that repeats its request when the
 // wait comes back, under a deadline of its own, never for a test's verdict.
 bool PollFor(const std::function<bool()>& cond, int ms);
+// For a test whose verdict is a bound it names (the program ends within so many seconds, a short time-out comes
+// before the long one): waits exactly up to boundMs, so that an event that comes later fails. The bound is chosen
+// far above what a busy, sanitized machine needs and below what the fault would take (a time-out waited out).
+bool WaitWithinBound(const std::function<bool()>& cond, int boundMs);
 // Handles what is pending now (and for up to ms milliseconds more).
 void Pump(int ms = 0);
 // The whole window with its children, as it would be on the screen (pending paints are done first).

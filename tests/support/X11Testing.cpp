@@ -139,6 +139,15 @@ XWindow ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+XWindow InputFocus() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
+        return 0;
+    const X11Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return reply ? reply->focus : 0;
+}
+
 std::optional<std::uint32_t> UserTime(XWindow window) {
     const std::vector<std::uint32_t> holder = Property(window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
     const std::vector<std::uint32_t> time =
@@ -153,6 +162,7 @@ ForeignWindow::ForeignWindow(int x, int y, int width, int height) : m_middle(x +
         return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     m_activeAtom = Atom(connection, "_NET_ACTIVE_WINDOW");
+    m_markerAtom = Atom(connection, "VORBEL_TEST_MARKER");
     // Requests to the window manager are sent to the root window for its children's structure.
     const uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
@@ -189,6 +199,8 @@ void ForeignWindow::Hear() {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
             if (message->type == m_activeAtom && message->format == 32)
                 m_requests.push_back({message->window, message->data.data32[0], message->data.data32[1]});
+            if (message->type == m_markerAtom && message->format == 32 && message->window == m_window)
+                m_markersHeard = std::max(m_markersHeard, message->data.data32[0]);
         }
     }
 }
@@ -203,6 +215,27 @@ std::vector<ActivationRequest> ForeignWindow::ActivationRequests() {
     return m_requests;
 }
 
+bool ForeignWindow::HearAllSentSoFar() {
+    xcb_connection_t* program = X11Connection();
+    if (!program || !m_window)
+        return false;
+    // Sent as the program's requests to the window manager are, so that it comes after them; a window manager
+    // ignores a message it does not know.
+    xcb_client_message_event_t marker{};
+    marker.response_type = XCB_CLIENT_MESSAGE;
+    marker.format = 32;
+    marker.window = m_window;
+    marker.type = m_markerAtom;
+    marker.data.data32[0] = ++m_markersSent;
+    xcb_send_event(program, 0, Root(program), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&marker));
+    xcb_flush(program);
+    return WaitFor([&] {
+        Hear();
+        return m_markersHeard >= m_markersSent;
+    });
+}
+
 #else
 
 std::optional<std::uint32_t> UserTime(XWindow) {
@@ -215,6 +248,9 @@ std::uint32_t ForeignWindow::LastClickTime() {
 }
 std::vector<ActivationRequest> ForeignWindow::ActivationRequests() {
     return {};
+}
+bool ForeignWindow::HearAllSentSoFar() {
+    return false;
 }
 
 int WmState(XWindow) {
@@ -239,6 +275,9 @@ bool HasNetState(XWindow, const std::string&) {
     return false;
 }
 XWindow ActiveWindow() {
+    return 0;
+}
+XWindow InputFocus() {
     return 0;
 }
 

@@ -36,6 +36,8 @@ XWindow TransientFor(XWindow window);
 bool HasNetState(XWindow window, const std::string& state);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 XWindow ActiveWindow();
+// The window that has the X server's keyboard focus.
+XWindow InputFocus();
 // The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
 // on the window it names for that or on itself); none when it tells none.
 std::optional<std::uint32_t> UserTime(XWindow window);
@@ -60,12 +62,18 @@ public:
     std::uint32_t LastClickTime();
     // The activation requests heard since the window was made.
     std::vector<ActivationRequest> ActivationRequests();
+    // Waits until it has heard every request the program has sent the window manager so far: a marker of its own
+    // goes the same way through the program's display connection, after them. False when the marker never came.
+    bool HearAllSentSoFar();
 
 private:
     void Hear();
     void* m_connection = nullptr;
     XWindow m_window = 0;
     std::uint32_t m_activeAtom = 0;
+    std::uint32_t m_markerAtom = 0;
+    std::uint32_t m_markersSent = 0;
+    std::uint32_t m_markersHeard = 0;
     QPoint m_middle;
     std::uint32_t m_clickTime = 0;
     std::vector<ActivationRequest> m_requests;
