@@ -111,13 +111,19 @@ QFont platform::detail::FontFromLogFont(const LOGFONTW& lf) {
     return font;
 }
 
+void GdiFont::Set(const LOGFONTW& lf) {
+    logFont = lf;
+    font = FontFromLogFont(lf);
+    shaper = TextShaper::Of(font);
+}
+
 HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
     if (!logFont)
         return nullptr;
+    LOGFONTW lf = *logFont;
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
     auto* font = new GdiFont;
-    font->logFont = *logFont;
-    font->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
-    font->font = FontFromLogFont(font->logFont);
+    font->Set(lf);
     return font;
 }
 

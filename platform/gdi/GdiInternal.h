@@ -15,7 +15,6 @@
 #include <QPen>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/base/Win32Types.h"
@@ -43,17 +42,13 @@ struct GdiObject {
 
 struct GdiFont final : GdiObject {
     GdiFont() : GdiObject(Kind::Font) {}
-    LOGFONTW logFont{};
-    QFont font;  // pixel size set from the cell or character height of the logical font, before the font is used
-    // Measures and draws in the font. Made at its first use and kept: its key costs more than most runs it measures.
-    const platform::detail::TextShaper& Shaper() const {
-        std::call_once(m_shaperMade, [this] { m_shaper = std::make_unique<platform::detail::TextShaper>(font); });
-        return *m_shaper;
-    }
+    // Sets the font from a logical font, with the shaper every font of that look shares.
+    void Set(const LOGFONTW& lf);
+    const platform::detail::TextShaper& Shaper() const { return *shaper; }
 
-private:
-    mutable std::once_flag m_shaperMade;
-    mutable std::unique_ptr<platform::detail::TextShaper> m_shaper;
+    LOGFONTW logFont{};
+    QFont font;  // pixel size set from the cell or character height of the logical font
+    std::shared_ptr<const platform::detail::TextShaper> shaper;
 };
 
 struct GdiPen final : GdiObject {

@@ -40,8 +40,7 @@ HFONT StockFont(int index) {
         std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
         auto* font = new GdiFont;
         font->stock = true;
-        font->logFont = lf;
-        font->font = FontFromLogFont(lf);
+        font->Set(lf);
         return font;
     };
     switch (index) {

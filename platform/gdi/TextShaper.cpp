@@ -30,11 +30,14 @@ namespace {
 constexpr qsizetype kLongestKept = 512;
 // Entries of each table; a full table starts again empty.
 constexpr qsizetype kMostKept = 2048;
+// Fonts whose shapers are kept for the next font of the same look; a shaper lives on while a font uses it.
+constexpr qsizetype kMostShapers = 256;
 
 struct Kept {
     std::mutex lock;
     QHash<QString, qreal> texts;             // font key, NUL, text
     QHash<QString, ShapedCluster> clusters;  // font key, NUL, cluster
+    QHash<QFont, std::shared_ptr<const TextShaper>> shapers;
 };
 
 Kept& Tables() {
@@ -87,6 +90,21 @@ QString KeyOf(const QString& font, QStringView text) {
 }
 
 }  // namespace
+
+std::shared_ptr<const TextShaper> TextShaper::Of(const QFont& font) {
+    Kept& kept = Tables();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        const auto hit = kept.shapers.constFind(font);
+        if (hit != kept.shapers.constEnd())
+            return *hit;
+    }
+    auto made = std::make_shared<const TextShaper>(font);
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.shapers.size() >= kMostShapers)
+        kept.shapers.clear();
+    return *kept.shapers.insert(font, made);
+}
 
 TextShaper::TextShaper(const QFont& font) : m_font(font), m_metrics(font) {
     ++g_shapersMade;
@@ -284,6 +302,7 @@ void ForgetTextMeasures() {
     std::lock_guard<std::mutex> hold(kept.lock);
     kept.texts.clear();
     kept.clusters.clear();
+    kept.shapers.clear();
 }
 
 }  // namespace platform::detail

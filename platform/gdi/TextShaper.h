@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringView>
+#include <memory>
 
 class QPainter;
 
@@ -19,6 +20,10 @@ struct ShapedCluster;
 
 class TextShaper {
 public:
+    // The shaper of the font, made once for every font of that look and shared: what it keeps costs more to make
+    // than most texts it measures.
+    static std::shared_ptr<const TextShaper> Of(const QFont& font);
+
     explicit TextShaper(const QFont& font);
 
     // What QFontMetricsF::horizontalAdvance gives for the text.

@@ -276,7 +276,7 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
     result.font = QtFont(family, request.style, REAL(request.emSize), &result.scale);
     if (!request.antialias)
         result.font.setStyleStrategy(QFont::NoAntialias);
-    result.shaper = std::make_shared<const platform::detail::TextShaper>(result.font);
+    result.shaper = platform::detail::TextShaper::Of(result.font);
     const qreal s = result.scale;
     QFontMetricsF metrics(result.font);
     // Lines are spaced by the font's design metrics, as the platform spaces them (and as Font::GetHeight says).

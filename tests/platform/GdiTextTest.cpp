@@ -585,13 +585,14 @@ TEST(GdiText, AClippedLineOfCharactersWithoutWidthCostsWhatDrawingItWholeCosts) 
     }
 }
 
-// What a font needs for measuring and drawing is made once for the font, not again for every run, measure or line.
+// What a font needs for measuring and drawing is made once for fonts of one look, not again for every run, measure
+// or line, nor for every font of that look made anew (as a bubble makes its fonts each time it is laid out).
 TEST(GdiText, AFontIsMadeReadyForTextOnce) {
     Canvas canvas(300, 60);
-    FontScope font(canvas.dc, L"굴림", -12);
     const std::wstring words[] = {L"\uC548\uB155", L"hello", L"\U0001F600 ok", L"a"};
     const long long before = platform::detail::TextShapersMade();
     for (int i = 0; i < 20; ++i) {
+        FontScope font(canvas.dc, L"굴림", -13, FW_BOLD);
         for (const std::wstring& w : words) {
             TextOutW(canvas.dc, 2, 2, w.c_str(), int(w.size()));
             std::vector<INT> dx(w.size(), 7);
