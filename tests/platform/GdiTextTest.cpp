@@ -590,8 +590,11 @@ TEST(GdiText, AClippedLineOfCharactersWithoutWidthCostsWhatDrawingItWholeCosts) 
 TEST(GdiText, AFontIsMadeReadyForTextOnce) {
     Canvas canvas(300, 60);
     const std::wstring words[] = {L"\uC548\uB155", L"hello", L"\U0001F600 ok", L"a"};
-    const long long before = platform::detail::TextShapersMade();
+    long long before = 0;
     for (int i = 0; i < 20; ++i) {
+        // What the first round makes (this font's shaper, the stock font's the DC had) is made once.
+        if (i == 1)
+            before = platform::detail::TextShapersMade();
         FontScope font(canvas.dc, L"굴림", -13, FW_BOLD);
         for (const std::wstring& w : words) {
             TextOutW(canvas.dc, 2, 2, w.c_str(), int(w.size()));
@@ -605,7 +608,7 @@ TEST(GdiText, AFontIsMadeReadyForTextOnce) {
             GetTextExtentExPointW(canvas.dc, w.c_str(), int(w.size()), 100, &fit, nullptr, &size);
         }
     }
-    EXPECT_LE(platform::detail::TextShapersMade() - before, 1);
+    EXPECT_EQ(platform::detail::TextShapersMade() - before, 0);
 }
 
 TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {
