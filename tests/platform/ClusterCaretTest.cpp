@@ -192,147 +192,129 @@ std::vector<int> Walk(const Field& field, int key, Qt::KeyboardModifiers modifie
 const Kind kAllKinds[] = {Kind::Line, Kind::Password, Kind::Multi, Kind::Rich};
 const Kind kTextKinds[] = {Kind::Line, Kind::Multi, Kind::Rich};
 
+// Runs the check on every sentence, set as the text of a field of each of the kinds.
+template <std::size_t N, class Check>
+void ForEachSentence(const Kind (&kinds)[N], Check check) {
+    for (Kind kind : kinds) {
+        Field field(kind);
+        for (const Sentence& sentence : kSentences) {
+            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << sentence.what);
+            field.SetText(sentence.text);
+            check(field, sentence, field.Shown());
+        }
+    }
+}
+
 }  // namespace
 
 TEST(ClusterCaret, RightThenLeftStopsOnEveryClusterBoundaryAndNowhereElse) {
-    for (Kind kind : kAllKinds) {
-        Field field(kind);
-        for (const Sentence& sentence : kSentences) {
-            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << sentence.what);
-            field.SetText(sentence.text);
-            const Text text = field.Shown();
-            const std::vector<int> stops = Boundaries(text);
-            field.PlaceCaret(0);
-            EXPECT_EQ(Walk(field, Qt::Key_Right, Qt::NoModifier, static_cast<int>(text.size())), stops);
-            EXPECT_EQ(Walk(field, Qt::Key_Left, Qt::NoModifier, 0), std::vector<int>(stops.rbegin(), stops.rend()));
-        }
-    }
+    ForEachSentence(kAllKinds, [](Field& field, const Sentence&, const Text& text) {
+        const std::vector<int> stops = Boundaries(text);
+        field.PlaceCaret(0);
+        EXPECT_EQ(Walk(field, Qt::Key_Right, Qt::NoModifier, static_cast<int>(text.size())), stops);
+        EXPECT_EQ(Walk(field, Qt::Key_Left, Qt::NoModifier, 0), std::vector<int>(stops.rbegin(), stops.rend()));
+    });
 }
 
 TEST(ClusterCaret, ShiftRightSelectsAndCopiesWholeClusters) {
-    for (Kind kind : kTextKinds) {
-        Field field(kind);
-        for (const Sentence& sentence : kSentences) {
-            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << sentence.what);
-            field.SetText(sentence.text);
-            const Text text = field.Shown();
-            field.PlaceCaret(0);
-            for (int stop : Boundaries(text)) {
-                if (stop == 0)
-                    continue;
-                Key(field.hwnd, Qt::Key_Right, QString(), Qt::ShiftModifier);
-                EXPECT_EQ(field.Read().anchor, 0);
-                EXPECT_EQ(field.Read().position, stop);
-                Key(field.hwnd, Qt::Key_C, QString(), Qt::ControlModifier);
-                EXPECT_EQ(Clipboard(), text.substr(0, stop));
-            }
+    ForEachSentence(kTextKinds, [](Field& field, const Sentence&, const Text& text) {
+        field.PlaceCaret(0);
+        for (int stop : Boundaries(text)) {
+            if (stop == 0)
+                continue;
+            Key(field.hwnd, Qt::Key_Right, QString(), Qt::ShiftModifier);
+            EXPECT_EQ(field.Read().anchor, 0);
+            EXPECT_EQ(field.Read().position, stop);
+            Key(field.hwnd, Qt::Key_C, QString(), Qt::ControlModifier);
+            EXPECT_EQ(Clipboard(), text.substr(0, stop));
         }
-    }
+    });
 }
 
 TEST(ClusterCaret, AClickADragOrADropInsideAnEmojiLandsOnItsNearerEdge) {
-    for (Kind kind : kTextKinds) {
-        Field field(kind);
-        for (const Sentence& sentence : kSentences) {
-            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << sentence.what);
-            field.SetText(sentence.text);
-            const Text text = field.Shown();
-            const int start = sentence.emoji;
-            const int end = ClusterEnd(text, start);
-            const QRect left = field.CaretOnScreen(start);
-            const QRect right = field.CaretOnScreen(end);
-            const QPoint textStart = field.CaretOnScreen(0).center();
-            field.PlaceCaret(static_cast<int>(text.size()));
-            ASSERT_GT(right.center().x() - left.center().x(), 4) << "the emoji is drawn";
-            auto inside = [&](double part) {
-                return QPoint(left.center().x() + qRound(part * (right.center().x() - left.center().x())),
-                              left.center().y());
-            };
-            struct Gesture {
-                const char* what;
-                QPoint from;
-                QPoint to;
-                int anchor;
-                int position;
-            };
-            const Gesture gestures[] = {
-                {"a click on its right half", inside(0.6), inside(0.6), end, end},
-                {"a click on its left half", inside(0.4), inside(0.4), start, start},
-                {"a drag from the text's start to its right half", textStart, inside(0.6), 0, end},
-            };
-            for (const Gesture& gesture : gestures) {
-                SCOPED_TRACE(gesture.what);
-                field.Mouse(QEvent::MouseButtonPress, gesture.from, Qt::LeftButton);
-                field.Mouse(QEvent::MouseMove, gesture.to, Qt::LeftButton);
-                field.Mouse(QEvent::MouseButtonRelease, gesture.to, Qt::NoButton);
-                EXPECT_EQ(field.Read().anchor, gesture.anchor);
-                EXPECT_EQ(field.Read().position, gesture.position);
-            }
-            // Text dropped on its right half goes in after it.
-            field.Drop(QStringLiteral("D"), inside(0.6));
-            Text dropped = text;
-            dropped.insert(end, u"D");
-            EXPECT_EQ(field.Shown(), dropped);
+    ForEachSentence(kTextKinds, [](Field& field, const Sentence& sentence, const Text& text) {
+        const int start = sentence.emoji;
+        const int end = ClusterEnd(text, start);
+        const QRect left = field.CaretOnScreen(start);
+        const QRect right = field.CaretOnScreen(end);
+        const QPoint textStart = field.CaretOnScreen(0).center();
+        field.PlaceCaret(static_cast<int>(text.size()));
+        ASSERT_GT(right.center().x() - left.center().x(), 4) << "the emoji is drawn";
+        auto inside = [&](double part) {
+            return QPoint(left.center().x() + qRound(part * (right.center().x() - left.center().x())),
+                          left.center().y());
+        };
+        struct Gesture {
+            const char* what;
+            QPoint from;
+            QPoint to;
+            int anchor;
+            int position;
+        };
+        const Gesture gestures[] = {
+            {"a click on its right half", inside(0.6), inside(0.6), end, end},
+            {"a click on its left half", inside(0.4), inside(0.4), start, start},
+            {"a drag from the text's start to its right half", textStart, inside(0.6), 0, end},
+        };
+        for (const Gesture& gesture : gestures) {
+            SCOPED_TRACE(gesture.what);
+            field.Mouse(QEvent::MouseButtonPress, gesture.from, Qt::LeftButton);
+            field.Mouse(QEvent::MouseMove, gesture.to, Qt::LeftButton);
+            field.Mouse(QEvent::MouseButtonRelease, gesture.to, Qt::NoButton);
+            EXPECT_EQ(field.Read().anchor, gesture.anchor);
+            EXPECT_EQ(field.Read().position, gesture.position);
         }
-    }
+        // Text dropped on its right half goes in after it.
+        field.Drop(QStringLiteral("D"), inside(0.6));
+        Text dropped = text;
+        dropped.insert(end, u"D");
+        EXPECT_EQ(field.Shown(), dropped);
+    });
 }
 
 TEST(ClusterCaret, DeleteTakesTheWholeEmojiAndUndoBringsItBackWhileBackspaceTakesOneCharacter) {
-    for (Kind kind : kTextKinds) {
-        Field field(kind);
-        for (const Sentence& sentence : kSentences) {
-            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << sentence.what);
-            field.SetText(sentence.text);
-            const Text text = field.Shown();
-            const int start = sentence.emoji;
-            const int end = ClusterEnd(text, start);
+    ForEachSentence(kTextKinds, [](Field& field, const Sentence& sentence, const Text& text) {
+        const int start = sentence.emoji;
+        const int end = ClusterEnd(text, start);
 
-            field.PlaceCaret(start);
-            Key(field.hwnd, Qt::Key_Delete);
-            EXPECT_EQ(field.Shown(), text.substr(0, start) + text.substr(end));
-            EXPECT_EQ(field.Read().position, start);
-            Key(field.hwnd, Qt::Key_Z, QString(), Qt::ControlModifier);
-            EXPECT_EQ(field.Shown(), text);
+        field.PlaceCaret(start);
+        Key(field.hwnd, Qt::Key_Delete);
+        EXPECT_EQ(field.Shown(), text.substr(0, start) + text.substr(end));
+        EXPECT_EQ(field.Read().position, start);
+        Key(field.hwnd, Qt::Key_Z, QString(), Qt::ControlModifier);
+        EXPECT_EQ(field.Shown(), text);
 
-            // Backspace takes back the last character typed, which may be one of several in a cluster.
-            field.PlaceCaret(end);
-            Key(field.hwnd, Qt::Key_Backspace, QStringLiteral("\b"));
-            const int last = QChar::isLowSurrogate(text[end - 1]) ? 2 : 1;
-            EXPECT_EQ(field.Shown(), text.substr(0, end - last) + text.substr(end));
-        }
-    }
+        // Backspace takes back the last character typed, which may be one of several in a cluster.
+        field.PlaceCaret(end);
+        Key(field.hwnd, Qt::Key_Backspace, QStringLiteral("\b"));
+        const int last = QChar::isLowSurrogate(text[end - 1]) ? 2 : 1;
+        EXPECT_EQ(field.Shown(), text.substr(0, end - last) + text.substr(end));
+    });
 }
 
 TEST(ClusterCaret, TypedAndComposedTextGoesInBetweenClustersAfterTheCaretMoved) {
-    for (Kind kind : kTextKinds) {
-        Field field(kind);
-        for (const Sentence& sentence : kSentences) {
-            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << sentence.what);
-            field.SetText(sentence.text);
-            const Text text = field.Shown();
-            const std::vector<int> stops = Boundaries(text);
-            // Left from the end as many times as there are clusters from the emoji on: the caret is before it.
-            const auto clusters =
-                static_cast<int>(stops.end() - std::find(stops.begin(), stops.end(), sentence.emoji) - 1);
-            field.PlaceCaret(static_cast<int>(text.size()));
-            for (int i = 0; i < clusters; ++i)
-                Key(field.hwnd, Qt::Key_Left);
-            Key(field.hwnd, Qt::Key_X, QStringLiteral("X"));
-            Text typed = text;
-            typed.insert(sentence.emoji, u"X");
-            EXPECT_EQ(field.Shown(), typed);
+    ForEachSentence(kTextKinds, [](Field& field, const Sentence& sentence, const Text& text) {
+        const std::vector<int> stops = Boundaries(text);
+        // Left from the end as many times as there are clusters from the emoji on: the caret is before it.
+        const auto clusters = static_cast<int>(stops.end() - std::find(stops.begin(), stops.end(), sentence.emoji) - 1);
+        field.PlaceCaret(static_cast<int>(text.size()));
+        for (int i = 0; i < clusters; ++i)
+            Key(field.hwnd, Qt::Key_Left);
+        Key(field.hwnd, Qt::Key_X, QStringLiteral("X"));
+        Text typed = text;
+        typed.insert(sentence.emoji, u"X");
+        EXPECT_EQ(field.Shown(), typed);
 
-            // The composition is the input method's: nothing moves while it runs, and the result goes in whole.
-            InputMethod(field.hwnd, QStringLiteral("\u314E"));
-            InputMethod(field.hwnd, QStringLiteral("\uD558"));
-            EXPECT_EQ(field.Shown(), typed);
-            EXPECT_EQ(field.Read().position, sentence.emoji + 1);
-            InputMethod(field.hwnd, QString(), QStringLiteral("\uD55C"));
-            typed.insert(sentence.emoji + 1, u"\uD55C");
-            EXPECT_EQ(field.Shown(), typed);
-            EXPECT_EQ(field.Read().position, sentence.emoji + 2);
-        }
-    }
+        // The composition is the input method's: nothing moves while it runs, and the result goes in whole.
+        InputMethod(field.hwnd, QStringLiteral("\u314E"));
+        InputMethod(field.hwnd, QStringLiteral("\uD558"));
+        EXPECT_EQ(field.Shown(), typed);
+        EXPECT_EQ(field.Read().position, sentence.emoji + 1);
+        InputMethod(field.hwnd, QString(), QStringLiteral("\uD55C"));
+        typed.insert(sentence.emoji + 1, u"\uD55C");
+        EXPECT_EQ(field.Shown(), typed);
+        EXPECT_EQ(field.Read().position, sentence.emoji + 2);
+    });
 }
 
 TEST(ClusterCaret, ProgramSelectionsOfAnEditCountWholeCharactersAndLineBreaksAsTwo) {
