@@ -291,13 +291,8 @@ TEST_F(SystemTrayTest, HideToTrayAndRestoreWithAndWithoutAnimation) {
 // A frame that comes back from the tray through the program's own path and counts the keys typed into it.
 class RestoringFrame : public TrayTestFrame {
 public:
-    QWidget* Frame() const {
-        platform::detail::WindowRecord* rec = platform::detail::FindLive(GetSafeHwnd());
-        return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
-    }
-    testing_support::XWindow Id() const {
-        return Frame() ? static_cast<testing_support::XWindow>(Frame()->winId()) : 0;
-    }
+    QWidget* Frame() const { return testing_support::FrameWidgetOf(GetSafeHwnd()); }
+    testing_support::XWindow Id() const { return testing_support::XWindowOf(GetSafeHwnd()); }
     int keys = 0;
 
 protected:
@@ -346,13 +341,8 @@ public:
         ShowWindow(SW_SHOW);
         return TRUE;
     }
-    QWidget* Frame() const {
-        platform::detail::WindowRecord* rec = platform::detail::FindLive(GetSafeHwnd());
-        return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
-    }
-    testing_support::XWindow Id() const {
-        return Frame() ? static_cast<testing_support::XWindow>(Frame()->winId()) : 0;
-    }
+    QWidget* Frame() const { return testing_support::FrameWidgetOf(GetSafeHwnd()); }
+    testing_support::XWindow Id() const { return testing_support::XWindowOf(GetSafeHwnd()); }
     int keys = 0;
 
 protected:

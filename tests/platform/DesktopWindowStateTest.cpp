@@ -78,10 +78,7 @@ struct TwoWindows {
         chat.DestroyWindow();
         main.DestroyWindow();
     }
-    static QWidget* FrameOf(const CWnd& wnd) {
-        platform::detail::WindowRecord* rec = platform::detail::FindLive(wnd.GetSafeHwnd());
-        return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
-    }
+    static QWidget* FrameOf(const CWnd& wnd) { return testing_support::FrameWidgetOf(wnd.GetSafeHwnd()); }
     QWidget* ChatFrame() const { return FrameOf(chat); }
     // The middle of the chat window's input box on the screen.
     CPoint InputMiddle() const {

@@ -40,11 +40,8 @@ public:
         return CreateEx(0, AfxRegisterWndClass(0), L"plain", WS_POPUP, rect.left, rect.top, rect.Width(), rect.Height(),
                         owner ? owner->GetSafeHwnd() : nullptr, nullptr);
     }
-    QWidget* Frame() const {
-        platform::detail::WindowRecord* rec = platform::detail::FindLive(GetSafeHwnd());
-        return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
-    }
-    XWindow Id() const { return Frame() ? static_cast<XWindow>(Frame()->winId()) : 0; }
+    QWidget* Frame() const { return testing_support::FrameWidgetOf(GetSafeHwnd()); }
+    XWindow Id() const { return testing_support::XWindowOf(GetSafeHwnd()); }
     // The window manager has taken the window and it is on the screen.
     bool Shown() const { return WmState(Id()) == 1 && Frame()->windowHandle()->isExposed(); }
     CPoint Middle() const {

@@ -12,12 +12,23 @@
 
 #if QT_CONFIG(xcb) && defined(VORBEL_HAVE_XCB)
 #define VORBEL_TEST_X11 1
+#include "platform/windows/WindowInternal.h"
 #include "platform/windows/X11Connection.h"
 #else
 #define VORBEL_TEST_X11 0
 #endif
 
 namespace testing_support {
+
+QWidget* FrameWidgetOf(HWND hwnd) {
+    platform::detail::WindowRecord* rec = platform::detail::FindLive(hwnd);
+    return rec ? reinterpret_cast<QWidget*>(rec->frame) : nullptr;
+}
+
+XWindow XWindowOf(HWND hwnd) {
+    QWidget* frame = FrameWidgetOf(hwnd);
+    return frame ? static_cast<XWindow>(frame->winId()) : 0;
+}
 
 #if VORBEL_TEST_X11
 using platform::detail::X11Connection;

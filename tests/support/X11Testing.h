@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,10 @@
 namespace testing_support {
 
 using XWindow = std::uint32_t;
+
+// The toolkit's top-level widget of a window of the program, and its X window (0 while it has none).
+QWidget* FrameWidgetOf(HWND hwnd);
+XWindow XWindowOf(HWND hwnd);
 
 // The window's state as its window manager set it (WM_STATE): 1 normal, 3 iconic; 0 while it has not taken it.
 int WmState(XWindow window);
