@@ -145,9 +145,7 @@ Cluster ClusterAround(const EditWidget& edit, int position) {
     if (at <= 0 || at >= paragraph.text.size())
         return {position, position};
     const std::u16string_view text = Utf16(paragraph.text);
-    // The cluster is the one of the character the unit belongs to, asked at that character's first unit.
-    const bool trail = QChar::isLowSurrogate(text[at]) && QChar::isHighSurrogate(text[at - 1]);
-    const auto start = static_cast<int>(GraphemeStartUtf16(text, static_cast<std::size_t>(trail ? at - 1 : at)));
+    const auto start = static_cast<int>(GraphemeStartUtf16(text, static_cast<std::size_t>(at)));
     if (start == at)
         return {position, position};
     return {paragraph.start + start,
