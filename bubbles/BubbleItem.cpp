@@ -3,23 +3,47 @@
 #include <algorithm>
 
 #include "bubbles/BubbleMarkup.h"
+#include "platform/base/TextBoundaries.h"
 
 namespace {
 
 // Wide text is UTF-32 here; the cut counts UTF-16 units as stored messages do, so a character outside the Basic
-// Multilingual Plane counts twice and is kept whole or not at all. An entity counts as the one character it
-// stands for, so escaped text keeps as many characters as the person wrote and never ends in half an entity.
+// Multilingual Plane counts twice. The cut falls between grapheme clusters (a family emoji, a flag, a letter with its
+// marks is kept whole or not at all), taken as the engine takes its runs: a tag's or entity's characters and line ends
+// stand on their own. An entity counts as the one character it stands for, so escaped text keeps as many characters
+// as the person wrote and never ends in half an entity. Only a first cluster longer than the whole cut is cut inside,
+// between two of its characters, so that a block never loses all of its text.
 std::wstring CutUtf16(const std::wstring& text, int units) {
+    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(text);
+    const auto unitsOf = [](wchar_t c) { return static_cast<unsigned>(c) > 0xFFFF ? 2 : 1; };
     int used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t length = 1;
         const wchar_t shown = text[i] == L'&' ? DecodeBubbleEntityAt(text, i, &length) : 0;
-        if (!shown)
+        int n = 0;
+        if (shown) {
+            n = unitsOf(shown);
+        } else {
+            // The rest of the cluster from here: an entity before may have ended inside one.
             length = 1;
-        const int n = static_cast<unsigned>(shown ? shown : text[i]) > 0xFFFF ? 2 : 1;
-        if (used + n > units)
+            while (i + length < text.size() && clusters[i + length] == 0)
+                ++length;
+            const std::wstring_view cluster = std::wstring_view(text).substr(i, length);
+            if (length > 1 && cluster.find_first_of(L"\r\n<&") != std::wstring_view::npos)
+                length = 1;
+            for (std::size_t k = 0; k < length; ++k)
+                n += unitsOf(text[i + k]);
+        }
+        if (used + n > units) {
+            if (i > 0 || length == 1)
+                break;
+            // A first cluster too long for the whole cut keeps what fits of its characters.
+            for (length = 0; length < text.size() && used + unitsOf(text[length]) <= units; ++length)
+                used += unitsOf(text[length]);
+            i = length;
             break;
+        }
         used += n;
         i += length;
     }

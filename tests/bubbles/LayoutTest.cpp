@@ -75,6 +75,38 @@ TEST(BubbleLayout, CharactersOutsideTheBasicPlaneStayWhole) {
     EXPECT_EQ(cut.GetText().size(), 1200u);
 }
 
+TEST(BubbleLayout, TheCutEndsBetweenGraphemeClusters) {
+    struct Case {
+        const char* name;
+        std::wstring cluster;
+    };
+    const Case cases[] = {
+        {"family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {"flag", L"\U0001F1F0\U0001F1F7"},
+        {"skin tone", L"\U0001F44D\U0001F3FD"},
+        {"keycap", L"1\uFE0F\u20E3"},
+        {"Thai", L"\u0E19\u0E49\u0E33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The cut falls right after the cluster's first character: the whole cluster goes, what comes before stays.
+        CBubbleTextBlock cut;
+        const std::wstring upToFirst(1200 - (c.cluster[0] > 0xFFFF ? 2 : 1), L'x');
+        cut.SetText(upToFirst + c.cluster + L"y");
+        EXPECT_EQ(cut.GetText(), upToFirst);
+        // A cluster that ends right at the cut is kept.
+        const auto units = static_cast<std::size_t>(
+            std::count_if(c.cluster.begin(), c.cluster.end(), [](wchar_t ch) { return ch > 0xFFFF; }));
+        const std::wstring before(1200 - c.cluster.size() - units, L'x');
+        cut.SetText(before + c.cluster + L"y");
+        EXPECT_EQ(cut.GetText(), before + c.cluster);
+    }
+    // A first cluster longer than the whole cut is cut inside rather than lost.
+    CBubbleTextBlock marks;
+    marks.SetText(L"a" + std::wstring(1500, L'\u0301'));
+    EXPECT_EQ(marks.GetText(), L"a" + std::wstring(1199, L'\u0301'));
+}
+
 TEST(BubbleLayout, EmojiSequencesAndMarkedLettersAreOneRun) {
     MemoryDc dc;
     const std::wstring clusters[] = {
@@ -236,10 +268,8 @@ TEST(BubbleLayout, EmojiArePaintedWholeInSentencesOfEveryScript) {
         {"Latin", L"hello"},
     };
     const std::pair<const char*, std::wstring> emoji[] = {
-        {"a single emoji", L"\U0001F600"},
-        {"a skin tone", L"\U0001F44D\U0001F3FD"},
-        {"a flag", L"\U0001F1F0\U0001F1F7"},
-        {"a family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {"a single emoji", L"\U0001F600"},   {"a skin tone", L"\U0001F44D\U0001F3FD"},
+        {"a flag", L"\U0001F1F0\U0001F1F7"}, {"a family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
         {"a keycap", L"1\uFE0F\u20E3"},
     };
     for (const auto& [script, words] : sentences) {
