@@ -13,6 +13,7 @@
 #include "core/PathParts.h"
 #include "core/TextDrawing.h"
 #include "platform/base/TextBoundaries.h"
+#include "platform/base/TextDirection.h"
 #include "ui/ResManager.h"
 
 namespace {
@@ -111,6 +112,8 @@ CVorbelParserMngr::~CVorbelParserMngr() {
 
 void CVorbelParserMngr::Clear() {
     m_layoutKept = false;
+    m_bidi = false;
+    m_joinedWidths.clear();
     m_runs.clear();
     m_styles.clear();
     m_runText.clear();
@@ -384,7 +387,38 @@ void CVorbelParserMngr::Parse() {
     m_runs.shrink_to_fit();
     m_styles.shrink_to_fit();
     m_runText.shrink_to_fit();
+    ResolveBidiLevels();
     m_parsed = 1;
+}
+
+void CVorbelParserMngr::ResolveBidiLevels() {
+    m_bidi = false;
+    // One character per run's character; a picture, button or emoticon stands in the text as an object would.
+    std::wstring text;
+    text.reserve(m_runs.size());
+    bool needed = false;
+    for (const tagBubbleRun& run : m_runs) {
+        const tagBubbleStyle& style = StyleOf(run);
+        if (style.IsObject() || style.isEmoticon) {
+            text += L'\uFFFC';
+            continue;
+        }
+        const std::wstring_view own = TextOf(run);
+        needed = needed || platform::JoinsNeighbours(static_cast<char32_t>(own.front())) ||
+                 platform::HasRightToLeft(own);
+        text += own;
+    }
+    if (!needed)
+        return;
+    std::vector<std::uint8_t> paragraphs;
+    const std::vector<std::uint8_t> levels = platform::BidiLevels(text, &paragraphs);
+    std::size_t at = 0;
+    for (tagBubbleRun& run : m_runs) {
+        const tagBubbleStyle& style = StyleOf(run);
+        run.bidi = static_cast<std::uint8_t>(std::min<int>(levels[at], 0x7F) | (paragraphs[at] & 1 ? 0x80 : 0));
+        at += style.IsObject() || style.isEmoticon ? 1 : TextOf(run).size();
+    }
+    m_bidi = true;
 }
 
 void CVorbelParserMngr::AddRun(const tagBubbleStyle& style, std::wstring_view text) {
@@ -764,10 +798,36 @@ int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& te
     return 1;
 }
 
+// The lines of a layout whose text is ordered by direction, and where each run stands in the text's own order.
+struct CVorbelParserMngr::BidiLines {
+    struct Line {
+        std::size_t start = 0, end = 0;
+        int top = 0, height = 0;
+        bool reordered = false;
+    };
+    std::vector<Line> lines;
+    std::vector<int> logicalLeft;      // per run
+    std::vector<std::uint8_t> levels;  // per run, after the line-end rule
+};
+
+namespace {
+
+// How many runs of a joining stretch are shaped at once: joining looks no further than a letter's neighbours, and a
+// stretch without a break (a very long word) costs what its pieces cost.
+constexpr std::size_t kJoinedPiece = 64;
+
+// How far a run moves the pen: an italic run's cell reaches 5 pixels further to the right.
+int AdvanceOf(const tagBubbleRun& run, const tagBubbleStyle& style) {
+    return run.rect.Width() - (style.italic && !style.IsObject() ? 5 : 0);
+}
+
+}  // namespace
+
 void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b) {
     m_layoutKept = false;
     // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
     DeleteFonts();
+    m_joinedWidths.clear();
     int minX = INT_MAX, maxX = INT_MIN;
     m_line = 1;
     m_labelCount = 0;
@@ -776,12 +836,21 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     bool previousRule = false;
     std::size_t lineStart = 0;
     bool anyCentred = false;
+    BidiLines bidi;
+    if (m_bidi) {
+        bidi.logicalLeft.resize(m_runs.size());
+        bidi.levels.resize(m_runs.size());
+    }
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         tagBubbleRun& placed = m_runs[index];
-        const CSize size = MeasureRun(dc, placed);
+        CSize size = MeasureRun(dc, placed);
+        const bool joining = m_bidi && Joining(index);
+        if (joining)
+            size.cx = JoinedWidth(dc, index, !JoinsPrevious(index));
         const tagBubbleStyle& run = m_styles[placed.style];
         const std::wstring_view text = TextOf(placed);
-        const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
+        int w = static_cast<int>(size.cx);
+        const int h = static_cast<int>(size.cy);
         placed.sequence = static_cast<std::uint16_t>(++sequence);
         const bool plain = !run.IsObject() && !run.isEmoticon;
         const bool newline = text == L"\n" && plain;
@@ -803,6 +872,14 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             }
         }
         if (brk || previousRule) {
+            if (m_bidi && index > lineStart) {
+                // A word cut by the line's end is shaped on each line as that line shows it.
+                if (joining && JoinsPrevious(index)) {
+                    ReshapeLineEnd(dc, lineStart, index);
+                    w = JoinedWidth(dc, index, true);
+                }
+                OrderLine(bidi, lineStart, index, penY, lineHeight);
+            }
             if (run.align == 2)
                 rightPen = penX = m_layoutRect.right;
             else
@@ -827,23 +904,20 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         previousRule = run.isRule != 0;
         if (run.imageAlign == L"center" && run.isImage)
             anyCentred = true;
-
-        // Selection marks.
-        const CRect& r = placed.rect;
-        int ax = a.x, ay = a.y, bx = b.x, by = b.y;
-        if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
-            std::swap(ax, bx);
-        if (*selection == 0 && !freeze) {
-            if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
-                *selection = 1;
-            placed.selected = static_cast<std::uint8_t>(*selection);
-        }
-        if (*selection == 1) {
-            if ((bx < r.left && by < r.bottom + 4) || by < r.top)
-                *selection = 0;
-            placed.selected = static_cast<std::uint8_t>(*selection);
-            if (Contains(r, bx, by))
-                *selection = 0;
+        // Where the text runs one way only, the runs stand in its order and are marked as they are placed.
+        if (!m_bidi)
+            MarkSelection(placed, placed.rect, a, b, selection, freeze);
+    }
+    if (m_bidi && lineStart < m_runs.size())
+        OrderLine(bidi, lineStart, m_runs.size(), penY, lineHeight);
+    if (m_bidi) {
+        // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
+        const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
+        for (std::size_t index = 0; index < m_runs.size(); ++index) {
+            tagBubbleRun& placed = m_runs[index];
+            const CRect logical(bidi.logicalLeft[index], placed.rect.top,
+                                bidi.logicalLeft[index] + placed.rect.Width(), placed.rect.bottom);
+            MarkSelection(placed, logical, la, lb, selection, freeze);
         }
     }
     for (auto& run : m_runs) {
@@ -865,6 +939,164 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     else
         m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, penY + lineHeight + 4);
     BuildHitAreas();
+}
+
+void CVorbelParserMngr::MarkSelection(tagBubbleRun& placed, const CRect& r, CPoint a, CPoint b, int* selection,
+                                      int freeze) {
+    int ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
+        std::swap(ax, bx);
+    if (*selection == 0 && !freeze) {
+        if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
+            *selection = 1;
+        placed.selected = static_cast<std::uint8_t>(*selection);
+    }
+    if (*selection == 1) {
+        if ((bx < r.left && by < r.bottom + 4) || by < r.top)
+            *selection = 0;
+        placed.selected = static_cast<std::uint8_t>(*selection);
+        if (Contains(r, bx, by))
+            *selection = 0;
+    }
+}
+
+// ---- Text that runs both ways ----
+
+bool CVorbelParserMngr::Joining(std::size_t index) const {
+    const tagBubbleRun& run = m_runs[index];
+    const tagBubbleStyle& style = StyleOf(run);
+    return !style.IsObject() && !style.isEmoticon && platform::JoinsNeighbours(static_cast<char32_t>(TextOf(run)[0]));
+}
+
+bool CVorbelParserMngr::JoinsPrevious(std::size_t index) const {
+    return index > 0 && m_runs[index].style == m_runs[index - 1].style && Joining(index) && Joining(index - 1);
+}
+
+std::vector<int> CVorbelParserMngr::MeasureJoined(CDC* dc, std::size_t from, std::size_t to, bool before,
+                                                  bool after) {
+    const std::size_t first = before ? from - 1 : from, last = after ? to + 1 : to;
+    std::wstring text;
+    std::vector<std::size_t> ends;  // where each run's text ends in the string
+    for (std::size_t k = first; k < last; ++k) {
+        text += TextOf(m_runs[k]);
+        ends.push_back(text.size());
+    }
+    std::vector<int> widths(to - from, 0);
+    std::vector<int> extents(text.size(), 0);
+    CFont* font = RunFont(dc, StyleOf(m_runs[from]));
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    SIZE whole{};
+    const bool measured = ::GetTextExtentExPointW(dc->GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), 0,
+                                                  nullptr, extents.data(), &whole) != FALSE;
+    if (old)
+        dc->SelectObject(old);
+    if (!measured)
+        return widths;
+    int previous = before ? extents[ends[0] - 1] : 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const int end = extents[ends[k - first] - 1];
+        widths[k - from] = std::max(0, end - previous);
+        previous = end;
+    }
+    return widths;
+}
+
+int CVorbelParserMngr::JoinedWidth(CDC* dc, std::size_t index, bool startsPiece) {
+    if (startsPiece || index < m_joinedFrom || index >= m_joinedFrom + m_joinedWidths.size()) {
+        std::size_t end = index + 1;
+        while (end < m_runs.size() && end - index < kJoinedPiece && JoinsPrevious(end))
+            ++end;
+        const bool before = !startsPiece && JoinsPrevious(index);
+        const bool after = end < m_runs.size() && JoinsPrevious(end);
+        m_joinedWidths = MeasureJoined(dc, index, end, before, after);
+        m_joinedFrom = index;
+    }
+    return m_joinedWidths[index - m_joinedFrom];
+}
+
+void CVorbelParserMngr::ReshapeLineEnd(CDC* dc, std::size_t lineStart, std::size_t end) {
+    std::size_t from = end - 1;
+    while (from > lineStart && JoinsPrevious(from))
+        --from;
+    const std::vector<int> widths = MeasureJoined(dc, from, end, false, false);
+    const tagBubbleStyle& style = StyleOf(m_runs[from]);
+    const int extra = style.italic ? 5 : 0;
+    int grown = 0;
+    for (std::size_t k = from; k < end; ++k)
+        grown += widths[k - from] - AdvanceOf(m_runs[k], style);
+    // A right-aligned line keeps its right end: what comes before the piece moves.
+    if (style.align == 2) {
+        for (std::size_t k = lineStart; k < from; ++k)
+            m_runs[k].rect.OffsetRect(-grown, 0);
+    }
+    int x = m_runs[from].rect.left - (style.align == 2 ? grown : 0);
+    for (std::size_t k = from; k < end; ++k) {
+        CRect& rect = m_runs[k].rect;
+        rect.left = x;
+        rect.right = x + widths[k - from] + extra;
+        x += widths[k - from];
+    }
+}
+
+void CVorbelParserMngr::OrderLine(BidiLines& bidi, std::size_t start, std::size_t end, int top, int height) {
+    const std::size_t count = end - start;
+    std::vector<char32_t> chars(count);
+    bool reordered = false;
+    for (std::size_t k = start; k < end; ++k) {
+        const tagBubbleRun& run = m_runs[k];
+        const tagBubbleStyle& style = StyleOf(run);
+        chars[k - start] = style.IsObject() || style.isEmoticon ? U'\uFFFC' : static_cast<char32_t>(TextOf(run)[0]);
+        bidi.levels[k] = static_cast<std::uint8_t>(run.Level());
+        bidi.logicalLeft[k] = run.rect.left;
+        reordered = reordered || run.Level() != 0;
+    }
+    bidi.lines.push_back(BidiLines::Line{start, end, top, height, reordered});
+    if (!reordered)
+        return;
+    // The line's own paragraph: a line starts with the separator that ends the paragraph before it.
+    const std::uint8_t paragraph = m_runs[end - 1].RightToLeftParagraph() ? 1 : 0;
+    platform::ResetLineEndLevels(chars.data(), bidi.levels.data() + start, count, paragraph);
+    const std::vector<int> order = platform::VisualOrder(bidi.levels.data() + start, count);
+    int x = INT_MAX;
+    for (std::size_t k = start; k < end; ++k)
+        x = std::min<int>(x, m_runs[k].rect.left);
+    for (const int i : order) {
+        tagBubbleRun& run = m_runs[start + static_cast<std::size_t>(i)];
+        const int advance = AdvanceOf(run, StyleOf(run));
+        run.rect.OffsetRect(x - run.rect.left, 0);
+        x += advance;
+    }
+}
+
+CPoint CVorbelParserMngr::LogicalPoint(const BidiLines& bidi, CPoint point) const {
+    for (const BidiLines::Line& line : bidi.lines) {
+        if (point.y < line.top || point.y >= line.top + line.height + 4)
+            continue;
+        if (!line.reordered || line.start == line.end)
+            return point;
+        int left = INT_MAX, right = INT_MIN, logicalLeft = INT_MAX, logicalRight = INT_MIN;
+        for (std::size_t k = line.start; k < line.end; ++k) {
+            const tagBubbleRun& run = m_runs[k];
+            const int advance = AdvanceOf(run, StyleOf(run));
+            left = std::min<int>(left, run.rect.left);
+            right = std::max<int>(right, run.rect.left + advance);
+            logicalLeft = std::min(logicalLeft, bidi.logicalLeft[k]);
+            logicalRight = std::max(logicalRight, bidi.logicalLeft[k] + advance);
+            if (advance > 0 && point.x >= run.rect.left && point.x < run.rect.left + advance) {
+                const int into = point.x - run.rect.left;
+                const int offset = bidi.levels[k] & 1 ? advance - 1 - into : into;
+                return CPoint(bidi.logicalLeft[k] + offset, point.y);
+            }
+        }
+        // Beside the line: its visual ends are its logical start and end, swapped in a right-to-left paragraph.
+        const bool rightToLeft = m_runs[line.end - 1].RightToLeftParagraph();
+        if (point.x < left)
+            return CPoint(rightToLeft ? logicalRight : point.x, point.y);
+        if (point.x >= right)
+            return CPoint(rightToLeft ? logicalLeft - 1 : point.x, point.y);
+        return point;
+    }
+    return point;
 }
 
 void CVorbelParserMngr::BuildHitAreas() {
@@ -972,6 +1204,29 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
             ++index;
             continue;
         }
+        if (m_bidi && ShapedText(run)) {
+            // Text that runs both ways goes out a stretch of one direction at a time, in the text's own order, so
+            // that the platform shapes and orders it as the line shows it.
+            const COLORREF color = StyleOf(run).GetTextColor(run.rect, m_hoverAreas);
+            std::size_t end = index + 1;
+            int direction = 0;  // 1 left to right, -1 right to left, 0 not known yet
+            for (; end < m_runs.size(); ++end) {
+                const tagBubbleRun& previous = m_runs[end - 1];
+                const tagBubbleRun& next = m_runs[end];
+                if (!ShapedText(next) || next.style != run.style || next.rect.top != run.rect.top ||
+                    StyleOf(next).GetTextColor(next.rect, m_hoverAreas) != color)
+                    break;
+                const int step = next.rect.left == previous.rect.right   ? 1
+                                 : next.rect.right == previous.rect.left ? -1
+                                                                         : 0;
+                if (step == 0 || (direction != 0 && step != direction))
+                    break;
+                direction = step;
+            }
+            PaintShaped(dc, index, end, direction < 0 || (direction == 0 && (run.Level() & 1)));
+            index = end;
+            continue;
+        }
         // Neighbouring characters of one look on one line go out together, each in its own cell.
         std::size_t end = index + 1;
         if (PlainCharacter(run)) {
@@ -1002,6 +1257,44 @@ bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
     return run.text > 0 && run.text != L'\r' && run.text != L'\n' && !run.selected && !style.IsObject() &&
            !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0;
+}
+
+bool CVorbelParserMngr::ShapedText(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    const std::wstring_view text = TextOf(run);
+    return text != L"\r" && text != L"\n" && !style.IsObject() && !style.isEmoticon && !style.italic &&
+           !style.hasBackground && style.align == 0;
+}
+
+void CVorbelParserMngr::PaintShaped(CDC* dc, std::size_t from, std::size_t to, bool rightToLeft) {
+    std::wstring text;
+    std::vector<INT> advances;
+    int left = INT_MAX;
+    for (std::size_t k = from; k < to; ++k) {
+        const tagBubbleRun& run = m_runs[k];
+        const std::wstring_view own = TextOf(run);
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            text += own[i] == L'\t' ? L' ' : own[i];
+            advances.push_back(i == 0 ? run.rect.Width() : 0);
+        }
+        left = std::min<int>(left, run.rect.left);
+    }
+    const tagBubbleRun& first = m_runs[from];
+    const tagBubbleStyle& style = StyleOf(first);
+    CFont* font = RunFont(dc, style);
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColor = dc->SetTextColor(style.GetTextColor(first.rect, m_hoverAreas));
+    dc->ExtTextOut(left, first.rect.top, rightToLeft ? ETO_RTLREADING : 0, nullptr, text.c_str(),
+                   static_cast<UINT>(text.size()), advances.data());
+    dc->SetTextColor(oldColor);
+    dc->SetBkMode(oldMode);
+    if (old)
+        dc->SelectObject(old);
+    for (std::size_t k = from; k < to; ++k) {
+        if (m_runs[k].selected)
+            dc->InvertRect(m_runs[k].rect);
+    }
 }
 
 void CVorbelParserMngr::PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,

@@ -83,6 +83,12 @@ struct tagBubbleRun {
     std::uint16_t line = 1;
     std::uint16_t sequence = 0;
     std::uint8_t selected = 0;
+    // The run's embedding level by the bidirectional algorithm (low 7 bits) and whether its paragraph runs right to
+    // left (the top bit); 0 in text that runs left to right throughout.
+    std::uint8_t bidi = 0;
+
+    int Level() const { return bidi & 0x7F; }
+    bool RightToLeftParagraph() const { return (bidi & 0x80) != 0; }
 };
 
 class CVorbelParserMngr {
@@ -178,11 +184,36 @@ public:
     CVorbelParserEmoticon m_emoticon;
 
 private:
+    struct BidiLines;
+
     void InitStyle(tagBubbleStyle& style) const;
     // mode 0: a tag token; 1: the rest of the source for a web address; 2: an emoticon candidate.
     int DispatchMarkupToken(std::wstring_view token, tagBubbleStyle& style, int mode);
     void Parse();
     void LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b);
+    // Resolves the runs' embedding levels once per parse, when the text holds anything that does not simply run
+    // left to right or that joins its neighbours.
+    void ResolveBidiLevels();
+    // Whether runs index - 1 and index are letters of one joining stretch: shaped together, in one look.
+    bool JoinsPrevious(std::size_t index) const;
+    bool Joining(std::size_t index) const;
+    // The width of a joining run as shaped among its neighbours; a piece starts at index when startsPiece (the
+    // stretch's or the line's first run), else the run before gives its context.
+    int JoinedWidth(CDC* dc, std::size_t index, bool startsPiece);
+    // Widths of runs [from, to) shaped as one string, with the run before and the run after as context when asked.
+    std::vector<int> MeasureJoined(CDC* dc, std::size_t from, std::size_t to, bool before, bool after);
+    // A line that ended before index inside a joining stretch: its last letters are shaped again without the next
+    // line's, and the line's runs placed again.
+    void ReshapeLineEnd(CDC* dc, std::size_t lineStart, std::size_t end);
+    // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
+    void OrderLine(BidiLines& lines, std::size_t start, std::size_t end, int top, int height);
+    // Marks the runs a drag from a to b covers; rect is where the run stands in the text's own order.
+    void MarkSelection(tagBubbleRun& placed, const CRect& rect, CPoint a, CPoint b, int* selection, int freeze);
+    // A point on a reordered line, moved to where the character under it stands in the text's own order.
+    CPoint LogicalPoint(const BidiLines& lines, CPoint point) const;
+    // The runs [from, to): text of one look, one line and one direction, shaped and drawn as one string.
+    void PaintShaped(CDC* dc, std::size_t from, std::size_t to, bool rightToLeft);
+    bool ShapedText(const tagBubbleRun& run) const;
     void BuildHitAreas();
     // Appends a run of the given text in the given style (shared with the last runs of the same look).
     void AddRun(const tagBubbleStyle& style, std::wstring_view text);
@@ -247,6 +278,11 @@ private:
     LOGFONTW m_baseFont{};
     bool m_haveBaseFont = false;
     int m_parsed = 0;
+    // The text holds right-to-left or joining characters: lines are ordered and joining stretches shaped.
+    bool m_bidi = false;
+    // Widths of joining runs [m_joinedFrom, m_joinedFrom + size) as last shaped.
+    std::size_t m_joinedFrom = 0;
+    std::vector<int> m_joinedWidths;
     // Set while the last layout may be moved for a paint; the DC font it was made with.
     bool m_layoutKept = false;
     LOGFONTW m_keptFont{};

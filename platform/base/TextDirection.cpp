@@ -1,0 +1,131 @@
+#include "platform/base/TextDirection.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct BidiClose {
+    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+};
+
+bool MovesDirection(char32_t c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool HasRightToLeft(std::wstring_view text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+        // Latin, Hangul and the other common scripts below the Hebrew block are answered without asking the library.
+        return static_cast<char32_t>(c) >= 0x0590 && MovesDirection(static_cast<char32_t>(c));
+    });
+}
+
+bool JoinsNeighbours(char32_t c) {
+    if (c < 0x0600)
+        return false;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE)) {
+        case U_JT_DUAL_JOINING:
+        case U_JT_RIGHT_JOINING:
+        case U_JT_LEFT_JOINING:
+        case U_JT_JOIN_CAUSING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::uint8_t>* paragraphLevels) {
+    std::vector<std::uint8_t> levels(text.size(), 0);
+    if (paragraphLevels)
+        paragraphLevels->assign(text.size(), 0);
+    if (text.empty())
+        return levels;
+    // The library reads UTF-16; each wide character keeps the position of its first unit.
+    std::u16string units;
+    std::vector<std::int32_t> at(text.size());
+    units.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        at[i] = static_cast<std::int32_t>(units.size());
+        const auto c = static_cast<char32_t>(text[i]);
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, BidiClose> bidi(ubidi_open());
+    if (!bidi)
+        return levels;
+    ubidi_setPara(bidi.get(), units.data(), static_cast<std::int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr,
+                  &status);
+    if (U_FAILURE(status))
+        return levels;
+    // The levels of a whole paragraph, before any line rule: the text is one line here only for the library.
+    const UBiDiLevel* resolved = ubidi_getLevels(bidi.get(), &status);
+    if (U_FAILURE(status) || !resolved)
+        return levels;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        levels[i] = resolved[at[i]];
+        if (paragraphLevels) {
+            UBiDiLevel paragraph = 0;
+            ubidi_getParagraph(bidi.get(), at[i], nullptr, nullptr, &paragraph, &status);
+            (*paragraphLevels)[i] = U_SUCCESS(status) ? paragraph : 0;
+            status = U_ZERO_ERROR;
+        }
+    }
+    return levels;
+}
+
+void ResetLineEndLevels(const char32_t* chars, std::uint8_t* levels, std::size_t count, std::uint8_t paragraphLevel) {
+    // Walking back from the end: a run of white space ends at the line's end or at a separator.
+    bool trailing = true;
+    for (std::size_t i = count; i-- > 0;) {
+        const UCharDirection direction = u_charDirection(static_cast<UChar32>(chars[i]));
+        if (direction == U_SEGMENT_SEPARATOR || direction == U_BLOCK_SEPARATOR) {
+            levels[i] = paragraphLevel;
+            trailing = true;
+        } else if (direction == U_WHITE_SPACE_NEUTRAL || direction == U_LEFT_TO_RIGHT_ISOLATE ||
+                   direction == U_RIGHT_TO_LEFT_ISOLATE || direction == U_FIRST_STRONG_ISOLATE ||
+                   direction == U_POP_DIRECTIONAL_ISOLATE || direction == U_BOUNDARY_NEUTRAL) {
+            if (trailing)
+                levels[i] = paragraphLevel;
+        } else {
+            trailing = false;
+        }
+    }
+}
+
+std::vector<int> VisualOrder(const std::uint8_t* levels, std::size_t count) {
+    std::vector<int> order(count);
+    if (count == 0)
+        return order;
+    ubidi_reorderVisual(levels, static_cast<std::int32_t>(count), order.data());
+    return order;
+}
+
+}  // namespace platform

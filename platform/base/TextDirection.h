@@ -1,0 +1,36 @@
+// Which way text runs: the Unicode bidirectional algorithm (from the Unicode library), for text the program lays out
+// itself a character at a time. Levels are resolved once for a whole text; the order of each line is found after the
+// text is broken into lines, because the line rules depend on where a line ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Whether the text holds anything that can make it run other than left to right: a right-to-left letter or Arabic
+// digit, or a directional control. Read per character (a wide character is a code point here).
+bool HasRightToLeft(std::wstring_view text);
+
+// Whether the character joins its neighbours when shaped (Arabic, Syriac, N'Ko, Mongolian, Adlam, ... and the
+// join-causing tatweel), so that its form, and width, depend on the letters around it.
+bool JoinsNeighbours(char32_t c);
+
+// The embedding level of each character of the text, by the algorithm's rules up to the resolution of implicit levels
+// (before any line is cut). Each paragraph (a paragraph separator such as '\n' ends one) takes its direction from its
+// first strong character, left to right when it has none, as the toolkit decides a paragraph's direction.
+// paragraphLevels, when given, receives for each character the level of its paragraph (0 or 1). Text the library
+// cannot take (far too long, say) comes back all left to right.
+std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::uint8_t>* paragraphLevels = nullptr);
+
+// The line rule for the end of a line: white space and isolate controls at the end of a line, and before a tab or
+// a paragraph separator, take the paragraph's level; so do tabs and separators themselves. chars[i] is the first
+// character of the line's i-th item, levels[i] its level, changed in place.
+void ResetLineEndLevels(const char32_t* chars, std::uint8_t* levels, std::size_t count, std::uint8_t paragraphLevel);
+
+// The visual order of a line's items from their levels: the i-th item from the left is item order[i].
+std::vector<int> VisualOrder(const std::uint8_t* levels, std::size_t count);
+
+}  // namespace platform

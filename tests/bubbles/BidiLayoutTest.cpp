@@ -1,0 +1,288 @@
+// Bubble lines in right-to-left scripts and in lines that mix directions: each line's runs stand in the visual order
+// the toolkit draws the same text in, joining letters are shaped together, and a drag selects the characters between
+// its ends in the order they were written.
+#include <gtest/gtest.h>
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include "tests/bubbles/BubbleTestSupport.h"
+#include "tests/support/WindowTesting.h"
+
+using namespace bubble_testing;
+
+namespace {
+
+const CPoint kNoPoint(10000000, 10000000);
+
+int Gray(QRgb p) {
+    return qGray(p);
+}
+
+// Ink of one image that has no ink of the other within a pixel to either side on its row, counted both ways: a glyph
+// moved by less than a pixel still matches, a letter in another place does not.
+int UnmatchedInk(const QImage& a, const QImage& b) {
+    int unmatched = 0;
+    for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        for (int y = 0; y < one->height(); ++y) {
+            for (int x = 0; x < one->width(); ++x) {
+                if (Gray(one->pixel(x, y)) >= 96)
+                    continue;
+                bool found = false;
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int ox = x + dx;
+                    found = ox >= 0 && ox < other->width() && Gray(other->pixel(ox, y)) < 176;
+                }
+                unmatched += !found;
+            }
+        }
+    }
+    return unmatched;
+}
+
+int Ink(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += Gray(image.pixel(x, y)) < 96;
+    return n;
+}
+
+// The columns from the first to the last one with ink.
+std::pair<int, int> InkColumns(const QImage& image) {
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (Gray(image.pixel(x, y)) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The line as the toolkit draws it from the box's left edge, in the bubble's font.
+QImage ToolkitLine(const QFont& font, const QString& text, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(0, QFontMetrics(font).ascent()), text);
+    return image;
+}
+
+struct Painted {
+    std::unique_ptr<CBubbleTextBlock> block;
+    QImage image;
+};
+
+Painted Paint(MemoryDc& dc, const std::wstring& text, int width, const QString& grabName = QString()) {
+    Painted painted{LayOut(dc, text, width), QImage()};
+    dc->FillSolidRect(CRect(0, 0, 800, 600), RGB(255, 255, 255));
+    CRect rect(0, 0, width, 0);
+    int selection = 0;
+    painted.block->Render(dc.Get(), &rect, &selection, 0, 0, kNoPoint, kNoPoint);
+    painted.image = dc.Image().copy(0, 0, width, painted.block->Bounds().bottom + 4);
+    if (!grabName.isEmpty())
+        testing_support::SaveGrab(painted.image, grabName);
+    return painted;
+}
+
+// The runs of a line in the text's own order, as text.
+std::wstring LineText(const CBubbleTextBlock& block, int line) {
+    std::wstring text;
+    for (const tagBubbleRun& run : block.Runs()) {
+        if (run.line == line)
+            text += block.TextOf(run);
+    }
+    return text;
+}
+
+const tagBubbleRun* RunAt(const CBubbleTextBlock& block, std::size_t at) {
+    return at < block.Runs().size() ? &block.Runs()[at] : nullptr;
+}
+
+CPoint Middle(const CRect& rect) {
+    return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+}  // namespace
+
+// Each line is painted where the toolkit draws the same text in the same font: the same ink in the same places, the
+// same width, and each character's cell where the toolkit puts that character.
+TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"},
+        {"Hebrew with a final letter", L"\u05D0\u05D1\u05D2\u05D3\u05DA"},
+        {"Hebrew with digits", L"\u05E9\u05DC\u05D5\u05DD 123 \u05E2\u05D5\u05DC\u05DD"},
+        {"Arabic", L"\u0627\u0628\u062A \u062B\u062C\u062D\u062E"},
+        {"an Arabic word", L"\u0644\u0628\u0646"},
+        {"Persian", L"\u0633\u0644\u0627\u0645 \u062F\u0648\u0633\u062A \u0645\u0646"},
+        {"Urdu", L"\u0622\u067E \u06A9\u06CC\u0633\u06D2 \u06C1\u06CC\u06BA"},
+        {"a Hebrew word in a Latin line", L"xx \u05D0\u05D1\u05D2\u05D3\u05DA ok"},
+        {"a Latin word in an Arabic line", L"\u0645\u0631\u062D\u0628\u0627 hello \u0639\u0627\u0644\u0645"},
+        {"Arabic with an emoji", L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+    };
+    MemoryDc dc;
+    const QFont font = dc.Font();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Painted painted = Paint(dc, c.text, 400, QStringLiteral("bubble-bidi-%1").arg(QString::fromLatin1(c.name)));
+        ASSERT_EQ(LineText(*painted.block, 2), L"") << "one line";
+        const QString text = QString::fromStdWString(c.text);
+        const QImage toolkit = ToolkitLine(font, text, painted.image.size());
+        const int ink = Ink(toolkit);
+        EXPECT_LE(UnmatchedInk(painted.image, toolkit), std::max(4, ink / 25)) << "of " << ink << " ink pixels";
+        const auto [first, last] = InkColumns(painted.image);
+        const auto [toolkitFirst, toolkitLast] = InkColumns(toolkit);
+        EXPECT_NEAR(first, toolkitFirst, 1);
+        EXPECT_NEAR(last, toolkitLast, 1);
+
+        // Each character's cell stands where the toolkit lays that character's glyphs out.
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int at = 0;
+        for (const tagBubbleRun& run : painted.block->Runs()) {
+            const int length = static_cast<int>(QString::fromStdWString(std::wstring(painted.block->TextOf(run))).size());
+            qreal left = 1e9, right = -1e9;
+            for (const QGlyphRun& glyphs : layout.glyphRuns(at, length)) {
+                const QList<QPointF> advances = glyphs.rawFont().advancesForGlyphIndexes(glyphs.glyphIndexes());
+                for (qsizetype g = 0; g < glyphs.positions().size(); ++g) {
+                    left = std::min(left, glyphs.positions()[g].x());
+                    right = std::max(right, glyphs.positions()[g].x() + advances[g].x());
+                }
+            }
+            if (right > left && run.rect.Width() > 0) {
+                EXPECT_NEAR(run.rect.left, left, 1.5) << "character " << at;
+                EXPECT_NEAR(run.rect.right, right, 1.5) << "character " << at;
+            }
+            at += length;
+        }
+    }
+}
+
+// Text that runs left to right throughout keeps its cells as before: each character as wide as it is alone, one
+// after the other in the order written.
+TEST(BubbleBidi, LeftToRightLinesKeepTheirCells) {
+    MemoryDc dc;
+    for (const std::wstring text : {L"hello world", L"\uC548\uB155\uD558\uC138\uC694 \uC5EC\uB7EC\uBD84"}) {
+        auto block = LayOut(dc, text);
+        int x = 0;
+        for (const tagBubbleRun& run : block->Runs()) {
+            EXPECT_EQ(run.rect.left, x);
+            EXPECT_EQ(run.rect.Width(), dc.Extent(std::wstring(block->TextOf(run))).cx);
+            x = run.rect.right;
+        }
+    }
+}
+
+// A right-to-left paragraph broken over lines keeps each line in its visual order, and a word cut by the line's end
+// is shaped on each line as that line shows it.
+TEST(BubbleBidi, EachLineOfABrokenParagraphIsInVisualOrder) {
+    MemoryDc dc;
+    const QFont font = dc.Font();
+    const std::pair<const char*, std::wstring> cases[] = {
+        {"Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D8\u05D5\u05D1 \u05DE\u05D0\u05D5\u05D3"},
+        {"Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0627\u0644\u0643\u0628\u064A\u0631"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        // Narrow enough for three or four lines, the cuts falling inside words.
+        const int width = dc.Extent(text).cx / 3;
+        const Painted painted = Paint(dc, text, width, QStringLiteral("bubble-bidi-broken-%1").arg(QString::fromLatin1(name)));
+        const int lines = painted.block->Runs().back().line;
+        ASSERT_GE(lines, 3);
+        for (int line = 1; line <= lines; ++line) {
+            SCOPED_TRACE(line);
+            // Each line as the toolkit draws that line's text alone.
+            const CRect band(0, painted.block->Runs()[0].rect.top, width, 0);
+            int top = 0, bottom = 0;
+            for (const tagBubbleRun& run : painted.block->Runs()) {
+                if (run.line == line) {
+                    top = run.rect.top;
+                    bottom = run.rect.bottom;
+                }
+            }
+            const QImage drawn = painted.image.copy(0, top, width, bottom - top);
+            const QString shown = QString::fromStdWString(LineText(*painted.block, line));
+            const QImage toolkit = ToolkitLine(font, shown, drawn.size());
+            EXPECT_LE(UnmatchedInk(drawn, toolkit), std::max(4, Ink(toolkit) / 25)) << shown.toStdString();
+        }
+    }
+}
+
+// A drag over right-to-left text selects the characters between the places it starts and ends on screen, and copies
+// them in the order they were written, whichever way the drag goes.
+TEST(BubbleBidi, ADragSelectsTheCharactersBetweenItsEnds) {
+    MemoryDc dc;
+    // "one two three" in Arabic, and a line that mixes a Latin word into Hebrew.
+    const std::wstring arabic = L"\u0648\u0627\u062D\u062F \u0627\u062B\u0646\u0627\u0646 \u062B\u0644\u0627\u062B\u0629";
+    const std::wstring mixed = L"\u05D0\u05D1\u05D2 abc \u05D3\u05D4\u05D5";
+    struct Case {
+        const std::wstring* text;
+        std::size_t from, to;  // the characters (runs) the drag starts and ends on
+        std::wstring selected;
+    };
+    const Case cases[] = {
+        {&arabic, 0, 9, arabic.substr(0, 10)},   // the first two words, from the first letter to the last of them
+        {&arabic, 9, 0, arabic.substr(0, 10)},   // the same, dragged the other way
+        {&arabic, 5, 15, arabic.substr(5, 11)},  // the last two words
+        {&mixed, 1, 5, mixed.substr(1, 5)},      // from a Hebrew letter into the Latin word
+        {&mixed, 9, 2, mixed.substr(2, 8)},      // from the last Hebrew word back over the Latin one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        auto block = LayOut(dc, *c.text);
+        block->m_selectable = 1;
+        const tagBubbleRun* from = RunAt(*block, c.from);
+        const tagBubbleRun* to = RunAt(*block, c.to);
+        ASSERT_TRUE(from && to);
+        // The drag starts and ends inside the characters' cells, at their middles.
+        CRect rect(0, 0, 400, 0);
+        int selection = 0;
+        block->Render(dc.Get(), &rect, &selection, 0, 0, Middle(from->rect), Middle(to->rect));
+        EXPECT_EQ(block->GetSelectedText(), c.selected);
+        EXPECT_EQ(selection, 0);
+    }
+    // The selected characters are the ones drawn inverted: the cells of the first two Arabic words, and no other.
+    auto block = LayOut(dc, arabic);
+    block->m_selectable = 1;
+    CRect rect(0, 0, 400, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 0, Middle(block->Runs()[0].rect), Middle(block->Runs()[9].rect));
+    for (std::size_t k = 0; k < block->Runs().size(); ++k)
+        EXPECT_EQ(block->Runs()[k].selected != 0, k <= 9) << k;
+}
+
+// Emoticons and pictures take the place the algorithm gives them among right-to-left words.
+TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
+    MemoryDc dc;
+    PictureFolder folder;
+    CVorbelListCtrl::ReleaseSharedCaches();
+    ASSERT_EQ(CVorbelListCtrl::RegisterEmoticon(L"(smile)", folder.Png("smile.png", 27, 27, 0xFFFFD000).c_str()), 1);
+    // Arabic, an emoticon, Arabic: read from the right, the first word, the emoticon, the second word.
+    auto block = LayOut(dc, L"\u0645\u0631\u062D\u0628\u0627 (smile) \u0639\u0627\u0644\u0645");
+    const auto& runs = block->Runs();
+    ASSERT_EQ(runs.size(), 12u);
+    ASSERT_TRUE(block->StyleOf(runs[6]).isEmoticon);
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_GE(runs[k].rect.left, runs[6].rect.right) << "the first word stands right of the emoticon";
+    for (std::size_t k = 8; k < runs.size(); ++k)
+        EXPECT_LE(runs[k].rect.right, runs[6].rect.left) << "the second word stands left of it";
+    EXPECT_EQ(block->Bounds().left, 0) << "the bubble keeps its alignment";
+    block->SelectAllRuns();
+    EXPECT_EQ(block->GetSelectedText(), L"\u0645\u0631\u062D\u0628\u0627 (smile) \u0639\u0627\u0644\u0645");
+    CVorbelListCtrl::ReleaseSharedCaches();
+}
