@@ -137,7 +137,7 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
     const QFont font = dc.Font();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Painted painted = Paint(dc, c.text, 400, QStringLiteral("bubble-bidi-%1").arg(QString::fromLatin1(c.name)));
+        const Painted painted = Paint(dc, c.text, 400, QStringLiteral("bubble-bidi-%1").arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
         ASSERT_EQ(LineText(*painted.block, 2), L"") << "one line";
         const QString text = QString::fromStdWString(c.text);
         const QImage toolkit = ToolkitLine(font, text, painted.image.size());
