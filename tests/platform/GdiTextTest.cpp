@@ -692,8 +692,8 @@ QString FamilyDrawing(const QFont& font, const QString& character) {
 // its own cell and looks there as the toolkit draws it alone, whichever font draws it.
 TEST(GdiText, LettersFromAFallbackFontStandInTheirOwnCells) {
     const std::pair<const char*, std::wstring> words[] = {
-        {"Polish", L"Zażółć gęślą jaźń"}, {"Vietnamese", L"Tiếng Việt"},  {"Turkish", L"İstanbul"},
-        {"Ukrainian", L"їжак"},           {"Czech", L"Příliš žluťoučký"},
+        {"Polish", L"Zażółć gęślą jaźń"}, {"Vietnamese", L"Tiếng Việt"},  {"Turkish", L"İstanbul Beşiktaş"},
+        {"Ukrainian", L"їжак Україна"},   {"Czech", L"Příliš žluťoučký"},
     };
     constexpr int kRow = 28;
     Canvas canvas(320, kRow * int(std::size(words)) + 8);
@@ -709,7 +709,7 @@ TEST(GdiText, LettersFromAFallbackFontStandInTheirOwnCells) {
         QStringList fallbacks;
         for (const wchar_t c : word) {
             const QString family = FamilyDrawing(f, QString(QChar(char16_t(c))));
-            if (family != face && !fallbacks.contains(family))
+            if (family.compare(face, Qt::CaseInsensitive) != 0 && !fallbacks.contains(family))
                 fallbacks << family;
         }
         SCOPED_TRACE(testing::Message() << language << " in " << face.toStdString() << ", which falls back to "
