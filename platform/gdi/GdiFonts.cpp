@@ -208,7 +208,7 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
         // Extents are logical: each grows by the width of the cluster its character ends, shaped in its run, so a
         // right-to-left text is measured from its first character as a left-to-right one is. The characters of a
         // cluster before its last take the extent before it.
-        const VisualLine line(font, s, -1);
+        const VisualLine line(font, s, -1, VisualLine::Use::Measure);
         const std::vector<qsizetype>& ends = line.Ends();
         const std::vector<int> extents = line.Extents();
         std::size_t cluster = 0;

@@ -188,7 +188,7 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
 // each run of one direction shaped as one: the way the desktop draws a line that holds right-to-left text.
 void DrawVisualText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top, bool rightToLeft) {
     const QFont& font = CurrentFont(dc);
-    const platform::detail::VisualLine line(font, text, rightToLeft ? 1 : 0);
+    const VisualLine line(font, text, rightToLeft ? 1 : 0, VisualLine::Use::Draw);
     std::vector<int> cells;
     cells.reserve(line.Ends().size());
     qsizetype from = 0;

@@ -93,7 +93,7 @@ bool ReadsRightToLeft(char32_t c) {
     }
 }
 
-VisualLine::VisualLine(const QFont& font, const QString& text, int paragraphLevel) : m_font(font) {
+VisualLine::VisualLine(const QFont& font, const QString& text, int paragraphLevel, Use use) : m_font(font), m_use(use) {
     for (const std::size_t end : GraphemeEndsUtf16(
              std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))))
         m_ends.push_back(qsizetype(end));
@@ -164,6 +164,8 @@ void VisualLine::Shape(const QString& text, std::size_t first, std::size_t last,
         const qreal shapedLeft = std::min(edge, next);
         const qreal width = std::abs(next - edge);
         edge = next;
+        if (m_use == Use::Measure)
+            glyphs.clear();
         for (QGlyphRun& run : glyphs) {
             // The lines are drawn along stretches of one font, not under each cluster on its own.
             run.setUnderline(false);

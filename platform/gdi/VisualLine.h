@@ -22,8 +22,10 @@ bool ReadsRightToLeft(char32_t c);
 
 class VisualLine {
 public:
-    // paragraphLevel: 0 left to right, 1 right to left, -1 the direction of the first strong character.
-    VisualLine(const QFont& font, const QString& text, int paragraphLevel);
+    // paragraphLevel: 0 left to right, 1 right to left, -1 the direction of the first strong character. A line only
+    // measured keeps no glyphs.
+    enum class Use { Measure, Draw };
+    VisualLine(const QFont& font, const QString& text, int paragraphLevel, Use use);
 
     // The ends of the grapheme clusters in UTF-16 units, in the text's order.
     const std::vector<qsizetype>& Ends() const { return m_ends; }
@@ -52,6 +54,7 @@ private:
     qsizetype Start(std::size_t cluster) const { return cluster == 0 ? 0 : m_ends[cluster - 1]; }
 
     QFont m_font;
+    Use m_use;
     std::vector<qsizetype> m_ends;
     std::vector<unsigned char> m_levels;  // of each cluster
     std::vector<std::size_t> m_visual;    // the clusters from left to right

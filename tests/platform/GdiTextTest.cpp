@@ -740,6 +740,13 @@ TEST(GdiText, LettersFromAFallbackFontStandInTheirOwnCells) {
     EXPECT_TRUE(canvas.Image().convertToFormat(QImage::Format_RGB32) == expected);
 }
 
+std::wstring Repeated(const std::wstring& piece, int times) {
+    std::wstring text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 // Lines that hold right-to-left text, as bubbles hold them, in the bubble's face.
 struct DirectedLine {
     const char* name;
@@ -755,6 +762,8 @@ const DirectedLine kDirectedLines[] = {
     {"Hebrew with digits", L"שנת 2024 היא", 0},
     {"a Hebrew word in a Latin line", L"xx אבגדך ok", 0},
     {"a Latin word in Arabic, read right to left", L"مرحبا Vorbel بكم", ETO_RTLREADING},
+    {"Arabic with an emoji", L"مرحبا \U0001F600 بكم", 0},
+    {"a long Arabic line", Repeated(L"مرحبا بكم ", 30) + L"مرحبا", 0},
 };
 
 // Drawn with the advances its extents give, such a line looks exactly as the toolkit draws the same text in the same
@@ -762,7 +771,7 @@ const DirectedLine kDirectedLines[] = {
 TEST(GdiText, RightToLeftLinesDrawnWithTheirExtentsLookAsTheToolkitDrawsThem) {
     constexpr int kRow = 30;
     for (const bool lined : {false, true}) {
-        Canvas canvas(240, kRow * int(std::size(kDirectedLines)) + 8);
+        Canvas canvas(2400, kRow * int(std::size(kDirectedLines)) + 8);
         FontScope font(canvas.dc, L"돋움", -16, FW_NORMAL, lined);
         SetBkMode(canvas.dc, TRANSPARENT);
         const QFont& f = font.Font();
@@ -798,6 +807,39 @@ TEST(GdiText, RightToLeftLinesDrawnWithTheirExtentsLookAsTheToolkitDrawsThem) {
         EXPECT_TRUE(canvas.Image().convertToFormat(QImage::Format_RGB32) == expected);
         expected.save(QStringLiteral(VORBEL_TEST_OUTPUT_DIR "/gdi-right-to-left-lines%1-toolkit.png")
                           .arg(lined ? QStringLiteral("-lined") : QString()));
+    }
+}
+
+// Text from outside reaches these paths as it comes: halves of characters, values that are no character, direction
+// controls with nothing to direct, marks with no letter, a right-to-left word longer than any line. It is measured
+// with extents that never fall and drawn with them without harm.
+TEST(GdiText, OddRightToLeftTextIsMeasuredAndDrawnWithoutHarm) {
+    const std::pair<const char*, std::wstring> texts[] = {
+        {"halves of characters", std::wstring(L"\u05D0") + wchar_t(0xD800) + L"\u05D1" + wchar_t(0xDC00)},
+        {"values that are no character", std::wstring(L"\u05E9\u05DC") + wchar_t(0x110000) + wchar_t(-1)},
+        {"direction controls alone", L"\u202E\u202B\u202C\u2067\u2069"},
+        {"an override over Latin", L"\u202Eabc\u202C def"},
+        {"marks with no letter", L"\u064B\u0651\u0650 \u05B0"},
+        {"a long unbroken word", Repeated(L"\u0645\u0631", 2000)},
+    };
+    Canvas canvas(200, 30);
+    FontScope font(canvas.dc, L"돋움", -16);
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        const int count = int(text.size());
+        std::vector<int> extents(text.size(), 0);
+        SIZE size{};
+        int fit = -1;
+        ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, text.c_str(), count, 50, &fit, extents.data(), &size));
+        EXPECT_GE(fit, 0);
+        EXPECT_LE(fit, count);
+        std::vector<INT> dx(text.size());
+        for (std::size_t i = 0; i < dx.size(); ++i) {
+            dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+            EXPECT_GE(dx[i], 0) << "character " << i;
+        }
+        for (const UINT options : {UINT(0), UINT(ETO_RTLREADING)})
+            EXPECT_TRUE(ExtTextOutW(canvas.dc, 4, 4, options, nullptr, text.c_str(), UINT(count), dx.data()));
     }
 }
 
