@@ -13,6 +13,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/TextShaper.h"
+#include "platform/gdi/VisualLine.h"
 
 using namespace platform::detail;
 
@@ -196,25 +197,47 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
     const QFont& font = CurrentFont(dc);
     QFontMetrics fm(font);
     const QString s = QString::fromWCharArray(text, count);
-    // Positions are read per wide character; characters outside the basic plane take two UTF-16 units.
-    QTextLayout layout(s, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e9);
-    layout.endLayout();
     int fitted = 0;
-    qsizetype unit = 0;
-    for (int i = 0; i < count; ++i) {
-        unit += (static_cast<char32_t>(text[i]) > 0xFFFF) ? 2 : 1;
-        const int x = line.isValid() ? static_cast<int>(std::lround(line.cursorToX(static_cast<int>(unit)))) : 0;
+    const auto extentAt = [&](int i, int x) {
         if (dx)
             dx[i] = x;
         if (x <= maxExtent && fitted == i)
             fitted = i + 1;
+    };
+    if (std::any_of(text, text + count, [](wchar_t c) { return ReadsRightToLeft(char32_t(c)); })) {
+        // Extents are logical: each grows by the width of the cluster its character ends, shaped in its run, so a
+        // right-to-left text is measured from its first character as a left-to-right one is. The characters of a
+        // cluster before its last take the extent before it.
+        const VisualLine line(font, s, -1, VisualLine::Use::Measure);
+        const std::vector<qsizetype>& ends = line.Ends();
+        const std::vector<int> extents = line.Extents();
+        std::size_t cluster = 0;
+        qsizetype unit = 0;
+        for (int i = 0; i < count; ++i) {
+            // A wide character that is no character on its own stands for itself in one unit.
+            const char32_t c = char32_t(text[i]);
+            unit += c > 0xFFFF && c <= 0x10FFFF ? 2 : 1;
+            while (cluster < ends.size() && ends[cluster] < unit)
+                ++cluster;
+            const bool endsCluster = cluster < ends.size() && ends[cluster] == unit;
+            extentAt(i, extents[std::min(cluster + (endsCluster ? 1 : 0), extents.size() - 1)]);
+        }
+    } else {
+        // Positions are read per wide character; characters outside the basic plane take two UTF-16 units.
+        QTextLayout layout(s, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e9);
+        layout.endLayout();
+        qsizetype unit = 0;
+        for (int i = 0; i < count; ++i) {
+            unit += (static_cast<char32_t>(text[i]) > 0xFFFF) ? 2 : 1;
+            extentAt(i, line.isValid() ? static_cast<int>(std::lround(line.cursorToX(static_cast<int>(unit)))) : 0);
+        }
     }
     if (fit)
         *fit = fitted;

@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/TextShaper.h"
+#include "platform/gdi/VisualLine.h"
 #include "platform/base/TextBoundaries.h"
 
 using namespace platform::detail;
@@ -23,7 +24,7 @@ int AdvanceOf(HDC dc, const QFontMetrics& fm, const QString& text) {
 }  // namespace
 
 QRect platform::detail::DrawTextRun(HDC dc, QPainter& p, const QString& text, int left, int top, bool fillBackground,
-                                   int knownWidth) {
+                                    int knownWidth) {
     QFontMetrics fm(CurrentFont(dc));
     const QRect cell(left, top, knownWidth >= 0 ? knownWidth : AdvanceOf(dc, fm, text), fm.ascent() + fm.descent());
     if (fillBackground && !cell.isEmpty())
@@ -60,14 +61,20 @@ QPoint CellOrigin(HDC dc, int x, int y, int width) {
     return QPoint(left, top);
 }
 
-// A character that is drawn on its own the way it would be drawn among others of its script: left to right, one
-// UTF-16 unit, no mark that joins the one before.
-bool PlainCharacter(QChar c) {
-    const QChar::Direction direction = c.direction();
-    return !c.isSurrogate() && direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirAN &&
-           c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing &&
-           c.category() != QChar::Mark_SpacingCombining && c.category() != QChar::Other_Format;
+// A character that is drawn on its own the way it would be drawn among others of its script: left to right, read as
+// a whole code point, no mark that joins the one before, nothing that is not a character on its own.
+bool PlainCharacter(char32_t c) {
+    const QChar::Direction direction = QChar::direction(c);
+    const QChar::Category category = QChar::category(c);
+    return direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirAN &&
+           category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing &&
+           category != QChar::Mark_SpacingCombining && category != QChar::Other_Format &&
+           category != QChar::Other_Surrogate;
 }
+
+// Plain characters shaped together stay at most this many to a stretch: where their glyphs come from several fonts,
+// each font's run is asked back by its characters, which costs what the stretch holds.
+constexpr std::size_t kLongestStretch = 256;
 
 // Characters at the given advances from the cell at (left, top), a grapheme cluster at a time: a cluster is shaped
 // whole and drawn where its first unit goes, and its advance is the sum of its units'. Neighbouring clusters of one
@@ -85,9 +92,16 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     // A cluster of one unit, a character drawn on its own as among others of its script.
     const auto plainAt = [&](std::size_t cluster) {
         const qsizetype start = cluster == 0 ? 0 : qsizetype(ends[cluster - 1]);
-        return qsizetype(ends[cluster]) == start + 1 && PlainCharacter(text[start]) && text[start] != QLatin1Char(' ');
+        return qsizetype(ends[cluster]) == start + 1 && PlainCharacter(text[start].unicode()) &&
+               text[start] != QLatin1Char(' ');
     };
     bool penSet = false;
+    const auto setPen = [&] {
+        if (!penSet) {
+            p.setPen(ToQColor(dc->state.textColor));
+            penSet = true;
+        }
+    };
     int x = left;
     std::size_t cluster = 0;
     while (cluster < ends.size()) {
@@ -101,43 +115,68 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
         std::size_t last = cluster + 1;  // one past the stretch's last cluster
         if (plainAt(cluster)) {
             const QChar::Script script = text[start].script();
-            while (last < ends.size() && plainAt(last) && text[qsizetype(ends[last - 1])].script() == script)
+            while (last < ends.size() && last - cluster < kLongestStretch && plainAt(last) &&
+                   text[qsizetype(ends[last - 1])].script() == script)
                 ++last;
         }
         const qsizetype end = qsizetype(ends[last - 1]);
-        bool drawn = false;
+        // A stretch's characters are its units, one cluster each. Its glyphs are drawn at their cells: all of them
+        // (whole), or with more than one run those whose unit k has drawn[k].
+        bool whole = false;
+        std::vector<bool> drawn;
         if (last - cluster > 1 && !lines) {
             QTextLayout layout(text.mid(start, end - start), font);
             layout.beginLayout();
-            layout.createLine();
+            QTextLine line = layout.createLine();
             layout.endLayout();
-            QList<QGlyphRun> runs = layout.glyphRuns();
+            // The line's runs stand in the order they are drawn, which in a left-to-right stretch is the text's. A
+            // run holds the glyphs of one font; the layout's own list would gather each font's glyphs into one run.
+            const QList<QGlyphRun> runs = line.glyphRuns();
             qsizetype glyphs = 0;
             for (const QGlyphRun& run : runs)
                 glyphs += run.glyphIndexes().size();
-            if (glyphs == end - start) {
-                if (!penSet) {
-                    p.setPen(ToQColor(dc->state.textColor));
-                    penSet = true;
-                }
+            if (glyphs == end - start && runs.size() == 1) {
+                QGlyphRun run = runs.front();
+                QList<QPointF> positions;
+                positions.reserve(glyphs);
                 int cx = x;
-                qsizetype k = start;
-                for (QGlyphRun& run : runs) {
-                    QList<QPointF> positions;
-                    positions.reserve(run.glyphIndexes().size());
-                    for (qsizetype g = 0; g < run.glyphIndexes().size(); ++g) {
-                        positions.append(QPointF(cx, baseline));
-                        cx += dx[k++];
-                    }
-                    run.setPositions(positions);
-                    p.drawGlyphRun(QPointF(0, 0), run);
+                for (qsizetype k = start; k < end; ++k) {
+                    positions.append(QPointF(cx, baseline));
+                    cx += dx[k];
                 }
-                drawn = true;
+                setPen();
+                run.setPositions(positions);
+                p.drawGlyphRun(QPointF(0, 0), run);
+                whole = true;
+            } else if (glyphs == end - start) {
+                drawn.assign(std::size_t(end - start), false);
+                int cx = x;
+                qsizetype k = 0;
+                for (QGlyphRun run : runs) {
+                    const qsizetype count = run.glyphIndexes().size();
+                    // Where letters come from more than one font, a run is drawn at its characters' cells only when
+                    // those characters give exactly its glyphs; else they are drawn one at a time.
+                    const QList<QGlyphRun> asked = line.glyphRuns(int(k), int(count));
+                    const bool own = asked.size() == 1 && asked.front().rawFont() == run.rawFont() &&
+                                     asked.front().glyphIndexes() == run.glyphIndexes();
+                    QList<QPointF> positions;
+                    positions.reserve(count);
+                    for (qsizetype g = 0; g < count; ++g) {
+                        positions.append(QPointF(cx, baseline));
+                        drawn[std::size_t(k)] = own;
+                        cx += dx[start + k++];
+                    }
+                    if (own) {
+                        setPen();
+                        run.setPositions(positions);
+                        p.drawGlyphRun(QPointF(0, 0), run);
+                    }
+                }
             }
         }
         for (qsizetype from = start; cluster < last; ++cluster) {
             const qsizetype to = qsizetype(ends[cluster]);
-            if (!drawn)
+            if (!whole && (drawn.empty() || !drawn[std::size_t(from - start)]))
                 DrawTextRun(dc, p, text.mid(from, to - from), x, top, false);
             for (; from < to; ++from)
                 x += dx[from];
@@ -145,7 +184,27 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     }
 }
 
-BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QString& text, const INT* dx) {
+// Characters at the given advances from the cell at (left, top) in the visual order of the bidirectional algorithm,
+// each run of one direction shaped as one: the way the desktop draws a line that holds right-to-left text.
+void DrawVisualText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top, bool rightToLeft) {
+    const QFont& font = CurrentFont(dc);
+    const VisualLine line(font, text, rightToLeft ? 1 : 0, VisualLine::Use::Draw);
+    std::vector<int> cells;
+    cells.reserve(line.Ends().size());
+    qsizetype from = 0;
+    for (const qsizetype end : line.Ends()) {
+        int cell = 0;
+        for (; from < end; ++from)
+            cell += dx[from];
+        cells.push_back(cell);
+    }
+    p.setPen(ToQColor(dc->state.textColor));
+    line.Draw(p, left, top + QFontMetrics(font).ascent(), cells);
+}
+
+// With advances, text that holds right-to-left text or is read right to left (visual) is drawn in visual order.
+BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QString& text, const INT* dx,
+               bool visual = false) {
     QPainter* p = PainterFor(dc);
     if (!p)
         return FALSE;
@@ -190,7 +249,12 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         int pos = origin.x();
         if (fillBackground)
             p->fillRect(QRect(origin, QSize(width, fm.ascent() + fm.descent())), ToQColor(dc->state.bkColor));
-        DrawSpacedText(dc, *p, text, dx, pos, origin.y());
+        if (visual) {
+            DrawVisualText(dc, *p, text, dx, pos, origin.y(),
+                           (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING));
+        } else {
+            DrawSpacedText(dc, *p, text, dx, pos, origin.y());
+        }
         drawn |= QRect(origin, QSize(width, fm.ascent() + fm.descent()));
     } else {
         drawn |= DrawTextRun(dc, *p, text, origin.x(), origin.y(), fillBackground);
@@ -224,14 +288,17 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         // Advances are given per wide character; keep them per UTF-16 unit for the run.
         QString s;
         std::vector<INT> advances;
+        // Right-to-left text, or text read right to left, is put in visual order.
+        bool visual = (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING);
         for (UINT i = 0; i < count; ++i) {
             const QString one = QString::fromWCharArray(text + i, 1);
             s += one;
             advances.push_back(dx[i]);
             if (one.size() == 2)
                 advances.push_back(0);
+            visual = visual || ReadsRightToLeft(char32_t(text[i]));
         }
-        return TextOutAt(dc, x, y, options, rect, s, advances.data());
+        return TextOutAt(dc, x, y, options, rect, s, advances.data(), visual);
     }
     return TextOutAt(dc, x, y, options, rect, QString::fromWCharArray(text, static_cast<qsizetype>(count)), nullptr);
 }

@@ -18,6 +18,8 @@
 #include "GdiCanvas.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/TextShaper.h"
+#include "platform/gdi/VisualLine.h"
+#include "platform/base/TextBoundaries.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 using namespace gditest;
@@ -25,8 +27,8 @@ using namespace gditest;
 namespace {
 
 struct FontScope {
-    FontScope(HDC dc, const wchar_t* face, int height, int weight = FW_NORMAL) : dc(dc) {
-        font = CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    FontScope(HDC dc, const wchar_t* face, int height, int weight = FW_NORMAL, bool lined = false) : dc(dc) {
+        font = CreateFontW(height, 0, 0, 0, weight, 0, lined, lined, DEFAULT_CHARSET, 0, 0, 0, 0, face);
         old = SelectObject(dc, font);
     }
     ~FontScope() {
@@ -553,8 +555,7 @@ TEST(GdiText, AClippedLineShowsWhatTheWholeLineShowsInTheBox) {
             DrawTextW(whole.dc, text.c_str(), int(text.size()), &unbounded, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
             const QRect inside(4, 4, width, height);
             EXPECT_EQ(Differing(clipped.Image(), whole.Image(), inside), 0);
-            EXPECT_EQ(clipped.CountOtherThan(kWhite, clipped.Image().rect()),
-                      clipped.CountOtherThan(kWhite, inside))
+            EXPECT_EQ(clipped.CountOtherThan(kWhite, clipped.Image().rect()), clipped.CountOtherThan(kWhite, inside))
                 << "nothing outside the box";
             if (Differing(clipped.Image(), whole.Image(), inside) > 0) {
                 clipped.Save(("clipped-line-" + std::string(name) + "-" + std::to_string(width)).c_str());
@@ -675,6 +676,293 @@ TEST(GdiText, TwoDcsOnOneImageShareItsPainter) {
     delete right;
     DeleteObject(font);
     DeleteObject(green);
+}
+
+// The family the toolkit draws a character with in the font's place: the font's own, or the one it falls back to.
+QString FamilyDrawing(const QFont& font, const QString& character) {
+    QTextLayout layout(character, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+}
+
+// A word whose letters the bubble's face partly lacks, drawn with advances as a bubble draws it: each letter stands in
+// its own cell and looks there as the toolkit draws it alone, whichever font draws it.
+TEST(GdiText, LettersFromAFallbackFontStandInTheirOwnCells) {
+    const std::pair<const char*, std::wstring> words[] = {
+        {"Polish", L"Zażółć gęślą jaźń"}, {"Vietnamese", L"Tiếng Việt"},  {"Turkish", L"İstanbul Beşiktaş"},
+        {"Ukrainian", L"їжак Україна"},   {"Czech", L"Příliš žluťoučký"},
+    };
+    constexpr int kRow = 28;
+    Canvas canvas(320, kRow * int(std::size(words)) + 8);
+    FontScope font(canvas.dc, L"돋움", -16);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    const QFont& f = font.Font();
+    const QFontMetrics fm(f);
+    const QString face = QFontInfo(f).family();
+    QImage expected(canvas.Image().size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    int top = 4;
+    for (const auto& [language, word] : words) {
+        QStringList fallbacks;
+        for (const wchar_t c : word) {
+            const QString family = FamilyDrawing(f, QString(QChar(char16_t(c))));
+            if (family.compare(face, Qt::CaseInsensitive) != 0 && !fallbacks.contains(family))
+                fallbacks << family;
+        }
+        SCOPED_TRACE(testing::Message() << language << " in " << face.toStdString() << ", which falls back to "
+                                        << fallbacks.join(QStringLiteral(", ")).toStdString());
+        ASSERT_FALSE(fallbacks.isEmpty()) << "some letters come from another font";
+        // A little more than each letter's own advance, so that no letter reaches into the next cell.
+        std::vector<INT> dx;
+        std::vector<QRect> cells;
+        for (int i = 0, x = 4; i < int(word.size()); x += dx[std::size_t(i++)]) {
+            dx.push_back(Advance(f, QString(QChar(char16_t(word[std::size_t(i)])))) + 3);
+            cells.emplace_back(x, top, dx.back(), fm.ascent() + fm.descent());
+        }
+        ASSERT_TRUE(ExtTextOutW(canvas.dc, 4, top, 0, nullptr, word.c_str(), UINT(word.size()), dx.data()));
+        {
+            QPainter p(&expected);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            for (std::size_t i = 0; i < word.size(); ++i)
+                p.drawText(QPointF(cells[i].left(), top + fm.ascent()), QString(QChar(char16_t(word[i]))));
+        }
+        int elsewhere = 0;
+        for (const QRect& cell : cells)
+            elsewhere += Differing(canvas.Image(), expected, cell) > 0;
+        EXPECT_EQ(elsewhere, 0) << "letters of " << word.size() << " not as drawn alone in their cells";
+        top += kRow;
+    }
+    canvas.Save("fallback-letters-in-their-cells");
+    EXPECT_TRUE(canvas.Image().convertToFormat(QImage::Format_RGB32) == expected);
+}
+
+std::wstring Repeated(const std::wstring& piece, int times) {
+    std::wstring text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Lines that hold right-to-left text, as bubbles hold them, in the bubble's face.
+struct DirectedLine {
+    const char* name;
+    std::wstring text;
+    UINT options;
+};
+const DirectedLine kDirectedLines[] = {
+    {"Hebrew", L"שלום עולם", 0},
+    {"Arabic", L"مرحبا بكم", 0},
+    {"Persian", L"سلام دنیا، کتاب‌ها", 0},
+    {"Urdu with a lam-alef ligature", L"لاہور میں", 0},
+    {"Adlam", L"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925 \U0001E904\U0001E922\U0001E926", 0},
+    {"Hebrew with digits", L"שנת 2024 היא", 0},
+    {"a Hebrew word in a Latin line", L"xx אבגדך ok", 0},
+    {"a Latin word in Arabic, read right to left", L"مرحبا Vorbel بكم", ETO_RTLREADING},
+    {"Arabic with an emoji", L"مرحبا \U0001F600 بكم", 0},
+    {"a long Arabic line", Repeated(L"مرحبا بكم ", 30) + L"مرحبا", 0},
+};
+
+// Drawn with the advances its extents give, such a line looks exactly as the toolkit draws the same text in the same
+// font: its runs in visual order, the letters of joining scripts joined, a ligature whole, lines along it.
+TEST(GdiText, RightToLeftLinesDrawnWithTheirExtentsLookAsTheToolkitDrawsThem) {
+    constexpr int kRow = 30;
+    for (const bool lined : {false, true}) {
+        Canvas canvas(2400, kRow * int(std::size(kDirectedLines)) + 8);
+        FontScope font(canvas.dc, L"돋움", -16, FW_NORMAL, lined);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        const QFont& f = font.Font();
+        const QFontMetrics fm(f);
+        QImage expected(canvas.Image().size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        int top = 4;
+        for (const DirectedLine& line : kDirectedLines) {
+            SCOPED_TRACE(testing::Message() << line.name << (lined ? ", underlined and struck out" : ""));
+            const int count = int(line.text.size());
+            std::vector<int> extents(std::size_t(count), 0);
+            SIZE size{};
+            ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, line.text.c_str(), count, 0, nullptr, extents.data(), &size));
+            std::vector<INT> dx(extents.size());
+            for (std::size_t i = 0; i < dx.size(); ++i)
+                dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+            ASSERT_TRUE(
+                ExtTextOutW(canvas.dc, 4, top, line.options, nullptr, line.text.c_str(), UINT(count), dx.data()));
+            {
+                QPainter p(&expected);
+                p.setFont(f);
+                p.setPen(Qt::black);
+                if (line.options & ETO_RTLREADING)
+                    p.setLayoutDirection(Qt::RightToLeft);
+                p.drawText(QPointF(4, top + fm.ascent()), QString::fromStdWString(line.text));
+            }
+            const QRect row(0, top, canvas.Image().width(), kRow);
+            EXPECT_GT(canvas.CountOtherThan(kWhite, row), 100);
+            EXPECT_EQ(Differing(canvas.Image(), expected, row), 0) << "pixels unlike the toolkit's";
+            top += kRow;
+        }
+        canvas.Save(lined ? "right-to-left-lines-lined" : "right-to-left-lines");
+        EXPECT_TRUE(canvas.Image().convertToFormat(QImage::Format_RGB32) == expected);
+        expected.save(QStringLiteral(VORBEL_TEST_OUTPUT_DIR "/gdi-right-to-left-lines%1-toolkit.png")
+                          .arg(lined ? QStringLiteral("-lined") : QString()));
+    }
+}
+
+// Text from outside reaches these paths as it comes: halves of characters, values that are no character, direction
+// controls with nothing to direct, marks with no letter, a right-to-left word longer than any line. It is measured
+// with extents that never fall and drawn with them without harm.
+TEST(GdiText, OddRightToLeftTextIsMeasuredAndDrawnWithoutHarm) {
+    const std::pair<const char*, std::wstring> texts[] = {
+        {"halves of characters", std::wstring(L"\u05D0") + wchar_t(0xD800) + L"\u05D1" + wchar_t(0xDC00)},
+        {"values that are no character", std::wstring(L"\u05E9\u05DC") + wchar_t(0x110000) + wchar_t(-1)},
+        {"direction controls alone", L"\u202E\u202B\u202C\u2067\u2069"},
+        {"an override over Latin", L"\u202Eabc\u202C def"},
+        {"marks with no letter", L"\u064B\u0651\u0650 \u05B0"},
+        {"a long unbroken word", Repeated(L"\u0645\u0631", 2000)},
+    };
+    Canvas canvas(200, 30);
+    FontScope font(canvas.dc, L"돋움", -16);
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        const int count = int(text.size());
+        std::vector<int> extents(text.size(), 0);
+        SIZE size{};
+        int fit = -1;
+        ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, text.c_str(), count, 50, &fit, extents.data(), &size));
+        EXPECT_GE(fit, 0);
+        EXPECT_LE(fit, count);
+        std::vector<INT> dx(text.size());
+        for (std::size_t i = 0; i < dx.size(); ++i) {
+            dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+            EXPECT_GE(dx[i], 0) << "character " << i;
+        }
+        for (const UINT options : {UINT(0), UINT(ETO_RTLREADING)})
+            EXPECT_TRUE(ExtTextOutW(canvas.dc, 4, 4, options, nullptr, text.c_str(), UINT(count), dx.data()));
+    }
+}
+
+// With advances wider than its letters, a right-to-left line's cells stand in visual order, a right-to-left word's
+// from right to left: each cluster is drawn in its own cell as the toolkit shapes it in the line.
+TEST(GdiText, RightToLeftCellsStandInVisualOrder) {
+    const std::pair<const char*, std::wstring> lines[] = {
+        {"Hebrew", L"שלום עולם"},
+        {"Arabic", L"مرحبا بكم"},
+    };
+    constexpr int kGap = 8;
+    for (const auto& [name, wide] : lines) {
+        SCOPED_TRACE(name);
+        Canvas canvas(320, 32);
+        FontScope font(canvas.dc, L"돋움", -16);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        const QFont& f = font.Font();
+        const QFontMetrics fm(f);
+        // The toolkit's own layout of the line says which cluster stands where and what each one draws. The words are
+        // right-to-left throughout, so the paragraph's direction changes nothing in it.
+        const QString text = QString::fromStdWString(wide);
+        QTextLayout layout(text, f);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine shaped = layout.createLine();
+        layout.endLayout();
+        struct Cluster {
+            int start;
+            int end;
+            qreal left;  // in the toolkit's line
+            int cell;
+        };
+        std::vector<Cluster> clusters;
+        int start = 0;
+        for (const std::size_t end : platform::GraphemeEndsUtf16(
+                 std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())))) {
+            const qreal a = shaped.cursorToX(start), b = shaped.cursorToX(int(end));
+            clusters.push_back({start, int(end), std::min(a, b), int(std::lround(std::abs(a - b))) + kGap});
+            start = int(end);
+        }
+        ASSERT_EQ(clusters.size(), wide.size()) << "one character to a cluster";
+        std::vector<INT> dx;
+        for (const Cluster& c : clusters)
+            dx.push_back(c.cell);
+        ASSERT_TRUE(ExtTextOutW(canvas.dc, 4, 4, 0, nullptr, wide.c_str(), UINT(wide.size()), dx.data()));
+
+        // Each cluster in its cell as the toolkit shapes it in the line, up to a part of a pixel: the glyphs keep their
+        // places to the pixel, and the cells stand on whole pixels. The last part of a cell's gap is left out, where
+        // the next cluster's glyph may reach.
+        std::vector<const Cluster*> visual;
+        for (const Cluster& c : clusters)
+            visual.push_back(&c);
+        std::sort(visual.begin(), visual.end(), [](const Cluster* a, const Cluster* b) { return a->left < b->left; });
+        const QImage drawn = canvas.Image().convertToFormat(QImage::Format_RGB32);
+        const qreal lift = 4 + fm.ascent() - (shaped.y() + shaped.ascent());
+        int x = 4, elsewhere = 0;
+        for (const Cluster* c : visual) {
+            const QRect compared(x, 0, c->cell - kGap / 2, drawn.height());
+            bool alike = false;
+            for (int sixtyFourths = -64; sixtyFourths <= 64 && !alike; ++sixtyFourths) {
+                QImage alone(drawn.size(), QImage::Format_RGB32);
+                alone.fill(Qt::white);
+                QPainter p(&alone);
+                p.setPen(Qt::black);
+                for (const QGlyphRun& run : shaped.glyphRuns(c->start, c->end - c->start))
+                    p.drawGlyphRun(QPointF(x - c->left + sixtyFourths / 64.0, lift), run);
+                p.end();
+                alike = alone.copy(compared) == drawn.copy(compared);
+            }
+            elsewhere += !alike;
+            x += c->cell;
+        }
+        EXPECT_EQ(elsewhere, 0) << "clusters of " << clusters.size() << " not in their cells";
+        canvas.Save((std::string("right-to-left-cells-") + name).c_str());
+    }
+}
+
+// Extents are logical in every direction: a character's is the width of the text up to and with it, shaped whole.
+// A right-to-left word's grow from its first letter and end at the width of the whole; left-to-right text measures as
+// the toolkit's cursor positions say.
+TEST(GdiText, ExtentsGrowFromTheFirstCharacterInEveryDirection) {
+    const std::pair<const char*, std::wstring> texts[] = {
+        {"Arabic", L"مرحبا بكم"},
+        {"Hebrew", L"שלום עולם"},
+        {"Adlam", L"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925"},
+        {"Latin and Hangul", L"ab 한글 office"},
+    };
+    Canvas canvas(10, 10);
+    FontScope font(canvas.dc, L"돋움", -16);
+    const QFont& f = font.Font();
+    for (const auto& [name, wide] : texts) {
+        SCOPED_TRACE(name);
+        const QString text = QString::fromStdWString(wide);
+        const int count = int(wide.size());
+        std::vector<int> extents(std::size_t(count), 0);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, wide.c_str(), count, 0, nullptr, extents.data(), &size));
+        EXPECT_EQ(size.cx, Advance(f, text));
+        EXPECT_EQ(extents.back(), size.cx) << "the last extent is the whole width";
+        for (std::size_t i = 1; i < extents.size(); ++i)
+            EXPECT_GT(extents[i], extents[i - 1]) << "character " << i;
+        // The first character's extent is its own width in the text shaped whole; a left-to-right text's extents are
+        // the toolkit's cursor positions.
+        QTextLayout layout(text, f);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const int firstEnd = QChar::isHighSurrogate(text[0].unicode()) ? 2 : 1;
+        EXPECT_EQ(extents[0], std::lround(std::abs(line.cursorToX(firstEnd) - line.cursorToX(0))));
+        if (!wide.empty() && !platform::detail::ReadsRightToLeft(char32_t(wide[0]))) {
+            for (int i = 0, unit = 0; i < count; ++i) {
+                unit += wide[std::size_t(i)] > 0xFFFF ? 2 : 1;
+                EXPECT_EQ(extents[std::size_t(i)], std::lround(line.cursorToX(unit))) << "character " << i;
+            }
+        }
+        // As many characters fit as have an extent within the limit.
+        int fit = 0;
+        ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, wide.c_str(), count, extents[2], &fit, nullptr, &size));
+        EXPECT_EQ(fit, 3);
+    }
 }
 
 TEST(GdiText, MetricsAndExtents) {

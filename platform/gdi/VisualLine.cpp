@@ -1,0 +1,260 @@
+#include "platform/gdi/VisualLine.h"
+
+#include <unicode/ubidi.h>
+
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "platform/base/TextBoundaries.h"
+
+namespace platform::detail {
+
+namespace {
+
+// A run longer than this is shaped in pieces cut after a space, where no script joins its letters: asking a shaped
+// line where one cluster stands costs what the line holds, so pieces keep a long line's cost in proportion to it.
+constexpr qsizetype kLongestPiece = 256;
+
+struct BidiClose {
+    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+};
+
+// The embedding level of each UTF-16 unit of the text, or nothing when the library cannot order it.
+std::vector<UBiDiLevel> LevelsOf(const QString& text, int paragraphLevel) {
+    if (text.size() > INT32_MAX)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, BidiClose> bidi(ubidi_openSized(int32_t(text.size()), 0, &status));
+    if (U_FAILURE(status) || !bidi)
+        return {};
+    const UBiDiLevel level = paragraphLevel < 0 ? UBiDiLevel(UBIDI_DEFAULT_LTR) : UBiDiLevel(paragraphLevel & 1);
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), level, nullptr,
+                  &status);
+    const UBiDiLevel* levels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+    if (U_FAILURE(status) || !levels)
+        return {};
+    return std::vector<UBiDiLevel>(levels, levels + text.size());
+}
+
+// The toolkit's shaped positions are in 1/64 pixel, and it rounds them half up.
+int Rounded(qreal x) {
+    return int(std::floor(x + 0.5));
+}
+
+// Underline, strike-out and overline of the font's style along a stretch drawn in one font, placed as the toolkit
+// places them under its own text in that font.
+void DrawLines(QPainter& painter, const QFont& style, const QRawFont& font, qreal left, qreal right, qreal baseline) {
+    if (!font.isValid() || right <= left)
+        return;
+    const QPen old = painter.pen();
+    QPen pen = old;
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidthF(font.lineThickness());
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    const QLineF line(std::floor(left), baseline, std::floor(right), baseline);
+    if (style.underline()) {
+        // Below the offset rounded up, so that it keeps clear of the letters, but inside the descent.
+        const qreal offset = font.underlinePosition();
+        qreal y = std::ceil(offset) + 0.5;
+        if (offset <= font.descent())
+            y = std::min(y, font.descent() - 0.5);
+        painter.drawLine(line.translated(0, y));
+    }
+    if (style.strikeOut())
+        painter.drawLine(line.translated(0, -font.ascent() / 3));
+    if (style.overline())
+        painter.drawLine(line.translated(0, -font.ascent()));
+    painter.setPen(old);
+}
+
+bool SplitsLigature(const QList<QGlyphRun>& runs) {
+    return std::any_of(runs.begin(), runs.end(),
+                       [](const QGlyphRun& run) { return run.flags().testFlag(QGlyphRun::SplitLigature); });
+}
+
+}  // namespace
+
+bool ReadsRightToLeft(char32_t c) {
+    switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+VisualLine::VisualLine(const QFont& font, const QString& text, int paragraphLevel, Use use) : m_font(font), m_use(use) {
+    for (const std::size_t end : GraphemeEndsUtf16(
+             std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))))
+        m_ends.push_back(qsizetype(end));
+    const std::size_t count = m_ends.size();
+    if (count == 0 || count > std::size_t(INT32_MAX))
+        return;
+    // A cluster takes the level of its first character: its marks and joiners follow it.
+    const std::vector<UBiDiLevel> levels = LevelsOf(text, paragraphLevel);
+    m_levels.resize(count);
+    for (std::size_t c = 0; c < count; ++c)
+        m_levels[c] = levels.empty() ? (paragraphLevel == 1 ? 1 : 0) : levels[std::size_t(Start(c))];
+    std::vector<int32_t> visual(count);
+    ubidi_reorderVisual(m_levels.data(), int32_t(count), visual.data());
+    m_visual.assign(visual.begin(), visual.end());
+    m_widths.assign(count, 0);
+    for (std::size_t c = 0; c < count;) {
+        std::size_t runEnd = c + 1;
+        while (runEnd < count && m_levels[runEnd] == m_levels[c])
+            ++runEnd;
+        while (c < runEnd) {
+            const std::size_t pieceEnd = PieceEnd(text, c, runEnd);
+            Shape(text, c, pieceEnd, m_levels[c] & 1);
+            c = pieceEnd;
+        }
+    }
+}
+
+std::size_t VisualLine::PieceEnd(const QString& text, std::size_t first, std::size_t last) const {
+    if (m_ends[last - 1] - Start(first) <= kLongestPiece)
+        return last;
+    // The clusters [first, end) fit; the piece ends after the last space among them.
+    std::size_t end = first + 1;
+    std::size_t afterSpace = text[Start(first)].isSpace() ? end : first;
+    while (end < last && m_ends[end] - Start(first) <= kLongestPiece) {
+        if (text[Start(end)].isSpace())
+            afterSpace = end + 1;
+        ++end;
+    }
+    // A word longer than a piece is cut between two clusters.
+    return afterSpace > first ? afterSpace : end;
+}
+
+void VisualLine::Shape(const QString& text, std::size_t first, std::size_t last, bool rightToLeft) {
+    const qsizetype from = Start(first);
+    QTextLayout layout(text.mid(from, m_ends[last - 1] - from), m_font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    const QPointF origin(line.x(), line.y() + line.ascent());
+    qreal edge = line.cursorToX(0);
+    for (std::size_t c = first; c < last;) {
+        // The glyphs of a cluster, with the clusters after it that share one of them.
+        const int start = int(Start(c) - from);
+        std::size_t end = c + 1;
+        QList<QGlyphRun> glyphs = line.glyphRuns(start, int(m_ends[c] - from) - start);
+        while (end < last && SplitsLigature(glyphs)) {
+            ++end;
+            glyphs = line.glyphRuns(start, int(m_ends[end - 1] - from) - start);
+        }
+        const qreal next = line.cursorToX(int(m_ends[end - 1] - from));
+        const qreal shapedLeft = std::min(edge, next);
+        const qreal width = std::abs(next - edge);
+        edge = next;
+        if (m_use == Use::Measure)
+            glyphs.clear();
+        for (QGlyphRun& run : glyphs) {
+            // The lines are drawn along stretches of one font, not under each cluster on its own.
+            run.setUnderline(false);
+            run.setStrikeOut(false);
+            run.setOverline(false);
+            QList<QPointF> positions = run.positions();
+            for (QPointF& position : positions)
+                position -= QPointF(origin.x() + shapedLeft, origin.y());
+            run.setPositions(positions);
+        }
+        m_groups.push_back(Group{c, end, std::move(glyphs)});
+        const qreal units = qreal(m_ends[end - 1] - Start(c));
+        for (std::size_t k = c; k < end; ++k)
+            m_widths[k] = width * qreal(m_ends[k] - Start(k)) / units;
+        c = end;
+    }
+}
+
+std::vector<int> VisualLine::Extents() const {
+    std::vector<int> extents(1, 0);
+    extents.reserve(m_widths.size() + 1);
+    qreal sum = 0;
+    for (const qreal width : m_widths) {
+        sum += width;
+        extents.push_back(Rounded(sum));
+    }
+    return extents;
+}
+
+void VisualLine::Draw(QPainter& painter, int left, int baseline, const std::vector<int>& cells) const {
+    const std::size_t count = m_widths.size();
+    if (cells.size() < count)
+        return;
+    // Where each cluster stands from the left end: its cell, the cell its rounded extents give it, and its place in
+    // the toolkit's own line.
+    const std::vector<int> extents = Extents();
+    std::vector<long long> cellLeft(count), naturalLeft(count);
+    std::vector<qreal> shapedLeft(count);
+    long long cx = 0, nx = 0;
+    qreal sx = 0;
+    for (const std::size_t c : m_visual) {
+        cellLeft[c] = cx;
+        naturalLeft[c] = nx;
+        shapedLeft[c] = sx;
+        cx += cells[c];
+        nx += extents[c + 1] - extents[c];
+        sx += m_widths[c];
+    }
+    // The groups in visual order, each where its glyphs are drawn from and as wide as it is shaped.
+    std::vector<std::size_t> groupOf(count);
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (std::size_t c = m_groups[g].first; c < m_groups[g].last; ++c)
+            groupOf[c] = g;
+    }
+    const bool lined = m_font.underline() || m_font.strikeOut() || m_font.overline();
+    std::vector<bool> done(m_groups.size(), false);
+    qreal lineLeft = 0, lineRight = 0;
+    QRawFont lineFont;
+    for (const std::size_t c : m_visual) {
+        const std::size_t g = groupOf[c];
+        if (done[g])
+            continue;
+        done[g] = true;
+        const Group& group = m_groups[g];
+        // The clusters of a group stand side by side; it is drawn from the left end of their cells.
+        long long cell = cellLeft[group.first], natural = naturalLeft[group.first];
+        qreal shaped = shapedLeft[group.first], width = 0;
+        for (std::size_t k = group.first; k < group.last; ++k) {
+            cell = std::min(cell, cellLeft[k]);
+            natural = std::min(natural, naturalLeft[k]);
+            shaped = std::min(shaped, shapedLeft[k]);
+            width += m_widths[k];
+        }
+        const QPointF at(qreal(left) + qreal(cell - natural) + shaped, baseline);
+        for (const QGlyphRun& run : group.glyphs)
+            painter.drawGlyphRun(at, run);
+        // Lines go along each stretch of glyphs of one font, in that font's places, as the toolkit draws them.
+        if (!lined || group.glyphs.isEmpty())
+            continue;
+        const QRawFont font = group.glyphs.front().rawFont();
+        if (!(font == lineFont && at.x() == lineRight)) {
+            DrawLines(painter, m_font, lineFont, lineLeft, lineRight, baseline);
+            lineFont = font;
+            lineLeft = at.x();
+        }
+        lineRight = at.x() + width;
+    }
+    if (lined)
+        DrawLines(painter, m_font, lineFont, lineLeft, lineRight, baseline);
+}
+
+}  // namespace platform::detail
