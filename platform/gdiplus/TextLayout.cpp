@@ -266,6 +266,14 @@ void LayOutWrapped(const QString& text, qsizetype pos, qsizetype end, const QFon
     }
 }
 
+// Where the toolkit's layout of a line must be put for the line to stand on the baseline of the font it was asked
+// for. The toolkit puts a line's baseline as low as the tallest font that draws any of its characters reaches up (a
+// Tamil or Myanmar word in a Korean face), and higher where other fonts draw all of them; the platform keeps the
+// face's baseline, sets the other fonts' glyphs on it and lets the clip cut what rises above the box.
+QPointF LayoutOrigin(const QTextLayout& layout, QPointF topLeft, qreal ascent) {
+    return topLeft + QPointF(0, ascent - layout.lineAt(0).ascent());
+}
+
 }  // namespace
 
 TextLayoutResult LayOutText(const TextLayoutRequest& request) {
@@ -411,18 +419,20 @@ void DrawLaidOutText(QPainter& painter, const TextLayoutResult& layout) {
         painter.scale(s, s);
     QTextLayout textLayout;
     const platform::detail::TextShaper& shaper = *layout.shaper;
+    const qreal ascent = QFontMetricsF(layout.font).ascent();
     for (const TextLine& line : layout.lines) {
         if (line.text.isEmpty())
             continue;
         const QPointF topLeft(line.topLeft.x() / s, line.topLeft.y() / s);
-        // A line of emoji is drawn from what is kept of them where that draws what the line layout draws.
-        qreal ascent = 0;
-        if (s == 1 && !layout.rightToLeft && shaper.LineAscent(line.text, &ascent)) {
+        // A line of emoji is drawn from what is kept of them where that draws what the line layout draws; it stands
+        // on the face's baseline all the same.
+        qreal keptAscent = 0;
+        if (s == 1 && !layout.rightToLeft && shaper.LineAscent(line.text, &keptAscent)) {
             shaper.Draw(painter, topLeft + QPointF(0, ascent), line.text);
             continue;
         }
         SingleLine(textLayout, layout, line.text);
-        textLayout.draw(&painter, topLeft);
+        textLayout.draw(&painter, LayoutOrigin(textLayout, topLeft, ascent));
     }
     painter.restore();
 }
@@ -436,7 +446,8 @@ QPainterPath LaidOutTextPath(const TextLayoutResult& layout) {
         if (line.text.isEmpty())
             continue;
         SingleLine(textLayout, layout, line.text);
-        const QPointF origin(line.topLeft.x() / s, line.topLeft.y() / s);
+        const QPointF topLeft(line.topLeft.x() / s, line.topLeft.y() / s);
+        const QPointF origin = LayoutOrigin(textLayout, topLeft, metrics.ascent());
         for (const QGlyphRun& run : textLayout.glyphRuns()) {
             const QRawFont raw = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
@@ -445,14 +456,14 @@ QPainterPath LaidOutTextPath(const TextLayoutResult& layout) {
                 path.addPath(raw.pathForGlyph(glyphs[g]).translated(origin + positions[g]));
             }
         }
-        const qreal baseline = origin.y() + metrics.ascent();
+        const qreal baseline = topLeft.y() + metrics.ascent();
         const qreal width = line.width / s;
         if (layout.font.underline()) {
-            path.addRect(QRectF(origin.x(), baseline + metrics.underlinePos() - metrics.lineWidth() / 2, width,
+            path.addRect(QRectF(topLeft.x(), baseline + metrics.underlinePos() - metrics.lineWidth() / 2, width,
                                 metrics.lineWidth()));
         }
         if (layout.font.strikeOut()) {
-            path.addRect(QRectF(origin.x(), baseline - metrics.strikeOutPos() - metrics.lineWidth() / 2, width,
+            path.addRect(QRectF(topLeft.x(), baseline - metrics.strikeOutPos() - metrics.lineWidth() / 2, width,
                                 metrics.lineWidth()));
         }
     }

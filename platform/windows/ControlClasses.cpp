@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/windows/Controls.h"
+#include "platform/windows/RichEdit.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/IconInternal.h"
@@ -739,7 +740,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (multi) multi->document()->clearUndoRedoStacks();
             return 0;
         case WM_CUT: {
-            if (style & ES_READONLY)
+            // A hidden password is never copied, nor cut.
+            if ((style & ES_READONLY) || (line && line->echoMode() != QLineEdit::Normal))
                 return 0;
             BypassScope bypass;
             if (line) line->cut();
@@ -747,6 +749,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_COPY:
+            if (line && line->echoMode() != QLineEdit::Normal)
+                return 0;
             if (line) line->copy();
             if (multi) multi->copy();
             return 0;
@@ -775,11 +779,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SYSKEYDOWN: {
             // The editing keys go through the field's own messages, so the field's limits and filters apply and a
             // window that handles the messages sees them.
-            const UINT command = EditMessageOfKeyDown(message, wParam);
-            if (command) {
-                ::SendMessageW(hwnd, command, 0, 0);
+            if (RunEditKeyCommand(hwnd, EditCommandOfKeyDown(message, wParam, false)))
                 return 0;
-            }
             break;
         }
         case WM_SETFOCUS:
@@ -989,33 +990,54 @@ bool platform::detail::IsEditControl(HWND hwnd) {
     return LineEditOf(hwnd) || TextEditOf(hwnd) || IsRichEditControl(hwnd);
 }
 
-UINT platform::detail::EditMessageOfKeyDown(UINT message, WPARAM wParam) {
+EditKeyCommand platform::detail::EditCommandOfKeyDown(UINT message, WPARAM wParam, bool richEdit) {
     const bool alt = message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
-    return EditMessageOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
-                            (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt);
+    return EditCommandOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                            (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt, richEdit);
 }
 
-UINT platform::detail::EditMessageOfKey(UINT vk, bool shift, bool control, bool alt) {
+EditKeyCommand platform::detail::EditCommandOfKey(UINT vk, bool shift, bool control, bool alt, bool richEdit) {
+    const auto send = [](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return EditKeyCommand{true, message, wParam, lParam};
+    };
     if (control && !shift && !alt) {
         switch (vk) {
             case 'C':
             case VK_INSERT:
-                return WM_COPY;
+                return send(WM_COPY);
             case 'X':
-                return WM_CUT;
+                return send(WM_CUT);
             case 'V':
-                return WM_PASTE;
+                return send(WM_PASTE);
             case 'Z':
-                return WM_UNDO;
+                return send(WM_UNDO);
+            case 'A':
+                return send(EM_SETSEL, 0, -1);
+            case 'Y':
+                // A plain edit keeps one step of undo and redoes nothing.
+                return richEdit ? send(EM_REDO) : send(0);
             default:
-                return 0;
+                return {};
         }
     }
-    if (shift && !control && !alt)
-        return vk == VK_DELETE ? WM_CUT : vk == VK_INSERT ? WM_PASTE : 0;
+    if (control && shift && !alt)
+        return vk == 'Z' ? send(0) : EditKeyCommand{};
+    if (shift && !control && !alt) {
+        if (vk == VK_DELETE)
+            return send(WM_CUT);
+        return vk == VK_INSERT ? send(WM_PASTE) : EditKeyCommand{};
+    }
     if (alt && !control && !shift)
-        return vk == VK_BACK ? WM_UNDO : 0;
-    return 0;
+        return vk == VK_BACK ? send(WM_UNDO) : EditKeyCommand{};
+    return {};
+}
+
+bool platform::detail::RunEditKeyCommand(HWND hwnd, const EditKeyCommand& command) {
+    if (!command.taken)
+        return false;
+    if (command.message)
+        ::SendMessageW(hwnd, command.message, command.wParam, command.lParam);
+    return true;
 }
 
 bool platform::detail::FilterControlInputMethod(HWND hwnd, QInputMethodEvent* e) {

@@ -509,6 +509,16 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 box->undo();
             }
             return TRUE;
+        case EM_CANREDO:
+            return box && box->document()->isRedoAvailable();
+        case EM_REDO:
+            if (!box || (style & ES_READONLY))
+                return FALSE;
+            {
+                BypassScope bypass;
+                box->redo();
+            }
+            return TRUE;
         case EM_EMPTYUNDOBUFFER:
             if (box)
                 box->document()->clearUndoRedoStacks();
@@ -570,11 +580,8 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
             // The editing keys go through the control's own messages, so its limit and text-only clipboard apply.
-            const UINT command = EditMessageOfKeyDown(message, wParam);
-            if (command) {
-                ::SendMessageW(hwnd, command, 0, 0);
+            if (RunEditKeyCommand(hwnd, EditCommandOfKeyDown(message, wParam, true)))
                 return 0;
-            }
             break;
         }
         case WM_CHAR: {

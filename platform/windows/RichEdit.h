@@ -18,6 +18,8 @@
 #define EM_SELECTIONTYPE (WM_USER + 66)
 #define EM_SETBKGNDCOLOR (WM_USER + 67)
 #define EM_SETEVENTMASK (WM_USER + 69)
+#define EM_REDO (WM_USER + 84)
+#define EM_CANREDO (WM_USER + 85)
 // The object API of the control (no counterpart on the desktop): lParam a RICHEDITPICTURE, returns TRUE when the
 // picture was inserted; the number of objects; wParam the object's index, lParam a RICHEDITOBJECT to fill.
 #define EM_INSERTPICTURE (WM_USER + 0x300)

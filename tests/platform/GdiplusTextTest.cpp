@@ -2,6 +2,7 @@
 // the generic fallback family, and outlined text made from glyph paths.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -193,7 +194,8 @@ TEST(GdiplusText, TrimmingNeverCutsACluster) {
     }
 }
 
-// A line with emoji is drawn as the toolkit's line layout of it draws, from what is kept of the emoji or not.
+// A line with emoji is drawn as the toolkit's line layout of it draws, from what is kept of the emoji or not, on the
+// face's baseline.
 TEST(GdiplusText, LinesWithEmojiDrawAsTheLineLayoutDoes) {
     const std::wstring texts[] = {
         L"\U0001F600",
@@ -232,7 +234,8 @@ TEST(GdiplusText, LinesWithEmojiDrawAsTheLineLayoutDoes) {
                         layout.beginLayout();
                         layout.createLine();
                         layout.endLayout();
-                        layout.draw(&p, line.topLeft);
+                        const qreal ascent = QFontMetricsF(laid.font).ascent();
+                        layout.draw(&p, line.topLeft + QPointF(0, ascent - layout.lineAt(0).ascent()));
                     }
                 }
                 int differing = 0;

@@ -1,8 +1,11 @@
-// A small program that shows the invite dialog and the friend profile for screenshots people look at:
+// A small program that shows the invite dialog, the friend profile and the friend list for screenshots people look at:
 //   friends_showcase invite
 //   friends_showcase profile [<file port of a running vorbel-devserver>]
+//   friends_showcase list
 // "invite" lists a dozen friends with photos, two of them ticked, and a room member left out; "profile" shows
-// 이서연's profile, with her large photo fetched from the service's file server when a port is given.
+// 이서연's profile, with her large photo fetched from the service's file server when a port is given; "list" shows the
+// main window's friend list, styled as there, with friends whose status messages are in scripts that other fonts
+// draw (Thai, Tamil, Devanagari, Myanmar, Arabic) or hold emoji.
 #include <QApplication>
 #include <QTimer>
 
@@ -13,7 +16,11 @@
 #include "contacts/BuddyProfileDlg.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
+#include "core/UserSetting.h"
 #include "core/VorbelApp.h"
+#include "mainwnd/BuddyListBuilder.h"
+#include "mainwnd/BuddyListCtrl.h"
+#include "mainwnd/GroupDatabase.h"
 #include "messaging/BuddyFlags.h"
 #include "messaging/BuddyMngr.h"
 #include "platform/system/Folders.h"
@@ -44,6 +51,41 @@ void AddFriend(const wchar_t* key, const wchar_t* name, const wchar_t* status, G
         CBuddyMngr::GetInstance().SetBuddySecondPhoto(key, Photo(color), false);
 }
 
+// The friend list until the program is ended.
+int RunFriendList() {
+    AddFriend(L"+821060000001", L"강하늘", L"สวัสดีครับ ขอบคุณ", 0xFFE08040, kFriend);
+    AddFriend(L"+821060000002", L"고은비", L"நன்றி வணக்கம்", 0xFF8040E0, kFriend);
+    AddFriend(L"+821060000004", L"나예린", L"Hello \U0001F600 \U0001F44D\U0001F3FD \U0001F1F0\U0001F1F7", 0xFF4090E0,
+              kFriend);
+    AddFriend(L"+821060000005", L"도윤호", L"नमस्ते दोस्त", 0xFF5040E0, kFriend);
+    AddFriend(L"+821060000006", L"류지안", L"မင်္ဂလာပါ သူငယ်ချင်း", 0xFFE040A0, kFriend);
+    AddFriend(L"+821060000007", L"문서아", L"مرحبا بالعالم", 0xFF40B0B0, kFriend);
+    AddFriend(L"+821060000008", L"박지우", L"주말엔 등산 வணக்கம் Tamil", 0xFF909090, kFriend);
+
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), L"친구", WS_POPUP | WS_VISIBLE, 200, 60, 300, 640, nullptr, nullptr);
+    CBuddyListCtrl list;
+    list.CreateList(CRect(0, 0, 300, 640), &host, 1102, true, 1, 0, WS_VISIBLE);
+    const Gdiplus::ARGB c0 = 0xFF7D7D7F, c1 = 0xFF504F4F, c2 = 0xFF858585, c3 = 0xFF7A7B7C;
+    GroupListStyle style;
+    style.pairs[0] = {CResManager::GetGlobalGdipFont(L"dotum.11"), &c0};
+    style.pairs[1] = {CResManager::GetGlobalGdipFont(L"gulim.bold.12"), &c1};
+    style.pairs[2] = {CResManager::GetGlobalGdipFont(L"gulim.12"), &c2};
+    style.pairs[3] = {CResManager::GetGlobalGdipFont(L"gulim.13"), &c3};
+    style.pairs[4] = {CResManager::GetGlobalGdipFont(L"gulim.13"), &c3};
+    list.SetStyle(style);
+    list.m_pListBkBrush->SetColor(Gdiplus::Color(0xFFFAFBFB));
+    list.m_pHeaderBkBrush->SetColor(Gdiplus::Color(0xFFEDEEF0));
+    list.m_pHoverBrush->SetColor(Gdiplus::Color(0xFFF5F5F5));
+    list.m_pSelectedBrush->SetColor(Gdiplus::Color(0xFFF0F2F3));
+    list.m_hOwnerWnd = host.m_hWnd;
+    CGroupDatabase groups;  // closed: no groups of the user's own
+    CConfig groupStates;
+    CUserSetting settings;
+    BuildBuddyList(list, CBuddyMngr::GetInstance(), groups, groupStates, settings);
+    return platform::RunMessageLoop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +102,12 @@ int main(int argc, char** argv) {
     GetLangConfig().Load(theApp.m_strBinFolder + L"lang.xml", false, false);
     CResManager::GetInstance()->Load();
     CMyInfo::GetInstance()->OpenUser(L"+821012345678");
+    if (std::strcmp(mode, "list") == 0) {
+        const int result = RunFriendList();
+        CResManager::GetInstance()->Release();
+        platform::ShutdownGuiThread();
+        return result;
+    }
 
     AddFriend(L"+821023456789", L"이서연", L"회의 중", 0xFFE0709A, kFriend | BUDDY_FLAG_FAVORITE);
     AddFriend(L"+821034567890", L"박지호", L"", 0xFF5A9BD5, kFriend);
