@@ -17,12 +17,11 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL handle, LPMSG msg) {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0 || msg->message == WM_SYSKEYDOWN;
-    // A focused field keeps its editing keys (select all, copy, cut, paste, undo and, in a rich edit, redo), whatever
+    // A focused field keeps its editing keys (select all, copy, cut, paste, undo and redo), whatever
     // commands a table makes of them elsewhere.
     const auto key = static_cast<UINT>(msg->wParam);
     if (platform::detail::IsEditControl(msg->hwnd) &&
-        platform::detail::EditCommandOfKey(key, shift, control, alt, platform::detail::IsRichEditControl(msg->hwnd))
-            .message)
+        platform::detail::EditCommandOfKey(key, shift, control, alt).message)
         return 0;
     for (const ACCEL& entry : table->entries) {
         if (!(entry.fVirt & FVIRTKEY) || entry.key != msg->wParam) continue;

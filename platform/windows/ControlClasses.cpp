@@ -736,6 +736,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (multi) multi->undo();
             return TRUE;
         }
+        case EM_CANREDO:
+            if (line) return line->isRedoAvailable();
+            if (multi) return multi->document()->isRedoAvailable();
+            return FALSE;
+        case EM_REDO: {
+            // The fields keep the toolkit's steps of undo, so they redo them too.
+            if (style & ES_READONLY)
+                return FALSE;
+            BypassScope bypass;
+            if (line) line->redo();
+            if (multi) multi->redo();
+            return TRUE;
+        }
         case EM_EMPTYUNDOBUFFER:
             if (multi) multi->document()->clearUndoRedoStacks();
             return 0;
@@ -779,7 +792,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SYSKEYDOWN: {
             // The editing keys go through the field's own messages, so the field's limits and filters apply and a
             // window that handles the messages sees them.
-            if (RunEditKeyCommand(hwnd, EditCommandOfKeyDown(message, wParam, false)))
+            if (RunEditKeyCommand(hwnd, EditCommandOfKeyDown(message, wParam)))
                 return 0;
             break;
         }
@@ -990,13 +1003,13 @@ bool platform::detail::IsEditControl(HWND hwnd) {
     return LineEditOf(hwnd) || TextEditOf(hwnd) || IsRichEditControl(hwnd);
 }
 
-EditKeyCommand platform::detail::EditCommandOfKeyDown(UINT message, WPARAM wParam, bool richEdit) {
+EditKeyCommand platform::detail::EditCommandOfKeyDown(UINT message, WPARAM wParam) {
     const bool alt = message == WM_SYSKEYDOWN || (::GetKeyState(VK_MENU) & 0x8000) != 0;
     return EditCommandOfKey(static_cast<UINT>(wParam), (::GetKeyState(VK_SHIFT) & 0x8000) != 0,
-                            (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt, richEdit);
+                            (::GetKeyState(VK_CONTROL) & 0x8000) != 0, alt);
 }
 
-EditKeyCommand platform::detail::EditCommandOfKey(UINT vk, bool shift, bool control, bool alt, bool richEdit) {
+EditKeyCommand platform::detail::EditCommandOfKey(UINT vk, bool shift, bool control, bool alt) {
     const auto send = [](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return EditKeyCommand{true, message, wParam, lParam};
     };
@@ -1014,14 +1027,13 @@ EditKeyCommand platform::detail::EditCommandOfKey(UINT vk, bool shift, bool cont
             case 'A':
                 return send(EM_SETSEL, 0, -1);
             case 'Y':
-                // A plain edit keeps one step of undo and redoes nothing.
-                return richEdit ? send(EM_REDO) : send(0);
+                return send(EM_REDO);
             default:
                 return {};
         }
     }
     if (control && shift && !alt)
-        return vk == 'Z' ? send(0) : EditKeyCommand{};
+        return vk == 'Z' ? send(EM_REDO) : EditKeyCommand{};
     if (shift && !control && !alt) {
         if (vk == VK_DELETE)
             return send(WM_CUT);

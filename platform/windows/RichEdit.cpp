@@ -580,7 +580,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
             // The editing keys go through the control's own messages, so its limit and text-only clipboard apply.
-            if (RunEditKeyCommand(hwnd, EditCommandOfKeyDown(message, wParam, true)))
+            if (RunEditKeyCommand(hwnd, EditCommandOfKeyDown(message, wParam)))
                 return 0;
             break;
         }

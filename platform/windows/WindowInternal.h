@@ -176,17 +176,16 @@ bool IsEditControl(HWND hwnd);
 // What an edit control does with one of its standard editing keys, named by the key's place whatever the layout
 // types on it: the message it sends itself (WM_COPY for Ctrl+C and Ctrl+Ins, WM_CUT for Ctrl+X and Shift+Del,
 // WM_PASTE for Ctrl+V and Shift+Ins, WM_UNDO for Ctrl+Z and Alt+Backspace, EM_SETSEL(0, -1) for Ctrl+A, and EM_REDO
-// for Ctrl+Y in a rich edit). A redo key of a control that has no redo (Ctrl+Y in a plain edit, Ctrl+Shift+Z in
-// any) is taken with no message, so that the toolkit's own binding of it does nothing either.
+// for Ctrl+Y and Ctrl+Shift+Z).
 struct EditKeyCommand {
     bool taken = false;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
 };
-EditKeyCommand EditCommandOfKey(UINT vk, bool shift, bool control, bool alt, bool richEdit);
+EditKeyCommand EditCommandOfKey(UINT vk, bool shift, bool control, bool alt);
 // The same for a WM_KEYDOWN or WM_SYSKEYDOWN with the modifier keys as they are held now.
-EditKeyCommand EditCommandOfKeyDown(UINT message, WPARAM wParam, bool richEdit);
+EditKeyCommand EditCommandOfKeyDown(UINT message, WPARAM wParam);
 // Does what the command says to the control; false when the key is none of its editing keys.
 bool RunEditKeyCommand(HWND hwnd, const EditKeyCommand& command);
 

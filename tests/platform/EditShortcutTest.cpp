@@ -1,6 +1,6 @@
 // The standard editing keys of every kind of edit control (single-line, password, multi-line, rich edit) work by the
 // key's place on every layout: Ctrl with the key at the place of A selects all, C copies, X cuts, V pastes, Z undoes
-// and, in a rich edit alone, Y redoes, on a Russian or a Greek layout as on the US one.
+// and Y (or Shift with Z) redoes, on a Russian or a Greek layout as on the US one.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -146,7 +146,6 @@ TEST(EditShortcuts, CopyCutPasteUndoAndRedoGoByTheKeysPlaceOnEveryLayout) {
     for (const KindCase& kind : kKinds) {
         Field field(kind.kind);
         const bool password = kind.kind == Kind::Password;
-        const bool rich = kind.kind == Kind::Rich;
         // A hidden password is never copied nor cut.
         const std::wstring afterCut = password ? text : L" 세상";
         // What the field's own undo makes of a paste over all of it (a password field's only empties it).
@@ -156,8 +155,12 @@ TEST(EditShortcuts, CopyCutPasteUndoAndRedoGoByTheKeysPlaceOnEveryLayout) {
         ::SendMessageW(field.hwnd, WM_PASTE, 0, 0);
         ::SendMessageW(field.hwnd, WM_UNDO, 0, 0);
         const std::wstring undone = field.Text();
-        if (!password)
+        ::SendMessageW(field.hwnd, EM_REDO, 0, 0);
+        const std::wstring redone = field.Text();
+        if (!password) {
             EXPECT_EQ(undone, afterCut) << kind.name;
+            EXPECT_EQ(redone, L"bye") << kind.name;
+        }
         for (Layout layout : kLayouts) {
             SCOPED_TRACE(testing::Message() << kind.name << ", " << NameOf(layout));
             field.SetText(text);
@@ -179,11 +182,11 @@ TEST(EditShortcuts, CopyCutPasteUndoAndRedoGoByTheKeysPlaceOnEveryLayout) {
 
             field.Press(kZ, layout);
             EXPECT_EQ(field.Text(), undone) << "undo";
-            // Only a rich edit redoes; a plain edit keeps one step of undo and leaves the redo keys alone.
             field.Press(kY, layout);
-            EXPECT_EQ(field.Text(), rich ? L"bye" : undone) << "redo with Ctrl+Y";
+            EXPECT_EQ(field.Text(), redone) << "redo with Ctrl+Y";
+            field.Press(kZ, layout);
             field.Press(kZ, layout, true);
-            EXPECT_EQ(field.Text(), rich ? L"bye" : undone) << "Ctrl+Shift+Z redoes nothing";
+            EXPECT_EQ(field.Text(), redone) << "redo with Ctrl+Shift+Z";
         }
     }
 }
