@@ -2,6 +2,8 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <algorithm>
+#include <climits>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
@@ -193,10 +195,10 @@ void DrawVisualText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     cells.reserve(line.Ends().size());
     qsizetype from = 0;
     for (const qsizetype end : line.Ends()) {
-        int cell = 0;
+        long long cell = 0;
         for (; from < end; ++from)
             cell += dx[from];
-        cells.push_back(cell);
+        cells.push_back(int(std::clamp<long long>(cell, INT_MIN, INT_MAX)));
     }
     p.setPen(ToQColor(dc->state.textColor));
     line.Draw(p, left, top + QFontMetrics(font).ascent(), cells);
