@@ -1265,10 +1265,10 @@ bool CVorbelParserMngr::ShapedText(const tagBubbleRun& run) const {
     if (text == L"\r" || text == L"\n" || style.IsObject() || style.isEmoticon || style.italic || style.hasBackground ||
         style.align != 0)
         return false;
-    // A cluster of several characters that neither joins nor runs right to left (an emoji sequence, a Latin letter
-    // with its marks) is drawn on its own, as in text that runs one way.
-    return text.size() == 1 || platform::JoinsNeighbours(static_cast<char32_t>(text[0])) ||
-           platform::HasRightToLeft(text);
+    // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
+    // marks), is drawn on its own in its cell, as in text that runs one way.
+    return (text.size() == 1 && static_cast<char32_t>(text[0]) <= 0xFFFF) ||
+           platform::JoinsNeighbours(static_cast<char32_t>(text[0])) || platform::HasRightToLeft(text);
 }
 
 void CVorbelParserMngr::PaintShaped(CDC* dc, std::size_t from, std::size_t to, bool rightToLeft) {
