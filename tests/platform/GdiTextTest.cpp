@@ -558,7 +558,10 @@ TEST(GdiText, AClippedLineShowsWhatTheWholeLineShowsInTheBox) {
         {"Latin and Hebrew mixed", times(L"word \u05E9\u05DC\u05D5\u05DD 12 ", 12)},
         {"Latin", times(L"The quick brown fox, office affinity. ", 6)},
         {"Devanagari", times(L"\u0928\u092E\u0938\u094D\u0924\u0947 \u0930\u094D\u0915 ", 12)},
-        {"Adlam", times(L"\U0001E922\U0001E923\U0001E924\U0001E925 \U0001E926\U0001E927\U0001E928 ", 12)},
+        {"Adlam",
+         times(
+             L"\U0001E922\U0001E923\U0001E924 \U0001E925\U0001E926\U0001E927\U0001E928\U0001E929 \U0001E92A\U0001E92B ",
+             9)},
         {"Hebrew with Latin, brackets and digits", times(L"\u05E9\u05DC\u05D5\u05DD (abc) 12, def! ", 8)},
         {"a Latin name isolated in Hebrew", times(L"\u05E9\u05DC\u05D5\u05DD \u2066abc def\u2069 (12) ", 8)},
         {"overrides one inside another", times(L"abc \u202Edef \u202Dghi\u202C jkl\u202C ", 8)},
