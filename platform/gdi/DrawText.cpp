@@ -1,10 +1,13 @@
 // DrawText and DrawTextEx: '&' prefixes, tabs, line breaking (at spaces, and between full-width characters such as
 // Hangul unless DT_NOFULLWIDTHCHARBREAK), the three kinds of ellipsis, alignment, measuring with DT_CALCRECT and
 // drawing inside the rectangle.
+#include <unicode/ubidi.h>
+
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +55,29 @@ struct Marked {
     std::vector<qsizetype> underlined;
 };
 
+// A part of a line drawn on its own: characters [start, end) of the line, laid out in one direction, starting at left
+// from the line's left end.
+struct Stretch {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool rightToLeft = false;
+    qreal left = 0;
+};
+
+struct BidiClose {
+    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+};
+
+// The explicit embeddings and overrides, and their end.
+bool IsEmbeddingOrOverride(QChar c) {
+    return c.unicode() >= 0x202A && c.unicode() <= 0x202E;
+}
+
+// A selector of a character's look (an emoji's colour picture or its text form): a mark that is not drawn.
+bool IsVariationSelector(char32_t c) {
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
 struct Line {
     QString text;
     std::vector<qsizetype> underlined;  // indices into text
@@ -64,7 +90,8 @@ constexpr qsizetype kFirstStart = 64;
 
 class Layout {
 public:
-    Layout(const TextShaper& shaper, UINT format, int tabWidth) : m_shaper(shaper), m_format(format), m_tabWidth(tabWidth) {}
+    Layout(const TextShaper& shaper, UINT format, int tabWidth)
+        : m_shaper(shaper), m_format(format), m_tabWidth(tabWidth) {}
 
     // Width of a line with tabs expanded (DT_EXPANDTABS) from the line's start.
     int Width(QStringView s) const {
@@ -131,6 +158,73 @@ public:
         }
         *width = int(std::floor(x + 0.5));
         return s.left(at);
+    }
+
+    // The same for a line whose characters are not all drawn in their order: the line's visual runs (runs of one
+    // level of the bidirectional algorithm, with the paragraph direction given) from its left end, each shown from
+    // its left end too, which is the start of a left-to-right run and the end of a right-to-left one. They are
+    // measured in pieces as above, so a long line costs what the box shows whatever its direction. A run that is
+    // kept is drawn on its own where the whole line puts it; the toolkit shapes each run of one level apart from
+    // the others, so its glyphs are those of the whole line. Nothing is given back when the whole line is kept or
+    // its runs cannot be found, and for a line with explicit embeddings or overrides (isolates are kept), which a
+    // stretch drawn on its own cannot hold as the line does: the line is then drawn whole.
+    std::vector<Stretch> ShownInVisualOrder(QStringView s, bool rightToLeft, int visible, int* width) const {
+        if (std::any_of(s.begin(), s.end(), IsEmbeddingOrOverride) || s.size() > INT32_MAX)
+            return {};
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<UBiDi, BidiClose> bidi(ubidi_open());
+        if (!bidi)
+            return {};
+        ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()), rightToLeft ? 1 : 0,
+                      nullptr, &status);
+        const int32_t runs = ubidi_countRuns(bidi.get(), &status);
+        if (U_FAILURE(status))
+            return {};
+        std::vector<Stretch> shown;
+        qreal x = 0;
+        qsizetype taken = 0;  // units measured so far: the next piece is at least as long, as in Shown
+        bool crossed = false, done = false;
+        for (int32_t run = 0; run < runs && !done; ++run) {
+            int32_t start = 0, length = 0;
+            Stretch kept;
+            kept.rightToLeft = ubidi_getVisualRun(bidi.get(), run, &start, &length) == UBIDI_RTL;
+            const qsizetype end = qsizetype(start) + length;
+            if (!DrawnAlike(s, start, end))
+                return {};
+            kept.start = kept.end = kept.rightToLeft ? end : start;
+            kept.left = x;
+            qreal runWidth = 0;
+            int pieces = 0;
+            while (kept.end - kept.start < length && !done) {
+                const qsizetype limit = std::max(kFirstStart, taken);
+                qsizetype from = kept.start, to = kept.end;
+                if (kept.rightToLeft) {
+                    from = from - limit <= start ? start : std::max<qsizetype>(start, ClusterStart(s, from - limit));
+                    runWidth += m_shaper.MeasureF(s.mid(from, kept.start - from));
+                } else {
+                    to = to + limit >= end ? end : ClusterStart(s, to + limit);
+                    if (to <= kept.end)
+                        to = end;  // a single cluster longer than the piece
+                    runWidth += m_shaper.MeasureF(s.mid(kept.end, to - kept.end));
+                }
+                taken += (kept.start - from) + (to - kept.end);
+                kept.start = from;
+                kept.end = to;
+                ++pieces;
+                done = crossed;
+                crossed = crossed || x + runWidth > visible;
+            }
+            // A run kept whole ends where the next one starts, or where the whole line ends: pieces measured apart
+            // (letters joined across their ends) need not tell where that is.
+            if (pieces > 1 && kept.end - kept.start == length && (!done || run + 1 == runs))
+                runWidth = m_shaper.MeasureF(s.mid(kept.start, kept.end - kept.start));
+            shown.push_back(kept);
+            x += runWidth;
+        }
+        *width = int(std::floor(x + 0.5));
+        if (taken == s.size())
+            shown.clear();
+        return shown;
     }
 
     // Keeps the last path element and as much of the start as fits, replacing the middle with an ellipsis.
@@ -225,6 +319,28 @@ public:
     }
 
 private:
+    // Whether the run [start, end) of the line is shaped on its own as it is in the line. It is not when it starts
+    // or ends inside a cluster (a mark or a skin tone after a character of another level), nor when it starts with a
+    // mark on characters of no script of their own (a bracket, an emoji): these take the script of the text around
+    // them in the line, and the marks are placed by that script's rules.
+    static bool DrawnAlike(QStringView s, qsizetype start, qsizetype end) {
+        if (ClusterStart(s, start) != start || (end < s.size() && ClusterStart(s, end) != end))
+            return false;
+        for (qsizetype i = start; i < end; ++i) {
+            char32_t c = s[i].unicode();
+            if (s[i].isHighSurrogate() && i + 1 < end && s[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+                ++i;
+            }
+            const QChar::Script script = QChar::script(c);
+            if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+                return true;
+            if (QChar::isMark(c) && !IsVariationSelector(c))
+                return false;
+        }
+        return true;
+    }
+
     // The longest start of whole clusters of s (0 when none) whose width, as widthOf gives it for the start's end,
     // is within the available width. A longer start is never narrower.
     template <class WidthOf>
@@ -297,6 +413,34 @@ std::vector<Marked> SplitParagraphs(const Marked& all) {
         start = i + 1;
     }
     return out;
+}
+
+// The direction the toolkit lays a line out in: the painter's, or where the painter leaves it to the text, that of
+// the line's first strong character.
+bool RightToLeftParagraph(const QPainter& painter, const QString& line) {
+    if (painter.layoutDirection() != Qt::LayoutDirectionAuto)
+        return painter.layoutDirection() == Qt::RightToLeft;
+    return line.isRightToLeft();
+}
+
+// Draws the kept stretches of a line whose left end is at (left, baseline), each where the whole line puts it. A
+// stretch is laid out as the run of one level it is in the line: in its own direction, its characters overriding
+// their own.
+void DrawStretches(HDC dc, QPainter& p, const QString& line, const std::vector<Stretch>& stretches, int left,
+                   int baseline) {
+    const TextShaper& shaper = CurrentShaper(dc);
+    const Qt::LayoutDirection direction = p.layoutDirection();
+    p.setPen(ToQColor(dc->state.textColor));
+    for (const Stretch& stretch : stretches) {
+        QString text;
+        text.reserve(stretch.end - stretch.start + 2);
+        text += QChar(stretch.rightToLeft ? 0x202E : 0x202D);
+        text += QStringView(line).mid(stretch.start, stretch.end - stretch.start);
+        text += QChar(0x202C);
+        p.setLayoutDirection(stretch.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        shaper.Draw(p, QPointF(left + stretch.left, baseline), text);
+    }
+    p.setLayoutDirection(direction);
 }
 
 int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format, LPDRAWTEXTPARAMS params,
@@ -437,13 +581,22 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
     int y = top;
     for (const Line& line : lines) {
         int x = rect->left + leftMargin;
-        // A long line drawn from the box's left and clipped to it shows only its start, where its characters are
-        // drawn in their order; a right-to-left or mixed line is drawn whole, as the clip alone shows what it shows.
+        // A long line drawn from the box's left and clipped to it shows only its left end: the start of a line whose
+        // characters are drawn in their order, the left ends of its visual runs otherwise. The lines under '&'
+        // prefixes are placed in the order of the characters, so a line of the other kind that has them is drawn
+        // whole.
         QString shown = line.text;
+        std::vector<Stretch> stretches;
         int width = -1;
         if (!(format & (DT_NOCLIP | DT_CENTER | DT_RIGHT)) && line.text.size() > kFirstStart &&
-            !((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t'))) && DrawnInOrder(p, line.text))
-            shown = layout.Shown(line.text, rect->right - x, &width).toString();
+            !((format & DT_EXPANDTABS) && line.text.contains(QLatin1Char('\t')))) {
+            if (DrawnInOrder(p, line.text)) {
+                shown = layout.Shown(line.text, rect->right - x, &width).toString();
+            } else if (line.underlined.empty() || !showPrefix) {
+                stretches =
+                    layout.ShownInVisualOrder(line.text, RightToLeftParagraph(*p, line.text), rect->right - x, &width);
+            }
+        }
         if (width < 0)
             width = layout.Width(shown);
         if (format & DT_CENTER) {
@@ -464,6 +617,10 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
                         break;
                     start = tab + 1;
                 }
+            } else if (!stretches.empty()) {
+                if (fill)
+                    p->fillRect(QRect(x, y, width, fm.ascent() + fm.descent()), ToQColor(dc->state.bkColor));
+                DrawStretches(dc, *p, line.text, stretches, x, y + fm.ascent());
             } else {
                 DrawTextRun(dc, *p, shown, x, y, fill, width);
             }

@@ -448,7 +448,9 @@ TEST(TextShaper, MeasuresAndDrawsAsTheToolkitDoes) {
           std::wstring(L"\U0001F468\u200D\U0001F469\u200D\U0001F467 family \U0001F468"),
           std::wstring(L"1\uFE0F\u20E3 \U0001F3F3\uFE0F\u200D\U0001F308"), std::wstring(L"e\u0301\U0001F600\u0301x"),
           std::wstring(L"text \U0001F389 more \U0001F389 end. "), std::wstring(L"\U0001F600\tafter a tab"),
-          std::wstring(L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 abc"), std::wstring(300, L'\U0001F600') + L"x"})
+          std::wstring(L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 abc"),
+          std::wstring(L"\U0001E922\U0001E923 \U0001F600 \U0001E924\U0001E925\U0001E926\U0001E927 \U0001E928"),
+          std::wstring(300, L'\U0001F600') + L"x"})
         texts.push_back(QString::fromStdWString(text));
     texts.push_back(QString::fromUtf16(u"\xD83D lone \xDE00 halves \xD83D"));
     struct FontCase {
@@ -527,6 +529,22 @@ TEST(GdiText, ALongWordCostsWhatTheBoxShowsAndIsMeasuredOnce) {
     EXPECT_LT(shapedBy[1], 4'000);
 }
 
+// Whether the fonts behind a face draw every character of the text, none of them as the missing glyph.
+bool DrawsEveryCharacter(const wchar_t* face, int height, const std::wstring& text) {
+    Canvas canvas(10, 10);
+    FontScope font(canvas.dc, face, height);
+    QTextLayout layout(QString::fromStdWString(text), font.Font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+            return false;
+    }
+    return true;
+}
+
 // A long line clipped to its box shows, in every direction, what the same line drawn whole shows inside the box.
 TEST(GdiText, AClippedLineShowsWhatTheWholeLineShowsInTheBox) {
     const auto times = [](const std::wstring& piece, int n) {
@@ -542,9 +560,25 @@ TEST(GdiText, AClippedLineShowsWhatTheWholeLineShowsInTheBox) {
         {"Latin and Hebrew mixed", times(L"word \u05E9\u05DC\u05D5\u05DD 12 ", 12)},
         {"Latin", times(L"The quick brown fox, office affinity. ", 6)},
         {"Devanagari", times(L"\u0928\u092E\u0938\u094D\u0924\u0947 \u0930\u094D\u0915 ", 12)},
+        {"Adlam",
+         times(
+             L"\U0001E922\U0001E923\U0001E924 \U0001E925\U0001E926\U0001E927\U0001E928\U0001E929 \U0001E92A\U0001E92B ",
+             9)},
+        {"Hebrew with Latin, brackets and digits", times(L"\u05E9\u05DC\u05D5\u05DD (abc) 12, def! ", 8)},
+        {"a Latin name isolated in Hebrew", times(L"\u05E9\u05DC\u05D5\u05DD \u2066abc def\u2069 (12) ", 8)},
+        {"overrides one inside another", times(L"abc \u202Edef \u202Dghi\u202C jkl\u202C ", 8)},
+        {"marks on an emoji after Hebrew",
+         times(L"\u05E9\u05DC\u05D5\u05DD 12\U0001F1F0\U0001F44D\u064E\u064E\u0645\u0631\u062D\u0628 ", 8)},
+        {"a vowel sign after a letter of the other direction",
+         times(L"\u0628\u0643\u0645\u093E \u05E9\u05DC\u05D5\u05DD ", 10)},
     };
     const int height = 24;
+    std::string undrawable;  // rows whose script no installed font draws
     for (const auto& [name, text] : lines) {
+        if (!DrawsEveryCharacter(L"굴림", -16, text)) {
+            undrawable += std::string(undrawable.empty() ? "" : ", ") + name;
+            continue;
+        }
         for (int width = 8; width <= 428; width += 20) {
             SCOPED_TRACE(testing::Message() << name << ", a box " << width << " wide");
             Canvas clipped(440, height + 8), whole(440, height + 8);
@@ -557,12 +591,15 @@ TEST(GdiText, AClippedLineShowsWhatTheWholeLineShowsInTheBox) {
             EXPECT_EQ(Differing(clipped.Image(), whole.Image(), inside), 0);
             EXPECT_EQ(clipped.CountOtherThan(kWhite, clipped.Image().rect()), clipped.CountOtherThan(kWhite, inside))
                 << "nothing outside the box";
-            if (Differing(clipped.Image(), whole.Image(), inside) > 0) {
+            // One grab of each line for a person to look at, and every grab that differs.
+            if (width == 208 || Differing(clipped.Image(), whole.Image(), inside) > 0) {
                 clipped.Save(("clipped-line-" + std::string(name) + "-" + std::to_string(width)).c_str());
                 whole.Save(("whole-line-" + std::string(name) + "-" + std::to_string(width)).c_str());
             }
         }
     }
+    if (!undrawable.empty())
+        GTEST_SKIP() << "no installed font draws these lines (fonts-noto-core has them): " << undrawable;
 }
 
 // Characters that add no width make a clipped line cost no more to find its shown part than drawing it whole
@@ -583,6 +620,42 @@ TEST(GdiText, AClippedLineOfCharactersWithoutWidthCostsWhatDrawingItWholeCosts) 
         }
         EXPECT_GT(shaped[1], 0);
         EXPECT_LE(shaped[0] * 2, shaped[1] * 3) << "clipped " << shaped[0] << " units, whole " << shaped[1];
+    }
+}
+
+// A clipped right-to-left or mixed line is cut in the order it is drawn in, so it costs what a Latin line of the same
+// length costs: the box shows a few dozen characters of it, whatever its direction.
+TEST(GdiText, AClippedLineCostsWhatTheBoxShowsInEveryDirection) {
+    // The start and as many pieces after it as make the line that many UTF-16 units long, or a piece longer.
+    const auto upTo = [](std::wstring text, const std::wstring& piece, qsizetype units) {
+        const qsizetype pieceUnits = QString::fromStdWString(piece).size();
+        for (qsizetype length = QString::fromStdWString(text).size(); length < units; length += pieceUnits)
+            text += piece;
+        return text;
+    };
+    const qsizetype units = 20'000;
+    const std::wstring latin = upTo(L"", L"The quick brown fox, office affinity. ", units);
+    const std::pair<const char*, std::wstring> lines[] = {
+        {"Arabic", upTo(L"", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 ", units)},
+        {"a Hebrew word in a Latin line", upTo(L"Re: the \u05E9\u05DC\u05D5\u05DD ", L"quick brown fox ", units)},
+        {"a Latin line after a Hebrew word", upTo(L"\u05E9\u05DC\u05D5\u05DD ", L"quick brown fox ", units)},
+        {"Adlam", upTo(L"", L"\U0001E922\U0001E923\U0001E924\U0001E925 \U0001E926\U0001E927\U0001E928 ", units)},
+    };
+    Canvas canvas(240, 30);
+    FontScope font(canvas.dc, L"굴림", -16);
+    const auto shapedFor = [&](const std::wstring& text) {
+        platform::detail::ForgetTextMeasures();
+        const long long before = platform::detail::ShapedTextMeasures();
+        RECT box{4, 4, 204, 28};
+        DrawTextW(canvas.dc, text.c_str(), int(text.size()), &box, DT_SINGLELINE | DT_NOPREFIX);
+        return platform::detail::ShapedTextMeasures() - before;
+    };
+    const long long latinShaped = shapedFor(latin);
+    ASSERT_GT(latinShaped, 0);
+    for (const auto& [name, text] : lines) {
+        SCOPED_TRACE(name);
+        const long long shaped = shapedFor(text);
+        EXPECT_LE(shaped * 2, latinShaped * 3) << shaped << " units shaped, " << latinShaped << " for a Latin line";
     }
 }
 
