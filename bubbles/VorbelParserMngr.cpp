@@ -404,8 +404,8 @@ void CVorbelParserMngr::ResolveBidiLevels() {
             continue;
         }
         const std::wstring_view own = TextOf(run);
-        needed = needed || platform::JoinsNeighbours(static_cast<char32_t>(own.front())) ||
-                 platform::HasRightToLeft(own);
+        needed =
+            needed || platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
         text += own;
     }
     if (!needed)
@@ -915,8 +915,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
         for (std::size_t index = 0; index < m_runs.size(); ++index) {
             tagBubbleRun& placed = m_runs[index];
-            const CRect logical(bidi.logicalLeft[index], placed.rect.top,
-                                bidi.logicalLeft[index] + placed.rect.Width(), placed.rect.bottom);
+            const CRect logical(bidi.logicalLeft[index], placed.rect.top, bidi.logicalLeft[index] + placed.rect.Width(),
+                                placed.rect.bottom);
             MarkSelection(placed, logical, la, lb, selection, freeze);
         }
     }
@@ -972,8 +972,7 @@ bool CVorbelParserMngr::JoinsPrevious(std::size_t index) const {
     return index > 0 && m_runs[index].style == m_runs[index - 1].style && Joining(index) && Joining(index - 1);
 }
 
-std::vector<int> CVorbelParserMngr::MeasureJoined(CDC* dc, std::size_t from, std::size_t to, bool before,
-                                                  bool after) {
+std::vector<int> CVorbelParserMngr::MeasureJoined(CDC* dc, std::size_t from, std::size_t to, bool before, bool after) {
     const std::size_t first = before ? from - 1 : from, last = after ? to + 1 : to;
     std::wstring text;
     std::vector<std::size_t> ends;  // where each run's text ends in the string

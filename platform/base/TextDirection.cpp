@@ -43,6 +43,19 @@ bool HasRightToLeft(std::wstring_view text) {
     });
 }
 
+bool HasRightToLeft(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c >= 0x0590 && MovesDirection(c))
+            return true;
+    }
+    return false;
+}
+
 bool JoinsNeighbours(char32_t c) {
     if (c < 0x0600)
         return false;

@@ -13,6 +13,9 @@ namespace platform {
 // Whether the text holds anything that can make it run other than left to right: a right-to-left letter or Arabic
 // digit, or a directional control. Read per character (a wide character is a code point here).
 bool HasRightToLeft(std::wstring_view text);
+// The same for UTF-16 text, read a code point at a time: a surrogate pair is one character (Adlam, Hanifi Rohingya
+// and other right-to-left scripts lie outside the basic plane).
+bool HasRightToLeft(std::u16string_view text);
 
 // Whether the character joins its neighbours when shaped (Arabic, Syriac, N'Ko, Mongolian, Adlam, ... and the
 // join-causing tatweel), so that its form, and width, depend on the letters around it.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
+#include "platform/base/TextDirection.h"
 
 namespace platform::detail {
 
@@ -283,19 +284,8 @@ bool DrawnInOrder(const QPainter* painter, QStringView text) {
         return false;
     // Read a character at a time, not a unit at a time: the right-to-left scripts outside the basic plane (Adlam,
     // Hanifi Rohingya, Mende Kikakui) are written in surrogate pairs, whose halves have no direction of their own.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        const QChar::Direction d = QChar::direction(c);
-        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE || d == QChar::DirRLO ||
-            d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI || d == QChar::DirPDF ||
-            d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirLRI)
-            return false;
-    }
-    return true;
+    return !HasRightToLeft(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 long long ShapedTextMeasures() {

@@ -727,26 +727,20 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (line) return line->isUndoAvailable();
             if (multi) return multi->document()->isUndoAvailable();
             return FALSE;
-        case EM_UNDO:
-        case WM_UNDO: {
-            if (style & ES_READONLY)
-                return FALSE;
-            BypassScope bypass;
-            if (line) line->undo();
-            if (multi) multi->undo();
-            return TRUE;
-        }
         case EM_CANREDO:
             if (line) return line->isRedoAvailable();
             if (multi) return multi->document()->isRedoAvailable();
             return FALSE;
+        case EM_UNDO:
+        case WM_UNDO:
         case EM_REDO: {
             // The fields keep the toolkit's steps of undo, so they redo them too.
             if (style & ES_READONLY)
                 return FALSE;
             BypassScope bypass;
-            if (line) line->redo();
-            if (multi) multi->redo();
+            const bool redo = message == EM_REDO;
+            if (line) redo ? line->redo() : line->undo();
+            if (multi) redo ? multi->redo() : multi->undo();
             return TRUE;
         }
         case EM_EMPTYUNDOBUFFER:

@@ -500,23 +500,16 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return box ? box->document()->blockCount() : 1;
         case EM_CANUNDO:
             return box && box->document()->isUndoAvailable();
-        case EM_UNDO:
-        case WM_UNDO:
-            if (!box || (style & ES_READONLY))
-                return FALSE;
-            {
-                BypassScope bypass;
-                box->undo();
-            }
-            return TRUE;
         case EM_CANREDO:
             return box && box->document()->isRedoAvailable();
+        case EM_UNDO:
+        case WM_UNDO:
         case EM_REDO:
             if (!box || (style & ES_READONLY))
                 return FALSE;
             {
                 BypassScope bypass;
-                box->redo();
+                message == EM_REDO ? box->redo() : box->undo();
             }
             return TRUE;
         case EM_EMPTYUNDOBUFFER:

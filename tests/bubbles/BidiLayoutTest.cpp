@@ -132,7 +132,8 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
         {"Urdu", L"\u0622\u067E \u06A9\u06CC\u0633\u06D2 \u06C1\u06CC\u06BA"},
         {"a Hebrew word in a Latin line", L"xx \u05D0\u05D1\u05D2\u05D3\u05DA ok"},
         {"a Latin word in an Arabic line", L"\u0645\u0631\u062D\u0628\u0627 hello \u0639\u0627\u0644\u0645"},
-        {"Arabic with an emoji", L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+        {"Arabic with an emoji",
+         L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
     };
     MemoryDc dc;
     const QFont font = dc.Font();
@@ -149,8 +150,9 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
             p.drawImage(0, 0, painted.image);
             p.drawImage(0, painted.image.height(), toolkit);
         }
-        testing_support::SaveGrab(both, QStringLiteral("bubble-bidi-%1-above-toolkit")
-                                            .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        testing_support::SaveGrab(both,
+                                  QStringLiteral("bubble-bidi-%1-above-toolkit")
+                                      .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
         const int ink = Ink(toolkit);
         EXPECT_LE(UnmatchedInk(painted.image, toolkit), std::max(4, ink / 8)) << "of " << ink << " ink pixels";
         const auto [first, last] = InkColumns(painted.image);
@@ -171,7 +173,8 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
         std::vector<Span> spans;
         int at = 0;
         for (const tagBubbleRun& run : painted.block->Runs()) {
-            const int length = static_cast<int>(QString::fromStdWString(std::wstring(painted.block->TextOf(run))).size());
+            const int length =
+                static_cast<int>(QString::fromStdWString(std::wstring(painted.block->TextOf(run))).size());
             Span span;
             for (const QGlyphRun& glyphs : layout.glyphRuns(at, length)) {
                 const QList<QPointF> advances = glyphs.rawFont().advancesForGlyphIndexes(glyphs.glyphIndexes());
@@ -196,8 +199,10 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
             }
         }
         for (const Span& span : spans) {
-            EXPECT_NEAR(span.cellLeft, span.left, 1.5) << "the cell [" << span.cellLeft << ", " << span.cellRight << ")";
-            EXPECT_NEAR(span.cellRight, span.right, 1.5) << "the cell [" << span.cellLeft << ", " << span.cellRight << ")";
+            EXPECT_NEAR(span.cellLeft, span.left, 1.5)
+                << "the cell [" << span.cellLeft << ", " << span.cellRight << ")";
+            EXPECT_NEAR(span.cellRight, span.right, 1.5)
+                << "the cell [" << span.cellLeft << ", " << span.cellRight << ")";
         }
     }
 }
@@ -224,13 +229,16 @@ TEST(BubbleBidi, EachLineOfABrokenParagraphIsInVisualOrder) {
     const QFont font = dc.Font();
     const std::pair<const char*, std::wstring> cases[] = {
         {"Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D8\u05D5\u05D1 \u05DE\u05D0\u05D5\u05D3"},
-        {"Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0627\u0644\u0643\u0628\u064A\u0631"},
+        {"Arabic",
+         L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+         L"\u0627\u0644\u0643\u0628\u064A\u0631"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         // Narrow enough for three or four lines, the cuts falling inside words.
         const int width = dc.Extent(text).cx / 3;
-        const Painted painted = Paint(dc, text, width, QStringLiteral("bubble-bidi-broken-%1").arg(QString::fromLatin1(name)));
+        const Painted painted =
+            Paint(dc, text, width, QStringLiteral("bubble-bidi-broken-%1").arg(QString::fromLatin1(name)));
         const int lines = painted.block->Runs().back().line;
         ASSERT_GE(lines, 3);
         for (int line = 1; line <= lines; ++line) {
@@ -257,7 +265,8 @@ TEST(BubbleBidi, EachLineOfABrokenParagraphIsInVisualOrder) {
 TEST(BubbleBidi, ADragSelectsTheCharactersBetweenItsEnds) {
     MemoryDc dc;
     // "one two three" in Arabic, and a line that mixes a Latin word into Hebrew.
-    const std::wstring arabic = L"\u0648\u0627\u062D\u062F \u0627\u062B\u0646\u0627\u0646 \u062B\u0644\u0627\u062B\u0629";
+    const std::wstring arabic =
+        L"\u0648\u0627\u062D\u062F \u0627\u062B\u0646\u0627\u0646 \u062B\u0644\u0627\u062B\u0629";
     const std::wstring mixed = L"\u05D0\u05D1\u05D2 abc \u05D3\u05D4\u05D5";
     struct Case {
         const std::wstring* text;

@@ -19,10 +19,8 @@
 #include <QTextEdit>
 
 #include "platform/base/TextBoundaries.h"
-#include "platform/windows/Controls.h"
-#include "platform/windows/RichEdit.h"
 #include "platform/windows/WindowInternal.h"
-#include "platform/windows/Wnd.h"
+#include "tests/platform/EditFieldTesting.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {
@@ -30,21 +28,8 @@ namespace {
 using testing_support::InputMethod;
 using testing_support::Key;
 
-enum class Kind { Line, Password, Multi, Rich };
-
-const char* NameOf(Kind kind) {
-    switch (kind) {
-        case Kind::Line:
-            return "single-line edit";
-        case Kind::Password:
-            return "password edit";
-        case Kind::Multi:
-            return "multi-line edit";
-        case Kind::Rich:
-            return "rich edit";
-    }
-    return "";
-}
+using edit_testing::Kind;
+using edit_testing::NameOf;
 
 // Each sentence holds a script that made the toolkit's boundary finder stop inside surrogate pairs, and one emoji,
 // which starts at the unit emoji.
@@ -85,26 +70,10 @@ struct Caret {
     int position;
 };
 
-// An edit control of one kind filling a window, with what the test reads of its widget, in UTF-16 units.
-class Field {
+// The field with what the test reads of its widget, in UTF-16 units.
+class Field : public edit_testing::EditField {
 public:
-    explicit Field(Kind kind) {
-        m_parent.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP | WS_VISIBLE, 10, 10, 420, 120, nullptr,
-                          nullptr);
-        const CRect area(0, 0, 400, 100);
-        if (kind == Kind::Rich) {
-            m_rich.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, area, &m_parent, 7);
-            hwnd = m_rich.m_hWnd;
-        } else {
-            const DWORD style = kind == Kind::Multi      ? ES_MULTILINE | ES_WANTRETURN
-                                : kind == Kind::Password ? ES_PASSWORD | ES_AUTOHSCROLL
-                                                         : ES_AUTOHSCROLL;
-            m_edit.Create(WS_CHILD | WS_VISIBLE | style, area, &m_parent, 7);
-            hwnd = m_edit.m_hWnd;
-        }
-        ::SetFocus(hwnd);
-    }
-    ~Field() { m_parent.DestroyWindow(); }
+    using EditField::EditField;
 
     QWidget* Widget() const { return platform::detail::FindLive(hwnd)->control; }
     QLineEdit* Line() const { return qobject_cast<QLineEdit*>(Widget()); }
@@ -168,13 +137,6 @@ public:
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(receiver, &drop);
     }
-
-    HWND hwnd = nullptr;
-
-private:
-    CWnd m_parent;
-    CEdit m_edit;
-    CRichEditCtrl m_rich;
 };
 
 // The caret's positions from where it is, pressing the key until it reaches the unit (or stops moving).

@@ -7,28 +7,16 @@
 #include <QGuiApplication>
 #include <string>
 
-#include "platform/windows/Controls.h"
-#include "platform/windows/RichEdit.h"
-#include "platform/windows/Wnd.h"
+#include "tests/platform/EditFieldTesting.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {
 
+using edit_testing::Kind;
 using testing_support::Key;
 using testing_support::KeyAt;
 
-enum class Kind { Line, Password, Multi, Rich };
-
-struct KindCase {
-    Kind kind;
-    const char* name;
-};
-const KindCase kKinds[] = {
-    {Kind::Line, "single-line edit"},
-    {Kind::Password, "password edit"},
-    {Kind::Multi, "multi-line edit"},
-    {Kind::Rich, "rich edit"},
-};
+const Kind kKinds[] = {Kind::Line, Kind::Password, Kind::Multi, Kind::Rich};
 
 // A letter key of the US layout as three layouts report it: the XKB key code of its place, and the toolkit's key
 // and text of the Russian and Greek letters there.
@@ -54,26 +42,10 @@ const char* NameOf(Layout layout) {
     return layout == Layout::Us ? "US layout" : layout == Layout::Russian ? "Russian layout" : "Greek layout";
 }
 
-// An edit control of one kind filling a window, with the focus.
-class Field {
+// The field with the keys pressed on it and what the test reads of it.
+class Field : public edit_testing::EditField {
 public:
-    explicit Field(Kind kind) {
-        m_parent.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP | WS_VISIBLE, 10, 10, 420, 120, nullptr,
-                          nullptr);
-        const CRect area(0, 0, 400, 100);
-        if (kind == Kind::Rich) {
-            m_rich.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, area, &m_parent, 7);
-            hwnd = m_rich.m_hWnd;
-        } else {
-            const DWORD style = kind == Kind::Multi      ? ES_MULTILINE | ES_WANTRETURN
-                                : kind == Kind::Password ? ES_PASSWORD | ES_AUTOHSCROLL
-                                                         : ES_AUTOHSCROLL;
-            m_edit.Create(WS_CHILD | WS_VISIBLE | style, area, &m_parent, 7);
-            hwnd = m_edit.m_hWnd;
-        }
-        ::SetFocus(hwnd);
-    }
-    ~Field() { m_parent.DestroyWindow(); }
+    using EditField::EditField;
 
     // Ctrl (and Shift) with the key at the letter's place, as the layout reports it; then Ctrl let go.
     void Press(const Letter& letter, Layout layout, bool shift = false) const {
@@ -103,13 +75,6 @@ public:
         return {int(start), int(end)};
     }
     void Select(int start, int end) const { ::SendMessageW(hwnd, EM_SETSEL, WPARAM(start), LPARAM(end)); }
-
-    HWND hwnd = nullptr;
-
-private:
-    CWnd m_parent;
-    CEdit m_edit;
-    CRichEditCtrl m_rich;
 };
 
 std::wstring Clipboard() {
@@ -125,10 +90,10 @@ void SetClipboard(const wchar_t* text) {
 TEST(EditShortcuts, CtrlWithTheKeyAtThePlaceOfASelectsAllInEveryEditOnEveryLayout) {
     const wchar_t* text = L"abc 가나 def";
     const int length = int(std::wstring(text).size());
-    for (const KindCase& kind : kKinds) {
-        Field field(kind.kind);
+    for (const Kind kind : kKinds) {
+        Field field(kind);
         for (Layout layout : kLayouts) {
-            SCOPED_TRACE(testing::Message() << kind.name << ", " << NameOf(layout));
+            SCOPED_TRACE(testing::Message() << edit_testing::NameOf(kind) << ", " << NameOf(layout));
             field.SetText(text);
             field.Select(2, 2);
             field.Press(kA, layout);
@@ -143,9 +108,9 @@ TEST(EditShortcuts, CtrlWithTheKeyAtThePlaceOfASelectsAllInEveryEditOnEveryLayou
 
 TEST(EditShortcuts, CopyCutPasteUndoAndRedoGoByTheKeysPlaceOnEveryLayout) {
     const wchar_t* text = L"hello 세상";
-    for (const KindCase& kind : kKinds) {
-        Field field(kind.kind);
-        const bool password = kind.kind == Kind::Password;
+    for (const Kind kind : kKinds) {
+        Field field(kind);
+        const bool password = kind == Kind::Password;
         // A hidden password is never copied nor cut.
         const std::wstring afterCut = password ? text : L" 세상";
         // What the field's own undo makes of a paste over all of it (a password field's only empties it).
@@ -158,11 +123,11 @@ TEST(EditShortcuts, CopyCutPasteUndoAndRedoGoByTheKeysPlaceOnEveryLayout) {
         ::SendMessageW(field.hwnd, EM_REDO, 0, 0);
         const std::wstring redone = field.Text();
         if (!password) {
-            EXPECT_EQ(undone, afterCut) << kind.name;
-            EXPECT_EQ(redone, L"bye") << kind.name;
+            EXPECT_EQ(undone, afterCut) << edit_testing::NameOf(kind);
+            EXPECT_EQ(redone, L"bye") << edit_testing::NameOf(kind);
         }
         for (Layout layout : kLayouts) {
-            SCOPED_TRACE(testing::Message() << kind.name << ", " << NameOf(layout));
+            SCOPED_TRACE(testing::Message() << edit_testing::NameOf(kind) << ", " << NameOf(layout));
             field.SetText(text);
 
             SetClipboard(L"before");

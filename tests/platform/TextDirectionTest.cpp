@@ -1,0 +1,78 @@
+// Which way text runs: what counts as right-to-left (a character at a time, surrogate pairs as one), the levels of
+// each paragraph from its first strong character, the line-end rule and the visual order of a line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/TextDirection.h"
+
+namespace {
+
+std::u16string Utf16(const std::wstring& text) {
+    std::u16string out;
+    for (const wchar_t w : text) {
+        const auto c = static_cast<char32_t>(w);
+        if (c > 0xFFFF) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TextDirection, RightToLeftIsReadACharacterAtATime) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"Latin and Hangul", L"hello \uC548\uB155", false},
+        {"an emoji", L"a \U0001F600", false},
+        {"Hebrew", L"x \u05D0", true},
+        {"Arabic digits", L"\u0661\u0662", true},
+        {"Adlam, beyond the basic plane", L"\U0001E900\U0001E901", true},
+        {"a right-to-left mark", L"a\u200Fb", true},
+        {"a left-to-right isolate", L"a\u2066b\u2069", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::HasRightToLeft(c.text), c.rightToLeft);
+        EXPECT_EQ(platform::HasRightToLeft(Utf16(c.text)), c.rightToLeft);
+    }
+    // Half a pair is no character of any direction.
+    EXPECT_FALSE(platform::HasRightToLeft(std::u16string(u"a") + char16_t(0xD83A)));
+}
+
+// Each paragraph takes its direction from its first strong character; at a line's end white space takes the
+// paragraph's level, and the line's order follows.
+TEST(TextDirection, ParagraphsLinesAndVisualOrder) {
+    // A Hebrew paragraph with a Latin word, then a Latin paragraph.
+    const std::wstring text = L"\u05D0\u05D1 ab \n\u05D2 cd";
+    std::vector<std::uint8_t> paragraphs;
+    const std::vector<std::uint8_t> levels = platform::BidiLevels(text, &paragraphs);
+    ASSERT_EQ(levels.size(), text.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(levels.begin(), levels.begin() + 6),
+              (std::vector<std::uint8_t>{1, 1, 1, 2, 2, 1}));
+    EXPECT_EQ(paragraphs[0], 1);
+    EXPECT_EQ(paragraphs[7], 1) << "the second paragraph starts with a Hebrew letter too";
+    const std::vector<std::uint8_t> latin = platform::BidiLevels(L"ab \u05D0\u05D1 cd");
+    EXPECT_EQ(latin, (std::vector<std::uint8_t>{0, 0, 0, 1, 1, 0, 0, 0}));
+
+    // The first line of the Hebrew paragraph ends after "ab ": its trailing space goes to the paragraph's level.
+    std::vector<std::uint8_t> line(levels.begin(), levels.begin() + 6);
+    const std::u32string chars = U"\u05D0\u05D1 ab ";
+    platform::ResetLineEndLevels(chars.data(), line.data(), line.size(), 1);
+    EXPECT_EQ(line, (std::vector<std::uint8_t>{1, 1, 1, 2, 2, 1}));
+    std::vector<std::uint8_t> spaced{2, 2, 2, 2};
+    const std::u32string trailing = U"ab  ";
+    platform::ResetLineEndLevels(trailing.data(), spaced.data(), spaced.size(), 1);
+    EXPECT_EQ(spaced, (std::vector<std::uint8_t>{2, 2, 1, 1}));
+    // From the left: the trailing space, "ab", the space, then the two Hebrew letters from the right.
+    EXPECT_EQ(platform::VisualOrder(line.data(), line.size()), (std::vector<int>{5, 3, 4, 2, 1, 0}));
+}
