@@ -14,39 +14,30 @@ namespace {
 // as the person wrote and never ends in half an entity. Only a first cluster longer than the whole cut is cut inside,
 // between two of its characters, so that a block never loses all of its text.
 std::wstring CutUtf16(const std::wstring& text, int units) {
-    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(text);
-    const auto unitsOf = [](wchar_t c) { return static_cast<unsigned>(c) > 0xFFFF ? 2 : 1; };
     int used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t length = 1;
         const wchar_t shown = text[i] == L'&' ? DecodeBubbleEntityAt(text, i, &length) : 0;
-        int n = 0;
-        if (shown) {
-            n = unitsOf(shown);
-        } else {
-            // The rest of the cluster from here: an entity before may have ended inside one.
+        if (!shown)
             length = 1;
-            while (i + length < text.size() && clusters[i + length] == 0)
-                ++length;
-            const std::wstring_view cluster = std::wstring_view(text).substr(i, length);
-            if (length > 1 && cluster.find_first_of(L"\r\n<&") != std::wstring_view::npos)
-                length = 1;
-            for (std::size_t k = 0; k < length; ++k)
-                n += unitsOf(text[i + k]);
-        }
-        if (used + n > units) {
-            if (i > 0 || length == 1)
-                break;
-            // A first cluster too long for the whole cut keeps what fits of its characters.
-            for (length = 0; length < text.size() && used + unitsOf(text[length]) <= units; ++length)
-                used += unitsOf(text[length]);
-            i = length;
+        const int n = static_cast<unsigned>(shown ? shown : text[i]) > 0xFFFF ? 2 : 1;
+        if (used + n > units)
             break;
-        }
         used += n;
         i += length;
     }
+    if (i >= text.size())
+        return text;
+    // The cut goes back to the start of the cluster it falls in. Whether a cluster breaks before a character depends
+    // on what comes before it and the character itself, so the clusters are read up to just past the cut.
+    const std::wstring_view view(text);
+    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(view.substr(0, i + 2));
+    std::size_t start = i;
+    while (start > 0 && clusters[start] == 0)
+        --start;
+    if (start > 0 && start < i && view.substr(start, i - start).find_first_of(L"\r\n<&") == std::wstring_view::npos)
+        i = start;
     return text.substr(0, i);
 }
 

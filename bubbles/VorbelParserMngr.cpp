@@ -393,30 +393,30 @@ void CVorbelParserMngr::Parse() {
 
 void CVorbelParserMngr::ResolveBidiLevels() {
     m_bidi = false;
+    const auto shownAsObject = [this](const tagBubbleRun& run) {
+        const tagBubbleStyle& style = StyleOf(run);
+        return style.IsObject() || style.isEmoticon;
+    };
+    // Text that runs left to right throughout, the common case, is found without building anything.
+    const bool needed = std::any_of(m_runs.begin(), m_runs.end(), [&](const tagBubbleRun& run) {
+        if (shownAsObject(run))
+            return false;
+        const std::wstring_view own = TextOf(run);
+        return platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
+    });
+    if (!needed)
+        return;
     // One character per run's character; a picture, button or emoticon stands in the text as an object would.
     std::wstring text;
     text.reserve(m_runs.size());
-    bool needed = false;
-    for (const tagBubbleRun& run : m_runs) {
-        const tagBubbleStyle& style = StyleOf(run);
-        if (style.IsObject() || style.isEmoticon) {
-            text += L'\uFFFC';
-            continue;
-        }
-        const std::wstring_view own = TextOf(run);
-        needed =
-            needed || platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
-        text += own;
-    }
-    if (!needed)
-        return;
+    for (const tagBubbleRun& run : m_runs)
+        text += shownAsObject(run) ? std::wstring_view(L"\uFFFC") : TextOf(run);
     std::vector<std::uint8_t> paragraphs;
     const std::vector<std::uint8_t> levels = platform::BidiLevels(text, &paragraphs);
     std::size_t at = 0;
     for (tagBubbleRun& run : m_runs) {
-        const tagBubbleStyle& style = StyleOf(run);
         run.bidi = static_cast<std::uint8_t>(std::min<int>(levels[at], 0x7F) | (paragraphs[at] & 1 ? 0x80 : 0));
-        at += style.IsObject() || style.isEmoticon ? 1 : TextOf(run).size();
+        at += shownAsObject(run) ? 1 : TextOf(run).size();
     }
     m_bidi = true;
 }

@@ -14,7 +14,25 @@ struct BidiClose {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
+// Where the characters that can make text run other than left to right lie (right-to-left scripts, Arabic digits,
+// presentation forms and the directional controls); a common script elsewhere (Hangul, Han, Thai) is answered without
+// asking the library.
+bool MayMoveDirection(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+           (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// Where the letters that join their neighbours lie: Arabic, Syriac, N'Ko, Mandaic, Mongolian, Phags-pa, the zero
+// width joiner, the joining scripts beyond the basic plane and Adlam.
+bool MayJoin(char32_t c) {
+    return (c >= 0x0620 && c <= 0x08FF) || (c >= 0x1800 && c <= 0x18AF) || c == 0x200D ||
+           (c >= 0xA840 && c <= 0xA87F) || (c >= 0x10AC0 && c <= 0x10FFF) || (c >= 0x1E900 && c <= 0x1E95F);
+}
+
 bool MovesDirection(char32_t c) {
+    if (!MayMoveDirection(c))
+        return false;
     switch (u_charDirection(static_cast<UChar32>(c))) {
         case U_RIGHT_TO_LEFT:
         case U_RIGHT_TO_LEFT_ARABIC:
@@ -37,10 +55,7 @@ bool MovesDirection(char32_t c) {
 }  // namespace
 
 bool HasRightToLeft(std::wstring_view text) {
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
-        // Latin, Hangul and the other common scripts below the Hebrew block are answered without asking the library.
-        return static_cast<char32_t>(c) >= 0x0590 && MovesDirection(static_cast<char32_t>(c));
-    });
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return MovesDirection(static_cast<char32_t>(c)); });
 }
 
 bool HasRightToLeft(std::u16string_view text) {
@@ -50,14 +65,14 @@ bool HasRightToLeft(std::u16string_view text) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (c >= 0x0590 && MovesDirection(c))
+        if (MovesDirection(c))
             return true;
     }
     return false;
 }
 
 bool JoinsNeighbours(char32_t c) {
-    if (c < 0x0600)
+    if (!MayJoin(c))
         return false;
     switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE)) {
         case U_JT_DUAL_JOINING:
