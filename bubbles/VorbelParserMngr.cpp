@@ -393,13 +393,9 @@ void CVorbelParserMngr::Parse() {
 
 void CVorbelParserMngr::ResolveBidiLevels() {
     m_bidi = false;
-    const auto shownAsObject = [this](const tagBubbleRun& run) {
-        const tagBubbleStyle& style = StyleOf(run);
-        return style.IsObject() || style.isEmoticon;
-    };
     // Text that runs left to right throughout, the common case, is found without building anything.
     const bool needed = std::any_of(m_runs.begin(), m_runs.end(), [&](const tagBubbleRun& run) {
-        if (shownAsObject(run))
+        if (ShownAsObject(run))
             return false;
         const std::wstring_view own = TextOf(run);
         return platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
@@ -410,13 +406,13 @@ void CVorbelParserMngr::ResolveBidiLevels() {
     std::wstring text;
     text.reserve(m_runs.size());
     for (const tagBubbleRun& run : m_runs)
-        text += shownAsObject(run) ? std::wstring_view(L"\uFFFC") : TextOf(run);
+        text += ShownAsObject(run) ? std::wstring_view(L"\uFFFC") : TextOf(run);
     std::vector<std::uint8_t> paragraphs;
     const std::vector<std::uint8_t> levels = platform::BidiLevels(text, &paragraphs);
     std::size_t at = 0;
     for (tagBubbleRun& run : m_runs) {
         run.bidi = static_cast<std::uint8_t>(std::min<int>(levels[at], 0x7F) | (paragraphs[at] & 1 ? 0x80 : 0));
-        at += shownAsObject(run) ? 1 : TextOf(run).size();
+        at += ShownAsObject(run) ? 1 : TextOf(run).size();
     }
     m_bidi = true;
 }
@@ -962,10 +958,14 @@ void CVorbelParserMngr::MarkSelection(tagBubbleRun& placed, const CRect& r, CPoi
 
 // ---- Text that runs both ways ----
 
+bool CVorbelParserMngr::ShownAsObject(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    return style.IsObject() || style.isEmoticon;
+}
+
 bool CVorbelParserMngr::Joining(std::size_t index) const {
     const tagBubbleRun& run = m_runs[index];
-    const tagBubbleStyle& style = StyleOf(run);
-    return !style.IsObject() && !style.isEmoticon && platform::JoinsNeighbours(static_cast<char32_t>(TextOf(run)[0]));
+    return !ShownAsObject(run) && platform::JoinsNeighbours(static_cast<char32_t>(TextOf(run)[0]));
 }
 
 bool CVorbelParserMngr::JoinsPrevious(std::size_t index) const {
@@ -1043,8 +1043,7 @@ void CVorbelParserMngr::OrderLine(BidiLines& bidi, std::size_t start, std::size_
     bool reordered = false;
     for (std::size_t k = start; k < end; ++k) {
         const tagBubbleRun& run = m_runs[k];
-        const tagBubbleStyle& style = StyleOf(run);
-        chars[k - start] = style.IsObject() || style.isEmoticon ? U'\uFFFC' : static_cast<char32_t>(TextOf(run)[0]);
+        chars[k - start] = ShownAsObject(run) ? U'\uFFFC' : static_cast<char32_t>(TextOf(run)[0]);
         bidi.levels[k] = static_cast<std::uint8_t>(run.Level());
         bidi.logicalLeft[k] = run.rect.left;
         reordered = reordered || run.Level() != 0;
@@ -1261,8 +1260,7 @@ bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
 bool CVorbelParserMngr::ShapedText(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
     const std::wstring_view text = TextOf(run);
-    if (text == L"\r" || text == L"\n" || style.IsObject() || style.isEmoticon || style.italic || style.hasBackground ||
-        style.align != 0)
+    if (text == L"\r" || text == L"\n" || ShownAsObject(run) || style.italic || style.hasBackground || style.align != 0)
         return false;
     // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
     // marks), is drawn on its own in its cell, as in text that runs one way.

@@ -194,6 +194,8 @@ private:
     // Resolves the runs' embedding levels once per parse, when the text holds anything that does not simply run
     // left to right or that joins its neighbours.
     void ResolveBidiLevels();
+    // A picture, button, bar, label, rule or emoticon: one object character to the bidirectional algorithm.
+    bool ShownAsObject(const tagBubbleRun& run) const;
     // Whether runs index - 1 and index are letters of one joining stretch: shaped together, in one look.
     bool JoinsPrevious(std::size_t index) const;
     bool Joining(std::size_t index) const;

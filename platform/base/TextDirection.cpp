@@ -4,7 +4,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
+
+#include "platform/base/TextFormat.h"
 
 namespace platform {
 
@@ -85,6 +89,36 @@ bool JoinsNeighbours(char32_t c) {
     }
 }
 
+namespace {
+
+// The library's resolution of the text as paragraphs at the given level (0, 1, or the first strong character's);
+// null when it cannot take the text.
+std::unique_ptr<UBiDi, BidiClose> Resolved(std::u16string_view text, int paragraphLevel) {
+    if (text.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    std::unique_ptr<UBiDi, BidiClose> bidi(ubidi_open());
+    if (!bidi)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    const UBiDiLevel level =
+        paragraphLevel < 0 ? UBiDiLevel(UBIDI_DEFAULT_LTR) : static_cast<UBiDiLevel>(paragraphLevel & 1);
+    ubidi_setPara(bidi.get(), text.data(), static_cast<std::int32_t>(text.size()), level, nullptr, &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return bidi;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BidiLevels(std::u16string_view text, int paragraphLevel) {
+    const std::unique_ptr<UBiDi, BidiClose> bidi = Resolved(text, paragraphLevel);
+    UErrorCode status = U_ZERO_ERROR;
+    const UBiDiLevel* levels = bidi && !text.empty() ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+    if (U_FAILURE(status) || !levels)
+        return {};
+    return std::vector<std::uint8_t>(levels, levels + text.size());
+}
+
 std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::uint8_t>* paragraphLevels) {
     std::vector<std::uint8_t> levels(text.size(), 0);
     if (paragraphLevels)
@@ -92,29 +126,18 @@ std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::ui
     if (text.empty())
         return levels;
     // The library reads UTF-16; each wide character keeps the position of its first unit.
-    std::u16string units;
+    const std::u16string units = WideToUtf16(std::wstring(text));
     std::vector<std::int32_t> at(text.size());
-    units.reserve(text.size());
+    std::int32_t unit = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        at[i] = static_cast<std::int32_t>(units.size());
+        at[i] = unit;
         const auto c = static_cast<char32_t>(text[i]);
-        if (c > 0xFFFF && c <= 0x10FFFF) {
-            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            units += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
-        }
+        unit += c > 0xFFFF && c <= 0x10FFFF ? 2 : 1;
     }
+    const std::unique_ptr<UBiDi, BidiClose> bidi = Resolved(units, -1);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBiDi, BidiClose> bidi(ubidi_open());
-    if (!bidi)
-        return levels;
-    ubidi_setPara(bidi.get(), units.data(), static_cast<std::int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr,
-                  &status);
-    if (U_FAILURE(status))
-        return levels;
     // The levels of a whole paragraph, before any line rule: the text is one line here only for the library.
-    const UBiDiLevel* resolved = ubidi_getLevels(bidi.get(), &status);
+    const UBiDiLevel* resolved = bidi ? ubidi_getLevels(bidi.get(), &status) : nullptr;
     if (U_FAILURE(status) || !resolved)
         return levels;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -28,6 +28,10 @@ bool JoinsNeighbours(char32_t c);
 // cannot take (far too long, say) comes back all left to right.
 std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::uint8_t>* paragraphLevels = nullptr);
 
+// The embedding level of each UTF-16 unit of the text, its paragraphs at level 0 or 1, or (-1) at the level of each
+// paragraph's first strong character; empty when the library cannot take the text.
+std::vector<std::uint8_t> BidiLevels(std::u16string_view text, int paragraphLevel);
+
 // The line rule for the end of a line: white space and isolate controls at the end of a line, and before a tab or
 // a paragraph separator, take the paragraph's level; so do tabs and separators themselves. chars[i] is the first
 // character of the line's i-th item, levels[i] its level, changed in place.

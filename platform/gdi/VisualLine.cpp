@@ -1,16 +1,14 @@
 #include "platform/gdi/VisualLine.h"
 
-#include <unicode/ubidi.h>
-
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
+#include "platform/base/TextDirection.h"
 
 namespace platform::detail {
 
@@ -19,27 +17,6 @@ namespace {
 // A run longer than this is shaped in pieces cut after a space, where no script joins its letters: asking a shaped
 // line where one cluster stands costs what the line holds, so pieces keep a long line's cost in proportion to it.
 constexpr qsizetype kLongestPiece = 256;
-
-struct BidiClose {
-    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
-};
-
-// The embedding level of each UTF-16 unit of the text, or nothing when the library cannot order it.
-std::vector<UBiDiLevel> LevelsOf(const QString& text, int paragraphLevel) {
-    if (text.size() > INT32_MAX)
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBiDi, BidiClose> bidi(ubidi_openSized(int32_t(text.size()), 0, &status));
-    if (U_FAILURE(status) || !bidi)
-        return {};
-    const UBiDiLevel level = paragraphLevel < 0 ? UBiDiLevel(UBIDI_DEFAULT_LTR) : UBiDiLevel(paragraphLevel & 1);
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), level, nullptr,
-                  &status);
-    const UBiDiLevel* levels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
-    if (U_FAILURE(status) || !levels)
-        return {};
-    return std::vector<UBiDiLevel>(levels, levels + text.size());
-}
 
 // The toolkit's shaped positions are in 1/64 pixel, and it rounds them half up.
 int Rounded(qreal x) {
@@ -101,12 +78,12 @@ VisualLine::VisualLine(const QFont& font, const QString& text, int paragraphLeve
     if (count == 0 || count > std::size_t(INT32_MAX))
         return;
     // A cluster takes the level of its first character: its marks and joiners follow it.
-    const std::vector<UBiDiLevel> levels = LevelsOf(text, paragraphLevel);
+    const std::vector<std::uint8_t> levels = BidiLevels(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())), paragraphLevel);
     m_levels.resize(count);
     for (std::size_t c = 0; c < count; ++c)
         m_levels[c] = levels.empty() ? (paragraphLevel == 1 ? 1 : 0) : levels[std::size_t(Start(c))];
-    std::vector<int32_t> visual(count);
-    ubidi_reorderVisual(m_levels.data(), int32_t(count), visual.data());
+    const std::vector<int> visual = VisualOrder(m_levels.data(), count);
     m_visual.assign(visual.begin(), visual.end());
     m_widths.assign(count, 0);
     for (std::size_t c = 0; c < count;) {

@@ -6,24 +6,7 @@
 #include <vector>
 
 #include "platform/base/TextDirection.h"
-
-namespace {
-
-std::u16string Utf16(const std::wstring& text) {
-    std::u16string out;
-    for (const wchar_t w : text) {
-        const auto c = static_cast<char32_t>(w);
-        if (c > 0xFFFF) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
+#include "platform/base/TextFormat.h"
 
 TEST(TextDirection, RightToLeftIsReadACharacterAtATime) {
     struct Case {
@@ -43,7 +26,7 @@ TEST(TextDirection, RightToLeftIsReadACharacterAtATime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::HasRightToLeft(c.text), c.rightToLeft);
-        EXPECT_EQ(platform::HasRightToLeft(Utf16(c.text)), c.rightToLeft);
+        EXPECT_EQ(platform::HasRightToLeft(platform::WideToUtf16(c.text)), c.rightToLeft);
     }
     // Half a pair is no character of any direction.
     EXPECT_FALSE(platform::HasRightToLeft(std::u16string(u"a") + char16_t(0xD83A)));
