@@ -5,7 +5,9 @@
 // static text. Beside them the parse and layout of one typical message, of a full-length message, of a file label
 // with a long name and of a large picture, the first against a plain QTextLayout of the same text; and the memory
 // 1,000 full-length messages keep, per character and against their UTF-16 text. One step of a drag that resizes the
-// window is timed as a ratio too: at the end of the history, at its first bubble and in its middle.
+// window is timed as a ratio too: at the end of the history, at its first bubble and in its middle. The same message
+// written in Latin, Arabic, Persian and Urdu is parsed and laid out, a list of it resized and its screen painted, each
+// script against the Latin one; and a 1,200-letter word without a space, Arabic against Latin.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -82,8 +84,31 @@ std::wstring LongMessage(int i) {
     return text;
 }
 
+// One chat message in several scripts, of about the same length; the first is Latin.
+const wchar_t* const kScriptMessages[] = {
+    L"Hello! Today's meeting starts at three. I put the papers in the shared folder, please read them first :)",
+    L"\u0645\u0631\u062D\u0628\u0627! \u064A\u0628\u062F\u0623 \u0627\u062C\u062A\u0645\u0627\u0639 "
+    L"\u0627\u0644\u064A\u0648\u0645 \u0641\u064A \u0627\u0644\u0633\u0627\u0639\u0629 "
+    L"\u0627\u0644\u062B\u0627\u0644\u062B\u0629. \u0648\u0636\u0639\u062A "
+    L"\u0627\u0644\u0623\u0648\u0631\u0627\u0642 \u0641\u064A \u0627\u0644\u0645\u062C\u0644\u062F "
+    L"\u0627\u0644\u0645\u0634\u062A\u0631\u0643\u060C \u064A\u0631\u062C\u0649 "
+    L"\u0642\u0631\u0627\u0621\u062A\u0647\u0627 \u0623\u0648\u0644\u0627 :)",
+    L"\u0633\u0644\u0627\u0645! \u062C\u0644\u0633\u0647 \u0627\u0645\u0631\u0648\u0632 "
+    L"\u0633\u0627\u0639\u062A \u0633\u0647 \u0634\u0631\u0648\u0639 \u0645\u06CC\u200C\u0634\u0648\u062F. "
+    L"\u0645\u062F\u0627\u0631\u06A9 \u0631\u0627 \u062F\u0631 \u067E\u0648\u0634\u0647 "
+    L"\u0645\u0634\u062A\u0631\u06A9 \u06AF\u0630\u0627\u0634\u062A\u0645\u060C \u0644\u0637\u0641\u0627 "
+    L"\u0627\u0648\u0644 \u0622\u0646\u0647\u0627 \u0631\u0627 \u0628\u062E\u0648\u0627\u0646\u06CC\u062F :)",
+    L"\u0622\u062C \u06A9\u06CC \u0645\u06CC\u0679\u0646\u06AF \u062A\u06CC\u0646 \u0628\u062C\u06D2 "
+    L"\u0634\u0631\u0648\u0639 \u06C1\u0648\u06AF\u06CC\u06D4 \u0645\u06CC\u06BA \u0646\u06D2 "
+    L"\u06A9\u0627\u063A\u0630\u0627\u062A \u0645\u0634\u062A\u0631\u06A9\u06C1 \u0641\u0648\u0644\u0688\u0631 "
+    L"\u0645\u06CC\u06BA \u0631\u06A9\u06BE \u062F\u06CC\u06D2 \u06C1\u06CC\u06BA\u060C "
+    L"\u067E\u06C1\u0644\u06D2 \u0627\u0646\u06C1\u06CC\u06BA \u067E\u0691\u06BE \u0644\u06CC\u06BA :)",
+};
+const char* const kScriptNames[] = {"Latin", "Arabic", "Persian", "Urdu"};
+
 struct Fixture {
-    explicit Fixture(int bubbles) {
+    // bubbles of the typical message, or with script >= 0 of that script's message
+    explicit Fixture(int bubbles, int script = -1) : script(script) {
         CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
         parent.CreateEx(0, AfxRegisterWndClass(0), L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 360, 600, nullptr, nullptr);
         list.Create(CRect(0, 0, 360, 600), &parent);
@@ -95,7 +120,9 @@ struct Fixture {
         list.DestroyWindow();
         parent.DestroyWindow();
     }
-    int Add(int i) { return Add(i, kMessage + std::to_wstring(i)); }
+    int Add(int i) {
+        return Add(i, (script >= 0 ? std::wstring(kScriptMessages[script]) : kMessage) + std::to_wstring(i));
+    }
     int Add(int i, const std::wstring& text) {
         const int zero = 0, color = 0, background = -1, weight = 400, kind = 2, two = 2, markup = 1, size = 12;
         const RECT margins{9, 1, 9, 1};
@@ -105,6 +132,7 @@ struct Fixture {
         return list.AddItem(text, L"", L"", L"", L"dotum", size, color, background, weight, zero, zero, zero, kind, two,
                             zero, sender, zero, zero, markup, margins, -1, stamp, zero);
     }
+    int script = -1;
     CWnd parent;
     CVorbelListCtrl list;
 };
@@ -483,6 +511,38 @@ void QTextLayoutBaseline(benchmark::State& state) {
     }
 }
 
+// The message of a script parsed and laid out, as a bubble is when it arrives.
+void ParseAndLayoutScript(benchmark::State& state) {
+    state.SetLabel(kScriptNames[state.range(0)]);
+    LayOutBlock(kScriptMessages[state.range(0)], state);
+}
+
+// A list of 1,000 messages of a script, its frame dragged and its screen painted.
+void ResizeWindowScript(benchmark::State& state) {
+    state.SetLabel(kScriptNames[state.range(0)]);
+    Fixture f(1000, static_cast<int>(state.range(0)));
+    DragFrame(f, state);
+}
+
+void PaintScreenScript(benchmark::State& state) {
+    state.SetLabel(kScriptNames[state.range(0)]);
+    Fixture f(1000, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        f.list.Invalidate(FALSE);
+        f.list.UpdateWindow();
+    }
+}
+
+// 1,200 letters without a space: Latin, or Arabic letters that all join.
+void ParseAndLayoutLongWord(benchmark::State& state) {
+    const std::wstring word = state.range(0) ? L"\u0645\u0631\u062D\u0628\u0627" : L"abcde";
+    std::wstring text;
+    while (text.size() < 1200)
+        text += word;
+    state.SetLabel(state.range(0) ? "Arabic" : "Latin");
+    LayOutBlock(text, state);
+}
+
 BENCHMARK(AddBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeleteBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -501,10 +561,30 @@ BENCHMARK(ParseManyOpensBeforeLongPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepaintLongFileLabel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LayOutLargePicture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepaintLargePicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseAndLayoutScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResizeWindowScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaintScreenScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryOfLongMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public TimeKeepingReporter {
 public:
+    // Each script's figures against the Latin message's.
+    std::string ScriptRatios() const {
+        std::string out = "Against the same in Latin:\n";
+        auto ratio = [&](const std::string& name, int script) {
+            auto a = m_times.find(name + "/" + std::to_string(script)), b = m_times.find(name + "/0");
+            return a == m_times.end() || b == m_times.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+        };
+        for (int script = 1; script < 4; ++script) {
+            for (const char* name : {"ParseAndLayoutScript", "ResizeWindowScript", "PaintScreenScript"})
+                out += std::string("  ") + name + " " + kScriptNames[script] + ": ratio " +
+                       std::to_string(ratio(name, script)) + "\n";
+        }
+        out += "  ParseAndLayoutLongWord Arabic: ratio " + std::to_string(ratio("ParseAndLayoutLongWord", 1)) + "\n";
+        return out;
+    }
+
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto ratio = [&](const std::string& large, const std::string& small) {
@@ -530,6 +610,7 @@ public:
                           << ratio("PaintScreen/10000", "PaintScreenPreparedBaseline") << "\n"
                           << "One message parsed and laid out against a QTextLayout of it: ratio "
                           << ratio("ParseAndLayout", "QTextLayoutBaseline") << "\n"
+                          << ScriptRatios()
                           << "1,000 messages of 1,200 characters keep " << g_bytesPerCharacter
                           << " bytes per character, " << g_bytesPerCharacter / 2.0 << " times their UTF-16 text\n";
     }

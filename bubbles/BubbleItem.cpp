@@ -16,6 +16,7 @@ namespace {
 std::wstring CutUtf16(const std::wstring& text, int units) {
     int used = 0;
     std::size_t i = 0;
+    std::size_t entityEnd = 0;  // where the last entity before the cut ends
     while (i < text.size()) {
         std::size_t length = 1;
         const wchar_t shown = text[i] == L'&' ? DecodeBubbleEntityAt(text, i, &length) : 0;
@@ -26,17 +27,22 @@ std::wstring CutUtf16(const std::wstring& text, int units) {
             break;
         used += n;
         i += length;
+        if (shown)
+            entityEnd = i;
     }
     if (i >= text.size())
         return text;
     // The cut goes back to the start of the cluster it falls in. Whether a cluster breaks before a character depends
-    // on what comes before it and the character itself, so the clusters are read up to just past the cut.
+    // on what comes before it and the character itself, so the clusters are read up to just past the cut. They are
+    // read on the escaped text, where an entity's ";" and a mark after it make one cluster; but the engine takes an
+    // entity on its own, so a cut after an entity stays there rather than going back into it.
     const std::wstring_view view(text);
     const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(view.substr(0, i + 2));
     std::size_t start = i;
     while (start > 0 && clusters[start] == 0)
         --start;
-    if (start > 0 && start < i && view.substr(start, i - start).find_first_of(L"\r\n<&") == std::wstring_view::npos)
+    if (start > 0 && start < i && start >= entityEnd &&
+        view.substr(start, i - start).find_first_of(L"\r\n<&") == std::wstring_view::npos)
         i = start;
     return text.substr(0, i);
 }

@@ -101,6 +101,16 @@ TEST(BubbleLayout, TheCutEndsBetweenGraphemeClusters) {
         cut.SetText(before + c.cluster + L"y");
         EXPECT_EQ(cut.GetText(), before + c.cluster);
     }
+    // An entity right before the cut, followed by a mark, a variation selector or a joiner, stays whole: the cut never
+    // goes back into it, with the mark right after it or a character further on.
+    for (const std::wstring entity : {L"&amp;", L"&lt;", L"&quot;", L"&#39;"}) {
+        for (const std::wstring follower : {L"\u0301", L"\uFE0F", L"\u200D", L"\u20D2", L"\u0301\u0301y"}) {
+            SCOPED_TRACE(testing::Message() << CStringA(CString((entity + follower).c_str())).GetString());
+            CBubbleTextBlock cut;
+            cut.SetText(std::wstring(1199, L'x') + entity + follower + L"yz");
+            EXPECT_EQ(cut.GetText(), std::wstring(1199, L'x') + entity);
+        }
+    }
     // A first cluster longer than the whole cut is cut inside rather than lost.
     CBubbleTextBlock marks;
     marks.SetText(L"a" + std::wstring(1500, L'\u0301'));
