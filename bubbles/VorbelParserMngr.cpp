@@ -39,6 +39,17 @@ std::wstring FontDescriptor(const LOGFONTW& lf) {
     return head + face;
 }
 
+bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    return font && font->GetLogFont(lf);
+}
+
+bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfQuality == b.lfQuality && wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
 bool Inside(const CRect& inner, const CRect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -113,7 +124,10 @@ CVorbelParserMngr::~CVorbelParserMngr() {
 void CVorbelParserMngr::Clear() {
     m_layoutKept = false;
     m_bidi = false;
-    m_joinedWidths.clear();
+    m_words.clear();
+    m_wordWidths.clear();
+    m_wordsMeasured = false;
+    m_pieces.clear();
     m_runs.clear();
     m_styles.clear();
     m_runText.clear();
@@ -393,11 +407,16 @@ void CVorbelParserMngr::Parse() {
 
 void CVorbelParserMngr::ResolveBidiLevels() {
     m_bidi = false;
-    // Text that runs left to right throughout, the common case, is found without building anything.
+    // Text that runs left to right throughout, the common case, is found without building anything: most characters
+    // are answered by where they lie.
     const bool needed = std::any_of(m_runs.begin(), m_runs.end(), [&](const tagBubbleRun& run) {
-        if (ShownAsObject(run))
+        if (run.text >= 0 && !platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(run.text)))
             return false;
         const std::wstring_view own = TextOf(run);
+        if (std::none_of(own.begin(), own.end(),
+                         [](wchar_t c) { return platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(c)); }) ||
+            ShownAsObject(run))
+            return false;
         return platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
     });
     if (!needed)
@@ -415,6 +434,7 @@ void CVorbelParserMngr::ResolveBidiLevels() {
         at += ShownAsObject(run) ? 1 : TextOf(run).size();
     }
     m_bidi = true;
+    MarkWords();
 }
 
 void CVorbelParserMngr::AddRun(const tagBubbleStyle& style, std::wstring_view text) {
@@ -808,9 +828,9 @@ struct CVorbelParserMngr::BidiLines {
 
 namespace {
 
-// How many runs of a joining stretch are shaped at once: joining looks no further than a letter's neighbours, and a
-// stretch without a break (a very long word) costs what its pieces cost.
-constexpr std::size_t kJoinedPiece = 64;
+// How many runs of a word are shaped at once: joining looks no further than a letter's neighbours, which come with
+// a piece as context, and a word without a break (a very long one) costs what its pieces cost.
+constexpr std::size_t kWordPiece = 64;
 
 // How far a run moves the pen: an italic run's cell reaches 5 pixels further to the right.
 int AdvanceOf(const tagBubbleRun& run, const tagBubbleStyle& style) {
@@ -823,7 +843,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     m_layoutKept = false;
     // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
     DeleteFonts();
-    m_joinedWidths.clear();
+    if (m_bidi)
+        MeasureWords(dc);
     int minX = INT_MAX, maxX = INT_MIN;
     m_line = 1;
     m_labelCount = 0;
@@ -840,12 +861,11 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         tagBubbleRun& placed = m_runs[index];
         CSize size = MeasureRun(dc, placed);
-        const bool joining = m_bidi && Joining(index);
-        if (joining)
-            size.cx = JoinedWidth(dc, index, !JoinsPrevious(index));
+        if (m_bidi && m_words[index] != kNoWord)
+            size.cx = m_wordWidths[index];
         const tagBubbleStyle& run = m_styles[placed.style];
         const std::wstring_view text = TextOf(placed);
-        int w = static_cast<int>(size.cx);
+        const int w = static_cast<int>(size.cx);
         const int h = static_cast<int>(size.cy);
         placed.sequence = static_cast<std::uint16_t>(++sequence);
         const bool plain = !run.IsObject() && !run.isEmoticon;
@@ -869,11 +889,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         }
         if (brk || previousRule) {
             if (m_bidi && index > lineStart) {
-                // A word cut by the line's end is shaped on each line as that line shows it.
-                if (joining && JoinsPrevious(index)) {
-                    ReshapeLineEnd(dc, lineStart, index);
-                    w = JoinedWidth(dc, index, true);
-                }
+                FitCutPieces(dc, lineStart, index);
                 OrderLine(bidi, lineStart, index, penY, lineHeight);
             }
             if (run.align == 2)
@@ -904,8 +920,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         if (!m_bidi)
             MarkSelection(placed, placed.rect, a, b, selection, freeze);
     }
-    if (m_bidi && lineStart < m_runs.size())
+    if (m_bidi && lineStart < m_runs.size()) {
+        FitCutPieces(dc, lineStart, m_runs.size());
         OrderLine(bidi, lineStart, m_runs.size(), penY, lineHeight);
+    }
     if (m_bidi) {
         // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
         const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
@@ -963,78 +981,183 @@ bool CVorbelParserMngr::ShownAsObject(const tagBubbleRun& run) const {
     return style.IsObject() || style.isEmoticon;
 }
 
-bool CVorbelParserMngr::Joining(std::size_t index) const {
-    const tagBubbleRun& run = m_runs[index];
-    return !ShownAsObject(run) && platform::JoinsNeighbours(static_cast<char32_t>(TextOf(run)[0]));
+bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    if (style.IsObject() || style.isEmoticon || style.align != 0)
+        return false;
+    const std::wstring_view text = TextOf(run);
+    const auto first = static_cast<char32_t>(text[0]);
+    if (text == L"\r" || text == L"\n" || platform::SeparatesShapedText(first))
+        return false;
+    const bool joins = platform::JoinsNeighbours(first);
+    // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
+    // marks), is drawn on its own in its cell, as in text that runs one way.
+    if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
+        return false;
+    return joins || (run.Level() & 1) != 0;
 }
 
-bool CVorbelParserMngr::JoinsPrevious(std::size_t index) const {
-    return index > 0 && m_runs[index].style == m_runs[index - 1].style && Joining(index) && Joining(index - 1);
-}
-
-std::vector<int> CVorbelParserMngr::MeasureJoined(CDC* dc, std::size_t from, std::size_t to, bool before, bool after) {
-    const std::size_t first = before ? from - 1 : from, last = after ? to + 1 : to;
-    std::wstring text;
-    std::vector<std::size_t> ends;  // where each run's text ends in the string
-    for (std::size_t k = first; k < last; ++k) {
-        text += TextOf(m_runs[k]);
-        ends.push_back(text.size());
+void CVorbelParserMngr::MarkWords() {
+    m_words.assign(m_runs.size(), kNoWord);
+    std::size_t inPiece = 0;
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        const tagBubbleRun& run = m_runs[index];
+        if (!InWord(run))
+            continue;
+        const bool continues = index > 0 && m_words[index - 1] != kNoWord && m_runs[index - 1].style == run.style &&
+                               m_runs[index - 1].Level() == run.Level();
+        if (!continues) {
+            m_words[index] = kWordStart;
+            inPiece = 1;
+        } else if (inPiece == kWordPiece) {
+            m_words[index] = kPieceStart;
+            inPiece = 1;
+        } else {
+            m_words[index] = kInPiece;
+            ++inPiece;
+        }
     }
-    std::vector<int> widths(to - from, 0);
-    std::vector<int> extents(text.size(), 0);
+}
+
+namespace {
+
+// The widths of runs [from, to) from the extents of their text shaped as one, whose first character is the first of
+// run from: each run is as wide as its characters' extents grow.
+template <class Runs, class TextOf>
+void WidthsFromExtents(const std::vector<int>& extents, const Runs& runs, std::size_t from, std::size_t to,
+                       TextOf textOf, std::int16_t* widths) {
+    std::size_t at = 0;
+    int previous = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        at += textOf(runs[k]).size();
+        const int extent = at > 0 && at <= extents.size() ? extents[at - 1] : previous;
+        widths[k - from] = static_cast<std::int16_t>(std::clamp(extent - previous, 0, 0x7FFF));
+        previous = extent;
+    }
+}
+
+}  // namespace
+
+void CVorbelParserMngr::MeasureWords(CDC* dc) {
+    LOGFONTW lf{};
+    if (!CurrentLogFont(dc, &lf))
+        return;
+    if (m_wordsMeasured && SameLogFont(lf, m_wordFont) && m_fontHeight == m_wordFontHeight)
+        return;
+    // Another look: what was shaped for the last one goes.
+    m_pieces.clear();
+    m_wordFont = lf;
+    m_wordFontHeight = m_fontHeight;
+    m_wordsMeasured = true;
+    m_wordWidths.assign(m_runs.size(), 0);
+    std::wstring text;
+    for (std::size_t from = 0; from < m_runs.size();) {
+        if (m_words[from] == kNoWord) {
+            ++from;
+            continue;
+        }
+        std::size_t to = from + 1;
+        while (to < m_runs.size() && m_words[to] == kInPiece)
+            ++to;
+        // A piece of a longer word shapes its first and last letters with the letters beside it.
+        const bool before = m_words[from] == kPieceStart;
+        const bool after = to < m_runs.size() && m_words[to] == kPieceStart;
+        text.clear();
+        if (before)
+            text += TextOf(m_runs[from - 1]);
+        const std::size_t contextBefore = text.size();
+        for (std::size_t k = from; k < to; ++k)
+            text += TextOf(m_runs[k]);
+        const std::size_t contextAfter = after ? TextOf(m_runs[to]).size() : 0;
+        if (after)
+            text += TextOf(m_runs[to]);
+        CFont* font = RunFont(dc, StyleOf(m_runs[from]));
+        CFont* old = font ? dc->SelectObject(font) : nullptr;
+        const platform::ShapedText shaped(dc->GetSafeHdc(), text, contextBefore, contextAfter,
+                                          (m_runs[from].Level() & 1) != 0);
+        if (old)
+            dc->SelectObject(old);
+        WidthsFromExtents(
+            shaped.Extents(), m_runs, from, to, [this](const tagBubbleRun& run) { return TextOf(run); },
+            m_wordWidths.data() + from);
+        from = to;
+    }
+}
+
+const platform::ShapedText* CVorbelParserMngr::ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before,
+                                                           bool after) {
+    // Runs are numbered in 16 bits, so a piece's runs and context make one key.
+    const std::uint64_t key = (static_cast<std::uint64_t>(from) << 20) | (static_cast<std::uint64_t>(to) << 2) |
+                              (before ? 2u : 0u) | (after ? 1u : 0u);
+    auto found = m_pieces.find(key);
+    if (found != m_pieces.end())
+        return found->second.get();
+    // What a long history keeps stays bounded: the pieces of a few screens of this block.
+    if (m_pieces.size() >= 1024)
+        m_pieces.clear();
+    std::wstring text;
+    if (before)
+        text += TextOf(m_runs[from - 1]);
+    const std::size_t contextBefore = text.size();
+    for (std::size_t k = from; k < to; ++k)
+        text += TextOf(m_runs[k]);
+    const std::size_t contextAfter = after ? TextOf(m_runs[to]).size() : 0;
+    if (after)
+        text += TextOf(m_runs[to]);
     CFont* font = RunFont(dc, StyleOf(m_runs[from]));
     CFont* old = font ? dc->SelectObject(font) : nullptr;
-    SIZE whole{};
-    const bool measured = ::GetTextExtentExPointW(dc->GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), 0,
-                                                  nullptr, extents.data(), &whole) != FALSE;
+    auto shaped = std::make_unique<platform::ShapedText>(dc->GetSafeHdc(), text, contextBefore, contextAfter,
+                                                         (m_runs[from].Level() & 1) != 0);
     if (old)
         dc->SelectObject(old);
-    if (!measured)
-        return widths;
-    int previous = before ? extents[ends[0] - 1] : 0;
-    for (std::size_t k = from; k < to; ++k) {
-        const int end = extents[ends[k - first] - 1];
-        widths[k - from] = std::max(0, end - previous);
-        previous = end;
-    }
-    return widths;
+    return m_pieces.emplace(key, std::move(shaped)).first->second.get();
 }
 
-int CVorbelParserMngr::JoinedWidth(CDC* dc, std::size_t index, bool startsPiece) {
-    if (startsPiece || index < m_joinedFrom || index >= m_joinedFrom + m_joinedWidths.size()) {
-        std::size_t end = index + 1;
-        while (end < m_runs.size() && end - index < kJoinedPiece && JoinsPrevious(end))
-            ++end;
-        const bool before = !startsPiece && JoinsPrevious(index);
-        const bool after = end < m_runs.size() && JoinsPrevious(end);
-        m_joinedWidths = MeasureJoined(dc, index, end, before, after);
-        m_joinedFrom = index;
+void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
+    const auto continuesWord = [&](std::size_t index) {
+        return index < m_runs.size() && (m_words[index] == kPieceStart || m_words[index] == kInPiece);
+    };
+    const bool cutAtStart = continuesWord(start), cutAtEnd = continuesWord(end);
+    if (!cutAtStart && !cutAtEnd)
+        return;
+    // The piece the line starts in ends at the next piece's start, or with the word or the line.
+    std::size_t firstEnd = start;
+    if (cutAtStart) {
+        firstEnd = start + 1;
+        while (firstEnd < end && m_words[firstEnd] == kInPiece)
+            ++firstEnd;
+        RefitPiece(dc, start, firstEnd, false, end);
     }
-    return m_joinedWidths[index - m_joinedFrom];
+    if (cutAtEnd) {
+        std::size_t from = end - 1;
+        while (from > start && m_words[from] == kInPiece)
+            --from;
+        // A line inside one piece of a word was shaped whole as its start was.
+        if (from == start && cutAtStart && firstEnd == end)
+            return;
+        RefitPiece(dc, from, end, from > start && m_words[from] == kPieceStart, end);
+    }
 }
 
-void CVorbelParserMngr::ReshapeLineEnd(CDC* dc, std::size_t lineStart, std::size_t end) {
-    std::size_t from = end - 1;
-    while (from > lineStart && JoinsPrevious(from))
-        --from;
-    const std::vector<int> widths = MeasureJoined(dc, from, end, false, false);
+void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+    const bool after = to < lineEnd && m_words[to] == kPieceStart;
+    const platform::ShapedText* shaped = ShapedPiece(dc, from, to, before, after);
+    std::vector<std::int16_t> widths(to - from);
+    WidthsFromExtents(
+        shaped->Extents(), m_runs, from, to, [this](const tagBubbleRun& run) { return TextOf(run); }, widths.data());
     const tagBubbleStyle& style = StyleOf(m_runs[from]);
     const int extra = style.italic ? 5 : 0;
-    int grown = 0;
-    for (std::size_t k = from; k < end; ++k)
-        grown += widths[k - from] - AdvanceOf(m_runs[k], style);
-    // A right-aligned line keeps its right end: what comes before the piece moves.
-    if (style.align == 2) {
-        for (std::size_t k = lineStart; k < from; ++k)
-            m_runs[k].rect.OffsetRect(-grown, 0);
-    }
-    int x = m_runs[from].rect.left - (style.align == 2 ? grown : 0);
-    for (std::size_t k = from; k < end; ++k) {
+    // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.
+    int x = m_runs[from].rect.left;
+    const int oldEnd = m_runs[to - 1].rect.left + AdvanceOf(m_runs[to - 1], style);
+    for (std::size_t k = from; k < to; ++k) {
         CRect& rect = m_runs[k].rect;
         rect.left = x;
         rect.right = x + widths[k - from] + extra;
         x += widths[k - from];
     }
+    for (std::size_t k = to; k < lineEnd; ++k)
+        m_runs[k].rect.OffsetRect(x - oldEnd, 0);
 }
 
 void CVorbelParserMngr::OrderLine(BidiLines& bidi, std::size_t start, std::size_t end, int top, int height) {
@@ -1102,13 +1225,27 @@ void CVorbelParserMngr::BuildHitAreas() {
     m_urlAreas.clear();
     m_buttonAreas.clear();
     m_imageAreas.clear();
-    auto widen = [](std::map<int, CBubbleHitAreas>& areas, int key, const CRect& rect, const std::wstring& command) {
+    // A thing's cells that stand side by side on a row make one area. A line put in visual order can hold the cells
+    // of one link apart, with other words between them, and a click between them opens nothing. Where the pen went
+    // along the last area of each thing is kept apart from the area, which also covers the slant of italic cells.
+    std::map<std::pair<const void*, int>, std::pair<int, int>> pens;
+    auto widen = [&](std::map<int, CBubbleHitAreas>& areas, int key, const tagBubbleRun& placed,
+                     const std::wstring& command) {
+        const CRect& rect = placed.rect;
+        const int left = rect.left, right = rect.left + AdvanceOf(placed, StyleOf(placed));
+        if (right <= left && !StyleOf(placed).IsObject())
+            return;  // a character without width cannot be hit, nor does it join two areas
         auto& vector = areas[key];
-        if (!vector.empty() && vector.back().rect.bottom == rect.bottom) {
-            vector.back().rect.right = std::max(vector.back().rect.right, rect.right);
-            vector.back().rect.left = std::min(vector.back().rect.left, rect.left);
+        auto& pen = pens[{&areas, key}];
+        if (!vector.empty() && vector.back().rect.top == rect.top && (left == pen.second || right == pen.first)) {
+            CRect& area = vector.back().rect;
+            area.left = std::min(area.left, rect.left);
+            area.right = std::max(area.right, rect.right);
+            area.bottom = std::max(area.bottom, rect.bottom);
+            pen = {std::min(pen.first, left), std::max(pen.second, right)};
         } else {
             vector.push_back(tagBubbleHitArea{rect, command});
+            pen = {left, right};
         }
     };
     // Each run knows the link or address it belongs to, so two links that touch keep their own commands.
@@ -1117,14 +1254,14 @@ void CVorbelParserMngr::BuildHitAreas() {
         const CRect& rect = placed.rect;
         if (run.isLink && !run.IsObject() && run.linkNumber >= 1 &&
             run.linkNumber <= static_cast<int>(m_link.m_hrefs.size()))
-            widen(m_linkAreas, run.linkNumber - 1, rect,
+            widen(m_linkAreas, run.linkNumber - 1, placed,
                   m_link.m_hrefs[static_cast<std::size_t>(run.linkNumber - 1)]);
         if (run.isUrl && !run.IsObject() && run.urlNumber >= 1 &&
             run.urlNumber <= static_cast<int>(m_http.m_addresses.size()))
-            widen(m_urlAreas, run.urlNumber - 1, rect,
+            widen(m_urlAreas, run.urlNumber - 1, placed,
                   m_http.m_addresses[static_cast<std::size_t>(run.urlNumber - 1)]);
         if (run.isButton && run.button)
-            widen(m_buttonAreas, run.buttonNumber - 1, rect, run.button->href);
+            widen(m_buttonAreas, run.buttonNumber - 1, placed, run.button->href);
         if (run.isImage && run.imageNumber >= 1 && run.imageNumber <= static_cast<int>(m_image.m_items.size())) {
             const std::wstring& href = m_image.m_items[static_cast<std::size_t>(run.imageNumber - 1)].href;
             if (!href.empty())
@@ -1134,21 +1271,6 @@ void CVorbelParserMngr::BuildHitAreas() {
 }
 
 // ---- Moving a kept layout ----
-
-namespace {
-
-bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
-    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
-    return font && font->GetLogFont(lf);
-}
-
-bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
-    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
-           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
-           a.lfQuality == b.lfQuality && wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
-}
-
-}  // namespace
 
 bool CVorbelParserMngr::CanMoveLayout(CDC* dc, const CRect& rect, int markup) const {
     LOGFONTW lf{};
@@ -1202,26 +1324,12 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
             ++index;
             continue;
         }
-        if (m_bidi && ShapedText(run)) {
-            // Text that runs both ways goes out a stretch of one direction at a time, in the text's own order, so
-            // that the platform shapes and orders it as the line shows it.
-            const COLORREF color = StyleOf(run).GetTextColor(run.rect, m_hoverAreas);
+        if (m_bidi && m_words[index] != kNoWord) {
+            // A word goes out a piece at a time, from the shaping its cells were measured in.
             std::size_t end = index + 1;
-            int direction = 0;  // 1 left to right, -1 right to left, 0 not known yet
-            for (; end < m_runs.size(); ++end) {
-                const tagBubbleRun& previous = m_runs[end - 1];
-                const tagBubbleRun& next = m_runs[end];
-                if (!ShapedText(next) || next.style != run.style || next.rect.top != run.rect.top ||
-                    StyleOf(next).GetTextColor(next.rect, m_hoverAreas) != color)
-                    break;
-                const int step = next.rect.left == previous.rect.right   ? 1
-                                 : next.rect.right == previous.rect.left ? -1
-                                                                         : 0;
-                if (step == 0 || (direction != 0 && step != direction))
-                    break;
-                direction = step;
-            }
-            PaintShaped(dc, index, end, direction < 0 || (direction == 0 && (run.Level() & 1)));
+            while (end < m_runs.size() && m_words[end] == kInPiece && m_runs[end].line == run.line)
+                ++end;
+            PaintPiece(dc, index, end);
             index = end;
             continue;
         }
@@ -1253,46 +1361,33 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
 
 bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
+    // A right-to-left letter that stands left to right (under an override) goes out on its own: drawn among others,
+    // the platform would put it back in its own order.
     return run.text > 0 && run.text != L'\r' && run.text != L'\n' && !run.selected && !style.IsObject() &&
-           !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0;
+           !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0 &&
+           !(m_bidi && platform::HasRightToLeft(std::wstring_view(&run.text, 1)));
 }
 
-bool CVorbelParserMngr::ShapedText(const tagBubbleRun& run) const {
-    const tagBubbleStyle& style = StyleOf(run);
-    const std::wstring_view text = TextOf(run);
-    if (text == L"\r" || text == L"\n" || ShownAsObject(run) || style.italic || style.hasBackground || style.align != 0)
-        return false;
-    // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
-    // marks), is drawn on its own in its cell, as in text that runs one way.
-    return (text.size() == 1 && static_cast<char32_t>(text[0]) <= 0xFFFF) ||
-           platform::JoinsNeighbours(static_cast<char32_t>(text[0])) || platform::HasRightToLeft(text);
-}
-
-void CVorbelParserMngr::PaintShaped(CDC* dc, std::size_t from, std::size_t to, bool rightToLeft) {
-    std::wstring text;
-    std::vector<INT> advances;
+void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {
+    const tagBubbleRun& first = m_runs[from];
+    const tagBubbleStyle& style = StyleOf(first);
+    // A piece that starts or ends where its word goes on, on the same line, was shaped with the letters beside it.
+    const bool before = m_words[from] == kPieceStart && m_runs[from - 1].line == first.line;
+    const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
     int left = INT_MAX;
     for (std::size_t k = from; k < to; ++k) {
         const tagBubbleRun& run = m_runs[k];
-        const std::wstring_view own = TextOf(run);
-        for (std::size_t i = 0; i < own.size(); ++i) {
-            text += own[i] == L'\t' ? L' ' : own[i];
-            advances.push_back(i == 0 ? run.rect.Width() : 0);
-        }
         left = std::min<int>(left, run.rect.left);
+        if (style.hasBackground)
+            dc->FillSolidRect(CRect(run.rect.left, run.rect.top, run.rect.left + AdvanceOf(run, style), run.rect.bottom),
+                              style.backgroundColor);
     }
-    const tagBubbleRun& first = m_runs[from];
-    const tagBubbleStyle& style = StyleOf(first);
-    CFont* font = RunFont(dc, style);
-    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const platform::ShapedText* shaped = ShapedPiece(dc, from, to, before, after);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColor = dc->SetTextColor(style.GetTextColor(first.rect, m_hoverAreas));
-    dc->ExtTextOut(left, first.rect.top, rightToLeft ? ETO_RTLREADING : 0, nullptr, text.c_str(),
-                   static_cast<UINT>(text.size()), advances.data());
+    shaped->Draw(dc->GetSafeHdc(), left, first.rect.top);
     dc->SetTextColor(oldColor);
     dc->SetBkMode(oldMode);
-    if (old)
-        dc->SelectObject(old);
     for (std::size_t k = from; k < to; ++k) {
         if (m_runs[k].selected)
             dc->InvertRect(m_runs[k].rect);

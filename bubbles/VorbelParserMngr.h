@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bubbles/VorbelParser.h"
+#include "platform/gdi/ShapedText.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/windows/Afx.h"
 
@@ -196,26 +197,28 @@ private:
     void ResolveBidiLevels();
     // A picture, button, bar, label, rule or emoticon: one object character to the bidirectional algorithm.
     bool ShownAsObject(const tagBubbleRun& run) const;
-    // Whether runs index - 1 and index are letters of one joining stretch: shaped together, in one look.
-    bool JoinsPrevious(std::size_t index) const;
-    bool Joining(std::size_t index) const;
-    // The width of a joining run as shaped among its neighbours; a piece starts at index when startsPiece (the
-    // stretch's or the line's first run), else the run before gives its context.
-    int JoinedWidth(CDC* dc, std::size_t index, bool startsPiece);
-    // Widths of runs [from, to) shaped as one string, with the run before and the run after as context when asked.
-    std::vector<int> MeasureJoined(CDC* dc, std::size_t from, std::size_t to, bool before, bool after);
-    // A line that ended before index inside a joining stretch: its last letters are shaped again without the next
-    // line's, and the line's runs placed again.
-    void ReshapeLineEnd(CDC* dc, std::size_t lineStart, std::size_t end);
+    // Whether the run is text shaped a word at a time: a letter (or mark, or neutral) that stands at a right-to-left
+    // level or joins its neighbours, in a run of the block's own alignment.
+    bool InWord(const tagBubbleRun& run) const;
+    // Marks each run's place in the words of one look and one level (m_words), once per parse.
+    void MarkWords();
+    // The width of every run of a word as shaped in its piece, among its neighbours, once for the look of a layout.
+    void MeasureWords(CDC* dc);
+    // Runs [from, to) shaped as one piece, with the run before and the run after as context when asked; made once
+    // and kept with the block.
+    const platform::ShapedText* ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before, bool after);
+    // A line [start, end) that starts or ends inside a word: those pieces are shaped as the line shows them, without
+    // the letters on the line before or after, and the line's runs placed again.
+    void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);
+    void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
     void OrderLine(BidiLines& lines, std::size_t start, std::size_t end, int top, int height);
     // Marks the runs a drag from a to b covers; rect is where the run stands in the text's own order.
     void MarkSelection(tagBubbleRun& placed, const CRect& rect, CPoint a, CPoint b, int* selection, int freeze);
     // A point on a reordered line, moved to where the character under it stands in the text's own order.
     CPoint LogicalPoint(const BidiLines& lines, CPoint point) const;
-    // The runs [from, to): text of one look, one line and one direction, shaped and drawn as one string.
-    void PaintShaped(CDC* dc, std::size_t from, std::size_t to, bool rightToLeft);
-    bool ShapedText(const tagBubbleRun& run) const;
+    // The runs [from, to) of one piece of a word on one line, drawn from its shaping.
+    void PaintPiece(CDC* dc, std::size_t from, std::size_t to);
     void BuildHitAreas();
     // Appends a run of the given text in the given style (shared with the last runs of the same look).
     void AddRun(const tagBubbleStyle& style, std::wstring_view text);
@@ -280,11 +283,18 @@ private:
     LOGFONTW m_baseFont{};
     bool m_haveBaseFont = false;
     int m_parsed = 0;
-    // The text holds right-to-left or joining characters: lines are ordered and joining stretches shaped.
+    // The text holds right-to-left or joining characters: lines are ordered and words shaped.
     bool m_bidi = false;
-    // Widths of joining runs [m_joinedFrom, m_joinedFrom + size) as last shaped.
-    std::size_t m_joinedFrom = 0;
-    std::vector<int> m_joinedWidths;
+    // Where the text is right to left or joins, runs of one look and one level between white space form words, each
+    // shaped as one, in pieces of at most kWordPiece runs with their neighbours as context. Per run, when m_bidi:
+    enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece };
+    std::vector<std::uint8_t> m_words;
+    std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
+    bool m_wordsMeasured = false;
+    LOGFONTW m_wordFont{};  // the DC font they were measured with
+    int m_wordFontHeight = 0;
+    // Pieces shaped as a line shows them or as painted, by their runs and context; bounded, dropped with the text.
+    std::unordered_map<std::uint64_t, std::unique_ptr<platform::ShapedText>> m_pieces;
     // Set while the last layout may be moved for a paint; the DC font it was made with.
     bool m_layoutKept = false;
     LOGFONTW m_keptFont{};

@@ -75,6 +75,26 @@ bool HasRightToLeft(std::u16string_view text) {
     return false;
 }
 
+bool SeparatesShapedText(char32_t c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_WHITE_SPACE_NEUTRAL:
+        case U_SEGMENT_SEPARATOR:
+        case U_BLOCK_SEPARATOR:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool JoinsNeighbours(char32_t c) {
     if (!MayJoin(c))
         return false;

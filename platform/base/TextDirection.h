@@ -17,6 +17,20 @@ bool HasRightToLeft(std::wstring_view text);
 // and other right-to-left scripts lie outside the basic plane).
 bool HasRightToLeft(std::u16string_view text);
 
+// Whether the character lies where a right-to-left character, a directional control or a letter that joins its
+// neighbours may lie: false for the text of most scripts, answered without asking the library. A text none of whose
+// characters may is neither right to left nor joining.
+inline bool MayRunRightToLeftOrJoin(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x1800 && c <= 0x18AF) || c == 0x200D || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0xA840 && c <= 0xA87F) ||
+           (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// Whether the character stands between the pieces of a line that are shaped apart: white space, a segment or
+// paragraph separator, or a directional control (an embedding, override or isolate, or their end), which orders a
+// line but takes no part in the shaping of the letters around it.
+bool SeparatesShapedText(char32_t c);
+
 // Whether the character joins its neighbours when shaped (Arabic, Syriac, N'Ko, Mongolian, Adlam, ... and the
 // join-causing tatweel), so that its form, and width, depend on the letters around it.
 bool JoinsNeighbours(char32_t c);

@@ -78,6 +78,51 @@ QImage ToolkitLine(const QFont& font, const QString& text, QSize size) {
     return image;
 }
 
+// The paragraph as the toolkit lays it out and draws it broken after the given numbers of UTF-16 units (a line
+// separator put in at each break keeps the paragraph one), each line from the box's left edge, cut to the given
+// heights with its baseline where the bubble's font puts it.
+std::vector<QImage> ToolkitLines(const QFont& font, const QString& text, const std::vector<int>& units,
+                                 const std::vector<int>& heights, int width) {
+    QString broken;
+    int at = 0;
+    for (const int count : units) {
+        if (!broken.isEmpty())
+            broken += QChar(QChar::LineSeparator);
+        broken += text.mid(at, count);
+        at += count;
+    }
+    QTextLayout layout(broken, font);
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    // A bubble line keeps the white space it ends with, at its visual end.
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    constexpr int kPitch = 100;
+    layout.beginLayout();
+    for (int i = 0;; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setPosition(QPointF(0, qreal(i) * kPitch));
+    }
+    layout.endLayout();
+    QImage all(width, layout.lineCount() * kPitch + kPitch, QImage::Format_RGB32);
+    all.fill(Qt::white);
+    {
+        QPainter p(&all);
+        p.setPen(Qt::black);
+        layout.draw(&p, QPointF(0, 0));
+    }
+    std::vector<QImage> lines;
+    const int ascent = QFontMetrics(font).ascent();
+    for (int i = 0; i < layout.lineCount() && std::size_t(i) < heights.size(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.push_back(all.copy(0, qRound(line.y() + line.ascent()) - ascent, width, heights[std::size_t(i)]));
+    }
+    return lines;
+}
+
 struct Painted {
     std::unique_ptr<CBubbleTextBlock> block;
     QImage image;
@@ -232,13 +277,22 @@ TEST(BubbleBidi, EachLineOfABrokenParagraphIsInVisualOrder) {
         {"Arabic",
          L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
          L"\u0627\u0644\u0643\u0628\u064A\u0631"},
+        // Words longer than the pieces they are shaped in, joined all along each line.
+        {"300 heh", std::wstring(300, L'\u0647')},
+        {"60 marhaba", [] {
+             std::wstring word;
+             for (int i = 0; i < 60; ++i)
+                 word += L"\u0645\u0631\u062D\u0628\u0627";
+             return word;
+         }()},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         // Narrow enough for three or four lines, the cuts falling inside words.
         const int width = dc.Extent(text).cx / 3;
-        const Painted painted =
-            Paint(dc, text, width, QStringLiteral("bubble-bidi-broken-%1").arg(QString::fromLatin1(name)));
+        const Painted painted = Paint(dc, text, width,
+                                      QStringLiteral("bubble-bidi-broken-%1")
+                                          .arg(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
         const int lines = painted.block->Runs().back().line;
         ASSERT_GE(lines, 3);
         for (int line = 1; line <= lines; ++line) {
@@ -323,4 +377,167 @@ TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     block->SelectAllRuns();
     EXPECT_EQ(block->GetSelectedText(), L"\u0645\u0631\u062D\u0628\u0627 (smile) \u0639\u0627\u0644\u0645");
     CVorbelListCtrl::ReleaseSharedCaches();
+}
+
+// A line or paragraph separator inside right-to-left or mixed text shows as a space in its place shows: every word
+// around it is drawn.
+TEST(BubbleBidi, WordsAroundASeparatorAreAllDrawn) {
+    struct Case {
+        const char* name;
+        std::wstring before, after;
+    };
+    const Case cases[] = {
+        {"Hebrew", L"\u05E9\u05DC\u05D5\u05DD", L"\u05E2\u05D5\u05DC\u05DD \u05D8\u05D5\u05D1"},
+        {"Arabic", L"\u0645\u0631\u062D\u0628\u0627", L"\u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+        {"a Hebrew word after a Latin one", L"hello", L"\u05E9\u05DC\u05D5\u05DD ok"},
+        {"a Latin word after an Arabic one", L"\u0645\u0631\u062D\u0628\u0627", L"hello"},
+    };
+    MemoryDc dc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int spaced = Ink(Paint(dc, c.before + L" " + c.after, 400).image);
+        ASSERT_GT(spaced, 0);
+        for (const wchar_t separator : {L'\u2028', L'\u2029'}) {
+            SCOPED_TRACE(testing::Message() << std::hex << int(separator));
+            const Painted painted = Paint(dc, c.before + separator + c.after, 400);
+            EXPECT_NEAR(Ink(painted.image), spaced, spaced / 10);
+        }
+    }
+}
+
+// A link, an address or a button is hit exactly where its characters stand: a line put in visual order can hold a
+// plain word between two parts of one link, and a click or the pointer on that word finds nothing.
+TEST(BubbleBidi, ALinkIsHitExactlyInItsCells) {
+    MemoryDc dc;
+    PictureFolder folder;
+    const std::wstring png = folder.Png("go.png", 20, 14);
+    struct Case {
+        const char* name;
+        std::wstring markup;
+    };
+    const Case cases[] = {
+        {"an address whose path ends in Hebrew, then a Hebrew word",
+         L"see https://he.wikipedia.org/wiki/\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ok"},
+        {"a link whose text ends in Hebrew, then a Hebrew word",
+         L"go <a href='link:one'>to \u05E9\u05DC\u05D5\u05DD</a> \u05E2\u05D5\u05DC\u05DD ok"},
+        {"a link that mixes both ways in a Hebrew line",
+         L"\u05E9\u05DC\u05D5\u05DD <a href='link:two'>\u05D0\u05D1\u05D2 abc \u05D3\u05D4</a> "
+         L"\u05E2\u05D5\u05DC\u05DD"},
+        {"a button among Arabic words",
+         L"\u0645\u0631\u062D\u0628\u0627 <button href='SAVE:1' normal='" + png +
+             L"'/> \u0639\u0627\u0644\u0645"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto block = LayOut(dc, c.markup, 400);
+        const CVorbelParserMngr& engine = *block->Engine();
+        ASSERT_EQ(block->Runs().back().line, 1) << "one line";
+        int linked = 0;
+        for (const tagBubbleRun& run : block->Runs()) {
+            const tagBubbleStyle& style = block->StyleOf(run);
+            std::wstring expected;
+            if (style.isLink)
+                expected = engine.m_link.m_hrefs.at(std::size_t(style.linkNumber - 1));
+            else if (style.isUrl)
+                expected = engine.m_http.m_addresses.at(std::size_t(style.urlNumber - 1));
+            else if (style.isButton && style.button)
+                expected = style.button->href;
+            if (run.rect.Width() <= 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << "the cell [" << run.rect.left << ", " << run.rect.right << ")");
+            linked += !expected.empty();
+            // Inside the cell, clear of the slant and of the cells beside it.
+            const int x = (run.rect.left + run.rect.right - 1) / 2, y = (run.rect.top + run.rect.bottom) / 2;
+            std::wstring command;
+            EXPECT_EQ(block->HitTestCommand(&command, x, y) != 0, !expected.empty());
+            EXPECT_EQ(command, expected);
+            EXPECT_EQ(block->HitTestHover(x, y) != 0, !expected.empty());
+        }
+        EXPECT_GT(linked, 0);
+    }
+}
+
+// Every line of a paragraph under an embedding, an override or an isolate reads as the toolkit draws the same
+// paragraph broken at the same places: the levels of the whole paragraph govern each line, also the lines that do
+// not hold the control.
+TEST(BubbleBidi, EveryLineUnderAnOverrideReadsAsTheToolkitDrawsIt) {
+    const std::pair<const char*, std::wstring> cases[] = {
+        {"RLO", L"\u202Ehello world again and more words here\u202C"},
+        {"LRO over Arabic",
+         L"\u202D\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+         L"\u0627\u0644\u0643\u0628\u064A\u0631 \u062C\u062F\u0627\u202C"},
+        {"RLE", L"\u202Bhello world \u05D0\u05D1\u05D2 again more\u202C"},
+        {"LRE in Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u202Aabc \u05E2\u05D5\u05DC\u05DD def ghi\u202C \u05D8\u05D5\u05D1"},
+        // The toolkit gives an isolate's controls a width: they stand where they take none from the comparison.
+        {"RLI", L"\u2067hello \u05D0\u05D1\u05D2 world again and more\u2069"},
+        {"LRI in Arabic",
+         L"\u0645\u0631\u062D\u0628\u0627 \u2066abc \u0639\u0627\u0644\u0645 def ghi\u2069 "
+         L"\u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+    };
+    MemoryDc dc;
+    const QFont font = dc.Font();
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const int width = dc.Extent(text).cx / 3;
+        const Painted painted = Paint(dc, text, width,
+                                      QStringLiteral("bubble-bidi-override-%1")
+                                          .arg(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const int lines = painted.block->Runs().back().line;
+        ASSERT_GE(lines, 3);
+        std::vector<int> units, heights, tops;
+        for (int line = 1; line <= lines; ++line) {
+            int top = INT_MAX, bottom = 0;
+            for (const tagBubbleRun& run : painted.block->Runs()) {
+                if (run.line == line) {
+                    top = std::min<int>(top, run.rect.top);
+                    bottom = std::max<int>(bottom, run.rect.bottom);
+                }
+            }
+            units.push_back(int(QString::fromStdWString(LineText(*painted.block, line)).size()));
+            tops.push_back(top);
+            heights.push_back(bottom - top);
+        }
+        const std::vector<QImage> toolkit = ToolkitLines(font, QString::fromStdWString(text), units, heights, width);
+        ASSERT_EQ(toolkit.size(), std::size_t(lines));
+        for (int line = 0; line < lines; ++line) {
+            SCOPED_TRACE(line + 1);
+            const QImage drawn = painted.image.copy(0, tops[line], width, heights[line]);
+            // White space at the end of a line under an override stands at the paragraph's level, as the
+            // bidirectional algorithm says, where the toolkit keeps it inside the override: the lines are compared
+            // from their first ink.
+            const int shift = InkColumns(drawn).first - InkColumns(toolkit[line]).first;
+            QImage shifted(toolkit[line].size(), QImage::Format_RGB32);
+            shifted.fill(Qt::white);
+            QPainter(&shifted).drawImage(shift, 0, toolkit[line]);
+            EXPECT_LE(UnmatchedInk(drawn, shifted), std::max(4, Ink(toolkit[line]) / 8)) << "moved by " << shift;
+        }
+    }
+}
+
+// A block laid out at one width, then at another, stands as a block laid out afresh at the second: what was kept of
+// the first layout changes nothing.
+TEST(BubbleBidi, ALayoutAtAnotherWidthIsTheOneMadeAfresh) {
+    std::wstring word;
+    for (int i = 0; i < 40; ++i)
+        word += L"\u0645\u0631\u062D\u0628\u0627";
+    const std::wstring texts[] = {
+        L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+        L"\u0627\u0644\u0643\u0628\u064A\u0631 hello \u0639\u0627\u0644\u0645",
+        L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D8\u05D5\u05D1 abc \u05DE\u05D0\u05D5\u05D3",
+        word,
+    };
+    MemoryDc dc;
+    for (const std::wstring& text : texts) {
+        auto kept = LayOut(dc, text, 400);
+        for (const int width : {97, 163, 400, 61, 97}) {
+            SCOPED_TRACE(width);
+            CRect rect(0, 0, width, 0);
+            int selection = 0;
+            kept->Render(dc.Get(), &rect, &selection, 0, 1, kNoPoint, kNoPoint);
+            const auto fresh = LayOut(dc, text, width);
+            ASSERT_EQ(kept->Runs().size(), fresh->Runs().size());
+            for (std::size_t k = 0; k < fresh->Runs().size(); ++k)
+                ASSERT_EQ(kept->Runs()[k].rect, fresh->Runs()[k].rect) << k;
+        }
+    }
 }

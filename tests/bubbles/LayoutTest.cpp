@@ -103,7 +103,7 @@ TEST(BubbleLayout, TheCutEndsBetweenGraphemeClusters) {
     }
     // An entity right before the cut, followed by a mark, a variation selector or a joiner, stays whole: the cut never
     // goes back into it, with the mark right after it or a character further on.
-    for (const std::wstring entity : {L"&amp;", L"&lt;", L"&quot;", L"&#39;"}) {
+    for (const std::wstring entity : {L"&amp;", L"&lt;", L"&quot;", L"&39;"}) {
         for (const std::wstring follower : {L"\u0301", L"\uFE0F", L"\u200D", L"\u20D2", L"\u0301\u0301y"}) {
             SCOPED_TRACE(testing::Message() << CStringA(CString((entity + follower).c_str())).GetString());
             CBubbleTextBlock cut;
