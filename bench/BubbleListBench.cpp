@@ -533,6 +533,37 @@ void PaintScreenScript(benchmark::State& state) {
     }
 }
 
+// Messages of the same length in words never laid out before: what a script's words cost the first time they are
+// shaped. Each is made of letters of the script at random, and no message comes twice in a run.
+void ParseAndLayoutNewWords(benchmark::State& state) {
+    state.SetLabel(kScriptNames[state.range(0)]);
+    const std::wstring letters = state.range(0) ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
+                                                  L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
+                                                  L"\u0647\u0648\u064A"
+                                                : L"abcdefghijklmnopqrstuvw";
+    std::vector<std::wstring> messages(20000);
+    unsigned seed = 12345;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (std::wstring& message : messages) {
+        while (message.size() < 100) {
+            for (unsigned n = 3 + next() % 6; n > 0; --n)
+                message += letters[next() % letters.size()];
+            message += L' ';
+        }
+    }
+    BlockDc dc;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        CBubbleTextBlock block;
+        block.SetDefaultWeight(400);
+        block.SetText(messages[i++ % messages.size()]);
+        CRect rect(0, 0, 300, 0);
+        int selection = 0;
+        block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+        benchmark::DoNotOptimize(rect);
+    }
+}
+
 // 1,200 letters without a space: Latin, or Arabic letters that all join.
 void ParseAndLayoutLongWord(benchmark::State& state) {
     const std::wstring word = state.range(0) ? L"\u0645\u0631\u062D\u0628\u0627" : L"abcde";
@@ -565,6 +596,7 @@ BENCHMARK(ParseAndLayoutScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)
 BENCHMARK(ResizeWindowScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintScreenScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseAndLayoutNewWords)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryOfLongMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public TimeKeepingReporter {
@@ -582,6 +614,7 @@ public:
                        std::to_string(ratio(name, script)) + "\n";
         }
         out += "  ParseAndLayoutLongWord Arabic: ratio " + std::to_string(ratio("ParseAndLayoutLongWord", 1)) + "\n";
+        out += "  ParseAndLayoutNewWords Arabic: ratio " + std::to_string(ratio("ParseAndLayoutNewWords", 1)) + "\n";
         return out;
     }
 

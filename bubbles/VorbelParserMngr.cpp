@@ -31,6 +31,15 @@ std::unordered_map<std::wstring, CharExtents>& ExtentCache() {
     return cache;
 }
 
+// Extents of the pieces of words shaped in each font, by direction, context and text, shared by every engine in the
+// same way: the words of a chat come back again and again, and shaping them is what laying out right-to-left and
+// joining text costs.
+using ShapedExtents = std::unordered_map<std::wstring, std::vector<int>>;
+std::unordered_map<std::wstring, ShapedExtents>& ShapedCache() {
+    static std::unordered_map<std::wstring, ShapedExtents> cache;
+    return cache;
+}
+
 std::wstring FontDescriptor(const LOGFONTW& lf) {
     wchar_t head[96];
     std::swprintf(head, 96, L"%ld/%ld/%d/%d/%d/", static_cast<long>(lf.lfHeight), static_cast<long>(lf.lfWeight),
@@ -467,7 +476,7 @@ std::wstring_view CVorbelParserMngr::DisplayTextOf(const tagBubbleRun& run) cons
 
 // ---- Measuring ----
 
-CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents) {
+CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents, ShapedExtents** shaped) {
     if (!m_haveBaseFont) {
         CFont* current = dc ? dc->GetCurrentFont() : nullptr;
         if (!current || !current->GetLogFont(&m_baseFont))
@@ -492,13 +501,19 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
         entry.font = std::make_unique<CFont>();
         if (!entry.font->CreateFontIndirect(&lf))
             return nullptr;
-        entry.extents = &ExtentCache()[FontDescriptor(lf)];
+        const std::wstring descriptor = FontDescriptor(lf);
+        entry.extents = &ExtentCache()[descriptor];
         if (entry.extents->size() > 65536)
             entry.extents->clear();
+        entry.shaped = &ShapedCache()[descriptor];
+        if (entry.shaped->size() > 16384)
+            entry.shaped->clear();
         it = m_fonts.emplace(key, std::move(entry)).first;
     }
     if (extents)
         *extents = it->second.extents;
+    if (shaped)
+        *shaped = it->second.shaped;
     return it->second.font.get();
 }
 
@@ -1050,7 +1065,7 @@ void CVorbelParserMngr::MeasureWords(CDC* dc) {
     m_wordFontHeight = m_fontHeight;
     m_wordsMeasured = true;
     m_wordWidths.assign(m_runs.size(), 0);
-    std::wstring text;
+    std::vector<PieceToMeasure> pieces;
     for (std::size_t from = 0; from < m_runs.size();) {
         if (m_words[from] == kNoWord) {
             ++from;
@@ -1060,27 +1075,80 @@ void CVorbelParserMngr::MeasureWords(CDC* dc) {
         while (to < m_runs.size() && m_words[to] == kInPiece)
             ++to;
         // A piece of a longer word shapes its first and last letters with the letters beside it.
-        const bool before = m_words[from] == kPieceStart;
-        const bool after = to < m_runs.size() && m_words[to] == kPieceStart;
-        text.clear();
-        if (before)
-            text += TextOf(m_runs[from - 1]);
-        const std::size_t contextBefore = text.size();
-        for (std::size_t k = from; k < to; ++k)
-            text += TextOf(m_runs[k]);
-        const std::size_t contextAfter = after ? TextOf(m_runs[to]).size() : 0;
-        if (after)
-            text += TextOf(m_runs[to]);
-        CFont* font = RunFont(dc, StyleOf(m_runs[from]));
-        CFont* old = font ? dc->SelectObject(font) : nullptr;
-        const platform::ShapedText shaped(dc->GetSafeHdc(), text, contextBefore, contextAfter,
-                                          (m_runs[from].Level() & 1) != 0);
-        if (old)
-            dc->SelectObject(old);
-        WidthsFromExtents(
-            shaped.Extents(), m_runs, from, to, [this](const tagBubbleRun& run) { return TextOf(run); },
-            m_wordWidths.data() + from);
+        pieces.push_back(PieceToMeasure{from, to, m_words[from] == kPieceStart,
+                                        to < m_runs.size() && m_words[to] == kPieceStart,
+                                        m_wordWidths.data() + from});
         from = to;
+    }
+    MeasurePieces(dc, pieces);
+}
+
+void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces) {
+    // What the platform has not shaped yet in a font goes to it in one request: it shapes many pieces at once.
+    std::wstring text;
+    std::vector<std::size_t> starts;  // where each piece's key, then its text, starts in text
+    std::vector<std::size_t> asked;   // the pieces asked
+    std::vector<platform::ShapingText> request;
+    for (std::size_t first = 0; first < pieces.size();) {
+        ShapedExtents* cache = nullptr;
+        CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
+        std::size_t last = first + 1;
+        while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
+            ++last;
+        text.clear();
+        starts.clear();
+        asked.clear();
+        request.clear();
+        for (std::size_t k = first; k < last; ++k) {
+            const PieceToMeasure& piece = pieces[k];
+            // The key: the direction, how long the context on each side is, then the text with its context.
+            const bool rightToLeft = (m_runs[piece.from].Level() & 1) != 0;
+            const std::wstring_view before = piece.before ? TextOf(m_runs[piece.from - 1]) : std::wstring_view();
+            const std::wstring_view after = piece.after ? TextOf(m_runs[piece.to]) : std::wstring_view();
+            starts.push_back(text.size());
+            text += rightToLeft ? L'R' : L'L';
+            text += static_cast<wchar_t>(L'0' + before.size());
+            text += static_cast<wchar_t>(L'0' + after.size());
+            text += before;
+            for (std::size_t r = piece.from; r < piece.to; ++r)
+                text += TextOf(m_runs[r]);
+            text += after;
+        }
+        starts.push_back(text.size());
+        for (std::size_t k = first; k < last; ++k) {
+            const std::wstring_view key = std::wstring_view(text).substr(starts[k - first], starts[k - first + 1] - starts[k - first]);
+            const auto found = cache ? cache->find(std::wstring(key)) : ShapedExtents::iterator();
+            if (cache && found != cache->end()) {
+                WidthsFromExtents(
+                    found->second, m_runs, pieces[k].from, pieces[k].to,
+                    [this](const tagBubbleRun& run) { return TextOf(run); }, pieces[k].widths);
+                continue;
+            }
+            asked.push_back(k);
+            request.push_back(platform::ShapingText{key.substr(3), std::size_t(key[1] - L'0'),
+                                                    std::size_t(key[2] - L'0'), key[0] == L'R'});
+        }
+        if (!request.empty()) {
+            CFont* old = font ? dc->SelectObject(font) : nullptr;
+            const std::vector<int> extents = platform::MeasureShapedTexts(dc->GetSafeHdc(), request);
+            if (old)
+                dc->SelectObject(old);
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < asked.size(); ++i) {
+                const PieceToMeasure& piece = pieces[asked[i]];
+                const std::size_t count = request[i].text.size() - request[i].before - request[i].after;
+                std::vector<int> own(extents.begin() + std::ptrdiff_t(at), extents.begin() + std::ptrdiff_t(at + count));
+                at += count;
+                WidthsFromExtents(
+                    own, m_runs, piece.from, piece.to, [this](const tagBubbleRun& run) { return TextOf(run); },
+                    piece.widths);
+                if (cache) {
+                    const std::size_t start = starts[asked[i] - first], end = starts[asked[i] - first + 1];
+                    cache->emplace(text.substr(start, end - start), std::move(own));
+                }
+            }
+        }
+        first = last;
     }
 }
 
@@ -1140,11 +1208,8 @@ void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end
 }
 
 void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
-    const bool after = to < lineEnd && m_words[to] == kPieceStart;
-    const platform::ShapedText* shaped = ShapedPiece(dc, from, to, before, after);
     std::vector<std::int16_t> widths(to - from);
-    WidthsFromExtents(
-        shaped->Extents(), m_runs, from, to, [this](const tagBubbleRun& run) { return TextOf(run); }, widths.data());
+    MeasurePieces(dc, {PieceToMeasure{from, to, before, to < lineEnd && m_words[to] == kPieceStart, widths.data()}});
     const tagBubbleStyle& style = StyleOf(m_runs[from]);
     const int extra = style.italic ? 5 : 0;
     // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.

@@ -204,6 +204,14 @@ private:
     void MarkWords();
     // The width of every run of a word as shaped in its piece, among its neighbours, once for the look of a layout.
     void MeasureWords(CDC* dc);
+    // Runs [from, to) measured as one piece, with the run before and the run after as context when asked; their
+    // widths go to widths.
+    struct PieceToMeasure {
+        std::size_t from, to;
+        bool before, after;
+        std::int16_t* widths;
+    };
+    void MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Runs [from, to) shaped as one piece, with the run before and the run after as context when asked; made once
     // and kept with the block.
     const platform::ShapedText* ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before, bool after);
@@ -228,7 +236,8 @@ private:
     CSize MeasureButton(CDC* dc, tagBubbleStyle& run);
     // The font of a text run, made once per layout for each combination of weight and flags; measuring and
     // painting use the same one.
-    CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr);
+    CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr,
+                   std::unordered_map<std::wstring, std::vector<int>>** shaped = nullptr);
     void PaintRun(CDC* dc, const tagBubbleRun& run);
     // A run of one plain character that may be drawn together with its neighbours of the same look.
     bool PlainCharacter(const tagBubbleRun& run) const;
@@ -277,6 +286,7 @@ private:
     struct FontEntry {
         std::unique_ptr<CFont> font;
         std::unordered_map<std::wstring, CSize>* extents = nullptr;
+        std::unordered_map<std::wstring, std::vector<int>>* shaped = nullptr;
     };
     std::map<int, FontEntry> m_fonts;
     // The font of the DC the current layout or paint started with; every run's font is made from it.

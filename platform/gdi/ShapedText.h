@@ -39,4 +39,16 @@ private:
     std::vector<int> m_extents;
 };
 
+// A text to measure as ShapedText measures it.
+struct ShapingText {
+    std::wstring_view text;
+    std::size_t before = 0, after = 0;
+    bool rightToLeft = false;
+};
+
+// The extents of each text (as ShapedText gives them) one after the other, in the DC's font. Texts that run right to
+// left by their own characters are shaped together, a few hundred characters at a time: shaping many short texts
+// costs mostly what each call costs.
+std::vector<int> MeasureShapedTexts(HDC dc, const std::vector<ShapingText>& texts);
+
 }  // namespace platform
