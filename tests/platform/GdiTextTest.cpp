@@ -887,8 +887,9 @@ TEST(GdiText, RightToLeftLinesDrawnWithTheirExtentsLookAsTheToolkitDrawsThem) {
 }
 
 // Text from outside reaches these paths as it comes: halves of characters, values that are no character, direction
-// controls with nothing to direct, marks with no letter, a right-to-left word longer than any line. It is measured
-// with extents that never fall and drawn with them without harm.
+// controls with nothing to direct, marks with no letter, a right-to-left word longer than any line, a line separator
+// after every letter, a letter with hundreds of marks. It is measured with extents that never fall and drawn with them
+// without harm.
 TEST(GdiText, OddRightToLeftTextIsMeasuredAndDrawnWithoutHarm) {
     const std::pair<const char*, std::wstring> texts[] = {
         {"halves of characters", std::wstring(L"\u05D0") + wchar_t(0xD800) + L"\u05D1" + wchar_t(0xDC00)},
@@ -897,6 +898,9 @@ TEST(GdiText, OddRightToLeftTextIsMeasuredAndDrawnWithoutHarm) {
         {"an override over Latin", L"\u202Eabc\u202C def"},
         {"marks with no letter", L"\u064B\u0651\u0650 \u05B0"},
         {"a long unbroken word", Repeated(L"\u0645\u0631", 2000)},
+        {"a line separator after every letter", Repeated(L"\u2028\u05D0\u2028", 300)},
+        {"a letter with more marks than a piece holds in a long word",
+         Repeated(L"\u0647", 250) + Repeated(L"\u0651", 600) + Repeated(L"\u0647\u0651", 300)},
     };
     Canvas canvas(200, 30);
     FontScope font(canvas.dc, L"돋움", -16);
