@@ -223,20 +223,20 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
             extentAt(i, extents[std::min(cluster + (endsCluster ? 1 : 0), extents.size() - 1)]);
         }
     } else {
-        // Positions are read per wide character; characters outside the basic plane take two UTF-16 units.
+        // Positions are read per wide character; characters outside the basic plane take two UTF-16 units. The text
+        // reads on from each line of the layout to the next, each starting where the one before ends.
         QTextLayout layout(s, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e9);
-        layout.endLayout();
+        const std::vector<QTextLine> lines = UnwrappedLines(layout);
+        std::size_t l = 0;
+        qreal before = 0;  // where the line stands from the text's start
         qsizetype unit = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !lines.empty(); ++i) {
             unit += (static_cast<char32_t>(text[i]) > 0xFFFF) ? 2 : 1;
-            extentAt(i, line.isValid() ? static_cast<int>(std::lround(line.cursorToX(static_cast<int>(unit)))) : 0);
+            for (; l + 1 < lines.size() && unit > lines[l].textStart() + lines[l].textLength(); ++l)
+                before += lines[l].cursorToX(lines[l].textStart() + lines[l].textLength()) -
+                          lines[l].cursorToX(lines[l].textStart());
+            const QTextLine& line = lines[l];
+            extentAt(i, int(std::lround(before + line.cursorToX(int(unit)) - line.cursorToX(line.textStart()))));
         }
     }
     if (fit)

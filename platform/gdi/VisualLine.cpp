@@ -14,9 +14,14 @@ namespace platform::detail {
 
 namespace {
 
-// A run longer than this is shaped in pieces cut after a space, where no script joins its letters: asking a shaped
-// line where one cluster stands costs what the line holds, so pieces keep a long line's cost in proportion to it.
+// A run longer than this is shaped in pieces, cut after a space where it has one: asking a shaped line where one
+// cluster stands costs what the line holds, so pieces keep a long line's cost in proportion to it.
 constexpr qsizetype kLongestPiece = 256;
+// A piece is shaped with the letters around it, so that a letter at its end takes the form, and the ligature, it has
+// in the whole run: a letter's form depends on the nearest letter on either side (marks between them do not count),
+// and a ligature spans a few letters. The neighbours are whole clusters, at most this many units on either side.
+constexpr int kContextLetters = 4;
+constexpr qsizetype kLongestContext = 32;
 
 // The toolkit's shaped positions are in 1/64 pixel, and it rounds them half up.
 int Rounded(qreal x) {
@@ -55,6 +60,21 @@ bool SplitsLigature(const QList<QGlyphRun>& runs) {
                        [](const QGlyphRun& run) { return run.flags().testFlag(QGlyphRun::SplitLigature); });
 }
 
+// Whether text holds a character that joining does not look through, as it looks through marks: a letter, or any
+// other character that joins or parts the letters around it.
+bool HoldsLetter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (QChar::joiningType(c) != QChar::Joining_Transparent)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ReadsRightToLeft(char32_t c) {
@@ -90,11 +110,9 @@ VisualLine::VisualLine(const QFont& font, const QString& text, int paragraphLeve
         std::size_t runEnd = c + 1;
         while (runEnd < count && m_levels[runEnd] == m_levels[c])
             ++runEnd;
-        while (c < runEnd) {
-            const std::size_t pieceEnd = PieceEnd(text, c, runEnd);
-            Shape(text, c, pieceEnd, m_levels[c] & 1);
-            c = pieceEnd;
-        }
+        const std::size_t runStart = c;
+        while (c < runEnd)
+            c = Shape(text, Piece{runStart, c, PieceEnd(text, c, runEnd), runEnd}, m_levels[c] & 1);
     }
 }
 
@@ -113,52 +131,87 @@ std::size_t VisualLine::PieceEnd(const QString& text, std::size_t first, std::si
     return afterSpace > first ? afterSpace : end;
 }
 
-void VisualLine::Shape(const QString& text, std::size_t first, std::size_t last, bool rightToLeft) {
-    const qsizetype from = Start(first);
-    QTextLayout layout(text.mid(from, m_ends[last - 1] - from), m_font);
+std::size_t VisualLine::Shape(const QString& text, const Piece& piece, bool rightToLeft) {
+    // The neighbours the piece is shaped with, inside its run: the toolkit joins no letters across runs either.
+    const auto holdsLetter = [&](std::size_t cluster) {
+        return HoldsLetter(QStringView(text).mid(Start(cluster), m_ends[cluster] - Start(cluster)));
+    };
+    std::size_t contextFirst = piece.first, contextLast = piece.last;
+    for (int letters = 0; letters < kContextLetters && contextFirst > piece.runFirst &&
+                          Start(piece.first) - Start(contextFirst - 1) <= kLongestContext;)
+        letters += holdsLetter(--contextFirst);
+    for (int letters = 0; letters < kContextLetters && contextLast < piece.runLast &&
+                          m_ends[contextLast] - m_ends[piece.last - 1] <= kLongestContext;)
+        letters += holdsLetter(contextLast++);
+    const qsizetype from = Start(contextFirst);
+    QTextLayout layout(text.mid(from, m_ends[contextLast - 1] - from), m_font);
     QTextOption option;
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return;
-    const QPointF origin(line.x(), line.y() + line.ascent());
-    qreal edge = line.cursorToX(0);
-    for (std::size_t c = first; c < last;) {
-        // The glyphs of a cluster, with the clusters after it that share one of them.
+    const std::vector<QTextLine> lines = UnwrappedLines(layout);
+    std::size_t l = 0;
+    qreal edge = 0;
+    std::size_t c = piece.first;
+    while (c < piece.last && l < lines.size()) {
+        // The line that holds the cluster; the first cluster of a line starts at its edge.
         const int start = int(Start(c) - from);
+        if (c == piece.first || start >= lines[l].textStart() + lines[l].textLength()) {
+            while (l + 1 < lines.size() && start >= lines[l].textStart() + lines[l].textLength())
+                ++l;
+            edge = lines[l].cursorToX(start);
+        }
+        const QTextLine& line = lines[l];
+        // A cluster is drawn with the clusters after it that share a glyph with it, also those the piece was shaped
+        // with after its end: they are drawn here, and the next piece starts after them.
         std::size_t end = c + 1;
-        QList<QGlyphRun> glyphs = line.glyphRuns(start, int(m_ends[c] - from) - start);
-        while (end < last && SplitsLigature(glyphs)) {
-            ++end;
-            glyphs = line.glyphRuns(start, int(m_ends[end - 1] - from) - start);
+        QList<QGlyphRun> glyphs;
+        if (m_use == Use::Draw) {
+            glyphs = line.glyphRuns(start, int(m_ends[c] - from) - start);
+            while (end < contextLast && m_ends[end - 1] - from < line.textStart() + line.textLength() &&
+                   SplitsLigature(glyphs)) {
+                ++end;
+                glyphs = line.glyphRuns(start, int(m_ends[end - 1] - from) - start);
+            }
         }
-        const qreal next = line.cursorToX(int(m_ends[end - 1] - from));
-        const qreal shapedLeft = std::min(edge, next);
-        const qreal width = std::abs(next - edge);
-        edge = next;
-        if (m_use == Use::Measure)
-            glyphs.clear();
-        for (QGlyphRun& run : glyphs) {
-            // The lines are drawn along stretches of one font, not under each cluster on its own.
-            run.setUnderline(false);
-            run.setStrikeOut(false);
-            run.setOverline(false);
-            QList<QPointF> positions = run.positions();
-            for (QPointF& position : positions)
-                position -= QPointF(origin.x() + shapedLeft, origin.y());
-            run.setPositions(positions);
+        // Each cluster is as wide as the cursor positions around it say: inside a ligature they part its width
+        // in proportion to the characters.
+        qreal shapedLeft = edge;
+        for (std::size_t k = c; k < end; ++k) {
+            const qreal next = line.cursorToX(int(m_ends[k] - from));
+            m_widths[k] = std::abs(next - edge);
+            shapedLeft = std::min(shapedLeft, next);
+            edge = next;
         }
-        m_groups.push_back(Group{c, end, std::move(glyphs)});
-        const qreal units = qreal(m_ends[end - 1] - Start(c));
-        for (std::size_t k = c; k < end; ++k)
-            m_widths[k] = width * qreal(m_ends[k] - Start(k)) / units;
+        if (m_use == Use::Draw) {
+            const QPointF origin(line.x(), line.y() + line.ascent());
+            for (QGlyphRun& run : glyphs) {
+                // The lines are drawn along stretches of one font, not under each cluster on its own.
+                run.setUnderline(false);
+                run.setStrikeOut(false);
+                run.setOverline(false);
+                QList<QPointF> positions = run.positions();
+                for (QPointF& position : positions)
+                    position -= QPointF(origin.x() + shapedLeft, origin.y());
+                run.setPositions(positions);
+            }
+            m_groups.push_back(Group{c, end, std::move(glyphs)});
+        }
         c = end;
     }
+    return std::max(c, piece.last);
+}
+
+std::vector<QTextLine> UnwrappedLines(QTextLayout& layout) {
+    QTextOption option = layout.textOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    std::vector<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        lines.push_back(line);
+    layout.endLayout();
+    return lines;
 }
 
 std::vector<int> VisualLine::Extents() const {
@@ -192,7 +245,7 @@ void VisualLine::Draw(QPainter& painter, int left, int baseline, const std::vect
         sx += m_widths[c];
     }
     // The groups in visual order, each where its glyphs are drawn from and as wide as it is shaped.
-    std::vector<std::size_t> groupOf(count);
+    std::vector<std::size_t> groupOf(count, m_groups.size());
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         for (std::size_t c = m_groups[g].first; c < m_groups[g].last; ++c)
             groupOf[c] = g;
@@ -203,7 +256,7 @@ void VisualLine::Draw(QPainter& painter, int left, int baseline, const std::vect
     QRawFont lineFont;
     for (const std::size_t c : m_visual) {
         const std::size_t g = groupOf[c];
-        if (done[g])
+        if (g == m_groups.size() || done[g])
             continue;
         done[g] = true;
         const Group& group = m_groups[g];

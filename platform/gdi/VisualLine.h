@@ -1,7 +1,8 @@
 // Inside the platform layer only: a line of text in one font that holds right-to-left text, laid out as the desktop's
 // own text output lays such a line out. Its grapheme clusters stand in the visual order of the Unicode bidirectional
-// algorithm, each run of one direction is shaped as one (so the letters of joining scripts join), and each cluster
-// has the width it takes in that shaping. Measuring with extents and drawing with advances both read it, so a text
+// algorithm, each run of one direction is shaped as one (a long run in pieces, each shaped among its neighbours, so
+// the letters of joining scripts join all along), and each cluster has the width it takes in that shaping; a line
+// separator inside the line ends nothing. Measuring with extents and drawing with advances both read it, so a text
 // drawn with the advances measured for it is drawn exactly as the toolkit draws it.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QString>
+#include <QTextLayout>
 #include <cstddef>
 #include <vector>
 
@@ -20,10 +22,14 @@ namespace platform::detail {
 // isolate: text without such a character reads left to right in a left-to-right paragraph.
 bool ReadsRightToLeft(char32_t c);
 
+// The lines the toolkit makes of a layout that nothing wraps: it ends a line at a line separator (U+2028) all the
+// same, and text drawn or measured with advances reads on from each of them to the next.
+std::vector<QTextLine> UnwrappedLines(QTextLayout& layout);
+
 class VisualLine {
 public:
     // paragraphLevel: 0 left to right, 1 right to left, -1 the direction of the first strong character. A line only
-    // measured keeps no glyphs.
+    // measured asks for no glyphs.
     enum class Use { Measure, Draw };
     VisualLine(const QFont& font, const QString& text, int paragraphLevel, Use use);
 
@@ -48,8 +54,17 @@ private:
         std::size_t last;
         QList<QGlyphRun> glyphs;
     };
+    // Clusters [first, last) of the run [runFirst, runLast), shaped together.
+    struct Piece {
+        std::size_t runFirst;
+        std::size_t first;
+        std::size_t last;
+        std::size_t runLast;
+    };
 
-    void Shape(const QString& text, std::size_t first, std::size_t last, bool rightToLeft);
+    // Shapes a piece among its neighbours and returns where the next piece starts: after the piece, or after the
+    // clusters that share a glyph with its last one.
+    std::size_t Shape(const QString& text, const Piece& piece, bool rightToLeft);
     std::size_t PieceEnd(const QString& text, std::size_t first, std::size_t last) const;
     qsizetype Start(std::size_t cluster) const { return cluster == 0 ? 0 : m_ends[cluster - 1]; }
 

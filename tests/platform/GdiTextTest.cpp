@@ -837,6 +837,9 @@ const DirectedLine kDirectedLines[] = {
     {"a Latin word in Arabic, read right to left", L"مرحبا Vorbel بكم", ETO_RTLREADING},
     {"Arabic with an emoji", L"مرحبا \U0001F600 بكم", 0},
     {"a long Arabic line", Repeated(L"مرحبا بكم ", 30) + L"مرحبا", 0},
+    {"a long unbroken word of letters that all join", Repeated(L"ه", 300), 0},
+    {"a long unbroken word", Repeated(L"مرحبا", 60), 0},
+    {"a long unbroken word of ligatures", L"ب" + Repeated(L"لا", 150), 0},
 };
 
 // Drawn with the advances its extents give, such a line looks exactly as the toolkit draws the same text in the same
@@ -844,7 +847,7 @@ const DirectedLine kDirectedLines[] = {
 TEST(GdiText, RightToLeftLinesDrawnWithTheirExtentsLookAsTheToolkitDrawsThem) {
     constexpr int kRow = 30;
     for (const bool lined : {false, true}) {
-        Canvas canvas(2400, kRow * int(std::size(kDirectedLines)) + 8);
+        Canvas canvas(2600, kRow * int(std::size(kDirectedLines)) + 8);
         FontScope font(canvas.dc, L"돋움", -16, FW_NORMAL, lined);
         SetBkMode(canvas.dc, TRANSPARENT);
         const QFont& f = font.Font();
@@ -884,8 +887,9 @@ TEST(GdiText, RightToLeftLinesDrawnWithTheirExtentsLookAsTheToolkitDrawsThem) {
 }
 
 // Text from outside reaches these paths as it comes: halves of characters, values that are no character, direction
-// controls with nothing to direct, marks with no letter, a right-to-left word longer than any line. It is measured
-// with extents that never fall and drawn with them without harm.
+// controls with nothing to direct, marks with no letter, a right-to-left word longer than any line, a line separator
+// after every letter, a letter with hundreds of marks. It is measured with extents that never fall and drawn with them
+// without harm.
 TEST(GdiText, OddRightToLeftTextIsMeasuredAndDrawnWithoutHarm) {
     const std::pair<const char*, std::wstring> texts[] = {
         {"halves of characters", std::wstring(L"\u05D0") + wchar_t(0xD800) + L"\u05D1" + wchar_t(0xDC00)},
@@ -894,6 +898,9 @@ TEST(GdiText, OddRightToLeftTextIsMeasuredAndDrawnWithoutHarm) {
         {"an override over Latin", L"\u202Eabc\u202C def"},
         {"marks with no letter", L"\u064B\u0651\u0650 \u05B0"},
         {"a long unbroken word", Repeated(L"\u0645\u0631", 2000)},
+        {"a line separator after every letter", Repeated(L"\u2028\u05D0\u2028", 300)},
+        {"a letter with more marks than a piece holds in a long word",
+         Repeated(L"\u0647", 250) + Repeated(L"\u0651", 600) + Repeated(L"\u0647\u0651", 300)},
     };
     Canvas canvas(200, 30);
     FontScope font(canvas.dc, L"돋움", -16);
@@ -1036,6 +1043,54 @@ TEST(GdiText, ExtentsGrowFromTheFirstCharacterInEveryDirection) {
         ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, wide.c_str(), count, extents[2], &fit, nullptr, &size));
         EXPECT_EQ(fit, 3);
     }
+}
+
+// A line or paragraph separator inside a line ends no shaping: the words after it are measured and drawn, with the
+// ink of the same line with a space in its place, and the separator takes the width it has on its own.
+TEST(GdiText, EveryWordAroundALineSeparatorIsMeasuredAndDrawn) {
+    struct Case {
+        const char* name;
+        std::wstring before;
+        std::wstring after;
+    };
+    const Case cases[] = {
+        {"Hebrew", L"שלום", L"עולם טוב"},
+        {"Arabic", L"مرحبا", L"بكم"},
+        {"a Hebrew word in a Latin line", L"xx אבגד", L"הוז ok"},
+        {"Latin", L"hello", L"world"},
+    };
+    constexpr int kRow = 30;
+    Canvas canvas(400, kRow * 3 * int(std::size(cases)) + 8);
+    FontScope font(canvas.dc, L"돋움", -16);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    int top = 4;
+    for (const Case& c : cases) {
+        int spaced = 0;  // ink of the line with a space
+        for (const wchar_t separator : {L' ', L'\u2028', L'\u2029'}) {
+            SCOPED_TRACE(testing::Message() << c.name << " with U+" << std::hex << int(separator));
+            const std::wstring text = c.before + separator + c.after;
+            const int count = int(text.size());
+            std::vector<int> extents(text.size(), 0);
+            SIZE size{}, alone{};
+            ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, text.c_str(), count, 0, nullptr, extents.data(), &size));
+            ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc, &separator, 1, &alone));
+            const std::size_t at = c.before.size();
+            EXPECT_NEAR(extents[at] - extents[at - 1], alone.cx, 1) << "the separator's width";
+            for (std::size_t i = at + 1; i < extents.size(); ++i)
+                EXPECT_GT(extents[i], extents[i - 1]) << "character " << i;
+            EXPECT_EQ(extents.back(), size.cx);
+            std::vector<INT> dx(extents.size());
+            for (std::size_t i = 0; i < dx.size(); ++i)
+                dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+            ASSERT_TRUE(ExtTextOutW(canvas.dc, 4, top, 0, nullptr, text.c_str(), UINT(count), dx.data()));
+            const int ink = canvas.CountOtherThan(kWhite, QRect(0, top, canvas.Image().width(), kRow));
+            if (separator == L' ')
+                spaced = ink;
+            EXPECT_NEAR(ink, spaced, spaced / 10) << "ink against " << spaced << " with a space";
+            top += kRow;
+        }
+    }
+    canvas.Save("separators-inside-lines");
 }
 
 TEST(GdiText, MetricsAndExtents) {
