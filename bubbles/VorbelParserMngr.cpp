@@ -361,8 +361,7 @@ void CVorbelParserMngr::Parse() {
         previous = c;
         style.isEmoticon = 0;
         style.emoticonCode.clear();
-        if (c == L'(' && !object && !style.bold && !style.italic && !style.strike && !style.isLink &&
-            !style.isUrl) {
+        if (c == L'(' && !object && !style.bold && !style.italic && !style.strike && !style.isLink && !style.isUrl) {
             const std::size_t close = src.find(L')', i);
             if (close != std::wstring::npos) {
                 const std::wstring code = src.substr(i, close - i + 1);
@@ -418,16 +417,13 @@ void CVorbelParserMngr::ResolveBidiLevels() {
     m_bidi = false;
     // Text that runs left to right throughout, the common case, is found without building anything: most characters
     // are answered by where they lie.
-    const bool needed = std::any_of(m_runs.begin(), m_runs.end(), [&](const tagBubbleRun& run) {
+    bool needed = false;
+    for (const tagBubbleRun& run : m_runs) {
         if (run.text >= 0 && !platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(run.text)))
-            return false;
-        const std::wstring_view own = TextOf(run);
-        if (std::none_of(own.begin(), own.end(),
-                         [](wchar_t c) { return platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(c)); }) ||
-            ShownAsObject(run))
-            return false;
-        return platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
-    });
+            continue;
+        if ((needed = MovesOrJoins(run)))
+            break;
+    }
     if (!needed)
         return;
     // One character per run's character; a picture, button or emoticon stands in the text as an object would.
@@ -444,6 +440,15 @@ void CVorbelParserMngr::ResolveBidiLevels() {
     }
     m_bidi = true;
     MarkWords();
+}
+
+bool CVorbelParserMngr::MovesOrJoins(const tagBubbleRun& run) const {
+    const std::wstring_view own = TextOf(run);
+    if (ShownAsObject(run) || std::none_of(own.begin(), own.end(), [](wchar_t c) {
+            return platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(c));
+        }))
+        return false;
+    return platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
 }
 
 void CVorbelParserMngr::AddRun(const tagBubbleStyle& style, std::wstring_view text) {
@@ -501,19 +506,22 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
         entry.font = std::make_unique<CFont>();
         if (!entry.font->CreateFontIndirect(&lf))
             return nullptr;
-        const std::wstring descriptor = FontDescriptor(lf);
-        entry.extents = &ExtentCache()[descriptor];
+        entry.extents = &ExtentCache()[FontDescriptor(lf)];
         if (entry.extents->size() > 65536)
             entry.extents->clear();
-        entry.shaped = &ShapedCache()[descriptor];
-        if (entry.shaped->size() > 16384)
-            entry.shaped->clear();
         it = m_fonts.emplace(key, std::move(entry)).first;
     }
     if (extents)
         *extents = it->second.extents;
-    if (shaped)
+    // Only text that is shaped a word at a time asks for the words' cache.
+    if (shaped) {
+        if (!it->second.shaped) {
+            it->second.shaped = &ShapedCache()[FontDescriptor(lf)];
+            if (it->second.shaped->size() > 16384)
+                it->second.shaped->clear();
+        }
         *shaped = it->second.shaped;
+    }
     return it->second.font.get();
 }
 
@@ -729,8 +737,8 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
                 const int pw = std::max(1, static_cast<int>(picture->GetWidth()));
                 auto canvas = std::make_unique<Gdiplus::Bitmap>(pw, 48, PixelFormat32bppARGB);
                 Gdiplus::Graphics g(canvas.get());
-                g.Clear(Gdiplus::Color(0xFF, GetRValue(m_background), GetGValue(m_background),
-                                       GetBValue(m_background)));
+                g.Clear(
+                    Gdiplus::Color(0xFF, GetRValue(m_background), GetGValue(m_background), GetBValue(m_background)));
                 const int ph = static_cast<int>(picture->GetHeight());
                 g.DrawImage(picture.get(), 0, (48 - ph) / 2, pw, ph);
                 picture = std::move(canvas);
@@ -778,8 +786,8 @@ CSize CVorbelParserMngr::MeasureRun(CDC* dc, tagBubbleRun& placed) {
         const int n = run.progressNumber;
         run.objectWidth = run.objectHeight = -1;
         if (n >= 1 && n <= static_cast<int>(m_progress.m_items.size())) {
-            run.objectWidth = ClampObjectWidth(m_progress.m_items[static_cast<std::size_t>(n - 1)].width,
-                                               m_layoutRect.Width());
+            run.objectWidth =
+                ClampObjectWidth(m_progress.m_items[static_cast<std::size_t>(n - 1)].width, m_layoutRect.Width());
             run.objectHeight = ClampObjectHeight(m_progress.m_items[static_cast<std::size_t>(n - 1)].height);
         }
         run.progress = m_progressValue;
@@ -811,8 +819,8 @@ void CVorbelParserMngr::ParseSource(const std::wstring& text, int markup) {
     Parse();
 }
 
-int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup,
-                              int* selection, int freeze, CPoint a, CPoint b) {
+int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup, int* selection,
+                              int freeze, CPoint a, CPoint b) {
     if (!dc)
         return 0;
     const int markupFlag = markup ? *markup : 1;
@@ -853,6 +861,27 @@ int AdvanceOf(const tagBubbleRun& run, const tagBubbleStyle& style) {
 }
 
 }  // namespace
+
+// Called for every run of every layout: kept inline in its loops.
+__attribute__((always_inline)) inline void CVorbelParserMngr::MarkSelection(tagBubbleRun& placed, const CRect& r,
+                                                                            CPoint a, CPoint b, int* selection,
+                                                                            int freeze) {
+    int ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
+        std::swap(ax, bx);
+    if (*selection == 0 && !freeze) {
+        if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
+            *selection = 1;
+        placed.selected = static_cast<std::uint8_t>(*selection);
+    }
+    if (*selection == 1) {
+        if ((bx < r.left && by < r.bottom + 4) || by < r.top)
+            *selection = 0;
+        placed.selected = static_cast<std::uint8_t>(*selection);
+        if (Contains(r, bx, by))
+            *selection = 0;
+    }
+}
 
 void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b) {
     m_layoutKept = false;
@@ -929,7 +958,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         if (run.italic && !run.IsObject())
             placed.rect.right += 5;
         previousRule = run.isRule != 0;
-        if (run.imageAlign == L"center" && run.isImage)
+        if (run.isImage && run.imageAlign == L"center")
             anyCentred = true;
         // Where the text runs one way only, the runs stand in its order and are marked as they are placed.
         if (!m_bidi)
@@ -968,25 +997,6 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     else
         m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, penY + lineHeight + 4);
     BuildHitAreas();
-}
-
-void CVorbelParserMngr::MarkSelection(tagBubbleRun& placed, const CRect& r, CPoint a, CPoint b, int* selection,
-                                      int freeze) {
-    int ax = a.x, ay = a.y, bx = b.x, by = b.y;
-    if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
-        std::swap(ax, bx);
-    if (*selection == 0 && !freeze) {
-        if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
-            *selection = 1;
-        placed.selected = static_cast<std::uint8_t>(*selection);
-    }
-    if (*selection == 1) {
-        if ((bx < r.left && by < r.bottom + 4) || by < r.top)
-            *selection = 0;
-        placed.selected = static_cast<std::uint8_t>(*selection);
-        if (Contains(r, bx, by))
-            *selection = 0;
-    }
 }
 
 // ---- Text that runs both ways ----
@@ -1076,8 +1086,7 @@ void CVorbelParserMngr::MeasureWords(CDC* dc) {
             ++to;
         // A piece of a longer word shapes its first and last letters with the letters beside it.
         pieces.push_back(PieceToMeasure{from, to, m_words[from] == kPieceStart,
-                                        to < m_runs.size() && m_words[to] == kPieceStart,
-                                        m_wordWidths.data() + from});
+                                        to < m_runs.size() && m_words[to] == kPieceStart, m_wordWidths.data() + from});
         from = to;
     }
     MeasurePieces(dc, pieces);
@@ -1116,7 +1125,8 @@ void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         }
         starts.push_back(text.size());
         for (std::size_t k = first; k < last; ++k) {
-            const std::wstring_view key = std::wstring_view(text).substr(starts[k - first], starts[k - first + 1] - starts[k - first]);
+            const std::wstring_view key =
+                std::wstring_view(text).substr(starts[k - first], starts[k - first + 1] - starts[k - first]);
             const auto found = cache ? cache->find(std::wstring(key)) : ShapedExtents::iterator();
             if (cache && found != cache->end()) {
                 WidthsFromExtents(
@@ -1137,7 +1147,8 @@ void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
             for (std::size_t i = 0; i < asked.size(); ++i) {
                 const PieceToMeasure& piece = pieces[asked[i]];
                 const std::size_t count = request[i].text.size() - request[i].before - request[i].after;
-                std::vector<int> own(extents.begin() + std::ptrdiff_t(at), extents.begin() + std::ptrdiff_t(at + count));
+                std::vector<int> own(extents.begin() + std::ptrdiff_t(at),
+                                     extents.begin() + std::ptrdiff_t(at + count));
                 at += count;
                 WidthsFromExtents(
                     own, m_runs, piece.from, piece.to, [this](const tagBubbleRun& run) { return TextOf(run); },
@@ -1291,26 +1302,32 @@ void CVorbelParserMngr::BuildHitAreas() {
     m_buttonAreas.clear();
     m_imageAreas.clear();
     // A thing's cells that stand side by side on a row make one area. A line put in visual order can hold the cells
-    // of one link apart, with other words between them, and a click between them opens nothing. Where the pen went
-    // along the last area of each thing is kept apart from the area, which also covers the slant of italic cells.
-    std::map<std::pair<const void*, int>, std::pair<int, int>> pens;
-    auto widen = [&](std::map<int, CBubbleHitAreas>& areas, int key, const tagBubbleRun& placed,
-                     const std::wstring& command) {
+    // of one link apart, with other words between them, and a click between them opens nothing. A link's characters
+    // come one after another in the text, so each kind keeps where the pen went along the last area it made, apart
+    // from the area, which also covers the slant of italic cells.
+    struct Pen {
+        int key = -1;
+        int left = 0, right = 0;
+    };
+    Pen linkPen, urlPen, buttonPen;
+    auto widen = [&](std::map<int, CBubbleHitAreas>& areas, Pen& pen, int key, const tagBubbleRun& placed,
+                     const tagBubbleStyle& style, const std::wstring& command) {
         const CRect& rect = placed.rect;
-        const int left = rect.left, right = rect.left + AdvanceOf(placed, StyleOf(placed));
-        if (right <= left && !StyleOf(placed).IsObject())
+        const int left = rect.left, right = rect.left + AdvanceOf(placed, style);
+        if (right <= left && !style.IsObject())
             return;  // a character without width cannot be hit, nor does it join two areas
         auto& vector = areas[key];
-        auto& pen = pens[{&areas, key}];
-        if (!vector.empty() && vector.back().rect.top == rect.top && (left == pen.second || right == pen.first)) {
+        if (pen.key == key && !vector.empty() && vector.back().rect.top == rect.top &&
+            (left == pen.right || right == pen.left)) {
             CRect& area = vector.back().rect;
             area.left = std::min(area.left, rect.left);
             area.right = std::max(area.right, rect.right);
             area.bottom = std::max(area.bottom, rect.bottom);
-            pen = {std::min(pen.first, left), std::max(pen.second, right)};
+            pen.left = std::min(pen.left, left);
+            pen.right = std::max(pen.right, right);
         } else {
             vector.push_back(tagBubbleHitArea{rect, command});
-            pen = {left, right};
+            pen = Pen{key, left, right};
         }
     };
     // Each run knows the link or address it belongs to, so two links that touch keep their own commands.
@@ -1319,14 +1336,14 @@ void CVorbelParserMngr::BuildHitAreas() {
         const CRect& rect = placed.rect;
         if (run.isLink && !run.IsObject() && run.linkNumber >= 1 &&
             run.linkNumber <= static_cast<int>(m_link.m_hrefs.size()))
-            widen(m_linkAreas, run.linkNumber - 1, placed,
+            widen(m_linkAreas, linkPen, run.linkNumber - 1, placed, run,
                   m_link.m_hrefs[static_cast<std::size_t>(run.linkNumber - 1)]);
         if (run.isUrl && !run.IsObject() && run.urlNumber >= 1 &&
             run.urlNumber <= static_cast<int>(m_http.m_addresses.size()))
-            widen(m_urlAreas, run.urlNumber - 1, placed,
+            widen(m_urlAreas, urlPen, run.urlNumber - 1, placed, run,
                   m_http.m_addresses[static_cast<std::size_t>(run.urlNumber - 1)]);
         if (run.isButton && run.button)
-            widen(m_buttonAreas, run.buttonNumber - 1, placed, run.button->href);
+            widen(m_buttonAreas, buttonPen, run.buttonNumber - 1, placed, run, run.button->href);
         if (run.isImage && run.imageNumber >= 1 && run.imageNumber <= static_cast<int>(m_image.m_items.size())) {
             const std::wstring& href = m_image.m_items[static_cast<std::size_t>(run.imageNumber - 1)].href;
             if (!href.empty())
@@ -1444,8 +1461,9 @@ void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {
         const tagBubbleRun& run = m_runs[k];
         left = std::min<int>(left, run.rect.left);
         if (style.hasBackground)
-            dc->FillSolidRect(CRect(run.rect.left, run.rect.top, run.rect.left + AdvanceOf(run, style), run.rect.bottom),
-                              style.backgroundColor);
+            dc->FillSolidRect(
+                CRect(run.rect.left, run.rect.top, run.rect.left + AdvanceOf(run, style), run.rect.bottom),
+                style.backgroundColor);
     }
     const platform::ShapedText* shaped = ShapedPiece(dc, from, to, before, after);
     const int oldMode = dc->SetBkMode(TRANSPARENT);

@@ -44,7 +44,7 @@ struct tagBubbleStyle {
     int isLink = 0;
     int linkNumber = 0;  // 1-based number of the link tag the run belongs to
     int isUrl = 0;
-    int urlNumber = 0;   // 1-based number of the web address the run belongs to
+    int urlNumber = 0;  // 1-based number of the web address the run belongs to
     int hasColor = 0;
     int hasBackground = 0;
     COLORREF color = 0;
@@ -195,6 +195,8 @@ private:
     // Resolves the runs' embedding levels once per parse, when the text holds anything that does not simply run
     // left to right or that joins its neighbours.
     void ResolveBidiLevels();
+    // Whether a run's text runs right to left or joins its neighbours.
+    bool MovesOrJoins(const tagBubbleRun& run) const;
     // A picture, button, bar, label, rule or emoticon: one object character to the bidirectional algorithm.
     bool ShownAsObject(const tagBubbleRun& run) const;
     // Whether the run is text shaped a word at a time: a letter (or mark, or neutral) that stands at a right-to-left

@@ -21,9 +21,17 @@ bool HasRightToLeft(std::u16string_view text);
 // neighbours may lie: false for the text of most scripts, answered without asking the library. A text none of whose
 // characters may is neither right to left nor joining.
 inline bool MayRunRightToLeftOrJoin(char32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x1800 && c <= 0x18AF) || c == 0x200D || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0xA840 && c <= 0xA87F) ||
-           (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+    // Latin, Greek and Cyrillic go first, then Indic and the scripts of South-East Asia, then CJK, then Hangul.
+    if (c < 0x0590)
+        return false;
+    if (c < 0x1800)
+        return c <= 0x08FF;
+    if (c < 0xA840)
+        return c <= 0x18AF || c == 0x200D || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+               (c >= 0x2066 && c <= 0x2069);
+    if (c < 0xFB1D)
+        return c <= 0xA87F;
+    return c <= 0xFEFF || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
 // Whether the character stands between the pieces of a line that are shaped apart: white space, a segment or

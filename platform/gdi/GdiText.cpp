@@ -128,6 +128,8 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
         std::vector<bool> drawn;
         if (last - cluster > 1 && !lines) {
             QTextLayout layout(text.mid(start, end - start), font);
+            // Its glyphs are asked for after it is laid out: kept, they are not shaped a second time.
+            layout.setCacheEnabled(true);
             layout.beginLayout();
             QTextLine line = layout.createLine();
             layout.endLayout();

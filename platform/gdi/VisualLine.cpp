@@ -203,6 +203,9 @@ std::size_t VisualLine::Shape(const QString& text, const Piece& piece, bool righ
 }
 
 std::vector<QTextLine> UnwrappedLines(QTextLayout& layout) {
+    // The lines are asked where clusters stand and what glyphs they hold after they are laid out; without its cache
+    // the layout would shape its text again for every question.
+    layout.setCacheEnabled(true);
     QTextOption option = layout.textOption();
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
