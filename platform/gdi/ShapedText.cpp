@@ -10,6 +10,7 @@
 
 #include "platform/base/TextBoundaries.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/VisualLine.h"
 
 namespace platform {
 
@@ -18,19 +19,16 @@ namespace {
 constexpr char16_t kLeftToRightOverride = 0x202D;
 constexpr char16_t kRightToLeftOverride = 0x202E;
 
-// The toolkit's shaped positions are in 1/64 pixel, and it rounds them half up.
-int Rounded(qreal x) {
-    return int(std::floor(x + 0.5));
-}
+using detail::Rounded;
 
-// Appends wide characters as UTF-16. A line or paragraph separator would end the one line the text is laid out in,
-// and the text runs one way as a whole, so it stands in as the white space it is to the direction of the text; what
-// is no character at all stands in as the replacement character.
+// Appends wide characters as UTF-16. A line separator would end the one line the text is laid out in: it stands in as
+// the zero-width space, which takes the width the toolkit gives a line separator, none, and ends nothing; what is no
+// character at all stands in as the replacement character.
 void AppendUtf16(QString& out, std::wstring_view text) {
     for (const wchar_t wide : text) {
         char32_t c = static_cast<char32_t>(wide);
-        if (c == 0x2028 || c == 0x2029)
-            c = 0x20;
+        if (c == 0x2028)
+            c = 0x200B;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
         if (c > 0xFFFF) {

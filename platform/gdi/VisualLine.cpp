@@ -23,11 +23,6 @@ constexpr qsizetype kLongestPiece = 256;
 constexpr int kContextLetters = 4;
 constexpr qsizetype kLongestContext = 32;
 
-// The toolkit's shaped positions are in 1/64 pixel, and it rounds them half up.
-int Rounded(qreal x) {
-    return int(std::floor(x + 0.5));
-}
-
 // Underline, strike-out and overline of the font's style along a stretch drawn in one font, placed as the toolkit
 // places them under its own text in that font.
 void DrawLines(QPainter& painter, const QFont& style, const QRawFont& font, qreal left, qreal right, qreal baseline) {

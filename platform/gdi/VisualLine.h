@@ -11,12 +11,18 @@
 #include <QList>
 #include <QString>
 #include <QTextLayout>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 class QPainter;
 
 namespace platform::detail {
+
+// A shaped position in whole pixels: the toolkit's positions are in 1/64 pixel, and it rounds them half up.
+inline int Rounded(qreal x) {
+    return int(std::floor(x + 0.5));
+}
 
 // Whether a character, read as a whole code point, is right-to-left or opens a right-to-left embedding, override or
 // isolate: text without such a character reads left to right in a left-to-right paragraph.

@@ -1,0 +1,128 @@
+// Text shaped once and kept: its extents are the toolkit's cursor places, texts measured together measure as each
+// alone, and it draws the toolkit's own glyphs in the cells its extents give.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/ShapedText.h"
+#include "tests/platform/GdiCanvas.h"
+#include "tests/support/WindowTesting.h"
+
+namespace {
+
+struct Font {
+    explicit Font(HDC dc) : dc(dc) {
+        font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
+        old = SelectObject(dc, font);
+    }
+    ~Font() {
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    HDC dc;
+    HFONT font;
+    HGDIOBJ old;
+};
+
+struct Text {
+    const char* name;
+    std::wstring text;
+    std::size_t before = 0, after = 0;
+    bool rightToLeft = true;
+    // Right to left by its own letters and one character to a cluster: the toolkit's cursor stands after each.
+    bool plain = false;
+};
+
+const Text kTexts[] = {
+    {"an Arabic word that ends in a letter joining what follows", L"\u0645\u0631\u062D\u0628", 0, 0, true, true},
+    {"an Arabic word with a mark after it", L"\u0645\u0631\u062D\u0628\u0627!", 0, 0, true, true},
+    {"lam-alef", L"\u0628\u0644\u0627", 0, 0, true, true},
+    {"Persian with a non-joiner", L"\u0645\u06CC\u200C\u0634\u0648\u062F"},
+    {"Hebrew with points", L"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"},
+    {"a piece among the letters of its word", L"\u0645\u0631\u062D\u0628\u0627\u0645", 1, 1, true, true},
+    {"Latin running right to left", L"hello"},
+    {"Arabic running left to right", L"\u0645\u0631\u062D\u0628\u0627", 0, 0, false},
+    {"Arabic digits running right to left", L"\u0661\u0662\u0663"},
+    {"an Arabic word after a line separator", L"\u0645\u0631\u2028\u062D\u0628\u0627"},
+};
+
+// Each character's extent from the start of the text, as the toolkit's cursor moves over the text laid out alone.
+std::vector<int> ToolkitExtents(const QFont& font, const Text& t) {
+    const QString text = QString::fromStdWString(t.text);
+    const qsizetype from = qsizetype(t.before);
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::vector<int> extents;
+    const qreal start = line.cursorToX(int(from));
+    for (std::size_t i = 0; i < t.text.size() - t.before - t.after; ++i)
+        extents.push_back(int(std::floor(std::abs(line.cursorToX(int(from + qsizetype(i) + 1)) - start) + 0.5)));
+    return extents;
+}
+
+}  // namespace
+
+// Texts measured in one request, some shaped side by side and some alone, measure as each measured alone; each one's
+// extents are where the toolkit's cursor stands after each of its characters.
+TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
+    gditest::Canvas canvas(400, 60);
+    const Font font(canvas.dc);
+    std::vector<platform::ShapingText> request;
+    std::vector<int> alone;
+    for (const Text& t : kTexts) {
+        request.push_back(platform::ShapingText{t.text, t.before, t.after, t.rightToLeft});
+        const platform::ShapedText shaped(canvas.dc, t.text, t.before, t.after, t.rightToLeft);
+        alone.insert(alone.end(), shaped.Extents().begin(), shaped.Extents().end());
+        if (t.plain) {
+            SCOPED_TRACE(t.name);
+            EXPECT_EQ(shaped.Extents(), ToolkitExtents(platform::detail::CurrentFont(canvas.dc), t));
+        }
+    }
+    EXPECT_EQ(platform::MeasureShapedTexts(canvas.dc, request), alone);
+
+    // A line separator takes no width and ends nothing: the letters after it are measured.
+    const platform::ShapedText separated(canvas.dc, kTexts[9].text, 0, 0, true);
+    const std::vector<int>& extents = separated.Extents();
+    EXPECT_EQ(extents[2], extents[1]);
+    EXPECT_GT(extents.back(), extents[2]);
+}
+
+// Drawn from the left end of its cells, a text shows the toolkit's drawing of the same text, pixel for pixel.
+TEST(ShapedText, DrawsWhatTheToolkitDraws) {
+    for (const std::size_t index : {0, 2, 3, 4}) {
+        const Text& t = kTexts[index];
+        SCOPED_TRACE(t.name);
+        gditest::Canvas canvas(120, 30);
+        const Font font(canvas.dc);
+        const platform::ShapedText shaped(canvas.dc, t.text, 0, 0, true);
+        SetTextColor(canvas.dc, RGB(0, 0, 0));
+        ASSERT_TRUE(shaped.Draw(canvas.dc, 10, 5));
+        // A second draw reuses what the first made.
+        gditest::Canvas again(120, 30);
+        ASSERT_TRUE(shaped.Draw(again.dc, 10, 5));
+        EXPECT_EQ(again.Image(), canvas.Image());
+
+        QImage toolkit(canvas.Image().size(), canvas.Image().format());
+        toolkit.fill(Qt::white);
+        {
+            const QFont qfont = platform::detail::CurrentFont(canvas.dc);
+            QPainter p(&toolkit);
+            p.setFont(qfont);
+            p.setPen(Qt::black);
+            p.drawText(QPoint(10, 5 + QFontMetrics(qfont).ascent()), QString::fromStdWString(t.text));
+        }
+        testing_support::SaveGrab(canvas.Image(), QStringLiteral("shaped-text-%1").arg(index));
+        int differing = 0;
+        for (int y = 0; y < toolkit.height(); ++y)
+            for (int x = 0; x < toolkit.width(); ++x)
+                differing += toolkit.pixel(x, y) != canvas.Image().pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
