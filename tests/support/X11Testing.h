@@ -41,6 +41,13 @@ XWindow TransientFor(XWindow window);
 bool HasNetState(XWindow window, const std::string& state);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 XWindow ActiveWindow();
+// The windows the window manager manages (_NET_CLIENT_LIST).
+std::vector<XWindow> ClientList();
+// Whether the window is mapped and seen (or would be but for what covers it).
+bool Viewable(XWindow window);
+// Waits until the window manager has handled every request the program made so far (a window mapped included), by a
+// request it answers (the frame extents of a window of the test's): false when no answer came.
+bool WindowManagerCaughtUp();
 // The window that has the X server's keyboard focus.
 XWindow InputFocus();
 // The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
