@@ -123,8 +123,12 @@ void RequestDesktopActivation(WindowRecord* shown) {
     if (!rec || !rec->frame || !StayingNativeWindow(target))
         return;
     g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
-    g_requestedQt.push_back(rec->handle);
-    g_requestedAt = GetTickCount64();
+    // A window the toolkit already calls active is not reported again: nothing it reports meanwhile (the person
+    // clicking into another program at once, say) is an echo of this request.
+    if (QWindow* window = rec->frame->windowHandle(); !window || QGuiApplication::focusWindow() != window) {
+        g_requestedQt.push_back(rec->handle);
+        g_requestedAt = GetTickCount64();
+    }
     AllowDesktopFocus(rec);
     // On X11 the window manager is asked directly, as it is asked for a person's click on a taskbar, with the time of
     // the person's last input, once it has mapped the window: the toolkit asks as the program's own wish, which a
