@@ -123,9 +123,10 @@ void RequestDesktopActivation(WindowRecord* shown) {
     if (!rec || !rec->frame || !StayingNativeWindow(target))
         return;
     g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
-    // A window the toolkit already calls active is not reported again: nothing it reports meanwhile (the person
-    // clicking into another program at once, say) is an echo of this request.
-    if (QWindow* window = rec->frame->windowHandle(); !window || QGuiApplication::focusWindow() != window) {
+    // With no request on its way, a window the toolkit already calls active is not reported again: nothing it reports
+    // meanwhile (the person clicking into another program at once, say) is an echo of this request.
+    const QWindow* window = rec->frame->windowHandle();
+    if (!g_requestedQt.empty() || !window || QGuiApplication::focusWindow() != window) {
         g_requestedQt.push_back(rec->handle);
         g_requestedAt = GetTickCount64();
     }

@@ -76,6 +76,18 @@ std::vector<xcb_atom_t> AtomsOf(xcb_connection_t* connection, xcb_window_t windo
     return std::vector<xcb_atom_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+// Adds the atom to the list, or removes it; whether the list changed.
+bool PutAtom(std::vector<xcb_atom_t>& atoms, xcb_atom_t atom, bool on) {
+    const bool had = std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+    if (atom == XCB_ATOM_NONE || had == on)
+        return false;
+    if (on)
+        atoms.push_back(atom);
+    else
+        atoms.erase(std::remove(atoms.begin(), atoms.end(), atom), atoms.end());
+    return true;
+}
+
 // What the program follows of the display, on the GUI thread. Lives to the process's end: the toolkit may still
 // deliver events while statics are destroyed.
 struct DesktopWatch {
@@ -210,17 +222,8 @@ bool X11SetNetStates(std::uintptr_t window, std::initializer_list<X11NetState> s
     } else {
         std::vector<xcb_atom_t> atoms = AtomsOf(connection, id, property);
         bool changed = false;
-        for (const X11NetState& state : states) {
-            const xcb_atom_t atom = Atom(connection, state.name);
-            const bool had = std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-            if (atom == XCB_ATOM_NONE || had == state.on)
-                continue;
-            if (state.on)
-                atoms.push_back(atom);
-            else
-                atoms.erase(std::remove(atoms.begin(), atoms.end(), atom), atoms.end());
-            changed = true;
-        }
+        for (const X11NetState& state : states)
+            changed = PutAtom(atoms, Atom(connection, state.name), state.on) || changed;
         if (changed)
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                                 static_cast<uint32_t>(atoms.size()), atoms.data());
@@ -284,15 +287,9 @@ bool X11SetTakesFocus(std::uintptr_t window, bool takes) {
     const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
     const xcb_atom_t takeFocus = Atom(connection, "WM_TAKE_FOCUS");
     std::vector<xcb_atom_t> offered = AtomsOf(connection, id, protocols);
-    const bool offers = std::find(offered.begin(), offered.end(), takeFocus) != offered.end();
-    if (offers != takes && protocols != XCB_ATOM_NONE && takeFocus != XCB_ATOM_NONE) {
-        if (takes)
-            offered.push_back(takeFocus);
-        else
-            offered.erase(std::remove(offered.begin(), offered.end(), takeFocus), offered.end());
+    if (protocols != XCB_ATOM_NONE && PutAtom(offered, takeFocus, takes))
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, protocols, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(offered.size()), offered.data());
-    }
     xcb_flush(connection);
     return true;
 #else

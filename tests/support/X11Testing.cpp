@@ -1,5 +1,7 @@
 #include "tests/support/X11Testing.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/windows/X11Selection.h"
 
 #if QT_CONFIG(xcb) && defined(VORBEL_HAVE_XCB)
 #define VORBEL_TEST_X11 1
@@ -339,6 +343,14 @@ bool WindowManagerCaughtUp() {
 }
 
 #endif
+
+void ExpectDesktop() {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/setup installs it)";
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
+        << "the window manager did not come up";
+}
 
 bool RunXdotool(const QStringList& arguments) {
     QProcess tool;

@@ -4,13 +4,9 @@
 // person then clicks takes the keyboard.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QStandardPaths>
-
 #include <functional>
 #include <sstream>
 
-#include "platform/windows/X11Selection.h"
 #include "tests/support/WindowTesting.h"
 #include "tests/support/X11Testing.h"
 #include "tests/support/XvfbHelper.h"
@@ -82,15 +78,6 @@ struct TypingWindow {
     RecorderWnd main;
     CEdit edit;
 };
-
-// Waits until the display holds the desktop as the helpers need it: the window manager up, xdotool there.
-void ExpectDesktop() {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
-        << "the window manager did not come up";
-}
 
 // The person clicks into the edit field: the main window is active and the field has the keyboard.
 void ClickIntoTheEdit(TypingWindow& w) {
