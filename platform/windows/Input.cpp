@@ -123,13 +123,27 @@ void RequestDesktopActivation(WindowRecord* shown) {
     if (!rec || !rec->frame || !StayingNativeWindow(target))
         return;
     g_requestedQt.erase(std::remove(g_requestedQt.begin(), g_requestedQt.end(), rec->handle), g_requestedQt.end());
-    g_requestedQt.push_back(rec->handle);
-    g_requestedAt = GetTickCount64();
+    // With no request on its way, a window the toolkit already calls active is not reported again: nothing it reports
+    // meanwhile (the person clicking into another program at once, say) is an echo of this request.
+    const QWindow* window = rec->frame->windowHandle();
+    if (!g_requestedQt.empty() || !window || QGuiApplication::focusWindow() != window) {
+        g_requestedQt.push_back(rec->handle);
+        g_requestedAt = GetTickCount64();
+    }
+    AllowDesktopFocus(rec);
     // On X11 the window manager is asked directly, as it is asked for a person's click on a taskbar, with the time of
     // the person's last input, once it has mapped the window: the toolkit asks as the program's own wish, which a
     // window manager may refuse.
-    if (const WId native = rec->frame->internalWinId(); native && X11RequestActivation(native))
+    const WId native = rec->frame->internalWinId();
+    if (native && X11RequestActivation(native))
         return;
+    // The toolkit keeps a request for a window it has not mapped yet and makes it whenever it maps the window, also
+    // after the window was hidden and shown again without activation: the request waits here instead, and is made
+    // when the window is mapped while still the active one.
+    if (native && X11Unmapped(native)) {
+        rec->activationAwaitsMap = true;
+        return;
+    }
     // Asked of the native window itself: the toolkit's widget call asks nothing when the window's owner has the
     // focus, taking an owned window for active with its owner.
     if (QWindow* window = rec->frame->windowHandle())

@@ -170,13 +170,6 @@ void ApplyWidgetGeometry(WindowRecord* rec) {
     }
 }
 
-void SyncStaysAbove(WindowRecord* rec) {
-    // A window without a native window yet is told when it is first shown; a window that is going is told nothing.
-    if (!rec || !rec->frame || !IsTopLevel(rec) || !rec->frame->internalWinId() || rec->going)
-        return;
-    X11SetStaysAbove(rec->frame->internalWinId(), (rec->exStyle & WS_EX_TOPMOST) != 0, rec->frame->isVisible());
-}
-
 std::uintptr_t StayingNativeWindow(HWND hwnd) {
     const WindowRecord* rec = FindLive(hwnd);
     if (!rec || !rec->visible || rec->going || !rec->frame || !IsTopLevel(rec))
@@ -204,7 +197,8 @@ bool Owns(HWND owner, const WindowRecord* rec) {
 // The window manager mapped one of the program's windows. When it is a top-level window shown again, the windows it
 // owns that stayed on the screen are told their owner again and stacked above it, lowest first, as the program
 // stacks them; when a modal dialog disabled it, the window its chain gives the keyboard to asks for the activation
-// again if the record calls it active, as the window manager may have given the focus to the window it mapped.
+// again if the record calls it active, as the window manager may have given the focus to the window it mapped. A
+// window whose activation waited for the mapping asks for it, once the toolkit has heard of the mapping too.
 // Nothing is asked about a window, or an owner, that is hidden or going by now.
 void RestackOwnedWindows(std::uintptr_t native) {
     const std::vector<HWND> tops = TopLevelWindows();
@@ -225,11 +219,24 @@ void RestackOwnedWindows(std::uintptr_t native) {
         if (window && direct)
             X11StackAboveOwner(window, direct);
     }
+    if (WindowRecord* rec = FindLive(owner); rec && rec->activationAwaitsMap) {
+        // The toolkit learns of the mapping after this: asked once it has.
+        rec->activationAwaitsMap = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [owner] {
+                if (WindowRecord* r = FindLive(owner); r && StayingNativeWindow(owner) && GetActiveWindow() == owner)
+                    RequestDesktopActivation(r);
+            },
+            Qt::QueuedConnection);
+    }
     if (IsWindowEnabled(owner))
         return;
     const HWND target = ActivationTargetOf(owner);
-    if (const std::uintptr_t window = StayingNativeWindow(target); window && GetActiveWindow() == target)
+    if (const std::uintptr_t window = StayingNativeWindow(target); window && GetActiveWindow() == target) {
+        AllowDesktopFocus(FindLive(target));
         X11RequestActivation(window);
+    }
 }
 
 }  // namespace
@@ -248,7 +255,8 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
                 const bool staying = owner && owner->frame && StayingNativeWindow(rec->owner);
                 rec->frame->windowHandle()->setTransientParent(staying ? owner->frame->windowHandle() : nullptr);
             }
-            SyncStaysAbove(rec);
+            SyncDesktopStates(rec);
+            TellDesktopRole(rec, activating);
             // A window shown to be activated tells the window manager, as it is mapped, that input asked for it (a
             // user time other than 0), so that it may take the focus at once; the activation itself is asked apart.
             // Other shows leave the focus where it is.
@@ -265,16 +273,17 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
             }
             if (native)
                 native->setProperty("_q_showWithoutActivating", true);
-            // A window manager drops the state of a window it lets go, maybe after the property was set: asked
+            // A window manager drops the states of a window it lets go, maybe after the property was set: asked
             // again once the window is mapped.
-            if (rec->exStyle & WS_EX_TOPMOST)
-                SyncStaysAbove(rec);
+            if (rec->exStyle & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW))
+                SyncDesktopStates(rec);
         } else {
             rec->frame->show();
         }
     } else {
         if (IsTopLevel(rec) && rec->frame->internalWinId())
             X11CancelActivation(rec->frame->internalWinId());
+        rec->activationAwaitsMap = false;
         rec->frame->hide();
     }
 }
@@ -435,7 +444,7 @@ void ApplyZOrder(WindowRecord* rec, HWND insertAfter) {
             rec->exStyle &= ~WS_EX_TOPMOST;
         }
         if (before != rec->exStyle)
-            SyncStaysAbove(rec);
+            SyncDesktopStates(rec);
     }
     if (insertAfter == HWND_BOTTOM) {
         LowerWidget(rec->frame);

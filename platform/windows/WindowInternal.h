@@ -127,6 +127,13 @@ struct WindowRecord {
     bool flashing = false;
     unsigned long long flashUntil = 0;
 
+    // The native window whose window manager was told not to give it the keyboard (it was shown without activation);
+    // 0 while the window manager may give it.
+    std::uintptr_t keyboardRefused = 0;
+    // The program activated the window before it was mapped, where the toolkit would keep the request even after the
+    // window was hidden: it is made when the window is mapped (see RequestDesktopActivation).
+    bool activationAwaitsMap = false;
+
     FrameWidget* frame = nullptr;
     ClientWidget* clientWidget = nullptr;
     QWidget* control = nullptr;  // a Qt control filling the client widget (built-in control classes)
@@ -237,8 +244,16 @@ void ApplyWidgetGeometry(WindowRecord* rec);
 // Shows or hides the window's widgets as the record says. A top-level window shown to be activated (by the program's
 // request or a person's) says so to the desktop as it is mapped.
 void SyncWidgetVisibility(WindowRecord* rec, bool activating = false);
-// Tells the desktop whether the top-level window stays on top (WS_EX_TOPMOST), without making a new native window.
-void SyncStaysAbove(WindowRecord* rec);
+// Tells the desktop the states of the top-level window that its styles give, without making a new native window:
+// whether it stays on top (WS_EX_TOPMOST), and whether it stays out of the taskbar and the pager (a tool window).
+void SyncDesktopStates(WindowRecord* rec);
+// Tells the desktop, before the top-level window is mapped, what it is and whether it may take the keyboard: a window
+// shown without activation (or that never takes it) may not, however the window manager chooses whom to give the
+// focus to, and says what it is by its type (a menu, a tip); a window shown to be activated may.
+void TellDesktopRole(WindowRecord* rec, bool activating);
+// Lets the window manager give the top-level window the keyboard again, before the program asks it to activate the
+// window (a person clicked it, or the program activates it): a window that never takes activation stays as it is.
+void AllowDesktopFocus(WindowRecord* rec);
 // The desktop (its window manager or taskbar) minimised or restored a top-level window: the record follows.
 void FollowDesktopMinimized(WindowRecord* rec, bool minimized);
 // The deepest window of that top-level window under the point, also while the record still calls it minimised;

@@ -283,11 +283,14 @@ void CreateWidgets(WindowRecord* rec) {
     } else {
         // An owned window is a dialog to the desktop: only then does the toolkit tell the window manager its owner
         // (WM_TRANSIENT_FOR), which keeps it above the owner, also above an owner that stays on top. Staying on top
-        // is the window's stacking state, told to the desktop apart from the toolkit's flags (see SyncStaysAbove).
+        // is the window's stacking state, told to the desktop apart from the toolkit's flags (see SyncDesktopStates).
         flags = (rec->owner ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
         if (rec->exStyle & WS_EX_TOOLWINDOW)
             flags |= Qt::Tool;
-        if (rec->exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+        // A window that never takes activation (a pop-up menu) is left unmanaged, as the toolkit's own menus and tips
+        // are: no window manager then gives it the keyboard, places it or lists it.
+        if (rec->exStyle & WS_EX_NOACTIVATE)
+            flags |= Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint;
         if (PassesInputThrough(rec)) flags |= Qt::WindowTransparentForInput;
     }
     rec->frame = new FrameWidget(rec->handle, parentWidget, flags);
@@ -662,8 +665,10 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
                     if (rec->visible) SyncWidgetVisibility(rec);
                 }
             }
+            if (((before ^ rec->exStyle) & WS_EX_TOOLWINDOW) && rec->frame && IsTopLevel(rec))
+                SyncDesktopStates(rec);
             if (((before ^ rec->exStyle) & WS_EX_TOPMOST) && rec->frame && IsTopLevel(rec)) {
-                SyncStaysAbove(rec);
+                SyncDesktopStates(rec);
                 SetWindowPos(hwnd, (rec->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             }

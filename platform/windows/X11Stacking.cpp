@@ -6,6 +6,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -63,6 +64,28 @@ std::optional<Tree> TreeOf(xcb_connection_t* connection, xcb_window_t window) {
     if (!reply)
         return std::nullopt;
     return Tree{reply->root, reply->parent};
+}
+
+// The atoms a property of the window holds (its states, its protocols); none when it holds none.
+std::vector<xcb_atom_t> AtomsOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM)
+        return {};
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<xcb_atom_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// Adds the atom to the list, or removes it; whether the list changed.
+bool PutAtom(std::vector<xcb_atom_t>& atoms, xcb_atom_t atom, bool on) {
+    const bool had = std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+    if (atom == XCB_ATOM_NONE || had == on)
+        return false;
+    if (on)
+        atoms.push_back(atom);
+    else
+        atoms.erase(std::remove(atoms.begin(), atoms.end(), atom), atoms.end());
+    return true;
 }
 
 // What the program follows of the display, on the GUI thread. Lives to the process's end: the toolkit may still
@@ -163,67 +186,114 @@ uint8_t InputExtension(xcb_connection_t* connection) {
 // Whether the window manager takes activation requests (it lists them among what it supports).
 bool WindowManagerActivates(xcb_connection_t* connection, xcb_window_t root) {
     const xcb_atom_t wanted = Atom(connection, "_NET_ACTIVE_WINDOW");
-    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
-        nullptr));
-    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM || wanted == XCB_ATOM_NONE)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, wanted) != atoms + count;
+    const std::vector<xcb_atom_t> supported = AtomsOf(connection, root, Atom(connection, "_NET_SUPPORTED"));
+    return wanted != XCB_ATOM_NONE && std::find(supported.begin(), supported.end(), wanted) != supported.end();
 }
 
 }  // namespace
 #endif
 
-bool X11SetStaysAbove(std::uintptr_t window, bool above, bool mapped) {
+bool X11SetNetStates(std::uintptr_t window, std::initializer_list<X11NetState> states, bool mapped) {
 #if VORBEL_ASK_X11
     xcb_connection_t* connection = X11Connection();
     if (!connection || !window)
         return false;
     const auto id = static_cast<xcb_window_t>(window);
-    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t aboveAtom = Atom(connection, "_NET_WM_STATE_ABOVE");
-    if (state == XCB_ATOM_NONE || aboveAtom == XCB_ATOM_NONE)
+    const xcb_atom_t property = Atom(connection, "_NET_WM_STATE");
+    if (property == XCB_ATOM_NONE)
         return false;
     if (mapped) {
         const std::optional<Tree> tree = TreeOf(connection, id);
         if (!tree)
             return false;
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = state;
-        event.data.data32[0] = above ? 1 : 0;  // add or remove
-        event.data.data32[1] = aboveAtom;
-        event.data.data32[3] = 1;  // asked by an application
-        xcb_send_event(connection, 0, tree->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
+        for (const X11NetState& state : states) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = id;
+            event.type = property;
+            event.data.data32[0] = state.on ? 1 : 0;  // add or remove
+            event.data.data32[1] = Atom(connection, state.name);
+            event.data.data32[3] = 1;  // asked by an application
+            xcb_send_event(connection, 0, tree->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        }
     } else {
-        // The other states the window has (set by the toolkit) stay as they are.
-        std::vector<xcb_atom_t> atoms;
-        const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
-        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-            atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
-        }
-        const bool had = std::find(atoms.begin(), atoms.end(), aboveAtom) != atoms.end();
-        if (had != above) {
-            if (above)
-                atoms.push_back(aboveAtom);
-            else
-                atoms.erase(std::remove(atoms.begin(), atoms.end(), aboveAtom), atoms.end());
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+        std::vector<xcb_atom_t> atoms = AtomsOf(connection, id, property);
+        bool changed = false;
+        for (const X11NetState& state : states)
+            changed = PutAtom(atoms, Atom(connection, state.name), state.on) || changed;
+        if (changed)
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                                 static_cast<uint32_t>(atoms.size()), atoms.data());
-        }
     }
     xcb_flush(connection);
     return true;
 #else
-    (void)window, (void)above, (void)mapped;
+    (void)window, (void)states, (void)mapped;
+    return false;
+#endif
+}
+
+bool X11SetWindowTypes(std::uintptr_t window, std::initializer_list<const char*> types) {
+#if VORBEL_ASK_X11
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window)
+        return false;
+    std::vector<xcb_atom_t> atoms;
+    for (const char* type : types) {
+        if (const xcb_atom_t atom = Atom(connection, type); atom != XCB_ATOM_NONE)
+            atoms.push_back(atom);
+    }
+    // The program's windows have no frame from the window manager: a desktop that reads the toolkit's mark for that
+    // among the types still finds it, after the types that say what the window is.
+    if (const xcb_atom_t frameless = Atom(connection, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"); frameless != XCB_ATOM_NONE)
+        atoms.push_back(frameless);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                        Atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
+                        atoms.data());
+    xcb_flush(connection);
+    return true;
+#else
+    (void)window, (void)types;
+    return false;
+#endif
+}
+
+bool X11SetTakesFocus(std::uintptr_t window, bool takes) {
+#if VORBEL_ASK_X11
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window);
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, window group. The
+    // other hints (the group the toolkit names, a minimised start) stay as they are.
+    constexpr uint32_t kInputHint = 1;
+    std::array<uint32_t, 9> hints{};
+    {
+        const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+            const auto count = std::min<std::size_t>(hints.size(), xcb_get_property_value_length(reply.get()) / 4);
+            std::copy_n(data, count, hints.begin());
+        }
+    }
+    hints[0] |= kInputHint;
+    hints[1] = takes ? 1 : 0;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        static_cast<uint32_t>(hints.size()), hints.data());
+    const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = Atom(connection, "WM_TAKE_FOCUS");
+    std::vector<xcb_atom_t> offered = AtomsOf(connection, id, protocols);
+    if (protocols != XCB_ATOM_NONE && PutAtom(offered, takeFocus, takes))
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, protocols, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(offered.size()), offered.data());
+    xcb_flush(connection);
+    return true;
+#else
+    (void)window, (void)takes;
     return false;
 #endif
 }
@@ -306,11 +376,7 @@ bool X11RequestActivation(std::uintptr_t window) {
     const std::optional<Tree> tree = TreeOf(connection, id);
     if (!tree || !WindowManagerActivates(connection, tree->root))
         return false;
-    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
-    if (!attributes)
-        return false;
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+    if (X11Unmapped(window)) {
         // Shown, but not yet taken by the window manager: asked when it maps the window.
         watch.waiting = id;
         watch.waitingTime = watch.lastInput;
@@ -333,6 +399,20 @@ void X11CancelActivation(std::uintptr_t window) {
         watch.waiting = XCB_WINDOW_NONE;
 #else
     (void)window;
+#endif
+}
+
+bool X11Unmapped(std::uintptr_t window) {
+#if VORBEL_ASK_X11
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window)
+        return false;
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+#else
+    (void)window;
+    return false;
 #endif
 }
 

@@ -1,18 +1,37 @@
-// Stacking and activation of top-level windows on an X11 desktop, told to and asked of the X server directly: the
-// toolkit changes a window's "stays on top" state only by making a new native window, does not say how its windows
-// are stacked, and asks for an activation as the program's own wish, with the time of whatever it heard last.
+// Stacking, activation and the role of top-level windows on an X11 desktop, told to and asked of the X server
+// directly: the toolkit changes a window's "stays on top" state only by making a new native window, does not say how
+// its windows are stacked, asks for an activation as the program's own wish, with the time of whatever it heard last,
+// and tells a window manager that a window is shown without activation only by a user time of 0, which not every
+// window manager reads.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 namespace platform::detail {
 
-// Tells the window manager whether the native top-level window stays above the others: a request to the window
-// manager while the window is mapped, the window's own state property while it is withdrawn (read when it is mapped).
-// False when the program does not run on X11.
-bool X11SetStaysAbove(std::uintptr_t window, bool above, bool mapped);
+// Tells the window manager which states the native top-level window holds (say "_NET_WM_STATE_ABOVE" on, or
+// "_NET_WM_STATE_SKIP_TASKBAR" off): requests to the window manager while the window is mapped, the window's own state
+// property while it is withdrawn (read when it is mapped; the states the toolkit set stay as they are). False when the
+// program does not run on X11.
+struct X11NetState {
+    const char* name;
+    bool on;
+};
+bool X11SetNetStates(std::uintptr_t window, std::initializer_list<X11NetState> states, bool mapped);
+
+// Tells the window manager what the withdrawn native top-level window is, by the window types it may know, the
+// preferred first (say "_NET_WM_WINDOW_TYPE_TOOLTIP", then "_NET_WM_WINDOW_TYPE_UTILITY" for a window manager that
+// knows no tips); read when the window is mapped. False when the program does not run on X11.
+bool X11SetWindowTypes(std::uintptr_t window, std::initializer_list<const char*> types);
+
+// Tells the window manager whether it may give the native top-level window the keyboard, by the two things it reads
+// for that: the input hint and the offer of the focus (WM_TAKE_FOCUS among the window's protocols), as a window
+// manager that finds the offer gives the window the focus even with an input hint of false. Read at once also while
+// the window is mapped. False when the program does not run on X11.
+bool X11SetTakesFocus(std::uintptr_t window, bool takes);
 
 // For each native top-level window, its place in the display's stacking order (a larger number is higher; -1 when the
 // window is not on the display); no answer when the program does not run on X11.
@@ -35,6 +54,9 @@ void X11WatchDesktop(X11MappedReceiver receiver);
 bool X11RequestActivation(std::uintptr_t window);
 // Drops an activation that still waits for the window to be mapped (the window was hidden first).
 void X11CancelActivation(std::uintptr_t window);
+// Whether the native window is on an X11 display and not mapped (not shown yet, or the window manager has not taken it
+// yet); false when the program does not run on X11.
+bool X11Unmapped(std::uintptr_t window);
 
 // Tells the window manager the owner of the mapped window again (WM_TRANSIENT_FOR) and raises the window: a window
 // manager forgets the owner of a window while that owner is withdrawn, and does not look for it again when the owner

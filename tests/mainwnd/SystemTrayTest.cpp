@@ -426,11 +426,7 @@ class SystemTrayXvfbHelper : public SystemTrayTest {};
 
 TEST_F(SystemTrayXvfbHelper, AWindowBroughtBackFromTheTrayIsActiveAndTakesTheKeyboard) {
     using testing_support::ActiveWindow;
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
-        << "the window manager did not come up";
+    ASSERT_NO_FATAL_FAILURE(testing_support::ExpectDesktop());
     RestoringFrame frame;
     ASSERT_TRUE(frame.Make(true));
     theApp.m_pMainWnd = &frame;
@@ -513,11 +509,7 @@ TEST_F(SystemTrayXvfbHelper, AModalBoxKeepsTheKeyboardHoweverItsWindowComesBack)
     using testing_support::ActiveWindow;
     using testing_support::InputFocus;
     using testing_support::WmState;
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
-        << "the window manager did not come up";
+    ASSERT_NO_FATAL_FAILURE(testing_support::ExpectDesktop());
     CSystemTray tray;
     ASSERT_TRUE(tray.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))));
     IconStandIn icon;

@@ -169,6 +169,9 @@ TEST(DesktopWindowState, TheDesktopsOwnActivationIsFollowedWhileTheProgramsIsOnI
         w.main.ShowWindow(SW_SHOW);
         w.chat.ShowWindow(SW_SHOWNOACTIVATE);
         testing_support::Pump(20);
+        // The toolkit calls the main window active, so that a request for the chat window is one it reports.
+        testing_support::FrameWidgetOf(w.main.GetSafeHwnd())->windowHandle()->requestActivate();
+        testing_support::Pump(20);
         ::SetActiveWindow(nullptr);
         if (c.chatAskedFirst)
             ::SetActiveWindow(w.chat.GetSafeHwnd());

@@ -25,6 +25,7 @@
 
 namespace {
 
+using testing_support::ExpectDesktop;
 using testing_support::FrameOf;
 using testing_support::StackedAbove;
 using testing_support::TopAt;
@@ -231,15 +232,6 @@ void RunOnDisplay(const char* helper) {
     if (run.noWindowManager)
         GTEST_SKIP() << "no openbox";
     EXPECT_TRUE(run.failure.empty()) << run.failure;
-}
-
-// What every helper needs: the X11 display, xdotool and a running window manager.
-void ExpectDesktop() {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
-        << "the window manager did not come up";
 }
 
 // Turns "always on top" on for the main window, as the account menu does, and waits until the desktop holds it.

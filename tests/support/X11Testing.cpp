@@ -1,5 +1,7 @@
 #include "tests/support/X11Testing.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/windows/X11Selection.h"
 
 #if QT_CONFIG(xcb) && defined(VORBEL_HAVE_XCB)
 #define VORBEL_TEST_X11 1
@@ -148,6 +152,43 @@ XWindow ActiveWindow() {
         return 0;
     const std::vector<std::uint32_t> active = Property(Root(connection), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     return active.empty() ? 0 : active.front();
+}
+
+std::vector<XWindow> ClientList() {
+    xcb_connection_t* connection = X11Connection();
+    return connection ? Property(Root(connection), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW) : std::vector<XWindow>{};
+}
+
+bool Viewable(XWindow window) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window)
+        return false;
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool WindowManagerCaughtUp() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
+        return false;
+    // Asked through the program's own connection, so that the window manager hears it after what the program asked.
+    const xcb_window_t root = Root(connection);
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    const bool answered = WaitFor([&] { return !Property(probe, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).empty(); });
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return answered;
 }
 
 XWindow InputFocus() {
@@ -291,8 +332,25 @@ XWindow ActiveWindow() {
 XWindow InputFocus() {
     return 0;
 }
+std::vector<XWindow> ClientList() {
+    return {};
+}
+bool Viewable(XWindow) {
+    return false;
+}
+bool WindowManagerCaughtUp() {
+    return false;
+}
 
 #endif
+
+void ExpectDesktop() {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/setup installs it)";
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
+        << "the window manager did not come up";
+}
 
 bool RunXdotool(const QStringList& arguments) {
     QProcess tool;

@@ -41,6 +41,13 @@ XWindow TransientFor(XWindow window);
 bool HasNetState(XWindow window, const std::string& state);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 XWindow ActiveWindow();
+// The windows the window manager manages (_NET_CLIENT_LIST).
+std::vector<XWindow> ClientList();
+// Whether the window is mapped and seen (or would be but for what covers it).
+bool Viewable(XWindow window);
+// Waits until the window manager has handled every request the program made so far (a window mapped included), by a
+// request it answers (the frame extents of a window of the test's): false when no answer came.
+bool WindowManagerCaughtUp();
 // The window that has the X server's keyboard focus.
 XWindow InputFocus();
 // The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
@@ -83,6 +90,9 @@ private:
     std::uint32_t m_clickTime = 0;
     std::vector<ActivationRequest> m_requests;
 };
+// What every on-display helper needs, asserted: the X11 display, xdotool and a running window manager (it owns the
+// selection "WM_S0").
+void ExpectDesktop();
 // Runs xdotool with those arguments on this display while the GUI thread goes on; true when it ended well.
 bool RunXdotool(const QStringList& arguments);
 

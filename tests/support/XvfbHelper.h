@@ -1,6 +1,6 @@
 // Runs one "...Helper" test of this test program as a second process on the display of an Xvfb of its own (a free
 // display the server picks), for checks of what a real X display without a compositing manager shows; on request
-// with a window manager (openbox) on that display, for what the desktop does to windows.
+// with a window manager (openbox, or another one named) on that display, for what the desktop does to windows.
 #pragma once
 
 #include <QCoreApplication>
@@ -20,16 +20,17 @@ struct XvfbRun {
     std::string failure;           // empty when the helper test ran and passed
 };
 
-// The helper itself waits until the window manager runs (it owns the selection "WM_S0").
-inline XvfbRun RunHelperOnXvfb(const QString& helperFilter, bool withWindowManager = false) {
+// The helper itself waits until the window manager runs (it owns the selection "WM_S0"). windowManagerName is the
+// program of the window manager ("openbox", "icewm"); none when empty.
+inline XvfbRun RunHelperOnXvfbUnder(const QString& helperFilter, const QString& windowManagerName) {
     XvfbRun run;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
         run.noXvfb = true;
         return run;
     }
-    const QString windowManager =
-        withWindowManager ? QStandardPaths::findExecutable(QStringLiteral("openbox")) : QString();
+    const bool withWindowManager = !windowManagerName.isEmpty();
+    const QString windowManager = withWindowManager ? QStandardPaths::findExecutable(windowManagerName) : QString();
     if (withWindowManager && windowManager.isEmpty()) {
         run.noWindowManager = true;
         return run;
@@ -75,7 +76,10 @@ inline XvfbRun RunHelperOnXvfb(const QString& helperFilter, bool withWindowManag
     if (withWindowManager) {
         manager.setProcessEnvironment(env);
         manager.setProcessChannelMode(QProcess::MergedChannels);
-        manager.start(windowManager, {QStringLiteral("--sm-disable")});
+        // openbox would otherwise look for a session manager.
+        manager.start(windowManager, windowManagerName == QLatin1String("openbox")
+                                         ? QStringList{QStringLiteral("--sm-disable")}
+                                         : QStringList{});
         if (!manager.waitForStarted(60000)) {
             stopServer();
             run.failure = "the window manager did not start";
@@ -99,6 +103,10 @@ inline XvfbRun RunHelperOnXvfb(const QString& helperFilter, bool withWindowManag
     if (!run.failure.empty())
         run.failure += output.toStdString();
     return run;
+}
+
+inline XvfbRun RunHelperOnXvfb(const QString& helperFilter, bool withWindowManager = false) {
+    return RunHelperOnXvfbUnder(helperFilter, withWindowManager ? QStringLiteral("openbox") : QString());
 }
 
 }  // namespace testing_support
