@@ -1044,24 +1044,31 @@ void CVorbelParserMngr::MarkWords() {
     }
 }
 
-namespace {
-
-// The widths of runs [from, to) from the extents of their text shaped as one, whose first character is the first of
-// run from: each run is as wide as its characters' extents grow.
-template <class Runs, class TextOf>
-void WidthsFromExtents(const std::vector<int>& extents, const Runs& runs, std::size_t from, std::size_t to,
-                       TextOf textOf, std::int16_t* widths) {
+void CVorbelParserMngr::WidthsFromExtents(const std::vector<int>& extents, std::size_t from, std::size_t to,
+                                          std::int16_t* widths) const {
     std::size_t at = 0;
     int previous = 0;
     for (std::size_t k = from; k < to; ++k) {
-        at += textOf(runs[k]).size();
+        at += TextOf(m_runs[k]).size();
         const int extent = at > 0 && at <= extents.size() ? extents[at - 1] : previous;
         widths[k - from] = static_cast<std::int16_t>(std::clamp(extent - previous, 0, 0x7FFF));
         previous = extent;
     }
 }
 
-}  // namespace
+CVorbelParserMngr::PieceText CVorbelParserMngr::AppendPieceText(std::wstring& text, std::size_t from, std::size_t to,
+                                                                bool before, bool after) const {
+    const std::size_t start = text.size();
+    if (before)
+        text += TextOf(m_runs[from - 1]);
+    const std::size_t contextBefore = text.size() - start;
+    for (std::size_t k = from; k < to; ++k)
+        text += TextOf(m_runs[k]);
+    const std::size_t end = text.size();
+    if (after)
+        text += TextOf(m_runs[to]);
+    return PieceText{start, text.size() - start, contextBefore, text.size() - end};
+}
 
 void CVorbelParserMngr::MeasureWords(CDC* dc) {
     LOGFONTW lf{};
@@ -1094,9 +1101,12 @@ void CVorbelParserMngr::MeasureWords(CDC* dc) {
 
 void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces) {
     // What the platform has not shaped yet in a font goes to it in one request: it shapes many pieces at once.
-    std::wstring text;
-    std::vector<std::size_t> starts;  // where each piece's key, then its text, starts in text
-    std::vector<std::size_t> asked;   // the pieces asked
+    // Each piece's key: its direction and how long its context is on either side (the same text can be a piece with
+    // context or without), then its text with its context.
+    constexpr std::size_t kHeader = 3;
+    std::wstring keys;
+    std::vector<PieceText> texts;    // where each piece's text stands in keys, just after its key's header
+    std::vector<std::size_t> asked;  // the pieces asked
     std::vector<platform::ShapingText> request;
     for (std::size_t first = 0; first < pieces.size();) {
         ShapedExtents* cache = nullptr;
@@ -1104,39 +1114,33 @@ void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         std::size_t last = first + 1;
         while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
             ++last;
-        text.clear();
-        starts.clear();
+        keys.clear();
+        texts.clear();
         asked.clear();
         request.clear();
         for (std::size_t k = first; k < last; ++k) {
             const PieceToMeasure& piece = pieces[k];
-            // The key: the direction, how long the context on each side is, then the text with its context.
-            const bool rightToLeft = (m_runs[piece.from].Level() & 1) != 0;
-            const std::wstring_view before = piece.before ? TextOf(m_runs[piece.from - 1]) : std::wstring_view();
-            const std::wstring_view after = piece.after ? TextOf(m_runs[piece.to]) : std::wstring_view();
-            starts.push_back(text.size());
-            text += rightToLeft ? L'R' : L'L';
-            text += static_cast<wchar_t>(L'0' + before.size());
-            text += static_cast<wchar_t>(L'0' + after.size());
-            text += before;
-            for (std::size_t r = piece.from; r < piece.to; ++r)
-                text += TextOf(m_runs[r]);
-            text += after;
+            const std::size_t header = keys.size();
+            keys.append(kHeader, (m_runs[piece.from].Level() & 1) ? L'R' : L'L');
+            const PieceText t = AppendPieceText(keys, piece.from, piece.to, piece.before, piece.after);
+            keys[header + 1] = static_cast<wchar_t>(L'0' + t.before);
+            keys[header + 2] = static_cast<wchar_t>(L'0' + t.after);
+            texts.push_back(t);
         }
-        starts.push_back(text.size());
+        const auto keyOf = [&](std::size_t k) {
+            const PieceText& t = texts[k - first];
+            return std::wstring_view(keys).substr(t.at - kHeader, t.length + kHeader);
+        };
         for (std::size_t k = first; k < last; ++k) {
-            const std::wstring_view key =
-                std::wstring_view(text).substr(starts[k - first], starts[k - first + 1] - starts[k - first]);
-            const auto found = cache ? cache->find(std::wstring(key)) : ShapedExtents::iterator();
+            const auto found = cache ? cache->find(std::wstring(keyOf(k))) : ShapedExtents::iterator();
             if (cache && found != cache->end()) {
-                WidthsFromExtents(
-                    found->second, m_runs, pieces[k].from, pieces[k].to,
-                    [this](const tagBubbleRun& run) { return TextOf(run); }, pieces[k].widths);
+                WidthsFromExtents(found->second, pieces[k].from, pieces[k].to, pieces[k].widths);
                 continue;
             }
+            const PieceText& t = texts[k - first];
             asked.push_back(k);
-            request.push_back(platform::ShapingText{key.substr(3), std::size_t(key[1] - L'0'),
-                                                    std::size_t(key[2] - L'0'), key[0] == L'R'});
+            request.push_back(platform::ShapingText{std::wstring_view(keys).substr(t.at, t.length), t.before, t.after,
+                                                    (m_runs[pieces[k].from].Level() & 1) != 0});
         }
         if (!request.empty()) {
             CFont* old = font ? dc->SelectObject(font) : nullptr;
@@ -1150,13 +1154,9 @@ void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
                 std::vector<int> own(extents.begin() + std::ptrdiff_t(at),
                                      extents.begin() + std::ptrdiff_t(at + count));
                 at += count;
-                WidthsFromExtents(
-                    own, m_runs, piece.from, piece.to, [this](const tagBubbleRun& run) { return TextOf(run); },
-                    piece.widths);
-                if (cache) {
-                    const std::size_t start = starts[asked[i] - first], end = starts[asked[i] - first + 1];
-                    cache->emplace(text.substr(start, end - start), std::move(own));
-                }
+                WidthsFromExtents(own, piece.from, piece.to, piece.widths);
+                if (cache)
+                    cache->emplace(std::wstring(keyOf(asked[i])), std::move(own));
             }
         }
         first = last;
@@ -1175,17 +1175,10 @@ const platform::ShapedText* CVorbelParserMngr::ShapedPiece(CDC* dc, std::size_t 
     if (m_pieces.size() >= 1024)
         m_pieces.clear();
     std::wstring text;
-    if (before)
-        text += TextOf(m_runs[from - 1]);
-    const std::size_t contextBefore = text.size();
-    for (std::size_t k = from; k < to; ++k)
-        text += TextOf(m_runs[k]);
-    const std::size_t contextAfter = after ? TextOf(m_runs[to]).size() : 0;
-    if (after)
-        text += TextOf(m_runs[to]);
+    const PieceText piece = AppendPieceText(text, from, to, before, after);
     CFont* font = RunFont(dc, StyleOf(m_runs[from]));
     CFont* old = font ? dc->SelectObject(font) : nullptr;
-    auto shaped = std::make_unique<platform::ShapedText>(dc->GetSafeHdc(), text, contextBefore, contextAfter,
+    auto shaped = std::make_unique<platform::ShapedText>(dc->GetSafeHdc(), text, piece.before, piece.after,
                                                          (m_runs[from].Level() & 1) != 0);
     if (old)
         dc->SelectObject(old);

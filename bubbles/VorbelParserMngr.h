@@ -214,6 +214,16 @@ private:
         std::int16_t* widths;
     };
     void MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
+    // A piece's text appended to text: the run before it when before, its runs, the run after it when after.
+    struct PieceText {
+        std::size_t at, length;     // where it stands in text, with its context
+        std::size_t before, after;  // how much of it is context
+    };
+    PieceText AppendPieceText(std::wstring& text, std::size_t from, std::size_t to, bool before, bool after) const;
+    // The widths of runs [from, to) from the extents of their text shaped as one (without context): each run is as
+    // wide as its characters' extents grow.
+    void WidthsFromExtents(const std::vector<int>& extents, std::size_t from, std::size_t to,
+                           std::int16_t* widths) const;
     // Runs [from, to) shaped as one piece, with the run before and the run after as context when asked; made once
     // and kept with the block.
     const platform::ShapedText* ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before, bool after);

@@ -62,18 +62,15 @@ Placed Append(QString& out, std::wstring_view text, std::size_t before, std::siz
     return placed;
 }
 
-// The text laid out as one line from the left edge, its shaping kept for the questions asked of it.
+// The text laid out as one line from the left edge, its shaping kept for the questions asked of it; it holds no line
+// separator (see AppendUtf16), so the one line holds it all.
 QTextLine LayOutLine(QTextLayout& layout, bool rightToLeft) {
-    layout.setCacheEnabled(true);
     QTextOption option;
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    return line;
+    const std::vector<QTextLine> lines = detail::UnwrappedLines(layout);
+    return lines.empty() ? QTextLine() : lines.front();
 }
 
 // The extents of a placed text from the line it was laid out in. Each cluster is as wide as the cursor moves over it;

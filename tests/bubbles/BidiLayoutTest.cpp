@@ -140,6 +140,23 @@ Painted Paint(MemoryDc& dc, const std::wstring& text, int width, const QString& 
     return painted;
 }
 
+// A case's name as part of a file name.
+QString Dashed(const char* name) {
+    return QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+// The rows a line's runs take: from the top of the highest to the bottom of the lowest.
+std::pair<int, int> LineBand(const CBubbleTextBlock& block, int line) {
+    int top = INT_MAX, bottom = 0;
+    for (const tagBubbleRun& run : block.Runs()) {
+        if (run.line == line) {
+            top = std::min<int>(top, run.rect.top);
+            bottom = std::max<int>(bottom, run.rect.bottom);
+        }
+    }
+    return {top, bottom};
+}
+
 // The runs of a line in the text's own order, as text.
 std::wstring LineText(const CBubbleTextBlock& block, int line) {
     std::wstring text;
@@ -195,9 +212,7 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
             p.drawImage(0, 0, painted.image);
             p.drawImage(0, painted.image.height(), toolkit);
         }
-        testing_support::SaveGrab(both,
-                                  QStringLiteral("bubble-bidi-%1-above-toolkit")
-                                      .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        testing_support::SaveGrab(both, QStringLiteral("bubble-bidi-%1-above-toolkit").arg(Dashed(c.name)));
         const int ink = Ink(toolkit);
         EXPECT_LE(UnmatchedInk(painted.image, toolkit), std::max(4, ink / 8)) << "of " << ink << " ink pixels";
         const auto [first, last] = InkColumns(painted.image);
@@ -279,7 +294,8 @@ TEST(BubbleBidi, EachLineOfABrokenParagraphIsInVisualOrder) {
          L"\u0627\u0644\u0643\u0628\u064A\u0631"},
         // Words longer than the pieces they are shaped in, joined all along each line.
         {"300 heh", std::wstring(300, L'\u0647')},
-        {"60 marhaba", [] {
+        {"60 marhaba",
+         [] {
              std::wstring word;
              for (int i = 0; i < 60; ++i)
                  word += L"\u0645\u0631\u062D\u0628\u0627";
@@ -290,22 +306,13 @@ TEST(BubbleBidi, EachLineOfABrokenParagraphIsInVisualOrder) {
         SCOPED_TRACE(name);
         // Narrow enough for three or four lines, the cuts falling inside words.
         const int width = dc.Extent(text).cx / 3;
-        const Painted painted = Paint(dc, text, width,
-                                      QStringLiteral("bubble-bidi-broken-%1")
-                                          .arg(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const Painted painted = Paint(dc, text, width, QStringLiteral("bubble-bidi-broken-%1").arg(Dashed(name)));
         const int lines = painted.block->Runs().back().line;
         ASSERT_GE(lines, 3);
         for (int line = 1; line <= lines; ++line) {
             SCOPED_TRACE(line);
             // Each line as the toolkit draws that line's text alone.
-            const CRect band(0, painted.block->Runs()[0].rect.top, width, 0);
-            int top = 0, bottom = 0;
-            for (const tagBubbleRun& run : painted.block->Runs()) {
-                if (run.line == line) {
-                    top = run.rect.top;
-                    bottom = run.rect.bottom;
-                }
-            }
+            const auto [top, bottom] = LineBand(*painted.block, line);
             const QImage drawn = painted.image.copy(0, top, width, bottom - top);
             const QString shown = QString::fromStdWString(LineText(*painted.block, line));
             const QImage toolkit = ToolkitLine(font, shown, drawn.size());
@@ -424,8 +431,7 @@ TEST(BubbleBidi, ALinkIsHitExactlyInItsCells) {
          L"\u05E9\u05DC\u05D5\u05DD <a href='link:two'>\u05D0\u05D1\u05D2 abc \u05D3\u05D4</a> "
          L"\u05E2\u05D5\u05DC\u05DD"},
         {"a button among Arabic words",
-         L"\u0645\u0631\u062D\u0628\u0627 <button href='SAVE:1' normal='" + png +
-             L"'/> \u0639\u0627\u0644\u0645"},
+         L"\u0645\u0631\u062D\u0628\u0627 <button href='SAVE:1' normal='" + png + L"'/> \u0639\u0627\u0644\u0645"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,7 +473,8 @@ TEST(BubbleBidi, EveryLineUnderAnOverrideReadsAsTheToolkitDrawsIt) {
          L"\u202D\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
          L"\u0627\u0644\u0643\u0628\u064A\u0631 \u062C\u062F\u0627\u202C"},
         {"RLE", L"\u202Bhello world \u05D0\u05D1\u05D2 again more\u202C"},
-        {"LRE in Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u202Aabc \u05E2\u05D5\u05DC\u05DD def ghi\u202C \u05D8\u05D5\u05D1"},
+        {"LRE in Hebrew",
+         L"\u05E9\u05DC\u05D5\u05DD \u202Aabc \u05E2\u05D5\u05DC\u05DD def ghi\u202C \u05D8\u05D5\u05D1"},
         // The toolkit gives an isolate's controls a width: they stand where they take none from the comparison.
         {"RLI", L"\u2067hello \u05D0\u05D1\u05D2 world again and more\u2069"},
         {"LRI in Arabic",
@@ -479,20 +486,12 @@ TEST(BubbleBidi, EveryLineUnderAnOverrideReadsAsTheToolkitDrawsIt) {
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         const int width = dc.Extent(text).cx / 3;
-        const Painted painted = Paint(dc, text, width,
-                                      QStringLiteral("bubble-bidi-override-%1")
-                                          .arg(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const Painted painted = Paint(dc, text, width, QStringLiteral("bubble-bidi-override-%1").arg(Dashed(name)));
         const int lines = painted.block->Runs().back().line;
         ASSERT_GE(lines, 3);
         std::vector<int> units, heights, tops;
         for (int line = 1; line <= lines; ++line) {
-            int top = INT_MAX, bottom = 0;
-            for (const tagBubbleRun& run : painted.block->Runs()) {
-                if (run.line == line) {
-                    top = std::min<int>(top, run.rect.top);
-                    bottom = std::max<int>(bottom, run.rect.bottom);
-                }
-            }
+            const auto [top, bottom] = LineBand(*painted.block, line);
             units.push_back(int(QString::fromStdWString(LineText(*painted.block, line)).size()));
             tops.push_back(top);
             heights.push_back(bottom - top);
