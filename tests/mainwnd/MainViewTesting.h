@@ -1,6 +1,6 @@
 // Shared pieces of the main-window tests: buddies for a store, a list's groups and items as readable text, and the
 // skin pictures the lists draw, each in a colour of its own so a grab tells them apart; a room's chat window and
-// where it stands.
+// where it stands; a list's row of one line compared whatever ends the lines of its text.
 #pragma once
 
 #include <gtest/gtest.h>
