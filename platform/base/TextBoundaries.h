@@ -2,7 +2,7 @@
 // keycap or a base letter with its marks is never split. Every walk of the program that cuts, draws, measures,
 // selects or deletes text takes its clusters from here, and they come from one place, the Unicode library's character
 // break rules, which hold in every script (the toolkit's own finder cuts surrogate pairs in text that holds Thai or
-// Devanagari, say).
+// Devanagari, say). Also where a line must end.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +32,12 @@ std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position);
 // characters; when the first cluster alone is longer, maxLength (a cut between two of its characters). Looks at no
 // more than maxLength + 1 characters, so it costs what is kept, not what the text holds.
 std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength);
+
+// Whether a line must end after the character: a line feed, a carriage return (with the line feed right after it, if
+// any), a vertical tab, a form feed, a next-line control, a line or a paragraph separator. The layout of strings and
+// the drawing of one line take them from here, so a text shows the same row whichever of them ends its lines.
+constexpr bool EndsLine(char32_t c) {
+    return c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 }  // namespace platform

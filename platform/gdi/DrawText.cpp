@@ -486,10 +486,11 @@ int DrawTextImpl(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT forma
 
     std::vector<Line> lines;
     if (single) {
+        // One line shows the lines of the text joined, whatever ends them.
         Marked flat;
         for (qsizetype i = 0; i < marked.text.size(); ++i) {
             const QChar c = marked.text[i];
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            if (platform::EndsLine(c.unicode()))
                 continue;
             if (std::find(marked.underlined.begin(), marked.underlined.end(), i) != marked.underlined.end()) {
                 flat.underlined.push_back(flat.text.size());

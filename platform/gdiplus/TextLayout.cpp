@@ -216,19 +216,21 @@ void SingleLine(QTextLayout& layout, const TextLayoutResult& result, const QStri
     layout.endLayout();
 }
 
-// The lines of a paragraph that is not wrapped: it breaks only after a line separator, as the toolkit breaks it.
-void LayOutUnwrapped(const QString& text, qsizetype pos, qsizetype end, std::size_t wanted, std::vector<RawLine>& raw) {
-    for (qsizetype from = pos; raw.size() < wanted;) {
-        qsizetype to = from;
-        while (to < end && text[to] != QChar::LineSeparator)
-            ++to;
-        if (to == end) {
-            raw.push_back({int(from), int(end - from), int(end)});
-            return;
-        }
-        raw.push_back({int(from), int(to + 1 - from), int(end)});
-        from = to + 1;
+bool EndsLine(QChar c) {
+    return platform::EndsLine(c.unicode());
+}
+
+// Where the line that a box of one line shows starts: the first line that holds more than white space. Lines before
+// it would show nothing; where every line is blank, the first is shown.
+qsizetype FirstShownLine(const QString& text) {
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (EndsLine(text[i]))
+            lineStart = i + 1;
+        else if (!text[i].isSpace())
+            return lineStart;
     }
+    return 0;
 }
 
 // The lines of a paragraph wrapped at the width (toolkit units), no more than wanted in all. The toolkit lays out a
@@ -313,16 +315,16 @@ TextLayoutResult LayOutText(const TextLayoutRequest& request) {
         wanted = std::size_t(fitting) + 1;
     }
 
-    // Paragraphs end at CR LF, CR or LF; each is broken into lines at the available width.
+    // Paragraphs end at CR LF and at every other end of a line (LF, CR, a line or paragraph separator...); each is
+    // broken into lines at the available width. A box of one line starts at the first line that has something to show;
+    // when more lines follow it, it ends in an ellipsis as any cut last line does.
     std::vector<RawLine> raw;
-    for (qsizetype pos = 0; pos <= text.size() && raw.size() < wanted;) {
+    for (qsizetype pos = fitting == 1 ? FirstShownLine(text) : 0; pos <= text.size() && raw.size() < wanted;) {
         qsizetype end = pos;
-        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+        while (end < text.size() && !EndsLine(text[end]))
             ++end;
-        if (end == pos) {
-            raw.push_back({int(pos), 0, int(end)});
-        } else if (!wrap) {
-            LayOutUnwrapped(text, pos, end, wanted, raw);
+        if (end == pos || !wrap) {
+            raw.push_back({int(pos), int(end - pos), int(end)});
         } else {
             LayOutWrapped(text, pos, end, result.font, LineOption(result.rightToLeft, true), avail / s, wanted, raw);
         }

@@ -1,6 +1,7 @@
 // Friend list building and the friend list control: the group order (new friends, favourites, user groups in
 // database order, index groups), flag filtering, a friend in several groups, the favourites switch, the saved open
-// states of groups, and the control's keys, selection, notices, drop onto a chat window and empty views.
+// states of groups, and the control's keys, selection, notices, drop onto a chat window, a status's first line
+// whatever ends it, and empty views.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -231,6 +232,20 @@ TEST(BuddyListCtrl, TellsTheOwnerOfDoubleAndRightClicksAndInvitesByDrop) {
     ASSERT_EQ(chat->InvitedKeys(), (std::vector<std::wstring>{L"k1", L"k2"}));
     chat->DestroyWindow();
     GetRoomRegistry().RemoveRoom(L"drop-room");
+}
+
+// A friend's status whose lines end in a line or paragraph separator shows in its row as with line feeds.
+TEST(BuddyListCtrl, ARowShowsTheFirstLineOfTheStatusWhateverEndsIt) {
+    ListFixture f;
+    GroupListEntry* group = f.list.AddGroup(L"g", GroupListEntry::kOpen, 0, 0, 0);
+    GroupListEntry* item = f.list.AddBuddyItem(group, L"Ann", L"k", L"", nullptr);
+    ExpectRowsShowTheFirstLineWhateverEndsIt(
+        [&](const std::wstring& status) {
+            f.list.SetItemSubText(item, status.c_str());
+            const QImage grab = Grab(f.list.m_hWnd);
+            return grab.copy(0, f.list.m_nHeaderHeight, grab.width(), 56);
+        },
+        "buddylist-line-ends");
 }
 
 TEST(BuddyListCtrl, ShowsTheEmptyViewOfItsMode) {

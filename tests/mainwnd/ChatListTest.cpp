@@ -1,6 +1,7 @@
 // The room list: rooms inserted at the front and moved to the top, their kept times and counts, the member count
 // text, the unread badge, the empty view with its new-chat button, and the participant pop-up that a click on a
-// room's picture starts and the next click replaces; emoji in a row and its tip.
+// room's picture starts and the next click replaces; a last message's first line whatever ends it; emoji in a row and
+// its tip.
 #include <gtest/gtest.h>
 
 #include "chat/ParticipantThread.h"
@@ -201,6 +202,19 @@ TEST(ChatListCtrl, APictureClickStartsThePopUpAndTheNextReplacesIt) {
     }));
     GetRoomRegistry().RemoveRoom(L"R1");
     GetRoomRegistry().RemoveRoom(L"R2");
+}
+
+// A last message whose lines end in a line or paragraph separator shows in its row as with line feeds.
+TEST(ChatListCtrl, ARowShowsTheFirstLineOfTheLastMessageWhateverEndsIt) {
+    RoomListFixture f;
+    GroupListEntry* item = f.list.AddRoomItem(f.group, L"Alpha", L"A", L"", 1);
+    ExpectRowsShowTheFirstLineWhateverEndsIt(
+        [&](const std::wstring& message) {
+            f.list.SetItemSubText(item, message);
+            const QImage grab = Grab(f.list.m_hWnd);
+            return grab.copy(0, 0, grab.width(), 56);
+        },
+        "chatlist-line-ends");
 }
 
 // A last message of emoji shows them in colour in its row, and in the tip that the pointer over the row brings.

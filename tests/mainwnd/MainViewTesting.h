@@ -1,9 +1,16 @@
 // Shared pieces of the main-window tests: buddies for a store, a list's groups and items as readable text, and the
 // skin pictures the lists draw, each in a colour of its own so a grab tells them apart; a room's chat window and
-// where it stands.
+// where it stands; a list's row of one line compared whatever ends the lines of its text.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "chat/ChatDlg.h"
 #include "core/TextConversions.h"
@@ -13,6 +20,7 @@
 #include "messaging/BuddyMngr.h"
 #include "messaging/ChatRoomMngr.h"
 #include "messaging/SocketMDataHandler.h"
+#include "tests/support/WindowTesting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/GroupListCtrl.h"
 
@@ -91,6 +99,50 @@ inline CPoint TopLeft(HWND window) {
     placement.length = sizeof placement;
     ::GetWindowPlacement(window, &placement);
     return CPoint(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
+}
+
+// A row of a one-line view (a room's last message, a friend's status) shows a text whose lines end in a line or
+// paragraph separator as it shows the text with line feeds: the first line that has something to show, with an
+// ellipsis when more lines follow. showRow shows a text in the row and grabs it; each text with each end of a line
+// is compared with the row of what the row is expected to show. The rows are saved one under another.
+inline void ExpectRowsShowTheFirstLineWhateverEndsIt(const std::function<QImage(const std::wstring&)>& showRow,
+                                                     const QString& grabName) {
+    struct Case {
+        const char* name;
+        std::wstring text;  // '|' stands for the end of a line
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"at the start", L"|second line", L"second line"},
+        {"in the middle", L"first line|second line", L"first line\u2026"},
+        {"at the end", L"first line|", L"first line"},
+    };
+    const wchar_t ends[] = {L'\n', L'\u2028', L'\u2029'};
+    std::vector<QImage> rows;
+    for (const Case& c : cases) {
+        const QImage expected = showRow(c.shown);
+        rows.push_back(expected);
+        for (const wchar_t end : ends) {
+            SCOPED_TRACE(testing::Message() << c.name << ", U+" << std::hex << int(end));
+            std::wstring text = c.text;
+            std::replace(text.begin(), text.end(), L'|', end);
+            const QImage row = showRow(text);
+            rows.push_back(row);
+            ASSERT_EQ(row.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < row.height(); ++y) {
+                for (int x = 0; x < row.width(); ++x)
+                    differing += row.pixel(x, y) != expected.pixel(x, y);
+            }
+            EXPECT_EQ(differing, 0) << "pixels unlike the row of what is expected";
+        }
+    }
+    QImage strip(rows.front().width(), rows.front().height() * int(rows.size()), QImage::Format_ARGB32);
+    QPainter painter(&strip);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        painter.drawImage(0, int(i) * rows.front().height(), rows[i]);
+    painter.end();
+    testing_support::SaveGrab(strip, grabName);
 }
 
 }  // namespace mainview_testing

@@ -70,6 +70,8 @@ TEST(GdiText, CalcRectMeasuresLikeTheFontMetrics) {
         {"doubled prefix is one ampersand", L"A&&B", DT_SINGLELINE, 0, Advance(f, QStringLiteral("A&B")), line},
         {"no prefix keeps it", L"A&B", DT_SINGLELINE | DT_NOPREFIX, 0, Advance(f, QStringLiteral("A&B")), line},
         {"line feed measures nothing on one line", L"\n", DT_SINGLELINE | DT_NOPREFIX, 0, 0, line},
+        {"every end of a line measures nothing on one line", L"a\rb\vc\fd\u0085e\u2028f\u2029g",
+         DT_SINGLELINE | DT_NOPREFIX, 0, Advance(f, QStringLiteral("abcdefg")), line},
         {"two lines", L"one\r\nthree three", 0, 0, Advance(f, QStringLiteral("three three")), 2 * line},
         {"external leading", L"a\na", DT_EXTERNALLEADING, 0, Advance(f, QStringLiteral("a")), 2 * (line + leading)},
         {"word break", L"alpha beta gamma", DT_WORDBREAK, twoWords, twoWords, 2 * line},

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/base/TextBoundaries.h"
 #include "platform/gdi/GdiInternal.h"
@@ -190,6 +192,55 @@ TEST(GdiplusText, TrimmingNeverCutsACluster) {
             ASSERT_TRUE(whole.endsWith(tail));
             EXPECT_TRUE(isCut(head.size())) << "the start ends inside a cluster";
             EXPECT_TRUE(isCut(whole.size() - tail.size())) << "the end starts inside a cluster";
+        }
+    }
+}
+
+// Every end of a line cuts a text as a line feed does: a box of one line shows the first line that has something to
+// show, with an ellipsis when lines follow it, wrapped or not; a taller box shows every line, an empty first one too.
+TEST(GdiplusText, EveryEndOfALineCutsTheTextAsALineFeedDoes) {
+    struct Case {
+        const char* name;
+        std::wstring text;  // '|' stands for the end of a line
+        int lines;          // that the box shows
+        std::vector<std::wstring> shown;
+    };
+    const Case cases[] = {
+        {"in the middle", L"first line|second", 1, {L"first line\u2026"}},
+        {"at the start", L"|second", 1, {L"second"}},
+        {"at the end", L"first line|", 1, {L"first line"}},
+        {"after blank lines", L" |\u3000||second|third", 1, {L"second\u2026"}},
+        {"in a box of three lines", L"|second|third", 3, {L"", L"second", L"third"}},
+    };
+    const std::wstring ends[] = {L"\n", L"\r\n", L"\r", L"\v", L"\f", L"\u0085", L"\u2028", L"\u2029"};
+    const FontFamily gulim(L"gulim");
+    detail::TextLayoutRequest request;
+    request.family = &gulim;
+    request.emSize = 12;
+    request.text = QStringLiteral("x");
+    const qreal spacing = detail::LayOutText(request).lineSpacing;
+    for (const INT flags : {INT(StringFormatFlagsNoWrap), INT(0)}) {
+        StringFormat format(flags);
+        format.SetTrimming(StringTrimmingEllipsisCharacter);
+        request.format = &format;
+        for (const Case& c : cases) {
+            // A row's box is a little lower than a line, as the lists draw them.
+            request.layout = QRectF(0, 0, 300, (c.lines - 0.5) * spacing);
+            for (const std::wstring& end : ends) {
+                testing::Message trace;
+                trace << c.name << (flags ? ", not wrapped" : ", wrapped") << std::hex;
+                for (const wchar_t character : end)
+                    trace << ", U+" << int(character);
+                SCOPED_TRACE(trace);
+                std::wstring text = c.text;
+                for (std::size_t at; (at = text.find(L'|')) != std::wstring::npos;)
+                    text.replace(at, 1, end);
+                request.text = QString::fromStdWString(text);
+                std::vector<std::wstring> shown;
+                for (const detail::TextLine& line : detail::LayOutText(request).lines)
+                    shown.push_back(line.text.toStdWString());
+                EXPECT_EQ(shown, c.shown);
+            }
         }
     }
 }
