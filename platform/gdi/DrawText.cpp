@@ -398,7 +398,7 @@ std::vector<Marked> SplitParagraphs(const Marked& all) {
     for (qsizetype i = 0;; ++i) {
         const bool end = i == all.text.size();
         const QChar c = end ? QChar() : all.text[i];
-        if (!end && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        if (!end && !platform::EndsLine(c.unicode()))
             continue;
         out.back().text = all.text.mid(start, i - start);
         for (const qsizetype u : all.underlined) {

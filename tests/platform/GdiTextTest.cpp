@@ -73,6 +73,8 @@ TEST(GdiText, CalcRectMeasuresLikeTheFontMetrics) {
         {"every end of a line measures nothing on one line", L"a\rb\vc\fd\u0085e\u2028f\u2029g",
          DT_SINGLELINE | DT_NOPREFIX, 0, Advance(f, QStringLiteral("abcdefg")), line},
         {"two lines", L"one\r\nthree three", 0, 0, Advance(f, QStringLiteral("three three")), 2 * line},
+        {"every end of a line starts a line", L"a\ra\va\fa\u0085a\u2028a\u2029a", DT_NOPREFIX, 0,
+         Advance(f, QStringLiteral("a")), 7 * line},
         {"external leading", L"a\na", DT_EXTERNALLEADING, 0, Advance(f, QStringLiteral("a")), 2 * (line + leading)},
         {"word break", L"alpha beta gamma", DT_WORDBREAK, twoWords, twoWords, 2 * line},
         {"word break keeps a long word whole", L"a verylongword", DT_WORDBREAK, 10,
