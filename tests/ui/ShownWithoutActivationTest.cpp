@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/windows/Resources.h"
 #include "tests/support/WindowTesting.h"
@@ -203,14 +204,16 @@ TEST(ShownWithoutActivationXvfbHelper, TakesTheKeyboardWhenClicked) {
 // message to put the keyboard into the input box (as a room's initialisation does), which it handles once shown.
 constexpr UINT kFocusTheInputBox = WM_APP + 1;
 
+// What an edit field holds, readable in failure messages.
+std::string TextOf(const CEdit& edit) {
+    CString text;
+    edit.GetWindowText(text);
+    return CStringA(text).GetString();
+}
+
 struct Room {
     virtual ~Room() = default;
     virtual CWnd& Window() = 0;
-    CString Text(const CEdit& edit) const {
-        CString text;
-        edit.GetWindowText(text);
-        return text;
-    }
     CEdit first;
     CEdit input;
     bool focusMoved = false;
@@ -302,21 +305,21 @@ TEST(ShownWithoutActivationXvfbHelper, LeavesEveryTypedKey) {
     const XWindow focus = InputFocus();
     for (const Shown& shown : kShown) {
         SCOPED_TRACE(shown.what);
-        const CString before = w.Text();
+        const std::string before = TextOf(w.edit);
         ASSERT_TRUE(Type("a"));
         std::unique_ptr<Room> room = BringUpWhileTyping(shown);
         ASSERT_TRUE(room);
         const XWindow window = XWindowOf(room->Window().m_hWnd);
         ASSERT_TRUE(Type("c"));
-        EXPECT_TRUE(WaitFor([&] { return w.Text() == before + CString(L"abc"); }))
-            << "the edit field holds \"" << CStringA(w.Text()).GetString() << "\": " << Keyboard();
+        EXPECT_TRUE(WaitFor([&] { return TextOf(w.edit) == before + "abc"; }))
+            << "the edit field holds \"" << TextOf(w.edit) << "\": " << Keyboard();
         ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager does not answer";
         EXPECT_EQ(ActiveWindow(), main) << Keyboard() << " (the room is 0x" << std::hex << window << ")";
         EXPECT_EQ(InputFocus(), focus) << Keyboard() << " (the room is 0x" << std::hex << window << ")";
         EXPECT_EQ(WmState(window), shown.state) << "the room was brought up";
         EXPECT_EQ(::GetActiveWindow(), w.main.m_hWnd);
         EXPECT_EQ(::GetFocus(), w.edit.m_hWnd);
-        EXPECT_EQ(room->Text(room->input), CString());
+        EXPECT_EQ(TextOf(room->input), "");
     }
 }
 
@@ -335,7 +338,7 @@ TEST(ShownWithoutActivationXvfbHelper, TakesTheKeyboardFromTheTaskbar) {
         // The room of the case before is gone; the person clicks back into the edit field.
         ASSERT_NO_FATAL_FAILURE(ClickIntoTheEdit(w, false, across));
         across += 20;
-        const CString before = w.Text();
+        const std::string before = TextOf(w.edit);
         std::unique_ptr<Room> room = BringUpWhileTyping(shown);
         ASSERT_TRUE(room);
         const XWindow window = XWindowOf(room->Window().m_hWnd);
@@ -348,10 +351,10 @@ TEST(ShownWithoutActivationXvfbHelper, TakesTheKeyboardFromTheTaskbar) {
         })) << "the room did not take the keyboard into its input box: "
             << Keyboard() << " (the room is 0x" << std::hex << window << ")";
         ASSERT_TRUE(Type("d"));
-        EXPECT_TRUE(WaitFor([&] { return room->Text(room->input) == CString(L"d"); }))
+        EXPECT_TRUE(WaitFor([&] { return TextOf(room->input) == "d"; }))
             << "the typed letter did not reach the input box: " << Keyboard();
-        EXPECT_EQ(room->Text(room->first), CString());
-        EXPECT_EQ(w.Text(), before + CString(L"b"));
+        EXPECT_EQ(TextOf(room->first), "");
+        EXPECT_EQ(TextOf(w.edit), before + "b");
     }
 }
 
