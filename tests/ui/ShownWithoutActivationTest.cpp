@@ -345,7 +345,7 @@ TEST(ShownWithoutActivationXvfbHelper, TakesTheKeyboardFromTheTaskbar) {
 
         // As a taskbar or a pager asks for a person's click on the window's entry.
         ASSERT_TRUE(RunXdotool({QStringLiteral("windowactivate"), QString::number(window)}));
-        EXPECT_TRUE(WaitForDesktop([&] {
+        ASSERT_TRUE(WaitForDesktop([&] {
             return ActiveWindow() == window && InputFocus() == window && WmState(window) == 1 &&
                    ::GetActiveWindow() == room->Window().m_hWnd && ::GetFocus() == room->input.m_hWnd;
         })) << "the room did not take the keyboard into its input box: "
