@@ -400,9 +400,10 @@ TEST(ShownWithoutActivationXvfbHelper, OwnedWindowsHaveNoTaskbarEntry) {
         bool checked = false;
         // Looked at from inside the box's own loop, then closed.
         QTimer::singleShot(0, [&] {
+            WaitFor([] { return QApplication::activeModalWidget() != nullptr; });
             QWidget* box = QApplication::activeModalWidget();
             expectUnlisted(box);
-            checked = true;
+            checked = box != nullptr;
             if (box)
                 box->close();
         });
