@@ -128,6 +128,17 @@ struct DialogClassRegistrar {
 void EnsureDialogClass() { static DialogClassRegistrar registrar; }
 }  // namespace
 
+namespace platform::detail {
+
+void RememberDialogFocus(HWND dialog, HWND control) {
+    // What the dialog gives the keyboard to when it is activated (see DialogClassProc).
+    const WindowRecord* rec = FindLive(dialog);
+    if (rec && rec->cls && rec->cls->name == kDialogClass && ::IsChild(dialog, control))
+        ::SetWindowLongPtrW(dialog, kDialogExtraFocus, reinterpret_cast<LONG_PTR>(control));
+}
+
+}  // namespace platform::detail
+
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     if (!::IsWindow(dialog)) return FALSE;
     ::SetWindowLongPtrW(dialog, kDialogExtraEnded, 1);

@@ -814,6 +814,14 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd) {
         HWND top = TopLevelOf(hwnd);
         if (top != g_active) {
+            // The program's own focus move never brings up a window that is minimised or was shown without
+            // activation: the control gets the keyboard when the window is next activated (by the person, through
+            // the desktop or a click, or by the program).
+            if (WindowRecord* t = FindLive(top); t && t->visible && (t->minimized || t->shownUnactivated)) {
+                t->focusChild = hwnd;
+                RememberDialogFocus(top, hwnd);
+                return old;
+            }
             SetActiveWindow(top);
             if (!FindLive(hwnd)) return nullptr;
             if (g_focus == hwnd) return old;
@@ -871,6 +879,7 @@ HWND SetActiveWindow(HWND hwnd) {
         WindowRecord* t = FindLive(top);
         // The desktop drops its urgency hint when the window becomes active; so does the window's record.
         t->flashing = false;
+        t->shownUnactivated = false;
         if (t->owner) {
             if (WindowRecord* ownerRec = FindLive(t->owner)) ownerRec->lastActivePopup = top;
         }

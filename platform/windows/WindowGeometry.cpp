@@ -129,10 +129,10 @@ void ApplyFullScreenHint(WindowRecord* rec, const QRect& windowRect) {
         for (QScreen* screen : QGuiApplication::screens())
             covers = covers || screen->geometry() == windowRect;
     }
-    // Only a window manager acts on the request (it owns WM_S0); without one there are no panels to stay above,
-    // and a window asking for it would keep the size it was first made with instead of its own.
+    // Only a window manager acts on the request; without one there are no panels to stay above, and a window asking
+    // for it would keep the size it was first made with instead of its own.
     if (covers && rec->frame->windowState().testFlag(Qt::WindowFullScreen) == false)
-        covers = X11SelectionOwned("WM_S0").value_or(true);
+        covers = X11WindowManagerRuns().value_or(true);
     Qt::WindowStates state = rec->frame->windowState();
     if (covers != state.testFlag(Qt::WindowFullScreen)) {
         rec->frame->setWindowState(covers ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
@@ -245,7 +245,7 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
     if (!rec || !rec->frame) return;
     if (rec->visible) {
         if (IsTopLevel(rec)) {
-            X11WatchDesktop(RestackOwnedWindows);
+            X11WatchDesktop(RestackOwnedWindows, FollowDesktopTakenIn);
             // The native window is made before it is mapped, so that its owner and stacking state go with the mapping.
             rec->frame->winId();
             if (rec->owner && rec->frame->windowHandle()) {
@@ -275,7 +275,7 @@ void SyncWidgetVisibility(WindowRecord* rec, bool activating) {
                 native->setProperty("_q_showWithoutActivating", true);
             // A window manager drops the states of a window it lets go, maybe after the property was set: asked
             // again once the window is mapped.
-            if (rec->exStyle & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW))
+            if ((rec->exStyle & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) || rec->owner)
                 SyncDesktopStates(rec);
         } else {
             rec->frame->show();
@@ -549,6 +549,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         const bool activating =
             show && IsTopLevel(rec) && rec->enabled && !(rec->exStyle & WS_EX_NOACTIVATE) &&
             (!(wp.flags & SWP_NOACTIVATE) || g_showingToActivate == hwnd || GetActiveWindow() == hwnd);
+        if (show && IsTopLevel(rec))
+            rec->shownUnactivated = !activating;
         SyncWidgetVisibility(rec, activating);
         if (!(rec = FindLive(hwnd)))
             return TRUE;

@@ -130,6 +130,9 @@ struct WindowRecord {
     // The native window whose window manager was told not to give it the keyboard (it was shown without activation);
     // 0 while the window manager may give it.
     std::uintptr_t keyboardRefused = 0;
+    // Shown without activation and not activated since: as into a minimised window, the program's own focus moves into
+    // it only choose the control that gets the keyboard when it is next activated (see SetFocus).
+    bool shownUnactivated = false;
     // The program activated the window before it was mapped, where the toolkit would keep the request even after the
     // window was hidden: it is made when the window is mapped (see RequestDesktopActivation).
     bool activationAwaitsMap = false;
@@ -245,15 +248,25 @@ void ApplyWidgetGeometry(WindowRecord* rec);
 // request or a person's) says so to the desktop as it is mapped.
 void SyncWidgetVisibility(WindowRecord* rec, bool activating = false);
 // Tells the desktop the states of the top-level window that its styles give, without making a new native window:
-// whether it stays on top (WS_EX_TOPMOST), and whether it stays out of the taskbar and the pager (a tool window).
+// whether it stays on top (WS_EX_TOPMOST), and whether it stays out of the taskbar and the pager (a tool window, and
+// an owned window that asks for no entry of its own).
 void SyncDesktopStates(WindowRecord* rec);
 // Tells the desktop, before the top-level window is mapped, what it is and whether it may take the keyboard: a window
 // shown without activation (or that never takes it) may not, however the window manager chooses whom to give the
-// focus to, and says what it is by its type (a menu, a tip); a window shown to be activated may.
+// focus to as it takes the window in (see FollowDesktopTakenIn for afterwards), and says what it is by its type (a
+// menu, a tip); a window shown to be activated may.
 void TellDesktopRole(WindowRecord* rec, bool activating);
 // Lets the window manager give the top-level window the keyboard again, before the program asks it to activate the
 // window (a person clicked it, or the program activates it): a window that never takes activation stays as it is.
 void AllowDesktopFocus(WindowRecord* rec);
+// The window manager has taken in a native top-level window it was told to give no keyboard (it set the window's
+// state after reading that): a window a person may bring up through the desktop (its taskbar entry, the window
+// switching, a restore) may take the keyboard from now on, so that such an activation gives it the keyboard; tool
+// windows (tips, balloons, drop lists, pickers) and windows that never take activation (menus) stay refused, and take
+// it only when a person clicks them.
+void FollowDesktopTakenIn(std::uintptr_t native);
+// A control of a dialog that gets the keyboard when the dialog is next activated; nothing for other windows.
+void RememberDialogFocus(HWND dialog, HWND control);
 // The desktop (its window manager or taskbar) minimised or restored a top-level window: the record follows.
 void FollowDesktopMinimized(WindowRecord* rec, bool minimized);
 // The deepest window of that top-level window under the point, also while the record still calls it minimised;

@@ -95,6 +95,10 @@ struct DesktopWatch {
     xcb_connection_t* connection = nullptr;
     QAbstractNativeEventFilter* filter = nullptr;
     X11MappedReceiver receiver = nullptr;
+    X11TakenInReceiver takenIn = nullptr;
+    // The windows told to take no keyboard, each with the number of the request that told it: the window manager's
+    // setting of their state from a later request on has read it.
+    std::map<xcb_window_t, uint32_t> refusedSince;
     uint8_t inputExtension = 0;  // the major opcode of the X input extension; 0 without it
     xcb_timestamp_t lastInput = XCB_CURRENT_TIME;
     // The window whose activation waits for the window manager to map it, and the time it was asked with.
@@ -148,6 +152,28 @@ void Heard(const xcb_generic_event_t* event) {
             }
             break;
         }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            const auto refused = watch.refusedSince.find(change->window);
+            if (refused == watch.refusedSince.end() || change->state != XCB_PROPERTY_NEW_VALUE || !watch.connection ||
+                change->atom != Atom(watch.connection, "WM_STATE") ||
+                static_cast<int32_t>(event->full_sequence - refused->second) < 0)
+                break;
+            // Normal or iconic: the window manager holds the window (withdrawn is 0).
+            const X11Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+                watch.connection,
+                xcb_get_property(watch.connection, 0, change->window, change->atom, change->atom, 0, 1), nullptr));
+            if (!state || state->format != 32 || xcb_get_property_value_length(state.get()) < 4 ||
+                *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 0)
+                break;
+            watch.refusedSince.erase(refused);
+            if (watch.takenIn)
+                watch.takenIn(change->window);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            watch.refusedSince.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
         case XCB_MAP_NOTIFY: {
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
             if (map->event != map->window)
@@ -282,8 +308,14 @@ bool X11SetTakesFocus(std::uintptr_t window, bool takes) {
     }
     hints[0] |= kInputHint;
     hints[1] = takes ? 1 : 0;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                        static_cast<uint32_t>(hints.size()), hints.data());
+    const xcb_void_cookie_t told =
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            static_cast<uint32_t>(hints.size()), hints.data());
+    DesktopWatch& watch = Watch();
+    if (takes)
+        watch.refusedSince.erase(id);
+    else if (watch.connection == connection)
+        watch.refusedSince[id] = told.sequence;
     const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
     const xcb_atom_t takeFocus = Atom(connection, "WM_TAKE_FOCUS");
     std::vector<xcb_atom_t> offered = AtomsOf(connection, id, protocols);
@@ -342,13 +374,14 @@ std::optional<std::vector<int>> X11StackingRanks(const std::vector<std::uintptr_
 #endif
 }
 
-void X11WatchDesktop(X11MappedReceiver receiver) {
+void X11WatchDesktop(X11MappedReceiver mapped, X11TakenInReceiver takenIn) {
 #if VORBEL_ASK_X11
     xcb_connection_t* connection = X11Connection();
     if (!connection)
         return;
     DesktopWatch& watch = Watch();
-    watch.receiver = receiver;
+    watch.receiver = mapped;
+    watch.takenIn = takenIn;
     QCoreApplication* application = QCoreApplication::instance();
     if (watch.application == application && watch.connection == connection)
         return;
@@ -357,12 +390,13 @@ void X11WatchDesktop(X11MappedReceiver receiver) {
     watch.inputExtension = InputExtension(connection);
     watch.lastInput = XCB_CURRENT_TIME;
     watch.waiting = XCB_WINDOW_NONE;
+    watch.refusedSince.clear();
     if (!watch.filter)
         watch.filter = new DesktopEvents;
     application->installNativeEventFilter(watch.filter);
     watch.application = application;
 #else
-    (void)receiver;
+    (void)mapped, (void)takenIn;
 #endif
 }
 

@@ -30,7 +30,8 @@ bool X11SetWindowTypes(std::uintptr_t window, std::initializer_list<const char*>
 // Tells the window manager whether it may give the native top-level window the keyboard, by the two things it reads
 // for that: the input hint and the offer of the focus (WM_TAKE_FOCUS among the window's protocols), as a window
 // manager that finds the offer gives the window the focus even with an input hint of false. Read at once also while
-// the window is mapped. False when the program does not run on X11.
+// the window is mapped. After a refusal the receiver of X11WatchDesktop hears when the window manager has taken the
+// window in with it. False when the program does not run on X11.
 bool X11SetTakesFocus(std::uintptr_t window, bool takes);
 
 // For each native top-level window, its place in the display's stacking order (a larger number is higher; -1 when the
@@ -42,10 +43,16 @@ std::optional<std::vector<int>> X11StackingRanks(const std::vector<std::uintptr_
 // server only, never to the toolkit.
 using X11MappedReceiver = void (*)(std::uintptr_t window);
 
+// Called with the native window when the window manager has taken in (shown, or kept minimised) one of the program's
+// windows after it was told to give it no keyboard: it set the window's state since, having read the refusal. Runs
+// like the receiver above.
+using X11TakenInReceiver = void (*)(std::uintptr_t window);
+
 // Starts following the display for what the calls below need: the X server time of the last key or button press the
-// program received, and the mapping of its windows, which goes to the receiver. Called before a top-level window is
-// shown; nothing without X11.
-void X11WatchDesktop(X11MappedReceiver receiver);
+// program received, the mapping of its windows, which goes to the first receiver, and the window manager taking in a
+// window that refuses the keyboard, which goes to the second. Called before a top-level window is shown; nothing
+// without X11.
+void X11WatchDesktop(X11MappedReceiver mapped, X11TakenInReceiver takenIn);
 
 // Asks the window manager to activate the native top-level window as a person's request is passed on (by a taskbar),
 // with the time of the last key or button press the program received, once the window manager has mapped the window

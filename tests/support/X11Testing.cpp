@@ -172,20 +172,28 @@ bool WindowManagerCaughtUp() {
     xcb_connection_t* connection = X11Connection();
     if (!connection)
         return false;
-    // Asked through the program's own connection, so that the window manager hears it after what the program asked.
+    // Asked through the program's own connection, so that the window manager hears it after what the program asked:
+    // for a window of no one's, which most window managers answer, and for the root window, which the others answer.
     const xcb_window_t root = Root(connection);
     const xcb_window_t probe = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = probe;
-    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_delete_property(connection, root, extents);
+    for (const xcb_window_t window : {probe, root}) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+    }
     xcb_flush(connection);
-    const bool answered = WaitFor([&] { return !Property(probe, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).empty(); });
+    const bool answered = WaitFor([&] {
+        return !Property(probe, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).empty() ||
+               !Property(root, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).empty();
+    });
     xcb_destroy_window(connection, probe);
     xcb_flush(connection);
     return answered;
@@ -348,7 +356,7 @@ void ExpectDesktop() {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/setup installs it)";
-    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11SelectionOwned("WM_S0").value_or(false); }))
+    ASSERT_TRUE(WaitForDesktop([] { return platform::detail::X11WindowManagerRuns().value_or(false); }))
         << "the window manager did not come up";
 }
 

@@ -90,8 +90,7 @@ private:
     std::uint32_t m_clickTime = 0;
     std::vector<ActivationRequest> m_requests;
 };
-// What every on-display helper needs, asserted: the X11 display, xdotool and a running window manager (it owns the
-// selection "WM_S0").
+// What every on-display helper needs, asserted: the X11 display, xdotool and a running window manager.
 void ExpectDesktop();
 // Runs xdotool with those arguments on this display while the GUI thread goes on; true when it ended well.
 bool RunXdotool(const QStringList& arguments);

@@ -1,14 +1,18 @@
 // Runs one "...Helper" test of this test program as a second process on the display of an Xvfb of its own (a free
 // display the server picks), for checks of what a real X display without a compositing manager shows; on request
-// with a window manager (openbox, or another one named) on that display, for what the desktop does to windows.
+// with a window manager (openbox, or another one named) on that display, for what the desktop does to windows. The
+// window manager runs with a home folder of its own, so that it reads its defaults and no person's settings.
 #pragma once
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -20,8 +24,8 @@ struct XvfbRun {
     std::string failure;           // empty when the helper test ran and passed
 };
 
-// The helper itself waits until the window manager runs (it owns the selection "WM_S0"). windowManagerName is the
-// program of the window manager ("openbox", "icewm"); none when empty.
+// The helper itself waits until the window manager runs (see ExpectDesktop). windowManagerName is the program of the
+// window manager ("openbox", "icewm", "fluxbox"); none when empty.
 inline XvfbRun RunHelperOnXvfbUnder(const QString& helperFilter, const QString& windowManagerName) {
     XvfbRun run;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -64,6 +68,8 @@ inline XvfbRun RunHelperOnXvfbUnder(const QString& helperFilter, const QString& 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Outlives the window manager, which is declared after it.
+    QTemporaryDir managerHome;
     // Declared after the server, so that it ends first also when this function leaves early.
     QProcess manager;
     const auto stopManager = [&] {
@@ -74,7 +80,29 @@ inline XvfbRun RunHelperOnXvfbUnder(const QString& helperFilter, const QString& 
             manager.kill(), manager.waitForFinished(5000);
     };
     if (withWindowManager) {
-        manager.setProcessEnvironment(env);
+        if (!managerHome.isValid()) {
+            stopServer();
+            run.failure = "no home folder for the window manager";
+            return run;
+        }
+        // fluxbox lays its style's picture on the root window through a helper that, failing here, puts up a message
+        // window of its own, which takes the focus from the test's windows: the style is told to leave the root as it
+        // is.
+        if (windowManagerName == QLatin1String("fluxbox")) {
+            QDir(managerHome.path()).mkpath(QStringLiteral(".fluxbox"));
+            QFile overlay(managerHome.filePath(QStringLiteral(".fluxbox/overlay")));
+            if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0) {
+                stopServer();
+                run.failure = "the window manager's settings could not be written";
+                return run;
+            }
+        }
+        QProcessEnvironment managerEnv = env;
+        managerEnv.insert(QStringLiteral("HOME"), managerHome.path());
+        managerEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), managerHome.path() + QStringLiteral("/.config"));
+        managerEnv.insert(QStringLiteral("XDG_DATA_HOME"), managerHome.path() + QStringLiteral("/.local/share"));
+        managerEnv.insert(QStringLiteral("XDG_CACHE_HOME"), managerHome.path() + QStringLiteral("/.cache"));
+        manager.setProcessEnvironment(managerEnv);
         manager.setProcessChannelMode(QProcess::MergedChannels);
         // openbox would otherwise look for a session manager.
         manager.start(windowManager, windowManagerName == QLatin1String("openbox")
