@@ -1,0 +1,238 @@
+// The bubble engine's words: where text runs right to left or joins, runs of one look and one level form words,
+// shaped in pieces among their neighbours, measured once per text and look and drawn from the same shaping.
+#include <algorithm>
+
+#include "bubbles/VorbelParserMngrInternal.h"
+#include "platform/base/TextDirection.h"
+
+using namespace bubble_engine;
+
+// same way: the words of a chat come back again and again, and shaping them is what laying out right-to-left and
+// joining text costs.
+std::unordered_map<std::wstring, ShapedExtents>& bubble_engine::ShapedCache() {
+    static std::unordered_map<std::wstring, ShapedExtents> cache;
+    return cache;
+}
+
+bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    if (style.IsObject() || style.isEmoticon || style.align != 0)
+        return false;
+    const std::wstring_view text = TextOf(run);
+    const auto first = static_cast<char32_t>(text[0]);
+    if (text == L"\r" || text == L"\n" || platform::SeparatesShapedText(first))
+        return false;
+    const bool joins = platform::JoinsNeighbours(first);
+    // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
+    // marks), is drawn on its own in its cell, as in text that runs one way.
+    if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
+        return false;
+    return joins || (run.Level() & 1) != 0;
+}
+
+void CVorbelParserMngr::MarkWords() {
+    m_words.assign(m_runs.size(), kNoWord);
+    std::size_t inPiece = 0;
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        const tagBubbleRun& run = m_runs[index];
+        if (!InWord(run))
+            continue;
+        const bool continues = index > 0 && m_words[index - 1] != kNoWord && m_runs[index - 1].style == run.style &&
+                               m_runs[index - 1].Level() == run.Level();
+        if (!continues) {
+            m_words[index] = kWordStart;
+            inPiece = 1;
+        } else if (inPiece == kWordPiece) {
+            m_words[index] = kPieceStart;
+            inPiece = 1;
+        } else {
+            m_words[index] = kInPiece;
+            ++inPiece;
+        }
+    }
+}
+
+void CVorbelParserMngr::WidthsFromExtents(const std::vector<int>& extents, std::size_t from, std::size_t to,
+                                          std::int16_t* widths) const {
+    std::size_t at = 0;
+    int previous = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        at += TextOf(m_runs[k]).size();
+        const int extent = at > 0 && at <= extents.size() ? extents[at - 1] : previous;
+        widths[k - from] = static_cast<std::int16_t>(std::clamp(extent - previous, 0, 0x7FFF));
+        previous = extent;
+    }
+}
+
+CVorbelParserMngr::PieceText CVorbelParserMngr::AppendPieceText(std::wstring& text, std::size_t from, std::size_t to,
+                                                                bool before, bool after) const {
+    const std::size_t start = text.size();
+    if (before)
+        text += TextOf(m_runs[from - 1]);
+    const std::size_t contextBefore = text.size() - start;
+    for (std::size_t k = from; k < to; ++k)
+        text += TextOf(m_runs[k]);
+    const std::size_t end = text.size();
+    if (after)
+        text += TextOf(m_runs[to]);
+    return PieceText{start, text.size() - start, contextBefore, text.size() - end};
+}
+
+void CVorbelParserMngr::MeasureWords(CDC* dc) {
+    LOGFONTW lf{};
+    if (!CurrentLogFont(dc, &lf))
+        return;
+    if (m_wordsMeasured && SameLogFont(lf, m_wordFont) && m_fontHeight == m_wordFontHeight)
+        return;
+    // Another look: what was shaped for the last one goes.
+    m_pieces.clear();
+    m_wordFont = lf;
+    m_wordFontHeight = m_fontHeight;
+    m_wordsMeasured = true;
+    m_wordWidths.assign(m_runs.size(), 0);
+    std::vector<PieceToMeasure> pieces;
+    for (std::size_t from = 0; from < m_runs.size();) {
+        if (m_words[from] == kNoWord) {
+            ++from;
+            continue;
+        }
+        std::size_t to = from + 1;
+        while (to < m_runs.size() && m_words[to] == kInPiece)
+            ++to;
+        // A piece of a longer word shapes its first and last letters with the letters beside it.
+        pieces.push_back(PieceToMeasure{from, to, m_words[from] == kPieceStart,
+                                        to < m_runs.size() && m_words[to] == kPieceStart, m_wordWidths.data() + from});
+        from = to;
+    }
+    MeasurePieces(dc, pieces);
+}
+
+void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces) {
+    // What the platform has not shaped yet in a font goes to it in one request: it shapes many pieces at once.
+    // Each piece's key: its direction and how long its context is on either side (the same text can be a piece with
+    // context or without), then its text with its context.
+    constexpr std::size_t kHeader = 3;
+    std::wstring keys;
+    std::vector<PieceText> texts;    // where each piece's text stands in keys, just after its key's header
+    std::vector<std::size_t> asked;  // the pieces asked
+    std::vector<platform::ShapingText> request;
+    for (std::size_t first = 0; first < pieces.size();) {
+        ShapedExtents* cache = nullptr;
+        CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
+        std::size_t last = first + 1;
+        while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
+            ++last;
+        keys.clear();
+        texts.clear();
+        asked.clear();
+        request.clear();
+        for (std::size_t k = first; k < last; ++k) {
+            const PieceToMeasure& piece = pieces[k];
+            const std::size_t header = keys.size();
+            keys.append(kHeader, (m_runs[piece.from].Level() & 1) ? L'R' : L'L');
+            const PieceText t = AppendPieceText(keys, piece.from, piece.to, piece.before, piece.after);
+            keys[header + 1] = static_cast<wchar_t>(L'0' + t.before);
+            keys[header + 2] = static_cast<wchar_t>(L'0' + t.after);
+            texts.push_back(t);
+        }
+        const auto keyOf = [&](std::size_t k) {
+            const PieceText& t = texts[k - first];
+            return std::wstring_view(keys).substr(t.at - kHeader, t.length + kHeader);
+        };
+        for (std::size_t k = first; k < last; ++k) {
+            const auto found = cache ? cache->find(std::wstring(keyOf(k))) : ShapedExtents::iterator();
+            if (cache && found != cache->end()) {
+                WidthsFromExtents(found->second, pieces[k].from, pieces[k].to, pieces[k].widths);
+                continue;
+            }
+            const PieceText& t = texts[k - first];
+            asked.push_back(k);
+            request.push_back(platform::ShapingText{std::wstring_view(keys).substr(t.at, t.length), t.before, t.after,
+                                                    (m_runs[pieces[k].from].Level() & 1) != 0});
+        }
+        if (!request.empty()) {
+            CFont* old = font ? dc->SelectObject(font) : nullptr;
+            const std::vector<int> extents = platform::MeasureShapedTexts(dc->GetSafeHdc(), request);
+            if (old)
+                dc->SelectObject(old);
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < asked.size(); ++i) {
+                const PieceToMeasure& piece = pieces[asked[i]];
+                const std::size_t count = request[i].text.size() - request[i].before - request[i].after;
+                std::vector<int> own(extents.begin() + std::ptrdiff_t(at),
+                                     extents.begin() + std::ptrdiff_t(at + count));
+                at += count;
+                WidthsFromExtents(own, piece.from, piece.to, piece.widths);
+                if (cache)
+                    cache->emplace(std::wstring(keyOf(asked[i])), std::move(own));
+            }
+        }
+        first = last;
+    }
+}
+
+const platform::ShapedText* CVorbelParserMngr::ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before,
+                                                           bool after) {
+    // Runs are numbered in 16 bits, so a piece's runs and context make one key.
+    const std::uint64_t key = (static_cast<std::uint64_t>(from) << 20) | (static_cast<std::uint64_t>(to) << 2) |
+                              (before ? 2u : 0u) | (after ? 1u : 0u);
+    auto found = m_pieces.find(key);
+    if (found != m_pieces.end())
+        return found->second.get();
+    // What a long history keeps stays bounded: the pieces of a few screens of this block.
+    if (m_pieces.size() >= 1024)
+        m_pieces.clear();
+    std::wstring text;
+    const PieceText piece = AppendPieceText(text, from, to, before, after);
+    CFont* font = RunFont(dc, StyleOf(m_runs[from]));
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    auto shaped = std::make_unique<platform::ShapedText>(dc->GetSafeHdc(), text, piece.before, piece.after,
+                                                         (m_runs[from].Level() & 1) != 0);
+    if (old)
+        dc->SelectObject(old);
+    return m_pieces.emplace(key, std::move(shaped)).first->second.get();
+}
+
+void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
+    const auto continuesWord = [&](std::size_t index) {
+        return index < m_runs.size() && (m_words[index] == kPieceStart || m_words[index] == kInPiece);
+    };
+    const bool cutAtStart = continuesWord(start), cutAtEnd = continuesWord(end);
+    if (!cutAtStart && !cutAtEnd)
+        return;
+    // The piece the line starts in ends at the next piece's start, or with the word or the line.
+    std::size_t firstEnd = start;
+    if (cutAtStart) {
+        firstEnd = start + 1;
+        while (firstEnd < end && m_words[firstEnd] == kInPiece)
+            ++firstEnd;
+        RefitPiece(dc, start, firstEnd, false, end);
+    }
+    if (cutAtEnd) {
+        std::size_t from = end - 1;
+        while (from > start && m_words[from] == kInPiece)
+            --from;
+        // A line inside one piece of a word was shaped whole as its start was.
+        if (from == start && cutAtStart && firstEnd == end)
+            return;
+        RefitPiece(dc, from, end, from > start && m_words[from] == kPieceStart, end);
+    }
+}
+
+void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+    std::vector<std::int16_t> widths(to - from);
+    MeasurePieces(dc, {PieceToMeasure{from, to, before, to < lineEnd && m_words[to] == kPieceStart, widths.data()}});
+    const tagBubbleStyle& style = StyleOf(m_runs[from]);
+    const int extra = style.italic ? 5 : 0;
+    // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.
+    int x = m_runs[from].rect.left;
+    const int oldEnd = m_runs[to - 1].rect.left + AdvanceOf(m_runs[to - 1], style);
+    for (std::size_t k = from; k < to; ++k) {
+        CRect& rect = m_runs[k].rect;
+        rect.left = x;
+        rect.right = x + widths[k - from] + extra;
+        x += widths[k - from];
+    }
+    for (std::size_t k = to; k < lineEnd; ++k)
+        m_runs[k].rect.OffsetRect(x - oldEnd, 0);
+}
