@@ -89,6 +89,7 @@ void CVorbelParserMngr::Clear() {
     m_wordWidths.clear();
     m_wordsMeasured = false;
     m_pieces.clear();
+    m_cutPieces.clear();
     m_runs.clear();
     m_styles.clear();
     m_runText.clear();

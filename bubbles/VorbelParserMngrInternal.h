@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,16 +15,27 @@ namespace bubble_engine {
 
 constexpr wchar_t kPictureExtensions[] = L"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.ico;*.vorbelthumb;";
 
-// Extents of single characters per font, shared by every engine: text is measured one character at a time on
-// every layout, so a long history would otherwise ask the font system the same question over and over.
-using CharExtents = std::unordered_map<std::wstring, CSize>;
-std::unordered_map<std::wstring, CharExtents>& ExtentCache();
+// Extents of single characters in one font, shared by every engine: text is measured one character at a time on every
+// layout, so a long history would otherwise ask the font system the same question over and over.
+using CharExtents = std::unordered_map<wchar_t, CSize>;
 
-// Extents of the pieces of words shaped in each font, by direction, context and text, shared by every engine in the
-// same way: the words of a chat come back again and again, and shaping them is what laying out right-to-left and
-// joining text costs.
-using ShapedExtents = std::unordered_map<std::wstring, std::vector<int>>;
-std::unordered_map<std::wstring, ShapedExtents>& ShapedCache();
+// The pieces of words shaped in one font, by direction, context and text (see MeasurePieces for the key), shared by
+// every engine in the same way: the words of a chat come back again and again, and shaping them is what laying out
+// right-to-left and joining text costs.
+struct SharedPieces {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view key) const { return std::hash<std::wstring_view>()(key); }
+    };
+    std::unordered_map<std::wstring, std::shared_ptr<const platform::ShapedText>, Hash, std::equal_to<>> pieces;
+};
+
+// The measures every engine shares, a table per font (named by its descriptor). What they hold together stays within
+// a bound in bytes: a table that would go past it starts again empty (an engine keeps the pieces its layout uses).
+CharExtents& FontExtents(const std::wstring& font);
+SharedPieces& FontPieces(const std::wstring& font);
+void KeepExtent(CharExtents& table, wchar_t c, CSize size);
+void KeepPiece(SharedPieces& table, std::wstring_view key, std::shared_ptr<const platform::ShapedText> piece);
 
 inline bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
     CFont* font = dc ? dc->GetCurrentFont() : nullptr;

@@ -58,8 +58,9 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     m_layoutKept = false;
     // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
     DeleteFonts();
-    if (m_bidi)
-        MeasureWords(dc);
+    // Words that could not be measured are not laid out: the block stays as it was (empty before its first layout).
+    if (m_bidi && !MeasureWords(dc))
+        return;
     int minX = INT_MAX, maxX = INT_MIN;
     m_line = 1;
     m_labelCount = 0;
@@ -76,7 +77,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         tagBubbleRun& placed = m_runs[index];
         CSize size = MeasureRun(dc, placed);
-        if (m_bidi && m_words[index] != kNoWord)
+        if (m_bidi && InAWord(index))
             size.cx = m_wordWidths[index];
         const tagBubbleStyle& run = m_styles[placed.style];
         const std::wstring_view text = TextOf(placed);

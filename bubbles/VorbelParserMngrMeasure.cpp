@@ -14,12 +14,26 @@
 
 using namespace bubble_engine;
 
-std::unordered_map<std::wstring, CharExtents>& bubble_engine::ExtentCache() {
-    static std::unordered_map<std::wstring, CharExtents> cache;
-    return cache;
-}
-
 namespace {
+
+// What the shared measures may hold together, each kind.
+constexpr std::size_t kMostExtentBytes = 512 * 1024;
+constexpr std::size_t kMostPieceBytes = 512 * 1024;
+// What an entry of a table costs besides what it holds: its node, its bucket and the heap's own words.
+constexpr std::size_t kExtentEntryBytes = 48;
+constexpr std::size_t kPieceEntryBytes = 128;
+
+// Every engine runs on the GUI thread.
+struct SharedMeasures {
+    std::unordered_map<std::wstring, CharExtents> extents;
+    std::unordered_map<std::wstring, SharedPieces> pieces;
+    std::size_t extentBytes = 0, pieceBytes = 0;
+};
+
+SharedMeasures& Shared() {
+    static SharedMeasures shared;
+    return shared;
+}
 
 std::wstring FontDescriptor(const LOGFONTW& lf) {
     wchar_t head[96];
@@ -31,9 +45,56 @@ std::wstring FontDescriptor(const LOGFONTW& lf) {
 
 }  // namespace
 
+// ---- Measures every engine shares ----
+
+CharExtents& bubble_engine::FontExtents(const std::wstring& font) {
+    return Shared().extents[font];
+}
+
+SharedPieces& bubble_engine::FontPieces(const std::wstring& font) {
+    return Shared().pieces[font];
+}
+
+void bubble_engine::KeepExtent(CharExtents& table, wchar_t c, CSize size) {
+    SharedMeasures& shared = Shared();
+    if (shared.extentBytes + kExtentEntryBytes > kMostExtentBytes) {
+        // The tables stay: layouts under way hold them.
+        for (auto& [font, extents] : shared.extents)
+            CharExtents().swap(extents);
+        shared.extentBytes = 0;
+    }
+    if (table.emplace(c, size).second)
+        shared.extentBytes += kExtentEntryBytes;
+}
+
+void bubble_engine::KeepPiece(SharedPieces& table, std::wstring_view key,
+                              std::shared_ptr<const platform::ShapedText> piece) {
+    SharedMeasures& shared = Shared();
+    const std::size_t bytes = kPieceEntryBytes + key.size() * sizeof(wchar_t) + piece->Bytes();
+    if (bytes > kMostPieceBytes / 16)
+        return;
+    if (shared.pieceBytes + bytes > kMostPieceBytes) {
+        for (auto& [font, pieces] : shared.pieces)
+            decltype(pieces.pieces)().swap(pieces.pieces);
+        shared.pieceBytes = 0;
+    }
+    if (table.pieces.emplace(std::wstring(key), std::move(piece)).second)
+        shared.pieceBytes += bytes;
+}
+
+void CVorbelParserMngr::ReleaseSharedCaches() {
+    SharedMeasures().extents.swap(Shared().extents);
+    SharedMeasures().pieces.swap(Shared().pieces);
+    Shared().extentBytes = Shared().pieceBytes = 0;
+}
+
+std::size_t CVorbelParserMngr::SharedCacheBytes() {
+    return Shared().extentBytes + Shared().pieceBytes;
+}
+
 // ---- Measuring ----
 
-CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents, ShapedExtents** shaped) {
+CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents, SharedPieces** shaped) {
     if (!m_haveBaseFont) {
         CFont* current = dc ? dc->GetCurrentFont() : nullptr;
         if (!current || !current->GetLogFont(&m_baseFont))
@@ -58,20 +119,15 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
         entry.font = std::make_unique<CFont>();
         if (!entry.font->CreateFontIndirect(&lf))
             return nullptr;
-        entry.extents = &ExtentCache()[FontDescriptor(lf)];
-        if (entry.extents->size() > 65536)
-            entry.extents->clear();
+        entry.extents = &FontExtents(FontDescriptor(lf));
         it = m_fonts.emplace(key, std::move(entry)).first;
     }
     if (extents)
         *extents = it->second.extents;
     // Only text that is shaped a word at a time asks for the words' cache.
     if (shaped) {
-        if (!it->second.shaped) {
-            it->second.shaped = &ShapedCache()[FontDescriptor(lf)];
-            if (it->second.shaped->size() > 16384)
-                it->second.shaped->clear();
-        }
+        if (!it->second.shaped)
+            it->second.shaped = &FontPieces(FontDescriptor(lf));
         *shaped = it->second.shaped;
     }
     return it->second.font.get();
@@ -83,15 +139,17 @@ CSize CVorbelParserMngr::MeasureText(CDC* dc, std::wstring_view text, const tagB
     const bool control = text == L"\n" || text == L"\r";
     CSize size;
     if (font && extents && text.size() == 1) {
-        const std::wstring key = control ? std::wstring(L" ") : std::wstring(text);
-        auto hit = extents->find(key);
-        if (hit == extents->end()) {
+        const wchar_t key = control ? L' ' : text[0];
+        const auto hit = extents->find(key);
+        if (hit != extents->end()) {
+            size = hit->second;
+        } else {
             CFont* old = dc->SelectObject(font);
-            hit = extents->emplace(key, MeasureTextSingleLine(dc->GetSafeHdc(), CString(key.c_str()))).first;
+            size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(1, key).c_str()));
             if (old)
                 dc->SelectObject(old);
+            KeepExtent(*extents, key, size);
         }
-        size = hit->second;
     } else {
         CFont* old = font ? dc->SelectObject(font) : nullptr;
         size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(text).c_str()));

@@ -25,12 +25,36 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
             ++index;
             continue;
         }
-        if (m_bidi && m_words[index] != kNoWord) {
+        if (m_bidi && InAWord(index)) {
             // A word goes out a piece at a time, from the shaping its cells were measured in.
             std::size_t end = index + 1;
             while (end < m_runs.size() && m_words[end] == kInPiece && m_runs[end].line == run.line)
                 ++end;
             PaintPiece(dc, index, end);
+            index = end;
+            continue;
+        }
+        if (LetterApart(index)) {
+            // Letters measured apart go out together in the order they stand, each in its own cell: at a right-to-left
+            // level the letter after one in the text stands left of it.
+            const bool rightToLeft = (run.Level() & 1) != 0;
+            const COLORREF color = StyleOf(run).GetTextColor(run.rect, m_hoverAreas);
+            std::size_t end = index + 1;
+            while (end < m_runs.size() && LetterApart(end) && m_runs[end].style == run.style &&
+                   m_runs[end].rect.top == run.rect.top && (m_runs[end].Level() & 1) == (run.Level() & 1) &&
+                   (rightToLeft ? m_runs[end].rect.right == m_runs[end - 1].rect.left
+                                : m_runs[end].rect.left == m_runs[end - 1].rect.right) &&
+                   StyleOf(m_runs[end]).GetTextColor(m_runs[end].rect, m_hoverAreas) == color)
+                ++end;
+            text.clear();
+            advances.clear();
+            for (std::size_t n = 0; n < end - index; ++n) {
+                const tagBubbleRun& letter = m_runs[rightToLeft ? end - 1 - n : index + n];
+                text += letter.text;
+                advances.push_back(letter.rect.Width());
+            }
+            PaintCharacters(dc, run, m_runs[rightToLeft ? end - 1 : index].rect.left, text, advances,
+                            ETO_IGNORELANGUAGE);
             index = end;
             continue;
         }
@@ -52,12 +76,20 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
                 text += m_runs[k].text == L'\t' ? L' ' : m_runs[k].text;
                 advances.push_back(m_runs[k].rect.Width());
             }
-            PaintCharacters(dc, run, text, advances);
+            PaintCharacters(dc, run, run.rect.left, text, advances, 0);
         }
         index = end;
     }
     dc->SetTextAlign(oldAlign);
     return 1;
+}
+
+bool CVorbelParserMngr::LetterApart(std::size_t index) const {
+    const tagBubbleRun& run = m_runs[index];
+    if (!m_bidi || m_words[index] != kApart || run.selected)
+        return false;
+    const tagBubbleStyle& style = StyleOf(run);
+    return !style.IsObject() && !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0;
 }
 
 bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
@@ -84,26 +116,28 @@ void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {
                 CRect(run.rect.left, run.rect.top, run.rect.left + AdvanceOf(run, style), run.rect.bottom),
                 style.backgroundColor);
     }
-    const platform::ShapedText* shaped = ShapedPiece(dc, from, to, before, after);
-    const int oldMode = dc->SetBkMode(TRANSPARENT);
-    const COLORREF oldColor = dc->SetTextColor(style.GetTextColor(first.rect, m_hoverAreas));
-    shaped->Draw(dc->GetSafeHdc(), left, first.rect.top);
-    dc->SetTextColor(oldColor);
-    dc->SetBkMode(oldMode);
+    // Every piece on a line was shaped when the line was laid out; one that could not be has nothing to show.
+    if (const platform::ShapedText* shaped = KeptShaping(PieceKey(from, to, before, after))) {
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
+        const COLORREF oldColor = dc->SetTextColor(style.GetTextColor(first.rect, m_hoverAreas));
+        shaped->Draw(dc->GetSafeHdc(), left, first.rect.top);
+        dc->SetTextColor(oldColor);
+        dc->SetBkMode(oldMode);
+    }
     for (std::size_t k = from; k < to; ++k) {
         if (m_runs[k].selected)
             dc->InvertRect(m_runs[k].rect);
     }
 }
 
-void CVorbelParserMngr::PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,
-                                        const std::vector<INT>& advances) {
+void CVorbelParserMngr::PaintCharacters(CDC* dc, const tagBubbleRun& first, int left, const std::wstring& text,
+                                        const std::vector<INT>& advances, UINT options) {
     const tagBubbleStyle& run = StyleOf(first);
     CFont* font = RunFont(dc, run);
     CFont* old = font ? dc->SelectObject(font) : nullptr;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColor = dc->SetTextColor(run.GetTextColor(first.rect, m_hoverAreas));
-    dc->ExtTextOut(first.rect.left, first.rect.top, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
+    dc->ExtTextOut(left, first.rect.top, options, nullptr, text.c_str(), static_cast<UINT>(text.size()),
                    advances.data());
     dc->SetTextColor(oldColor);
     dc->SetBkMode(oldMode);

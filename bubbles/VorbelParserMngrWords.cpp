@@ -7,12 +7,13 @@
 
 using namespace bubble_engine;
 
-// same way: the words of a chat come back again and again, and shaping them is what laying out right-to-left and
-// joining text costs.
-std::unordered_map<std::wstring, ShapedExtents>& bubble_engine::ShapedCache() {
-    static std::unordered_map<std::wstring, ShapedExtents> cache;
-    return cache;
-}
+namespace {
+
+// How many pieces cut by a line's end a block keeps, shaped as those lines show them: a few screens of a long word
+// at a few widths.
+constexpr std::size_t kMostCutPieces = 256;
+
+}  // namespace
 
 bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
@@ -24,8 +25,11 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
         return false;
     const bool joins = platform::JoinsNeighbours(first);
     // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
-    // marks), is drawn on its own in its cell, as in text that runs one way.
+    // marks), is drawn on its own in its cell, as in text that runs one way; so is a right-to-left letter that takes
+    // one form wherever it stands.
     if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
+        return false;
+    if (text.size() == 1 && platform::StandsApartRightToLeft(first))
         return false;
     return joins || (run.Level() & 1) != 0;
 }
@@ -35,9 +39,12 @@ void CVorbelParserMngr::MarkWords() {
     std::size_t inPiece = 0;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         const tagBubbleRun& run = m_runs[index];
-        if (!InWord(run))
+        if (!InWord(run)) {
+            if (run.text > 0 && platform::StandsApartRightToLeft(static_cast<char32_t>(run.text)))
+                m_words[index] = kApart;
             continue;
-        const bool continues = index > 0 && m_words[index - 1] != kNoWord && m_runs[index - 1].style == run.style &&
+        }
+        const bool continues = index > 0 && InAWord(index - 1) && m_runs[index - 1].style == run.style &&
                                m_runs[index - 1].Level() == run.Level();
         if (!continues) {
             m_words[index] = kWordStart;
@@ -78,21 +85,18 @@ CVorbelParserMngr::PieceText CVorbelParserMngr::AppendPieceText(std::wstring& te
     return PieceText{start, text.size() - start, contextBefore, text.size() - end};
 }
 
-void CVorbelParserMngr::MeasureWords(CDC* dc) {
+bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     LOGFONTW lf{};
-    if (!CurrentLogFont(dc, &lf))
-        return;
-    if (m_wordsMeasured && SameLogFont(lf, m_wordFont) && m_fontHeight == m_wordFontHeight)
-        return;
-    // Another look: what was shaped for the last one goes.
-    m_pieces.clear();
-    m_wordFont = lf;
-    m_wordFontHeight = m_fontHeight;
-    m_wordsMeasured = true;
-    m_wordWidths.assign(m_runs.size(), 0);
+    // Without a font of its own the DC measures and draws in its default one, and so do the words; nothing is kept
+    // for another layout then.
+    const bool named = CurrentLogFont(dc, &lf);
+    if (named && m_wordsMeasured && SameLogFont(lf, m_wordFont) && m_fontHeight == m_wordFontHeight)
+        return true;
+    // Another look: what was shaped for the last one goes, once all is measured for this one.
+    std::vector<std::int16_t> widths(m_runs.size(), 0);
     std::vector<PieceToMeasure> pieces;
     for (std::size_t from = 0; from < m_runs.size();) {
-        if (m_words[from] == kNoWord) {
+        if (!InAWord(from)) {
             ++from;
             continue;
         }
@@ -101,31 +105,45 @@ void CVorbelParserMngr::MeasureWords(CDC* dc) {
             ++to;
         // A piece of a longer word shapes its first and last letters with the letters beside it.
         pieces.push_back(PieceToMeasure{from, to, m_words[from] == kPieceStart,
-                                        to < m_runs.size() && m_words[to] == kPieceStart, m_wordWidths.data() + from});
+                                        to < m_runs.size() && m_words[to] == kPieceStart, widths.data() + from});
         from = to;
     }
-    MeasurePieces(dc, pieces);
+    // Text without words (Hebrew letters stand apart) keeps no widths.
+    if (pieces.empty())
+        std::vector<std::int16_t>().swap(widths);
+    std::vector<KeptPiece> kept;
+    kept.reserve(pieces.size());
+    if (!MeasurePieces(dc, pieces, kept))
+        return false;
+    m_wordWidths.swap(widths);
+    m_pieces.swap(kept);
+    m_cutPieces.clear();
+    m_wordFont = lf;
+    m_wordFontHeight = m_fontHeight;
+    m_wordsMeasured = named;
+    return true;
 }
 
-void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces) {
-    // What the platform has not shaped yet in a font goes to it in one request: it shapes many pieces at once.
+bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces,
+                                      std::vector<KeptPiece>& kept) {
+    // What no block has shaped yet in a font goes to the platform in one request: it shapes many pieces at once.
     // Each piece's key: its direction and how long its context is on either side (the same text can be a piece with
     // context or without), then its text with its context.
     constexpr std::size_t kHeader = 3;
     std::wstring keys;
-    std::vector<PieceText> texts;    // where each piece's text stands in keys, just after its key's header
+    std::vector<PieceText> texts;  // where each piece's text stands in keys, just after its key's header
+    std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
     std::vector<std::size_t> asked;  // the pieces asked
     std::vector<platform::ShapingText> request;
+    bool complete = true;
     for (std::size_t first = 0; first < pieces.size();) {
-        ShapedExtents* cache = nullptr;
+        SharedPieces* cache = nullptr;
         CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
         std::size_t last = first + 1;
         while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
             ++last;
         keys.clear();
         texts.clear();
-        asked.clear();
-        request.clear();
         for (std::size_t k = first; k < last; ++k) {
             const PieceToMeasure& piece = pieces[k];
             const std::size_t header = keys.size();
@@ -139,11 +157,16 @@ void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
             const PieceText& t = texts[k - first];
             return std::wstring_view(keys).substr(t.at - kHeader, t.length + kHeader);
         };
+        shaped.assign(last - first, nullptr);
+        asked.clear();
+        request.clear();
         for (std::size_t k = first; k < last; ++k) {
-            const auto found = cache ? cache->find(std::wstring(keyOf(k))) : ShapedExtents::iterator();
-            if (cache && found != cache->end()) {
-                WidthsFromExtents(found->second, pieces[k].from, pieces[k].to, pieces[k].widths);
-                continue;
+            if (cache) {
+                const auto found = cache->pieces.find(keyOf(k));
+                if (found != cache->pieces.end()) {
+                    shaped[k - first] = found->second;
+                    continue;
+                }
             }
             const PieceText& t = texts[k - first];
             asked.push_back(k);
@@ -152,45 +175,41 @@ void CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         }
         if (!request.empty()) {
             CFont* old = font ? dc->SelectObject(font) : nullptr;
-            const std::vector<int> extents = platform::MeasureShapedTexts(dc->GetSafeHdc(), request);
+            std::vector<std::shared_ptr<const platform::ShapedText>> made =
+                platform::ShapeTexts(dc->GetSafeHdc(), request);
             if (old)
                 dc->SelectObject(old);
-            std::size_t at = 0;
-            for (std::size_t i = 0; i < asked.size(); ++i) {
-                const PieceToMeasure& piece = pieces[asked[i]];
-                const std::size_t count = request[i].text.size() - request[i].before - request[i].after;
-                std::vector<int> own(extents.begin() + std::ptrdiff_t(at),
-                                     extents.begin() + std::ptrdiff_t(at + count));
-                at += count;
-                WidthsFromExtents(own, piece.from, piece.to, piece.widths);
-                if (cache)
-                    cache->emplace(std::wstring(keyOf(asked[i])), std::move(own));
+            for (std::size_t i = 0; i < asked.size() && i < made.size(); ++i) {
+                // A piece cut by a line's end is kept by its block only: another width cuts it elsewhere.
+                if (cache && made[i] && !pieces[asked[i]].cut)
+                    KeepPiece(*cache, keyOf(asked[i]), made[i]);
+                shaped[asked[i] - first] = std::move(made[i]);
             }
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            const PieceToMeasure& piece = pieces[k];
+            std::shared_ptr<const platform::ShapedText>& one = shaped[k - first];
+            if (!one ||
+                one->Extents().size() != texts[k - first].length - texts[k - first].before - texts[k - first].after) {
+                complete = false;
+                continue;
+            }
+            WidthsFromExtents(one->Extents(), piece.from, piece.to, piece.widths);
+            kept.push_back(KeptPiece{PieceKey(piece.from, piece.to, piece.before, piece.after), std::move(one)});
         }
         first = last;
     }
+    return complete;
 }
 
-const platform::ShapedText* CVorbelParserMngr::ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before,
-                                                           bool after) {
-    // Runs are numbered in 16 bits, so a piece's runs and context make one key.
-    const std::uint64_t key = (static_cast<std::uint64_t>(from) << 20) | (static_cast<std::uint64_t>(to) << 2) |
-                              (before ? 2u : 0u) | (after ? 1u : 0u);
-    auto found = m_pieces.find(key);
-    if (found != m_pieces.end())
-        return found->second.get();
-    // What a long history keeps stays bounded: the pieces of a few screens of this block.
-    if (m_pieces.size() >= 1024)
-        m_pieces.clear();
-    std::wstring text;
-    const PieceText piece = AppendPieceText(text, from, to, before, after);
-    CFont* font = RunFont(dc, StyleOf(m_runs[from]));
-    CFont* old = font ? dc->SelectObject(font) : nullptr;
-    auto shaped = std::make_unique<platform::ShapedText>(dc->GetSafeHdc(), text, piece.before, piece.after,
-                                                         (m_runs[from].Level() & 1) != 0);
-    if (old)
-        dc->SelectObject(old);
-    return m_pieces.emplace(key, std::move(shaped)).first->second.get();
+const platform::ShapedText* CVorbelParserMngr::KeptShaping(std::uint64_t key) const {
+    const auto byKey = [](const KeptPiece& piece, std::uint64_t k) { return piece.key < k; };
+    for (const std::vector<KeptPiece>* kept : {&m_pieces, &m_cutPieces}) {
+        const auto found = std::lower_bound(kept->begin(), kept->end(), key, byKey);
+        if (found != kept->end() && found->key == key)
+            return found->shaped.get();
+    }
+    return nullptr;
 }
 
 void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
@@ -220,8 +239,22 @@ void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end
 }
 
 void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+    const bool after = to < lineEnd && m_words[to] == kPieceStart;
+    const std::uint64_t key = PieceKey(from, to, before, after);
     std::vector<std::int16_t> widths(to - from);
-    MeasurePieces(dc, {PieceToMeasure{from, to, before, to < lineEnd && m_words[to] == kPieceStart, widths.data()}});
+    if (const platform::ShapedText* shaped = KeptShaping(key)) {
+        WidthsFromExtents(shaped->Extents(), from, to, widths.data());
+    } else {
+        std::vector<KeptPiece> made;
+        // A piece that cannot be shaped keeps the widths its runs have in their word.
+        if (!MeasurePieces(dc, {PieceToMeasure{from, to, before, after, widths.data(), true}}, made) || made.empty())
+            return;
+        if (m_cutPieces.size() >= kMostCutPieces)
+            m_cutPieces.clear();
+        const auto at = std::lower_bound(m_cutPieces.begin(), m_cutPieces.end(), key,
+                                         [](const KeptPiece& piece, std::uint64_t k) { return piece.key < k; });
+        m_cutPieces.insert(at, std::move(made.front()));
+    }
     const tagBubbleStyle& style = StyleOf(m_runs[from]);
     const int extra = style.italic ? 5 : 0;
     // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.

@@ -95,6 +95,13 @@ bool SeparatesShapedText(char32_t c) {
     }
 }
 
+bool StandsApartRightToLeft(char32_t c) {
+    if (c > 0xFFFF || !MayMoveDirection(c) || u_charDirection(static_cast<UChar32>(c)) != U_RIGHT_TO_LEFT)
+        return false;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_NON_JOINING &&
+           !u_isMirrored(static_cast<UChar32>(c)) && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) == 0;
+}
+
 bool JoinsNeighbours(char32_t c) {
     if (!MayJoin(c))
         return false;

@@ -188,6 +188,60 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     }
 }
 
+// Characters at the given advances from the cell at (left, top), each on its own in the order given: nothing is put in
+// another order or shaped with its neighbours, as for text whose order and forms the caller has settled. A character
+// drawn with one glyph alone is drawn from that glyph, kept by the font; any other cluster, and text with a line
+// along it, is drawn a cluster at a time.
+void DrawApartText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top) {
+    const QFont& font = CurrentFont(dc);
+    const qreal baseline = top + QFontMetrics(font).ascent();
+    const bool lines = font.underline() || font.strikeOut() || font.overline();
+    const TextShaper& shaper = CurrentShaper(dc);
+    const std::vector<std::size_t> ends = platform::GraphemeEndsUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    p.setPen(ToQColor(dc->state.textColor));
+    QRawFont current;
+    std::vector<quint32> indexes;
+    std::vector<QPointF> positions;
+    const auto flush = [&] {
+        if (indexes.empty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(current);
+        run.setRawData(indexes.data(), positions.data(), int(indexes.size()));
+        p.drawGlyphRun(QPointF(0, 0), run);
+        indexes.clear();
+        positions.clear();
+    };
+    int x = left;
+    qsizetype start = 0;
+    for (const std::size_t clusterEnd : ends) {
+        const qsizetype end = qsizetype(clusterEnd);
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        char32_t c = cluster.front().unicode();
+        if (cluster.size() == 2 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+        const bool single = cluster.size() == (c > 0xFFFF ? 2 : 1);
+        QRawFont glyphFont;
+        quint32 index = 0;
+        QPointF offset;
+        if (!lines && single && shaper.LoneGlyph(c, &glyphFont, &index, &offset)) {
+            if (!(glyphFont == current)) {
+                flush();
+                current = glyphFont;
+            }
+            indexes.push_back(index);
+            positions.push_back(QPointF(x, baseline) + offset);
+        } else if (!(single && c == U' ' && !lines)) {
+            flush();
+            DrawTextRun(dc, p, cluster.toString(), x, top, false);
+        }
+        for (; start < end; ++start)
+            x += dx[start];
+    }
+    flush();
+}
+
 // Characters at the given advances from the cell at (left, top) in the visual order of the bidirectional algorithm,
 // each run of one direction shaped as one: the way the desktop draws a line that holds right-to-left text.
 void DrawVisualText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top, bool rightToLeft) {
@@ -253,7 +307,9 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         int pos = origin.x();
         if (fillBackground)
             p->fillRect(QRect(origin, QSize(width, fm.ascent() + fm.descent())), ToQColor(dc->state.bkColor));
-        if (visual) {
+        if (options & ETO_IGNORELANGUAGE) {
+            DrawApartText(dc, *p, text, dx, pos, origin.y());
+        } else if (visual) {
             DrawVisualText(dc, *p, text, dx, pos, origin.y(),
                            (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING));
         } else {
@@ -292,15 +348,17 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         // Advances are given per wide character; keep them per UTF-16 unit for the run.
         QString s;
         std::vector<INT> advances;
-        // Right-to-left text, or text read right to left, is put in visual order.
-        bool visual = (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING);
+        // Right-to-left text, or text read right to left, is put in visual order, unless the caller has put it in
+        // the order it is drawn in.
+        bool visual =
+            !(options & ETO_IGNORELANGUAGE) && ((options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING));
         for (UINT i = 0; i < count; ++i) {
             const QString one = QString::fromWCharArray(text + i, 1);
             s += one;
             advances.push_back(dx[i]);
             if (one.size() == 2)
                 advances.push_back(0);
-            visual = visual || ReadsRightToLeft(char32_t(text[i]));
+            visual = visual || (!(options & ETO_IGNORELANGUAGE) && ReadsRightToLeft(char32_t(text[i])));
         }
         return TextOutAt(dc, x, y, options, rect, s, advances.data(), visual);
     }

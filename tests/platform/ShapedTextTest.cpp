@@ -85,7 +85,12 @@ TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
             EXPECT_EQ(shaped.Extents(), ToolkitExtents(platform::detail::CurrentFont(canvas.dc), t));
         }
     }
-    EXPECT_EQ(platform::MeasureShapedTexts(canvas.dc, request), alone);
+    std::vector<int> together;
+    for (const auto& shaped : platform::ShapeTexts(canvas.dc, request)) {
+        ASSERT_TRUE(shaped);
+        together.insert(together.end(), shaped->Extents().begin(), shaped->Extents().end());
+    }
+    EXPECT_EQ(together, alone);
 
     // A line separator takes no width and ends nothing: the letters after it are measured.
     const platform::ShapedText separated(canvas.dc, kTexts[9].text, 0, 0, true);
