@@ -252,6 +252,8 @@ private:
     // the letters on the line before or after, and the line's runs placed again.
     void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);
     void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
+    // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
+    void KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
     void OrderLine(BidiLines& lines, std::size_t start, std::size_t end, int top, int height);
     // Marks the runs a drag from a to b covers; rect is where the run stands in the text's own order.
@@ -264,6 +266,16 @@ private:
     // Appends a run of the given text in the given style (shared with the last runs of the same look).
     void AddRun(const tagBubbleStyle& style, std::wstring_view text);
     CSize MeasureText(CDC* dc, std::wstring_view text, const tagBubbleStyle& run);
+    // One character in the font, from the extents every engine shares (measured and kept there when missing).
+    CSize MeasureCharacter(CDC* dc, wchar_t c, CFont* font, std::unordered_map<wchar_t, CSize>& extents);
+    // The size of a text run of one character in its layout: a word's run takes the width it has in its word.
+    struct RunMeasure {
+        std::uint16_t style = 0xFFFF;
+        CFont* font = nullptr;
+        std::unordered_map<wchar_t, CSize>* extents = nullptr;
+        LONG height = -1;
+    };
+    CSize MeasureInLayout(CDC* dc, std::size_t index, RunMeasure& last);
     CSize MeasureLabel(CDC* dc, tagBubbleStyle& run);
     CSize MeasureImage(tagBubbleStyle& run);
     CSize MeasureButton(CDC* dc, tagBubbleStyle& run);

@@ -33,6 +33,35 @@ int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& te
     return 1;
 }
 
+// Called for every run of every layout: the font and extents of the last run's look serve the runs of the same look.
+CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure& last) {
+    tagBubbleRun& placed = m_runs[index];
+    const tagBubbleStyle& style = m_styles[placed.style];
+    if (placed.text < 0 || style.IsObject() || style.isEmoticon)
+        return MeasureRun(dc, placed);
+    if (placed.style != last.style) {
+        last = RunMeasure{placed.style, nullptr, nullptr, -1};
+        last.font = RunFont(dc, style, &last.extents);
+    }
+    if (!last.font || !last.extents) {
+        CSize size = MeasureRun(dc, placed);
+        if (m_bidi && InAWord(index))
+            size.cx = m_wordWidths[index];
+        return size;
+    }
+    if (m_bidi && InAWord(index)) {
+        // A text run is as tall as its font's line, whatever its character.
+        if (last.height < 0)
+            last.height = MeasureCharacter(dc, L' ', last.font, *last.extents).cy;
+        return CSize(m_wordWidths[index], last.height);
+    }
+    const bool control = placed.text == L'\n' || placed.text == L'\r';
+    CSize size = MeasureCharacter(dc, control ? L' ' : placed.text, last.font, *last.extents);
+    if (control)
+        size.cx = 0;
+    return size;
+}
+
 // Called for every run of every layout: kept inline in its loops.
 __attribute__((always_inline)) inline void CVorbelParserMngr::MarkSelection(tagBubbleRun& placed, const CRect& r,
                                                                             CPoint a, CPoint b, int* selection,
@@ -74,11 +103,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         bidi.logicalLeft.resize(m_runs.size());
         bidi.levels.resize(m_runs.size());
     }
+    RunMeasure measure;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         tagBubbleRun& placed = m_runs[index];
-        CSize size = MeasureRun(dc, placed);
-        if (m_bidi && InAWord(index))
-            size.cx = m_wordWidths[index];
+        const CSize size = MeasureInLayout(dc, index, measure);
         const tagBubbleStyle& run = m_styles[placed.style];
         const std::wstring_view text = TextOf(placed);
         const int w = static_cast<int>(size.cx);

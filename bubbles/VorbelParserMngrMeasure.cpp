@@ -133,23 +133,25 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
     return it->second.font.get();
 }
 
+CSize CVorbelParserMngr::MeasureCharacter(CDC* dc, wchar_t c, CFont* font, CharExtents& extents) {
+    const auto hit = extents.find(c);
+    if (hit != extents.end())
+        return hit->second;
+    CFont* old = dc->SelectObject(font);
+    const CSize size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(1, c).c_str()));
+    if (old)
+        dc->SelectObject(old);
+    KeepExtent(extents, c, size);
+    return size;
+}
+
 CSize CVorbelParserMngr::MeasureText(CDC* dc, std::wstring_view text, const tagBubbleStyle& run) {
     CharExtents* extents = nullptr;
     CFont* font = RunFont(dc, run, &extents);
     const bool control = text == L"\n" || text == L"\r";
     CSize size;
     if (font && extents && text.size() == 1) {
-        const wchar_t key = control ? L' ' : text[0];
-        const auto hit = extents->find(key);
-        if (hit != extents->end()) {
-            size = hit->second;
-        } else {
-            CFont* old = dc->SelectObject(font);
-            size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(1, key).c_str()));
-            if (old)
-                dc->SelectObject(old);
-            KeepExtent(*extents, key, size);
-        }
+        size = MeasureCharacter(dc, control ? L' ' : text[0], font, *extents);
     } else {
         CFont* old = font ? dc->SelectObject(font) : nullptr;
         size = MeasureTextSingleLine(dc->GetSafeHdc(), CString(std::wstring(text).c_str()));

@@ -219,42 +219,74 @@ void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end
     const bool cutAtStart = continuesWord(start), cutAtEnd = continuesWord(end);
     if (!cutAtStart && !cutAtEnd)
         return;
+    // The end of the piece that starts at run from, or of the line.
+    const auto pieceEnd = [&](std::size_t from, std::size_t lineEnd) {
+        std::size_t to = from + 1;
+        while (to < lineEnd && m_words[to] == kInPiece)
+            ++to;
+        return to;
+    };
+    const auto pieceAt = [&](std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+        return PieceToMeasure{from, to, before, to < lineEnd && m_words[to] == kPieceStart, nullptr, true};
+    };
     // The piece the line starts in ends at the next piece's start, or with the word or the line.
-    std::size_t firstEnd = start;
-    if (cutAtStart) {
-        firstEnd = start + 1;
-        while (firstEnd < end && m_words[firstEnd] == kInPiece)
-            ++firstEnd;
-        RefitPiece(dc, start, firstEnd, false, end);
+    const std::size_t firstEnd = cutAtStart ? pieceEnd(start, end) : start;
+    std::size_t from = end - 1;
+    while (from > start && m_words[from] == kInPiece)
+        --from;
+    // A line inside one piece of a word was shaped whole as its start was.
+    const bool fitEnd = cutAtEnd && !(from == start && cutAtStart && firstEnd == end);
+    std::vector<PieceToMeasure> cut;
+    if (cutAtStart)
+        cut.push_back(pieceAt(start, firstEnd, false, end));
+    if (fitEnd) {
+        cut.push_back(pieceAt(from, end, from > start && m_words[from] == kPieceStart, end));
+        // The next line starts with the rest of the piece, most often whole: it is shaped now, with this line's.
+        cut.push_back(pieceAt(end, pieceEnd(end, m_runs.size()), false, m_runs.size()));
     }
-    if (cutAtEnd) {
-        std::size_t from = end - 1;
-        while (from > start && m_words[from] == kInPiece)
-            --from;
-        // A line inside one piece of a word was shaped whole as its start was.
-        if (from == start && cutAtStart && firstEnd == end)
-            return;
+    KeepCutPieces(dc, cut);
+    if (cutAtStart)
+        RefitPiece(dc, start, firstEnd, false, end);
+    if (fitEnd)
         RefitPiece(dc, from, end, from > start && m_words[from] == kPieceStart, end);
+}
+
+void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces) {
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const PieceToMeasure& piece) {
+                                    return KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
+                                }),
+                 pieces.end());
+    if (pieces.empty())
+        return;
+    std::vector<std::int16_t> widths(m_runs.size() + 1);
+    for (PieceToMeasure& piece : pieces)
+        piece.widths = widths.data() + piece.from;
+    std::vector<KeptPiece> made;
+    // A piece that cannot be shaped is not kept; its runs keep the widths they have in their word.
+    MeasurePieces(dc, pieces, made);
+    if (m_cutPieces.size() + made.size() > kMostCutPieces)
+        m_cutPieces.clear();
+    for (KeptPiece& piece : made) {
+        const auto at = std::lower_bound(m_cutPieces.begin(), m_cutPieces.end(), piece.key,
+                                         [](const KeptPiece& kept, std::uint64_t k) { return kept.key < k; });
+        if (at == m_cutPieces.end() || at->key != piece.key)
+            m_cutPieces.insert(at, std::move(piece));
     }
 }
 
 void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
     const bool after = to < lineEnd && m_words[to] == kPieceStart;
     const std::uint64_t key = PieceKey(from, to, before, after);
-    std::vector<std::int16_t> widths(to - from);
-    if (const platform::ShapedText* shaped = KeptShaping(key)) {
-        WidthsFromExtents(shaped->Extents(), from, to, widths.data());
-    } else {
-        std::vector<KeptPiece> made;
-        // A piece that cannot be shaped keeps the widths its runs have in their word.
-        if (!MeasurePieces(dc, {PieceToMeasure{from, to, before, after, widths.data(), true}}, made) || made.empty())
-            return;
-        if (m_cutPieces.size() >= kMostCutPieces)
-            m_cutPieces.clear();
-        const auto at = std::lower_bound(m_cutPieces.begin(), m_cutPieces.end(), key,
-                                         [](const KeptPiece& piece, std::uint64_t k) { return piece.key < k; });
-        m_cutPieces.insert(at, std::move(made.front()));
+    const platform::ShapedText* shaped = KeptShaping(key);
+    if (!shaped) {
+        KeepCutPieces(dc, {PieceToMeasure{from, to, before, after, nullptr, true}});
+        shaped = KeptShaping(key);
     }
+    if (!shaped)
+        return;
+    std::vector<std::int16_t> widths(to - from);
+    WidthsFromExtents(shaped->Extents(), from, to, widths.data());
     const tagBubbleStyle& style = StyleOf(m_runs[from]);
     const int extra = style.italic ? 5 : 0;
     // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.
