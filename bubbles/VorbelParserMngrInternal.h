@@ -27,7 +27,11 @@ struct SharedPieces {
         using is_transparent = void;
         std::size_t operator()(std::wstring_view key) const { return std::hash<std::wstring_view>()(key); }
     };
-    std::unordered_map<std::wstring, std::shared_ptr<const platform::ShapedText>, Hash, std::equal_to<>> pieces;
+    using Table = std::unordered_map<std::wstring, std::shared_ptr<const platform::ShapedText>, Hash, std::equal_to<>>;
+    // The pieces of words as they stand in their words, and pieces cut by a line's end, which come back when a
+    // message is laid out again at the same width but would otherwise push the words out.
+    Table pieces, cut;
+    const std::shared_ptr<const platform::ShapedText>* Find(std::wstring_view key) const;
 };
 
 // The measures every engine shares, a table per font (named by its descriptor). What they hold together stays within
@@ -35,7 +39,7 @@ struct SharedPieces {
 CharExtents& FontExtents(const std::wstring& font);
 SharedPieces& FontPieces(const std::wstring& font);
 void KeepExtent(CharExtents& table, wchar_t c, CSize size);
-void KeepPiece(SharedPieces& table, std::wstring_view key, std::shared_ptr<const platform::ShapedText> piece);
+void KeepPiece(SharedPieces& table, std::wstring_view key, std::shared_ptr<const platform::ShapedText> piece, bool cut);
 
 inline bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
     CFont* font = dc ? dc->GetCurrentFont() : nullptr;

@@ -19,6 +19,7 @@ namespace {
 // What the shared measures may hold together, each kind.
 constexpr std::size_t kMostExtentBytes = 512 * 1024;
 constexpr std::size_t kMostPieceBytes = 512 * 1024;
+constexpr std::size_t kMostCutPieceBytes = 128 * 1024;
 // What an entry of a table costs besides what it holds: its node, its bucket and the heap's own words.
 constexpr std::size_t kExtentEntryBytes = 48;
 constexpr std::size_t kPieceEntryBytes = 128;
@@ -27,7 +28,7 @@ constexpr std::size_t kPieceEntryBytes = 128;
 struct SharedMeasures {
     std::unordered_map<std::wstring, CharExtents> extents;
     std::unordered_map<std::wstring, SharedPieces> pieces;
-    std::size_t extentBytes = 0, pieceBytes = 0;
+    std::size_t extentBytes = 0, pieceBytes = 0, cutPieceBytes = 0;
 };
 
 SharedMeasures& Shared() {
@@ -67,29 +68,40 @@ void bubble_engine::KeepExtent(CharExtents& table, wchar_t c, CSize size) {
         shared.extentBytes += kExtentEntryBytes;
 }
 
-void bubble_engine::KeepPiece(SharedPieces& table, std::wstring_view key,
-                              std::shared_ptr<const platform::ShapedText> piece) {
-    SharedMeasures& shared = Shared();
-    const std::size_t bytes = kPieceEntryBytes + key.size() * sizeof(wchar_t) + piece->Bytes();
-    if (bytes > kMostPieceBytes / 16)
-        return;
-    if (shared.pieceBytes + bytes > kMostPieceBytes) {
-        for (auto& [font, pieces] : shared.pieces)
-            decltype(pieces.pieces)().swap(pieces.pieces);
-        shared.pieceBytes = 0;
+const std::shared_ptr<const platform::ShapedText>* SharedPieces::Find(std::wstring_view key) const {
+    for (const Table* table : {&pieces, &cut}) {
+        const auto found = table->find(key);
+        if (found != table->end())
+            return &found->second;
     }
-    if (table.pieces.emplace(std::wstring(key), std::move(piece)).second)
-        shared.pieceBytes += bytes;
+    return nullptr;
+}
+
+void bubble_engine::KeepPiece(SharedPieces& table, std::wstring_view key,
+                              std::shared_ptr<const platform::ShapedText> piece, bool cut) {
+    SharedMeasures& shared = Shared();
+    const std::size_t most = cut ? kMostCutPieceBytes : kMostPieceBytes;
+    std::size_t& held = cut ? shared.cutPieceBytes : shared.pieceBytes;
+    const std::size_t bytes = kPieceEntryBytes + key.size() * sizeof(wchar_t) + piece->Bytes();
+    if (bytes > most / 16)
+        return;
+    if (held + bytes > most) {
+        for (auto& [font, pieces] : shared.pieces)
+            SharedPieces::Table().swap(cut ? pieces.cut : pieces.pieces);
+        held = 0;
+    }
+    if ((cut ? table.cut : table.pieces).emplace(std::wstring(key), std::move(piece)).second)
+        held += bytes;
 }
 
 void CVorbelParserMngr::ReleaseSharedCaches() {
     SharedMeasures().extents.swap(Shared().extents);
     SharedMeasures().pieces.swap(Shared().pieces);
-    Shared().extentBytes = Shared().pieceBytes = 0;
+    Shared().extentBytes = Shared().pieceBytes = Shared().cutPieceBytes = 0;
 }
 
 std::size_t CVorbelParserMngr::SharedCacheBytes() {
-    return Shared().extentBytes + Shared().pieceBytes;
+    return Shared().extentBytes + Shared().pieceBytes + Shared().cutPieceBytes;
 }
 
 // ---- Measuring ----

@@ -67,8 +67,13 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
                    StyleOf(m_runs[end]).GetTextColor(m_runs[end].rect, m_hoverAreas) == color)
                 ++end;
         }
-        if (end - index == 1) {
+        if (end - index == 1 && !PlainCharacter(run)) {
             PaintRun(dc, run);
+        } else if (end - index == 1) {
+            // A character on its own (a space between right-to-left words, say) is drawn as it is alone.
+            text.assign(1, run.text == L'\t' ? L' ' : run.text);
+            advances.assign(1, run.rect.Width());
+            PaintCharacters(dc, run, run.rect.left, text, advances, ETO_IGNORELANGUAGE);
         } else {
             text.clear();
             advances.clear();

@@ -10,7 +10,7 @@ using namespace bubble_engine;
 namespace {
 
 // How many pieces cut by a line's end a block keeps, shaped as those lines show them: a few screens of a long word
-// at a few widths.
+// at a few widths. The bubbles' shared measures keep a bounded number of them too.
 constexpr std::size_t kMostCutPieces = 256;
 
 }  // namespace
@@ -162,9 +162,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         request.clear();
         for (std::size_t k = first; k < last; ++k) {
             if (cache) {
-                const auto found = cache->pieces.find(keyOf(k));
-                if (found != cache->pieces.end()) {
-                    shaped[k - first] = found->second;
+                if (const auto* found = cache->Find(keyOf(k))) {
+                    shaped[k - first] = *found;
                     continue;
                 }
             }
@@ -180,9 +179,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
             if (old)
                 dc->SelectObject(old);
             for (std::size_t i = 0; i < asked.size() && i < made.size(); ++i) {
-                // A piece cut by a line's end is kept by its block only: another width cuts it elsewhere.
-                if (cache && made[i] && !pieces[asked[i]].cut)
-                    KeepPiece(*cache, keyOf(asked[i]), made[i]);
+                if (cache && made[i])
+                    KeepPiece(*cache, keyOf(asked[i]), made[i], pieces[asked[i]].cut);
                 shaped[asked[i] - first] = std::move(made[i]);
             }
         }

@@ -188,6 +188,26 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     }
 }
 
+// Whether each unit of the text is a grapheme cluster of its own, as it is among letters of most scripts: no unit is
+// half a pair, a mark, a format character, a Hangul jamo, a prepended sign or a line end, whose clusters take more.
+bool UnitsStandAlone(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u == u'\r' || (u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
+            (u >= 0xD7B0 && u <= 0xD7FF) || u == 0x0D4E)
+            return false;
+        switch (c.category()) {
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+            case QChar::Other_Format:
+                return false;
+            default:
+                return true;
+        }
+    });
+}
+
 // Characters at the given advances from the cell at (left, top), each on its own in the order given: nothing is put in
 // another order or shaped with its neighbours, as for text whose order and forms the caller has settled. A character
 // drawn with one glyph alone is drawn from that glyph, kept by the font; any other cluster, and text with a line
@@ -197,8 +217,15 @@ void DrawApartText(HDC dc, QPainter& p, const QString& text, const INT* dx, int 
     const qreal baseline = top + QFontMetrics(font).ascent();
     const bool lines = font.underline() || font.strikeOut() || font.overline();
     const TextShaper& shaper = CurrentShaper(dc);
-    const std::vector<std::size_t> ends = platform::GraphemeEndsUtf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    std::vector<std::size_t> ends;
+    if (UnitsStandAlone(text)) {
+        ends.resize(std::size_t(text.size()));
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            ends[i] = i + 1;
+    } else {
+        ends = platform::GraphemeEndsUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                               static_cast<std::size_t>(text.size())));
+    }
     p.setPen(ToQColor(dc->state.textColor));
     QRawFont current;
     std::vector<quint32> indexes;
@@ -352,13 +379,21 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         // the order it is drawn in.
         bool visual =
             !(options & ETO_IGNORELANGUAGE) && ((options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING));
+        s.reserve(qsizetype(count));
+        advances.reserve(count);
         for (UINT i = 0; i < count; ++i) {
-            const QString one = QString::fromWCharArray(text + i, 1);
-            s += one;
-            advances.push_back(dx[i]);
-            if (one.size() == 2)
-                advances.push_back(0);
-            visual = visual || (!(options & ETO_IGNORELANGUAGE) && ReadsRightToLeft(char32_t(text[i])));
+            const auto c = static_cast<char32_t>(text[i]);
+            if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF)) {
+                s += QChar(static_cast<char16_t>(c));
+                advances.push_back(dx[i]);
+            } else {
+                const QString one = QString::fromWCharArray(text + i, 1);
+                s += one;
+                advances.push_back(dx[i]);
+                if (one.size() == 2)
+                    advances.push_back(0);
+            }
+            visual = visual || (!(options & ETO_IGNORELANGUAGE) && ReadsRightToLeft(c));
         }
         return TextOutAt(dc, x, y, options, rect, s, advances.data(), visual);
     }

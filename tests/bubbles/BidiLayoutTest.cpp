@@ -600,9 +600,9 @@ TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
     }
 }
 
-// What every bubble shares (the measures of characters and the shaped pieces of words) stays within its bound, lets
-// no piece cut by a line's end in, and is emptied with the other shared tables at log-out; a block keeps what its own
-// layout uses and paints the same after.
+// What every bubble shares (the measures of characters and the shaped pieces of words) stays within its bound, the
+// pieces cut by a line's end within one of their own, and is emptied with the other shared tables at log-out; a block
+// keeps what its own layout uses and paints the same after.
 TEST(BubbleBidi, TheSharedMeasuresAreBoundedAndEmptiedWithTheOtherSharedTables) {
     MemoryDc dc;
     CVorbelListCtrl::ReleaseSharedCaches();
@@ -625,18 +625,23 @@ TEST(BubbleBidi, TheSharedMeasuresAreBoundedAndEmptiedWithTheOtherSharedTables) 
     EXPECT_GT(most, 0u);
     EXPECT_LE(most, std::size_t(1024 * 1024));
 
-    // A word far longer than a line, laid out at many widths: its cut pieces stay with its block.
+    // A word far longer than a line, laid out at many widths: what its cut pieces add stays within a bound of their
+    // own.
+    CVorbelListCtrl::ReleaseSharedCaches();
     std::wstring word;
     for (int i = 0; i < 100; ++i)
         word += L"\u0645\u0631\u062D\u0628\u0627";
     auto block = LayOut(dc, word, 400);
-    const std::size_t shared = CVorbelParserMngr::SharedCacheBytes();
+    const long long shared = static_cast<long long>(CVorbelParserMngr::SharedCacheBytes());
+    long long cut = 0;
     for (int width = 60; width < 400; width += 7) {
         CRect rect(0, 0, width, 0);
         int selection = 0;
         block->Render(dc.Get(), &rect, &selection, 0, 1, kNoPoint, kNoPoint);
+        cut = std::max(cut, static_cast<long long>(CVorbelParserMngr::SharedCacheBytes()) - shared);
     }
-    EXPECT_EQ(CVorbelParserMngr::SharedCacheBytes(), shared);
+    EXPECT_GT(cut, 0);
+    EXPECT_LE(cut, 128 * 1024);
 
     const Painted before = Paint(dc, L"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD hello", 400);
     CVorbelListCtrl::ReleaseSharedCaches();
