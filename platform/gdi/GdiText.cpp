@@ -189,12 +189,13 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
 }
 
 // Whether each unit of the text is a grapheme cluster of its own, as it is among letters of most scripts: no unit is
-// half a pair, a mark, a format character, a Hangul jamo, a prepended sign or a line end, whose clusters take more.
+// half a pair, a mark, a format character, a Hangul jamo, a prepended sign, a line end, or one of the few letters
+// that join the cluster before them, whose clusters take more.
 bool UnitsStandAlone(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) {
         const char16_t u = c.unicode();
         if (c.isSurrogate() || u == u'\r' || (u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
-            (u >= 0xD7B0 && u <= 0xD7FF) || u == 0x0D4E)
+            (u >= 0xD7B0 && u <= 0xD7FF) || u == 0x0D4E || u == 0x0E33 || u == 0x0EB3 || u == 0xFF9E || u == 0xFF9F)
             return false;
         switch (c.category()) {
             case QChar::Mark_NonSpacing:

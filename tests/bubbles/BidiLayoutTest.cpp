@@ -551,14 +551,19 @@ TEST(BubbleBidi, ALayoutAtAnotherWidthIsTheOneMadeAfresh) {
 }
 
 // A layout that cannot measure its words never reads what was not measured. On a DC without a font of its own the
-// words are measured and drawn in the DC's default font, as every other character is; on a DC that is gone the block
-// keeps the layout it had.
+// words are measured and drawn in the DC's default font, as every other character is; on a DC that is gone (it has no
+// font at all) a block is laid out empty, or keeps the layout it had.
 TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
     const std::wstring texts[] = {
         L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
         L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD!",
         L"hello \u0645\u0631\u062D\u0628\u200D \u05E9\u05DC\u05D5\u05DD",
     };
+    // A DC that is gone: its handle no longer names a DC.
+    const HDC gone = ::CreateCompatibleDC(nullptr);
+    ::DeleteDC(gone);
+    CDC goneDc;
+    goneDc.Attach(gone);
     for (const std::wstring& text : texts) {
         SCOPED_TRACE(QString::fromStdWString(text).toStdString());
         CDC bare;
@@ -581,23 +586,28 @@ TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
         EXPECT_GT(Ink(platform::detail::BitmapOf(static_cast<HBITMAP>(bitmap.m_hObject))->image), 0);
         bare.SelectObject(oldBitmap);
 
-        // Measured on a DC that is gone, at another width: the runs stay where they were.
+        // Laid out first on a DC that is gone: empty.
+        CBubbleTextBlock empty;
+        empty.SetText(text);
+        CRect measured(0, 0, 400, 0);
+        empty.Render(&goneDc, &measured, &selection, 0, 1, kNoPoint, kNoPoint);
+        EXPECT_TRUE(empty.Bounds().IsRectEmpty());
+        for (const tagBubbleRun& run : empty.Runs())
+            EXPECT_TRUE(run.rect.IsRectEmpty());
+
+        // Laid out again on it, at another width: the runs stay where they were.
         MemoryDc dc;
         auto kept = LayOut(dc, text, 400);
         std::vector<CRect> before;
         for (const tagBubbleRun& run : kept->Runs())
             before.push_back(run.rect);
-        const HDC gone = ::CreateCompatibleDC(nullptr);
-        ::DeleteDC(gone);
-        CDC goneDc;
-        goneDc.Attach(gone);
         CRect narrow(0, 0, 40, 0);
         kept->Render(&goneDc, &narrow, &selection, 0, 1, kNoPoint, kNoPoint);
-        goneDc.Detach();
         ASSERT_EQ(kept->Runs().size(), before.size());
         for (std::size_t k = 0; k < before.size(); ++k)
             EXPECT_EQ(kept->Runs()[k].rect, before[k]) << k;
     }
+    goneDc.Detach();
 }
 
 // What every bubble shares (the measures of characters and the shaped pieces of words) stays within its bound, the
