@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -246,8 +247,7 @@ private:
     PieceText AppendPieceText(std::wstring& text, std::size_t from, std::size_t to, bool before, bool after) const;
     // The widths of runs [from, to) from the extents of their text shaped as one (without context): each run is as
     // wide as its characters' extents grow.
-    void WidthsFromExtents(const std::vector<int>& extents, std::size_t from, std::size_t to,
-                           std::int16_t* widths) const;
+    void WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to, std::int16_t* widths) const;
     // A line [start, end) that starts or ends inside a word: those pieces are shaped as the line shows them, without
     // the letters on the line before or after, and the line's runs placed again.
     void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);

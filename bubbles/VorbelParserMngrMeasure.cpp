@@ -17,12 +17,12 @@ using namespace bubble_engine;
 namespace {
 
 // What the shared measures may hold together, each kind.
-constexpr std::size_t kMostExtentBytes = 512 * 1024;
-constexpr std::size_t kMostPieceBytes = 512 * 1024;
-constexpr std::size_t kMostCutPieceBytes = 128 * 1024;
+constexpr std::size_t kMostExtentBytes = 256 * 1024;
+constexpr std::size_t kMostPieceBytes = 256 * 1024;
+constexpr std::size_t kMostCutPieceBytes = 64 * 1024;
 // What an entry of a table costs besides what it holds: its node, its bucket and the heap's own words.
 constexpr std::size_t kExtentEntryBytes = 48;
-constexpr std::size_t kPieceEntryBytes = 128;
+constexpr std::size_t kPieceEntryBytes = 112;
 
 // Every engine runs on the GUI thread.
 struct SharedMeasures {

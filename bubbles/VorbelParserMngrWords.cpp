@@ -59,7 +59,7 @@ void CVorbelParserMngr::MarkWords() {
     }
 }
 
-void CVorbelParserMngr::WidthsFromExtents(const std::vector<int>& extents, std::size_t from, std::size_t to,
+void CVorbelParserMngr::WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to,
                                           std::int16_t* widths) const {
     std::size_t at = 0;
     int previous = 0;

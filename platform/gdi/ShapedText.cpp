@@ -168,45 +168,53 @@ struct ShapedText::Shaper {
         return placed;
     }
 
-    std::shared_ptr<ShapedText> Made(std::size_t count) const {
-        std::shared_ptr<ShapedText> made(new ShapedText());
-        made->m_extents.assign(count, 0);
-        made->m_ascent = ascent;
-        made->m_height = height;
+    std::shared_ptr<ShapedText> Made() const {
+        auto made = std::make_shared<ShapedText>(ShapedText::Made{});
+        made->m_ascent = std::int16_t(ascent);
+        made->m_height = std::int16_t(height);
         return made;
     }
 
-    // Keeps glyphs placed from the text's left end and the baseline; glyphs of one font that follow one another make
-    // one run.
-    static void KeepGlyphs(ShapedText& shaped, const std::vector<std::pair<const Glyphs*, qsizetype>>& glyphs,
-                           QPointF origin) {
-        shaped.m_glyphCount = std::uint32_t(glyphs.size());
-        if (glyphs.empty())
+    // Keeps the extents and the glyphs, placed from the text's left end and the baseline, in one block; glyphs of one
+    // font that follow one another make one run.
+    static void Store(ShapedText& shaped, const std::vector<int>& extents,
+                      const std::vector<std::pair<const Glyphs*, qsizetype>>& glyphs, QPointF origin) {
+        std::size_t runs = 0;
+        for (std::size_t k = 0; k < glyphs.size(); ++k)
+            runs += k == 0 || glyphs[k].first != glyphs[k - 1].first;
+        const std::size_t bytes =
+            runs * sizeof(Run) + glyphs.size() * (sizeof(QPointF) + sizeof(quint32)) + extents.size() * sizeof(int);
+        shaped.Release();
+        if (bytes == 0)
             return;
-        shaped.m_glyphs.reset(new unsigned char[glyphs.size() * (sizeof(QPointF) + sizeof(quint32))]);
-        auto* positions = reinterpret_cast<QPointF*>(shaped.m_glyphs.get());
-        auto* indexes = reinterpret_cast<quint32*>(positions + glyphs.size());
-        const Glyphs* last = nullptr;
+        shaped.m_data = new unsigned char[bytes];
+        shaped.m_count = std::uint32_t(extents.size());
+        shaped.m_glyphCount = std::uint32_t(glyphs.size());
+        shaped.m_runCount = std::uint32_t(runs);
+        auto* run = reinterpret_cast<Run*>(shaped.m_data);
+        auto* positions = const_cast<QPointF*>(shaped.Positions());
+        auto* indexes = const_cast<std::uint32_t*>(shaped.Indexes());
         for (std::size_t k = 0; k < glyphs.size(); ++k) {
-            const auto& [run, at] = glyphs[k];
-            positions[k] = run->positions[at] - origin;
-            indexes[k] = run->indexes[at];
-            if (run != last) {
-                shaped.m_runs.push_back(Run{run->font, run->flags, std::uint32_t(k), 0});
-                last = run;
-            }
-            ++shaped.m_runs.back().count;
+            const auto& [from, at] = glyphs[k];
+            positions[k] = from->positions[at] - origin;
+            indexes[k] = from->indexes[at];
+            if (k == 0 || from != glyphs[k - 1].first)
+                new (k == 0 ? run : ++run) Run{from->font, from->flags, std::uint32_t(k), 0};
+            ++run->count;
         }
-        shaped.m_runs.shrink_to_fit();
+        std::copy(extents.begin(), extents.end(), const_cast<int*>(shaped.Extents().data()));
     }
 
     // The text read from its line the way that holds for any line: each cluster as wide as the cursor moves over
     // it, its glyphs those the line draws for its units.
     std::shared_ptr<ShapedText> ReadByCursor(const QTextLine& line, const QString& laidOut,
                                              const Placed& placed) const {
-        std::shared_ptr<ShapedText> shaped = Made(placed.ends.size());
-        if (!line.isValid() || placed.ends.empty())
+        std::shared_ptr<ShapedText> shaped = Made();
+        std::vector<int> extents(placed.ends.size(), 0);
+        if (!line.isValid() || placed.ends.empty()) {
+            Store(*shaped, extents, {}, QPointF());
             return shaped;
+        }
         const std::u16string_view own(reinterpret_cast<const char16_t*>(laidOut.utf16()) + placed.from,
                                       std::size_t(placed.to - placed.from));
         qreal edge = line.cursorToX(int(placed.from)), sum = 0;
@@ -214,7 +222,6 @@ struct ShapedText::Shaper {
         int extent = 0;
         std::size_t i = 0;
         const std::size_t count = placed.ends.size();
-        std::vector<int>& extents = shaped->m_extents;
         for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
             const qsizetype end = placed.from + qsizetype(clusterEnd);
             const qreal x = line.cursorToX(int(end));
@@ -234,7 +241,7 @@ struct ShapedText::Shaper {
         for (const Glyphs& run : runs)
             for (qsizetype g = 0; g < run.indexes.size(); ++g)
                 glyphs.emplace_back(&run, g);
-        KeepGlyphs(*shaped, glyphs, QPointF(std::min(start, edge), line.y() + line.ascent()));
+        Store(*shaped, extents, glyphs, QPointF(std::min(start, edge), line.y() + line.ascent()));
         return shaped;
     }
 
@@ -245,7 +252,8 @@ struct ShapedText::Shaper {
     std::shared_ptr<ShapedText> ReadByGlyphs(const QString& laidOut, const Placed& placed,
                                              const std::vector<Glyphs>& runs, const std::vector<Glyph>& glyphs,
                                              std::size_t first, qreal right, qreal baseline) const {
-        std::shared_ptr<ShapedText> shaped = Made(placed.ends.size());
+        std::shared_ptr<ShapedText> shaped = Made();
+        std::vector<int> extents(placed.ends.size(), 0);
         std::vector<std::pair<const Glyphs*, qsizetype>> own;
         own.reserve(placed.endOwnPoint - placed.ownPoint);
         qreal ownRight = right, sum = 0;
@@ -270,12 +278,12 @@ struct ShapedText::Shaper {
                 right = x;
             }
             if (isOwn) {
-                shaped->m_extents[point - placed.ownPoint] = Rounded(sum);
+                extents[point - placed.ownPoint] = Rounded(sum);
                 own.emplace_back(&run, qsizetype(glyph.index));
             }
         }
         shaped->m_width = int(std::ceil(sum));
-        KeepGlyphs(*shaped, own, QPointF(ownRight - sum, baseline));
+        Store(*shaped, extents, own, QPointF(ownRight - sum, baseline));
         return shaped;
     }
 
@@ -397,7 +405,7 @@ struct ShapedText::Shaper {
         for (std::size_t k = 0; k < texts.size(); ++k) {
             const ShapingText& t = texts[k];
             if (t.text.size() > std::size_t(INT32_MAX / 4)) {
-                out[k] = own.Made(0);
+                out[k] = own.Made();
                 continue;
             }
             const bool rightToLeftKind = t.rightToLeft && RunsRightToLeftAmongItsKind(t.text);
@@ -431,34 +439,60 @@ struct ShapedText::Shaper {
     }
 };
 
-ShapedText::ShapedText() = default;
-
 ShapedText::ShapedText(HDC dc, std::wstring_view text, std::size_t before, std::size_t after, bool rightToLeft) {
     const std::vector<std::shared_ptr<ShapedText>> shaped =
         Shaper::All(dc, {ShapingText{text, before, after, rightToLeft}});
-    before = std::min(before, text.size());
-    m_extents.assign(text.size() - before - std::min(after, text.size() - before), 0);
-    if (shaped.empty() || !shaped.front())
+    if (shaped.empty() || !shaped.front()) {
+        before = std::min(before, text.size());
+        const std::vector<int> zero(text.size() - before - std::min(after, text.size() - before), 0);
+        Shaper::Store(*this, zero, {}, QPointF());
         return;
+    }
     // What the shaping made becomes this one's.
     ShapedText& made = *shaped.front();
-    m_extents = std::move(made.m_extents);
-    m_runs = std::move(made.m_runs);
-    m_glyphs = std::move(made.m_glyphs);
+    std::swap(m_data, made.m_data);
+    m_count = made.m_count;
     m_glyphCount = made.m_glyphCount;
+    m_runCount = made.m_runCount;
     m_ascent = made.m_ascent;
     m_height = made.m_height;
     m_width = made.m_width;
+    made.m_runCount = 0;
 }
 
-ShapedText::~ShapedText() = default;
+ShapedText::~ShapedText() {
+    Release();
+}
+
+void ShapedText::Release() {
+    for (std::uint32_t r = 0; r < m_runCount; ++r)
+        const_cast<Run*>(Runs())[r].~Run();
+    delete[] m_data;
+    m_data = nullptr;
+    m_count = m_glyphCount = m_runCount = 0;
+}
+
+const ShapedText::Run* ShapedText::Runs() const {
+    return reinterpret_cast<const Run*>(m_data);
+}
+
+const QPointF* ShapedText::Positions() const {
+    return reinterpret_cast<const QPointF*>(m_data + m_runCount * sizeof(Run));
+}
+
+const std::uint32_t* ShapedText::Indexes() const {
+    return reinterpret_cast<const std::uint32_t*>(Positions() + m_glyphCount);
+}
+
+std::span<const int> ShapedText::Extents() const {
+    return {reinterpret_cast<const int*>(Indexes() + m_glyphCount), m_count};
+}
 
 std::size_t ShapedText::Bytes() const {
-    // Each block on the heap costs about two words more than it holds.
+    // The record shares a block with its owner's count; the block of what it holds costs about two words more.
     constexpr std::size_t kBlock = 16;
-    return sizeof(ShapedText) + kBlock * 2 + m_extents.capacity() * sizeof(int) +
-           (m_runs.empty() ? 0 : kBlock + m_runs.capacity() * sizeof(Run)) +
-           (m_glyphCount == 0 ? 0 : kBlock + m_glyphCount * (sizeof(QPointF) + sizeof(quint32)));
+    return sizeof(ShapedText) + kBlock * 2 + m_runCount * sizeof(Run) +
+           m_glyphCount * (sizeof(QPointF) + sizeof(quint32)) + m_count * sizeof(int);
 }
 
 std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts) {
@@ -474,10 +508,10 @@ BOOL ShapedText::Draw(HDC dc, int x, int y) const {
         return FALSE;
     if (m_glyphCount > 0) {
         p->setPen(detail::ToQColor(dc->state.textColor));
-        const auto* positions = reinterpret_cast<const QPointF*>(m_glyphs.get());
-        const auto* indexes = reinterpret_cast<const quint32*>(positions + m_glyphCount);
+        const QPointF* positions = Positions();
+        const std::uint32_t* indexes = Indexes();
         QGlyphRun glyphs;
-        for (const Run& run : m_runs) {
+        for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
             glyphs.setRawFont(run.font);
             glyphs.setFlags(run.flags);
             glyphs.setRawData(indexes + run.first, positions + run.first, int(run.count));

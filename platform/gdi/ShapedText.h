@@ -9,10 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+
+class QPointF;
 
 namespace platform {
 
@@ -26,9 +29,12 @@ struct ShapingText {
 };
 
 class ShapedText {
+    struct Made {};
+
 public:
     // The text shaped in the DC's font.
     ShapedText(HDC dc, std::wstring_view text, std::size_t before, std::size_t after, bool rightToLeft);
+    explicit ShapedText(Made) {}
     ~ShapedText();
     ShapedText(const ShapedText&) = delete;
     ShapedText& operator=(const ShapedText&) = delete;
@@ -36,7 +42,7 @@ public:
     // For each wide character of the text (without its context), the width the text up to and including it takes,
     // rounded to whole pixels; at the last character of a grapheme cluster it is where the cluster ends. A ligature
     // over several clusters gives each a part of its width in proportion to their characters.
-    const std::vector<int>& Extents() const { return m_extents; }
+    std::span<const int> Extents() const;
     // Draws the text in the DC's text colour, the left end of the text at x and the top of its cell at y.
     BOOL Draw(HDC dc, int x, int y) const;
     // What it holds, in bytes, for caches bounded by what they hold.
@@ -46,14 +52,17 @@ private:
     friend std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts);
     struct Run;
     struct Shaper;
-    ShapedText();
+    const Run* Runs() const;
+    const QPointF* Positions() const;
+    const std::uint32_t* Indexes() const;
+    void Release();
 
-    std::vector<int> m_extents;
-    std::vector<Run> m_runs;
-    // The glyphs' places, from the text's left end and the baseline, then their indexes in their runs' fonts.
-    std::unique_ptr<unsigned char[]> m_glyphs;
-    std::uint32_t m_glyphCount = 0;
-    int m_ascent = 0, m_height = 0, m_width = 0;
+    // One block: the runs of glyphs of one font, the glyphs' places (from the text's left end and the baseline), their
+    // indexes in their runs' fonts, then the extents. What a history keeps of each word is this block and this record.
+    unsigned char* m_data = nullptr;
+    std::uint32_t m_count = 0, m_glyphCount = 0, m_runCount = 0;
+    std::int16_t m_ascent = 0, m_height = 0;
+    int m_width = 0;
 };
 
 // Each text shaped as ShapedText shapes it alone, in the DC's font; null where it cannot be shaped (a DC that is gone).

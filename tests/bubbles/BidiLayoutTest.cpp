@@ -633,7 +633,7 @@ TEST(BubbleBidi, TheSharedMeasuresAreBoundedAndEmptiedWithTheOtherSharedTables) 
         most = std::max(most, CVorbelParserMngr::SharedCacheBytes());
     }
     EXPECT_GT(most, 0u);
-    EXPECT_LE(most, std::size_t(1024 * 1024));
+    EXPECT_LE(most, std::size_t(512 * 1024));
 
     // A word far longer than a line, laid out at many widths: what its cut pieces add stays within a bound of their
     // own.
@@ -651,7 +651,7 @@ TEST(BubbleBidi, TheSharedMeasuresAreBoundedAndEmptiedWithTheOtherSharedTables) 
         cut = std::max(cut, static_cast<long long>(CVorbelParserMngr::SharedCacheBytes()) - shared);
     }
     EXPECT_GT(cut, 0);
-    EXPECT_LE(cut, 128 * 1024);
+    EXPECT_LE(cut, 64 * 1024);
 
     const Painted before = Paint(dc, L"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD hello", 400);
     CVorbelListCtrl::ReleaseSharedCaches();

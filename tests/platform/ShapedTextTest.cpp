@@ -85,7 +85,8 @@ TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
         alone.insert(alone.end(), shaped.Extents().begin(), shaped.Extents().end());
         if (t.plain) {
             SCOPED_TRACE(t.name);
-            EXPECT_EQ(shaped.Extents(), ToolkitExtents(platform::detail::CurrentFont(canvas.dc), t));
+            EXPECT_EQ(std::vector<int>(shaped.Extents().begin(), shaped.Extents().end()),
+                      ToolkitExtents(platform::detail::CurrentFont(canvas.dc), t));
         }
     }
     std::vector<int> together;
@@ -97,7 +98,7 @@ TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
 
     // A line separator takes no width and ends nothing: the letters after it are measured.
     const platform::ShapedText separated(canvas.dc, kTexts[9].text, 0, 0, true);
-    const std::vector<int>& extents = separated.Extents();
+    const std::span<const int> extents = separated.Extents();
     EXPECT_EQ(extents[2], extents[1]);
     EXPECT_GT(extents.back(), extents[2]);
 }
