@@ -6,8 +6,13 @@
 // with a long name and of a large picture, the first against a plain QTextLayout of the same text; and the memory
 // 1,000 full-length messages keep, per character and against their UTF-16 text. One step of a drag that resizes the
 // window is timed as a ratio too: at the end of the history, at its first bubble and in its middle. The same message
-// written in Latin, Arabic, Persian and Urdu is parsed and laid out, a list of it resized and its screen painted, each
-// script against the Latin one; and a 1,200-letter word without a space, Arabic against Latin.
+// written in Latin, Arabic, Persian, Urdu and Hebrew is parsed and laid out, a list of it resized and its screen
+// painted, each script against the Latin one; a history of 3,000 distinct messages of each script is paged through,
+// every page painted for the first time, and what such a list keeps per message is counted; and a 1,200-letter word
+// without a space and messages of words never laid out before, each script against Latin.
+//
+// VORBEL_BENCH_ITERATIONS=N runs every benchmark for exactly N iterations: two runs with different N under an
+// instruction counter give the cost of one iteration as their difference, without what setting up costs.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -23,6 +28,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <sstream>
 #include <map>
 #include <new>
 #include <string>
@@ -103,8 +109,30 @@ const wchar_t* const kScriptMessages[] = {
     L"\u06A9\u0627\u063A\u0630\u0627\u062A \u0645\u0634\u062A\u0631\u06A9\u06C1 \u0641\u0648\u0644\u0688\u0631 "
     L"\u0645\u06CC\u06BA \u0631\u06A9\u06BE \u062F\u06CC\u06D2 \u06C1\u06CC\u06BA\u060C "
     L"\u067E\u06C1\u0644\u06D2 \u0627\u0646\u06C1\u06CC\u06BA \u067E\u0691\u06BE \u0644\u06CC\u06BA :)",
+    L"\u05E9\u05DC\u05D5\u05DD! \u05D4\u05E4\u05D2\u05D9\u05E9\u05D4 \u05E9\u05DC \u05D4\u05D9\u05D5\u05DD "
+    L"\u05DE\u05EA\u05D7\u05D9\u05DC\u05D4 \u05D1\u05E9\u05DC\u05D5\u05E9. \u05E9\u05DE\u05EA\u05D9 "
+    L"\u05D0\u05EA \u05D4\u05DE\u05E1\u05DE\u05DB\u05D9\u05DD \u05D1\u05EA\u05D9\u05E7\u05D9\u05D9\u05D4 "
+    L"\u05D4\u05DE\u05E9\u05D5\u05EA\u05E4\u05EA, \u05D1\u05D1\u05E7\u05E9\u05D4 "
+    L"\u05E7\u05E8\u05D0\u05D5 \u05D0\u05D5\u05EA\u05DD \u05E7\u05D5\u05D3\u05DD :)",
 };
-const char* const kScriptNames[] = {"Latin", "Arabic", "Persian", "Urdu"};
+const char* const kScriptNames[] = {"Latin", "Arabic", "Persian", "Urdu", "Hebrew"};
+constexpr int kScripts = 5;
+
+// A message of the script different from every other of the run: words of its message in an order of the number's
+// own, then the number. A chat's words come back, its messages do not.
+std::wstring DistinctMessage(int script, int number) {
+    std::vector<std::wstring> words;
+    std::wistringstream in(kScriptMessages[script]);
+    for (std::wstring word; in >> word;)
+        words.push_back(word);
+    unsigned seed = 2654435761u * static_cast<unsigned>(number + 1);
+    std::wstring text;
+    for (int n = 0; n < 12; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % words.size()] + L" ";
+    }
+    return text + std::to_wstring(number);
+}
 
 struct Fixture {
     // bubbles of the typical message, or with script >= 0 of that script's message
@@ -122,6 +150,11 @@ struct Fixture {
     }
     int Add(int i) {
         return Add(i, (script >= 0 ? std::wstring(kScriptMessages[script]) : kMessage) + std::to_wstring(i));
+    }
+    // Adds the distinct messages [from, to) of the script.
+    void AddDistinct(int from, int to) {
+        for (int i = from; i < to; ++i)
+            Add(i, DistinctMessage(script, i));
     }
     int Add(int i, const std::wstring& text) {
         const int zero = 0, color = 0, background = -1, weight = 400, kind = 2, two = 2, markup = 1, size = 12;
@@ -533,14 +566,71 @@ void PaintScreenScript(benchmark::State& state) {
     }
 }
 
+// A history of 3,000 distinct messages of a script opened at its first bubble and paged down, each page painted: no
+// message on a page was shown before, and only the last few pages' messages keep their layouts.
+void PageThroughHistoryScript(benchmark::State& state) {
+    state.SetLabel(kScriptNames[state.range(0)]);
+    Fixture f(0, static_cast<int>(state.range(0)));
+    f.AddDistinct(0, 3000);
+    f.list.SetAutoScroll(0);
+    f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    f.list.UpdateWindow();
+    for (auto _ : state) {
+        const unsigned before = f.list.m_scrollPos;
+        f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        // At the end the history is opened again at its first bubble: its layouts have long gone.
+        if (f.list.m_scrollPos == before)
+            f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        f.list.UpdateWindow();
+    }
+}
+
+// What a list of 3,000 distinct messages of a script keeps per message once every page of it was painted, with what
+// the process keeps for all lists; and what stays after the list is gone and the shared caches are emptied, as at
+// log-out.
+double g_bytesPerScriptMessage[kScripts] = {-1, -1, -1, -1, -1};
+void MemoryPerMessageScript(benchmark::State& state) {
+    const int script = static_cast<int>(state.range(0));
+    state.SetLabel(kScriptNames[script]);
+    constexpr int kMessages = 3000;
+    double perMessage = 0, left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CVorbelListCtrl::ReleaseSharedCaches();
+        const long long before = g_liveBytes.load();
+        state.ResumeTiming();
+        auto f = std::make_unique<Fixture>(0, script);
+        f->AddDistinct(0, kMessages);
+        f->list.SetAutoScroll(0);
+        f->list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        for (unsigned last = ~0u; f->list.m_scrollPos != last;) {
+            last = f->list.m_scrollPos;
+            f->list.UpdateWindow();
+            f->list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        }
+        state.PauseTiming();
+        perMessage = static_cast<double>(g_liveBytes.load() - before) / kMessages;
+        f.reset();
+        CVorbelListCtrl::ReleaseSharedCaches();
+        left = static_cast<double>(g_liveBytes.load() - before);
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_message"] = perMessage;
+    state.counters["bytes_left_after_release"] = left;
+    g_bytesPerScriptMessage[script] = perMessage;
+}
+
 // Messages of the same length in words never laid out before: what a script's words cost the first time they are
 // shaped. Each is made of letters of the script at random, and no message comes twice in a run.
 void ParseAndLayoutNewWords(benchmark::State& state) {
     state.SetLabel(kScriptNames[state.range(0)]);
-    const std::wstring letters = state.range(0) ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
-                                                  L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
-                                                  L"\u0647\u0648\u064A"
-                                                : L"abcdefghijklmnopqrstuvw";
+    const std::wstring letters = state.range(0) == 1 ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
+                                                       L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
+                                                       L"\u0647\u0648\u064A"
+                                 : state.range(0) == 4 ? L"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"
+                                                         L"\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4\u05E6\u05E7\u05E8"
+                                                         L"\u05E9\u05EA\u05DD"
+                                                       : L"abcdefghijklmnopqrstuvw";
     std::vector<std::wstring> messages(20000);
     unsigned seed = 12345;
     const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -574,29 +664,37 @@ void ParseAndLayoutLongWord(benchmark::State& state) {
     LayOutBlock(text, state);
 }
 
-BENCHMARK(AddBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DeleteBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MovePointer)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ResizeWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ResizeWindowAtTop)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ResizeWindowScrolledUp)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PaintScreenPreparedBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond);
-BENCHMARK(QTextLayoutBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseAndLayoutLongMessage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseManyOpensBeforeLongPath)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RepaintLongFileLabel)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LayOutLargePicture)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RepaintLargePicture)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseAndLayoutScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ResizeWindowScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PaintScreenScript)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseAndLayoutNewWords)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+// Every benchmark runs VORBEL_BENCH_ITERATIONS iterations when it is set.
+void FixedIterations(benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("VORBEL_BENCH_ITERATIONS"))
+        b->Iterations(std::max(1L, std::atol(n)));
+}
+
+BENCHMARK(AddBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(DeleteBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(SetBubbleText)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ClickBubble)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(MovePointer)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ResizeWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ResizeWindowAtTop)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ResizeWindowScrolledUp)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(PaintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(PaintScreenQTextLayoutBaseline)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(PaintScreenPreparedBaseline)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayout)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(QTextLayoutBaseline)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutLongMessage)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseManyOpensBeforeLongPath)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(RepaintLongFileLabel)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(LayOutLargePicture)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(RepaintLargePicture)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ResizeWindowScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(PaintScreenScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutNewWords)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(PageThroughHistoryScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(MemoryPerMessageScript)->DenseRange(0, kScripts - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryOfLongMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public TimeKeepingReporter {
@@ -608,13 +706,19 @@ public:
             auto a = m_times.find(name + "/" + std::to_string(script)), b = m_times.find(name + "/0");
             return a == m_times.end() || b == m_times.end() || b->second <= 0 ? -1.0 : a->second / b->second;
         };
-        for (int script = 1; script < 4; ++script) {
-            for (const char* name : {"ParseAndLayoutScript", "ResizeWindowScript", "PaintScreenScript"})
+        for (int script = 1; script < kScripts; ++script) {
+            for (const char* name :
+                 {"ParseAndLayoutScript", "ResizeWindowScript", "PaintScreenScript", "PageThroughHistoryScript"})
                 out += std::string("  ") + name + " " + kScriptNames[script] + ": ratio " +
                        std::to_string(ratio(name, script)) + "\n";
+            if (g_bytesPerScriptMessage[0] > 0 && g_bytesPerScriptMessage[script] > 0)
+                out += std::string("  MemoryPerMessageScript ") + kScriptNames[script] + ": ratio " +
+                       std::to_string(g_bytesPerScriptMessage[script] / g_bytesPerScriptMessage[0]) + "\n";
         }
         out += "  ParseAndLayoutLongWord Arabic: ratio " + std::to_string(ratio("ParseAndLayoutLongWord", 1)) + "\n";
-        out += "  ParseAndLayoutNewWords Arabic: ratio " + std::to_string(ratio("ParseAndLayoutNewWords", 1)) + "\n";
+        for (const int script : {1, 4})
+            out += std::string("  ParseAndLayoutNewWords ") + kScriptNames[script] + ": ratio " +
+                   std::to_string(ratio("ParseAndLayoutNewWords", script)) + "\n";
         return out;
     }
 
@@ -643,8 +747,7 @@ public:
                           << ratio("PaintScreen/10000", "PaintScreenPreparedBaseline") << "\n"
                           << "One message parsed and laid out against a QTextLayout of it: ratio "
                           << ratio("ParseAndLayout", "QTextLayoutBaseline") << "\n"
-                          << ScriptRatios()
-                          << "1,000 messages of 1,200 characters keep " << g_bytesPerCharacter
+                          << ScriptRatios() << "1,000 messages of 1,200 characters keep " << g_bytesPerCharacter
                           << " bytes per character, " << g_bytesPerCharacter / 2.0 << " times their UTF-16 text\n";
     }
 };

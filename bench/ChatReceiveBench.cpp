@@ -66,10 +66,20 @@ public:
         GetRoomRegistry().RemoveRoom(kRoom);
         Pump();
     }
-    void Receive(int count) {
+    // Messages of the typical text, or with letters, distinct ones of words of those letters made at random.
+    void Receive(int count, const std::wstring& letters = std::wstring()) {
         for (int i = 0; i < count; ++i) {
             m_header.stamp = std::to_wstring(++m_sent);
-            tagTextMessage text{&m_header, kMessage + std::to_wstring(m_sent)};
+            std::wstring body = kMessage;
+            if (!letters.empty()) {
+                body.clear();
+                while (body.size() < 60) {
+                    for (unsigned n = 3 + Next() % 6; n > 0; --n)
+                        body += letters[Next() % letters.size()];
+                    body += L' ';
+                }
+            }
+            tagTextMessage text{&m_header, body + std::to_wstring(m_sent)};
             ::SendMessageW(m_hwnd, UWM_ROOM_TEXT_RECEIVED, reinterpret_cast<WPARAM>(&text),
                            reinterpret_cast<LPARAM>(&m_header));
         }
@@ -78,10 +88,24 @@ public:
     CChatDlg* Chat() const { return m_chat; }
 
 private:
+    unsigned Next() { return (m_seed = m_seed * 1103515245u + 12345u) >> 16; }
+
     CChatDlg* m_chat = nullptr;
     HWND m_hwnd = nullptr;
     tagMessageHeader m_header;
     int m_sent = 0;
+    unsigned m_seed = 12345;
+};
+
+// The letters of the messages of words never seen before: none (the typical message), Latin, or the letters of four
+// right-to-left scripts.
+const std::wstring kNewWordLetters[] = {
+    L"",
+    L"abcdefghijklmnopqrstuvwxyz",
+    L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633\u0634\u0639\u0641\u0642\u0643\u0644\u0645\u0646"
+    L"\u0647\u0648\u064A\u067E\u0686\u06A9\u06AF\u06CC\u0679\u0688\u0691\u06BA\u06C1\u06D2\u05D0\u05D1\u05D2"
+    L"\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4\u05E6\u05E7\u05E8"
+    L"\u05E9\u05EA",
 };
 
 // Ten messages arriving at a window that already holds `range(0)` of them.
@@ -162,38 +186,47 @@ double g_bytesPerMessage = -1;
 double g_residentBeforeMiB = -1, g_residentOpenMiB = -1, g_residentClosedMiB = -1;
 
 // 10,000 short messages received by one shown window: the heap they keep per message, and the resident size with
-// the window open and after it closed (what the program handed back to the system by itself).
+// the window open and after it closed (what the program handed back to the system by itself). The typical message,
+// or distinct messages of words never seen before, in Latin or in right-to-left scripts.
 void MemoryOfShortMessages(benchmark::State& state) {
+    const std::wstring& letters = kNewWordLetters[state.range(0)];
     constexpr int kMessages = 10000;
+    double perMessage = 0, residentBefore = 0, residentOpen = 0, residentClosed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Pump();
-        g_residentBeforeMiB = ResidentBytes() / 1048576.0;
+        residentBefore = ResidentBytes() / 1048576.0;
         {
             Room room(true);
-            room.Receive(100);
+            room.Receive(100, letters);
             Pump();
             const long long before = HeapInUse();
             state.ResumeTiming();
-            room.Receive(kMessages);
+            room.Receive(kMessages, letters);
             Pump();
             state.PauseTiming();
-            g_bytesPerMessage = static_cast<double>(HeapInUse() - before) / kMessages;
-            g_residentOpenMiB = ResidentBytes() / 1048576.0;
+            perMessage = static_cast<double>(HeapInUse() - before) / kMessages;
+            residentOpen = ResidentBytes() / 1048576.0;
         }
         Pump();
-        g_residentClosedMiB = ResidentBytes() / 1048576.0;
+        residentClosed = ResidentBytes() / 1048576.0;
         state.ResumeTiming();
     }
-    state.counters["bytes_per_message"] = g_bytesPerMessage;
-    state.counters["rss_before_MiB"] = g_residentBeforeMiB;
-    state.counters["rss_open_MiB"] = g_residentOpenMiB;
-    state.counters["rss_closed_MiB"] = g_residentClosedMiB;
+    state.counters["bytes_per_message"] = perMessage;
+    state.counters["rss_before_MiB"] = residentBefore;
+    state.counters["rss_open_MiB"] = residentOpen;
+    state.counters["rss_closed_MiB"] = residentClosed;
+    if (state.range(0) == 0) {
+        g_bytesPerMessage = perMessage;
+        g_residentBeforeMiB = residentBefore;
+        g_residentOpenMiB = residentOpen;
+        g_residentClosedMiB = residentClosed;
+    }
 }
 
 BENCHMARK(ReceiveTen)->Arg(0)->Arg(100)->Arg(990)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowWindow)->Arg(0)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemoryOfShortMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryOfShortMessages)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgressEvent)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public TimeKeepingReporter {

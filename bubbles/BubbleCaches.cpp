@@ -1,5 +1,6 @@
 // The tables every bubble list of the process shares: emoticon codes, emoticon placements per list and bubble,
-// fonts, button pictures and user pictures with names.
+// fonts, button pictures and user pictures with names (and, emptied with them, the measures the bubbles' engines
+// share).
 #include <algorithm>
 #include <unordered_map>
 
@@ -138,6 +139,8 @@ void CVorbelListCtrl::ReleaseSharedCaches() {
         ::DeleteObject(entry->font);
     FontTable().clear();
     ImageTable().clear();
+    // The measures of characters and the shaped words every bubble shares.
+    CVorbelParserMngr::ReleaseSharedCaches();
 }
 
 HFONT CVorbelListCtrl::LookupFont(const std::wstring& face, int size, int weight, int italic, int underline,

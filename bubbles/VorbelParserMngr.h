@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,9 @@
 #include "platform/windows/Afx.h"
 
 class CVorbelListCtrl;
+namespace bubble_engine {
+struct SharedPieces;
+}
 
 // One clickable rectangle and the command a click on it sends.
 struct tagBubbleHitArea {
@@ -112,6 +116,11 @@ public:
     int PaintRuns(CDC* dc, const CRect& rect);
     int HitTestHover(int x, int y);
     int HitTestCommand(std::wstring* command, int x, int y);
+    // Empties what every engine shares (the measures of characters and the shaped pieces of words), as at log-out;
+    // an engine keeps what its own layout uses.
+    static void ReleaseSharedCaches();
+    // What the shared measures hold now, in bytes (for the tests and benchmarks).
+    static std::size_t SharedCacheBytes();
     // The per-kind searches; 1 = an area contains the point (command set, maybe empty), 0 = none does.
     int HitTestLinks(std::wstring* command, int x, int y) const;
     int HitTestUrls(std::wstring* command, int x, int y) const;
@@ -200,20 +209,36 @@ private:
     // A picture, button, bar, label, rule or emoticon: one object character to the bidirectional algorithm.
     bool ShownAsObject(const tagBubbleRun& run) const;
     // Whether the run is text shaped a word at a time: a letter (or mark, or neutral) that stands at a right-to-left
-    // level or joins its neighbours, in a run of the block's own alignment.
+    // level or joins its neighbours, in a run of the block's own alignment. A right-to-left letter that takes one form
+    // wherever it stands is measured and drawn on its own, as a left-to-right letter is.
     bool InWord(const tagBubbleRun& run) const;
+    // A right-to-left letter measured on its own (kApart) that may be drawn together with its neighbours of the same
+    // look.
+    bool LetterApart(std::size_t index) const;
     // Marks each run's place in the words of one look and one level (m_words), once per parse.
     void MarkWords();
-    // The width of every run of a word as shaped in its piece, among its neighbours, once for the look of a layout.
-    void MeasureWords(CDC* dc);
-    // Runs [from, to) measured as one piece, with the run before and the run after as context when asked; their
-    // widths go to widths.
+    // The width of every run of a word as shaped in its piece, among its neighbours, once for the look of a layout;
+    // false when they could not all be measured (then none is kept).
+    bool MeasureWords(CDC* dc);
+    // Runs [from, to) shaped as one piece, with the run before and the run after as context when asked; their widths
+    // go to widths and the shaping to kept, in the order of the pieces. False when one could not be shaped.
     struct PieceToMeasure {
         std::size_t from, to;
         bool before, after;
         std::int16_t* widths;
+        bool cut = false;  // cut by a line's end
     };
-    void MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
+    struct KeptPiece {
+        std::uint64_t key;
+        std::shared_ptr<const platform::ShapedText> shaped;
+    };
+    bool MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces, std::vector<KeptPiece>& kept);
+    static std::uint64_t PieceKey(std::size_t from, std::size_t to, bool before, bool after) {
+        return (static_cast<std::uint64_t>(from) << 20) | (static_cast<std::uint64_t>(to) << 2) | (before ? 2u : 0u) |
+               (after ? 1u : 0u);
+    }
+    // The shaping a piece was measured in (by its key), or null.
+    const platform::ShapedText* KeptShaping(std::uint64_t key) const;
     // A piece's text appended to text: the run before it when before, its runs, the run after it when after.
     struct PieceText {
         std::size_t at, length;     // where it stands in text, with its context
@@ -222,15 +247,13 @@ private:
     PieceText AppendPieceText(std::wstring& text, std::size_t from, std::size_t to, bool before, bool after) const;
     // The widths of runs [from, to) from the extents of their text shaped as one (without context): each run is as
     // wide as its characters' extents grow.
-    void WidthsFromExtents(const std::vector<int>& extents, std::size_t from, std::size_t to,
-                           std::int16_t* widths) const;
-    // Runs [from, to) shaped as one piece, with the run before and the run after as context when asked; made once
-    // and kept with the block.
-    const platform::ShapedText* ShapedPiece(CDC* dc, std::size_t from, std::size_t to, bool before, bool after);
+    void WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to, std::int16_t* widths) const;
     // A line [start, end) that starts or ends inside a word: those pieces are shaped as the line shows them, without
     // the letters on the line before or after, and the line's runs placed again.
     void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);
     void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
+    // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
+    void KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
     void OrderLine(BidiLines& lines, std::size_t start, std::size_t end, int top, int height);
     // Marks the runs a drag from a to b covers; rect is where the run stands in the text's own order.
@@ -243,19 +266,30 @@ private:
     // Appends a run of the given text in the given style (shared with the last runs of the same look).
     void AddRun(const tagBubbleStyle& style, std::wstring_view text);
     CSize MeasureText(CDC* dc, std::wstring_view text, const tagBubbleStyle& run);
+    // One character in the font, from the extents every engine shares (measured and kept there when missing).
+    CSize MeasureCharacter(CDC* dc, wchar_t c, CFont* font, std::unordered_map<wchar_t, CSize>& extents);
+    // The size of a text run of one character in its layout: a word's run takes the width it has in its word.
+    struct RunMeasure {
+        std::uint16_t style = 0xFFFF;
+        CFont* font = nullptr;
+        std::unordered_map<wchar_t, CSize>* extents = nullptr;
+        LONG height = -1;
+    };
+    CSize MeasureInLayout(CDC* dc, std::size_t index, RunMeasure& last);
     CSize MeasureLabel(CDC* dc, tagBubbleStyle& run);
     CSize MeasureImage(tagBubbleStyle& run);
     CSize MeasureButton(CDC* dc, tagBubbleStyle& run);
     // The font of a text run, made once per layout for each combination of weight and flags; measuring and
     // painting use the same one.
-    CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<std::wstring, CSize>** extents = nullptr,
-                   std::unordered_map<std::wstring, std::vector<int>>** shaped = nullptr);
+    CFont* RunFont(CDC* dc, const tagBubbleStyle& run, std::unordered_map<wchar_t, CSize>** extents = nullptr,
+                   bubble_engine::SharedPieces** shaped = nullptr);
     void PaintRun(CDC* dc, const tagBubbleRun& run);
     // A run of one plain character that may be drawn together with its neighbours of the same look.
     bool PlainCharacter(const tagBubbleRun& run) const;
-    // Characters of the first run's look, each advanced by its cell's width.
-    void PaintCharacters(CDC* dc, const tagBubbleRun& first, const std::wstring& text,
-                         const std::vector<INT>& advances);
+    // Characters of the first run's look from the cell at left, each advanced by its cell's width; with
+    // ETO_IGNORELANGUAGE in options, drawn in the order given, none shaped with another.
+    void PaintCharacters(CDC* dc, const tagBubbleRun& first, int left, const std::wstring& text,
+                         const std::vector<INT>& advances, UINT options);
     static int FindArea(const std::map<int, CBubbleHitAreas>& areas, int x, int y, const CBubbleHitAreas** vector,
                         const tagBubbleHitArea** area);
 
@@ -297,8 +331,8 @@ private:
     int m_itemNumber = 0;
     struct FontEntry {
         std::unique_ptr<CFont> font;
-        std::unordered_map<std::wstring, CSize>* extents = nullptr;
-        std::unordered_map<std::wstring, std::vector<int>>* shaped = nullptr;
+        std::unordered_map<wchar_t, CSize>* extents = nullptr;
+        bubble_engine::SharedPieces* shaped = nullptr;
     };
     std::map<int, FontEntry> m_fonts;
     // The font of the DC the current layout or paint started with; every run's font is made from it.
@@ -309,14 +343,19 @@ private:
     bool m_bidi = false;
     // Where the text is right to left or joins, runs of one look and one level between white space form words, each
     // shaped as one, in pieces of at most kWordPiece runs with their neighbours as context. Per run, when m_bidi:
-    enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece };
+    // kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
+    enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };
+    bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
     std::vector<std::uint8_t> m_words;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
     bool m_wordsMeasured = false;
     LOGFONTW m_wordFont{};  // the DC font they were measured with
     int m_wordFontHeight = 0;
-    // Pieces shaped as a line shows them or as painted, by their runs and context; bounded, dropped with the text.
-    std::unordered_map<std::uint64_t, std::unique_ptr<platform::ShapedText>> m_pieces;
+    // The shaping of each piece of the words, by key in order, as measured for this look (shared with other blocks
+    // that hold the same piece); and of the pieces cut by a line's end as those lines show them, a bounded number.
+    // Measuring and painting read the same ones, and they go with the text or another look.
+    std::vector<KeptPiece> m_pieces;
+    std::vector<KeptPiece> m_cutPieces;
     // Set while the last layout may be moved for a paint; the DC font it was made with.
     bool m_layoutKept = false;
     LOGFONTW m_keptFont{};

@@ -1,5 +1,6 @@
 #include "mainwnd/VorbelMainView.h"
 
+#include "bubbles/VorbelListCtrl.h"
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
@@ -522,6 +523,8 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     GetRoomRegistry().StopLoading();
     GetRoomRegistry().CloseAllChatWindows();
     CloseOpenDialogs();
+    // With the rooms' bubble lists gone, what the bubbles shared (measures, shaped words, pictures) goes too.
+    CVorbelListCtrl::ReleaseSharedCaches();
     Dialogs().CloseBuddyFind();
     HideChatListTip();
     SaveOpenStates();

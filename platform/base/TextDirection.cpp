@@ -56,6 +56,44 @@ bool MovesDirection(char32_t c) {
     }
 }
 
+// Whether the text holds no character that runs left to right, no number and no directional control, and each of its
+// paragraphs a right-to-left letter: then the algorithm puts every character at the right-to-left level.
+bool RightToLeftThroughout(std::wstring_view text) {
+    bool letter = false, pending = false;  // in the paragraph so far
+    wchar_t previous = 0;
+    for (const wchar_t wide : text) {
+        const wchar_t before = previous;
+        previous = wide;
+        switch (u_charDirection(static_cast<UChar32>(wide))) {
+            case U_RIGHT_TO_LEFT:
+            case U_RIGHT_TO_LEFT_ARABIC:
+                letter = pending = true;
+                break;
+            case U_DIR_NON_SPACING_MARK:
+            case U_BOUNDARY_NEUTRAL:
+            case U_WHITE_SPACE_NEUTRAL:
+            case U_OTHER_NEUTRAL:
+            case U_COMMON_NUMBER_SEPARATOR:
+            case U_EUROPEAN_NUMBER_SEPARATOR:
+            case U_EUROPEAN_NUMBER_TERMINATOR:
+            case U_SEGMENT_SEPARATOR:
+                pending = true;
+                break;
+            case U_BLOCK_SEPARATOR:
+                // A carriage return and a line feed end one paragraph.
+                if (wide == L'\n' && before == L'\r')
+                    break;
+                if (!letter)
+                    return false;
+                letter = pending = false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return letter || !pending;
+}
+
 }  // namespace
 
 bool HasRightToLeft(std::wstring_view text) {
@@ -93,6 +131,13 @@ bool SeparatesShapedText(char32_t c) {
         default:
             return false;
     }
+}
+
+bool StandsApartRightToLeft(char32_t c) {
+    if (c > 0xFFFF || !MayMoveDirection(c) || u_charDirection(static_cast<UChar32>(c)) != U_RIGHT_TO_LEFT)
+        return false;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_NON_JOINING &&
+           !u_isMirrored(static_cast<UChar32>(c)) && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) == 0;
 }
 
 bool JoinsNeighbours(char32_t c) {
@@ -140,6 +185,13 @@ std::vector<std::uint8_t> BidiLevels(std::u16string_view text, int paragraphLeve
 }
 
 std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::uint8_t>* paragraphLevels) {
+    // Text of right-to-left letters, their marks and neutrals alone, each paragraph holding such a letter, runs right
+    // to left throughout: every character stands at level 1, in a paragraph at level 1.
+    if (!text.empty() && RightToLeftThroughout(text)) {
+        if (paragraphLevels)
+            paragraphLevels->assign(text.size(), 1);
+        return std::vector<std::uint8_t>(text.size(), 1);
+    }
     std::vector<std::uint8_t> levels(text.size(), 0);
     if (paragraphLevels)
         paragraphLevels->assign(text.size(), 0);

@@ -39,6 +39,11 @@ inline bool MayRunRightToLeftOrJoin(char32_t c) {
 // line but takes no part in the shaping of the letters around it.
 bool SeparatesShapedText(char32_t c);
 
+// Whether the character is a right-to-left letter (or sign) that takes one form and one width wherever it stands: it
+// neither joins its neighbours, nor is mirrored, nor is a mark, so it is measured and drawn on its own as it is among
+// others (a Hebrew letter, say). Only characters of the basic plane are taken.
+bool StandsApartRightToLeft(char32_t c);
+
 // Whether the character joins its neighbours when shaped (Arabic, Syriac, N'Ko, Mongolian, Adlam, ... and the
 // join-causing tatweel), so that its form, and width, depend on the letters around it.
 bool JoinsNeighbours(char32_t c);

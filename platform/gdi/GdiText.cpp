@@ -188,6 +188,88 @@ void DrawSpacedText(HDC dc, QPainter& p, const QString& text, const INT* dx, int
     }
 }
 
+// Whether each unit of the text is a grapheme cluster of its own, as it is among letters of most scripts: no unit is
+// half a pair, a mark, a format character, a Hangul jamo, a prepended sign, a line end, or one of the few letters
+// that join the cluster before them, whose clusters take more.
+bool UnitsStandAlone(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u == u'\r' || (u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
+            (u >= 0xD7B0 && u <= 0xD7FF) || u == 0x0D4E || u == 0x0E33 || u == 0x0EB3 || u == 0xFF9E || u == 0xFF9F)
+            return false;
+        switch (c.category()) {
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+            case QChar::Other_Format:
+                return false;
+            default:
+                return true;
+        }
+    });
+}
+
+// Characters at the given advances from the cell at (left, top), each on its own in the order given: nothing is put in
+// another order or shaped with its neighbours, as for text whose order and forms the caller has settled. A character
+// drawn with one glyph alone is drawn from that glyph, kept by the font; any other cluster, and text with a line
+// along it, is drawn a cluster at a time.
+void DrawApartText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top) {
+    const QFont& font = CurrentFont(dc);
+    const qreal baseline = top + QFontMetrics(font).ascent();
+    const bool lines = font.underline() || font.strikeOut() || font.overline();
+    const TextShaper& shaper = CurrentShaper(dc);
+    std::vector<std::size_t> ends;
+    if (UnitsStandAlone(text)) {
+        ends.resize(std::size_t(text.size()));
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            ends[i] = i + 1;
+    } else {
+        ends = platform::GraphemeEndsUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                               static_cast<std::size_t>(text.size())));
+    }
+    p.setPen(ToQColor(dc->state.textColor));
+    QRawFont current;
+    std::vector<quint32> indexes;
+    std::vector<QPointF> positions;
+    const auto flush = [&] {
+        if (indexes.empty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(current);
+        run.setRawData(indexes.data(), positions.data(), int(indexes.size()));
+        p.drawGlyphRun(QPointF(0, 0), run);
+        indexes.clear();
+        positions.clear();
+    };
+    int x = left;
+    qsizetype start = 0;
+    for (const std::size_t clusterEnd : ends) {
+        const qsizetype end = qsizetype(clusterEnd);
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        char32_t c = cluster.front().unicode();
+        if (cluster.size() == 2 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+        const bool single = cluster.size() == (c > 0xFFFF ? 2 : 1);
+        QRawFont glyphFont;
+        quint32 index = 0;
+        QPointF offset;
+        if (!lines && single && shaper.LoneGlyph(c, &glyphFont, &index, &offset)) {
+            if (!(glyphFont == current)) {
+                flush();
+                current = glyphFont;
+            }
+            indexes.push_back(index);
+            positions.push_back(QPointF(x, baseline) + offset);
+        } else if (!(single && c == U' ' && !lines)) {
+            flush();
+            DrawTextRun(dc, p, cluster.toString(), x, top, false);
+        }
+        for (; start < end; ++start)
+            x += dx[start];
+    }
+    flush();
+}
+
 // Characters at the given advances from the cell at (left, top) in the visual order of the bidirectional algorithm,
 // each run of one direction shaped as one: the way the desktop draws a line that holds right-to-left text.
 void DrawVisualText(HDC dc, QPainter& p, const QString& text, const INT* dx, int left, int top, bool rightToLeft) {
@@ -253,7 +335,9 @@ BOOL TextOutAt(HDC dc, int x, int y, UINT options, const RECT* rect, const QStri
         int pos = origin.x();
         if (fillBackground)
             p->fillRect(QRect(origin, QSize(width, fm.ascent() + fm.descent())), ToQColor(dc->state.bkColor));
-        if (visual) {
+        if (options & ETO_IGNORELANGUAGE) {
+            DrawApartText(dc, *p, text, dx, pos, origin.y());
+        } else if (visual) {
             DrawVisualText(dc, *p, text, dx, pos, origin.y(),
                            (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING));
         } else {
@@ -292,15 +376,25 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         // Advances are given per wide character; keep them per UTF-16 unit for the run.
         QString s;
         std::vector<INT> advances;
-        // Right-to-left text, or text read right to left, is put in visual order.
-        bool visual = (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING);
+        // Right-to-left text, or text read right to left, is put in visual order, unless the caller has put it in
+        // the order it is drawn in.
+        bool visual =
+            !(options & ETO_IGNORELANGUAGE) && ((options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING));
+        s.reserve(qsizetype(count));
+        advances.reserve(count);
         for (UINT i = 0; i < count; ++i) {
-            const QString one = QString::fromWCharArray(text + i, 1);
-            s += one;
-            advances.push_back(dx[i]);
-            if (one.size() == 2)
-                advances.push_back(0);
-            visual = visual || ReadsRightToLeft(char32_t(text[i]));
+            const auto c = static_cast<char32_t>(text[i]);
+            if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF)) {
+                s += QChar(static_cast<char16_t>(c));
+                advances.push_back(dx[i]);
+            } else {
+                const QString one = QString::fromWCharArray(text + i, 1);
+                s += one;
+                advances.push_back(dx[i]);
+                if (one.size() == 2)
+                    advances.push_back(0);
+            }
+            visual = visual || (!(options & ETO_IGNORELANGUAGE) && ReadsRightToLeft(c));
         }
         return TextOutAt(dc, x, y, options, rect, s, advances.data(), visual);
     }

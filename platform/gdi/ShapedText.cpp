@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "platform/base/TextBoundaries.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/gdi/VisualLine.h"
 
 namespace platform {
@@ -21,88 +23,27 @@ constexpr char16_t kRightToLeftOverride = 0x202E;
 
 using detail::Rounded;
 
-// Appends wide characters as UTF-16. A line separator would end the one line the text is laid out in: it stands in as
-// the zero-width space, which takes the width the toolkit gives a line separator, none, and ends nothing; what is no
-// character at all stands in as the replacement character.
-void AppendUtf16(QString& out, std::wstring_view text) {
-    for (const wchar_t wide : text) {
-        char32_t c = static_cast<char32_t>(wide);
-        if (c == 0x2028)
-            c = 0x200B;
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c > 0xFFFF) {
-            out += QChar(QChar::highSurrogate(c));
-            out += QChar(QChar::lowSurrogate(c));
-        } else {
-            out += QChar(static_cast<char16_t>(c));
-        }
+// Appends one wide character as UTF-16. A line separator would end the one line the text is laid out in: it stands in
+// as the zero-width space, which takes the width the toolkit gives a line separator, none, and ends nothing; what is
+// no character at all stands in as the replacement character.
+void AppendUtf16(QString& out, wchar_t wide) {
+    char32_t c = static_cast<char32_t>(wide);
+    if (c == 0x2028)
+        c = 0x200B;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c > 0xFFFF) {
+        out += QChar(QChar::highSurrogate(c));
+        out += QChar(QChar::lowSurrogate(c));
+    } else {
+        out += QChar(static_cast<char16_t>(c));
     }
-}
-
-// A text among others in a string laid out as one line: units [from, to), where each of its wide characters ends.
-struct Placed {
-    qsizetype from = 0, to = 0;
-    std::vector<qsizetype> ends;
-};
-
-// Appends the context before, the text and the context after.
-Placed Append(QString& out, std::wstring_view text, std::size_t before, std::size_t after) {
-    const std::size_t count = text.size() - before - after;
-    Placed placed;
-    AppendUtf16(out, text.substr(0, before));
-    placed.from = out.size();
-    placed.ends.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        AppendUtf16(out, text.substr(before + i, 1));
-        placed.ends[i] = out.size();
-    }
-    placed.to = out.size();
-    AppendUtf16(out, text.substr(before + count));
-    return placed;
-}
-
-// The text laid out as one line from the left edge, its shaping kept for the questions asked of it; it holds no line
-// separator (see AppendUtf16), so the one line holds it all.
-QTextLine LayOutLine(QTextLayout& layout, bool rightToLeft) {
-    QTextOption option;
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    layout.setTextOption(option);
-    const std::vector<QTextLine> lines = detail::UnwrappedLines(layout);
-    return lines.empty() ? QTextLine() : lines.front();
-}
-
-// The extents of a placed text from the line it was laid out in. Each cluster is as wide as the cursor moves over it;
-// a cluster's characters before its last take the extent before it, as the desktop's extents give them.
-void ReadExtents(const QTextLine& line, const QString& laidOut, const Placed& placed, int* extents) {
-    const std::size_t count = placed.ends.size();
-    std::fill(extents, extents + count, 0);
-    if (!line.isValid() || count == 0)
-        return;
-    const std::u16string_view own(reinterpret_cast<const char16_t*>(laidOut.utf16()) + placed.from,
-                                  std::size_t(placed.to - placed.from));
-    qreal edge = line.cursorToX(int(placed.from)), sum = 0;
-    int extent = 0;
-    std::size_t i = 0;
-    for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
-        const qsizetype end = placed.from + qsizetype(clusterEnd);
-        const qreal x = line.cursorToX(int(end));
-        sum += std::abs(x - edge);
-        edge = x;
-        for (; i < count && placed.ends[i] < end; ++i)
-            extents[i] = extent;
-        extent = Rounded(sum);
-        if (i < count && placed.ends[i] == end)
-            extents[i++] = extent;
-    }
-    for (; i < count; ++i)
-        extents[i] = extent;
 }
 
 // Whether every character of the text runs right to left by the bidirectional algorithm wherever it stands among
-// right-to-left letters and white space: letters of right-to-left scripts, their marks, and neutrals. Such texts
-// shaped side by side in a right-to-left line, apart by spaces, each stand as one run, as each would alone.
+// right-to-left letters and white space: letters of right-to-left scripts, their marks, and neutrals. Such a text
+// needs no override to run right to left, and texts of this kind shaped side by side in a right-to-left line, apart
+// by spaces, each stand as one run, as each would alone.
 bool RunsRightToLeftAmongItsKind(std::wstring_view text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t c) {
         switch (QChar::direction(static_cast<char32_t>(c))) {
@@ -121,104 +62,443 @@ bool RunsRightToLeftAmongItsKind(std::wstring_view text) {
     });
 }
 
-// Units of text shaped in one go: a call costs what it holds besides a share that each call costs, and asking where a
-// cluster stands costs what the line holds before it.
+// Whether a character takes no width of its own among the glyphs: a mark sits on the letter before it, and a format
+// character (a joiner, a non-joiner) shows nothing.
+bool TakesNoWidth(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Units of text shaped in one line: a line costs what it holds besides a share that each line costs, and asking the
+// toolkit where one character stands costs what the line holds before it.
 constexpr qsizetype kBatchUnits = 256;
+
+// The font that draws every character of the text, when one does (characters that show nothing go with the letters
+// around them); none otherwise. Shaped in that font alone, the text gives the glyphs it gives in the font that falls
+// back on it, without the search for a font that stands in for each character, which costs more than the shaping.
+QRawFont DrawnByOne(const detail::TextShaper& fonts, std::wstring_view text) {
+    QRawFont drawnBy;
+    for (const wchar_t wide : text) {
+        const auto c = static_cast<char32_t>(wide);
+        if (QChar::category(c) == QChar::Other_Format)
+            continue;
+        const QRawFont font = fonts.DrawingFont(c);
+        if (!font.isValid() || (drawnBy.isValid() && !(font == drawnBy)))
+            return QRawFont();
+        drawnBy = font;
+    }
+    return drawnBy;
+}
+
+// A glyph of a laid-out line and the run (font) it comes from.
+struct Glyph {
+    std::uint32_t run, index;
+};
+
+// A run of glyphs of one font as the line gives it, read once: the toolkit gives its lists as copies.
+struct Glyphs {
+    explicit Glyphs(const QGlyphRun& run)
+        : font(run.rawFont()), flags(run.flags()), indexes(run.glyphIndexes()), positions(run.positions()) {}
+    QRawFont font;
+    QGlyphRun::GlyphRunFlags flags;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+};
+
+std::vector<Glyphs> ReadRuns(const QList<QGlyphRun>& runs) {
+    std::vector<Glyphs> read;
+    read.reserve(std::size_t(runs.size()));
+    for (const QGlyphRun& run : runs)
+        read.emplace_back(run);
+    return read;
+}
 
 }  // namespace
 
-struct ShapedText::Shaping {
-    QFont font;
-    // A directional override, the context before, the text, the context after; the text is units [from, to).
-    QString text;
-    qsizetype from = 0, to = 0;
-    bool rightToLeft = false;
-    // The glyphs, placed from the text's left end and the baseline, once drawn.
-    mutable bool shaped = false;
-    mutable QList<QGlyphRun> glyphs;
-    mutable qreal width = 0;
+struct ShapedText::Run {
+    QRawFont font;
+    QGlyphRun::GlyphRunFlags flags;
+    std::uint32_t first = 0, count = 0;
+};
 
-    void MakeGlyphs() const {
-        shaped = true;
-        QTextLayout layout(text, font);
-        const QTextLine line = LayOutLine(layout, rightToLeft);
-        if (!line.isValid() || to <= from)
-            return;
-        const qreal start = line.cursorToX(int(from)), end = line.cursorToX(int(to));
-        const qreal left = std::min(start, end);
-        width = std::abs(end - start);
-        glyphs = line.glyphRuns(int(from), int(to - from));
-        for (QGlyphRun& run : glyphs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF& position : positions)
-                position -= QPointF(left, line.y() + line.ascent());
-            run.setPositions(positions);
+// Lays texts out and reads each one's extents and glyphs from the line it was laid out in.
+struct ShapedText::Shaper {
+    QFont font;
+    int ascent = 0, height = 0;
+
+    // A text laid out in a line: its units [from, to) without context, and its characters (its context's too)
+    // [firstPoint, endPoint) among the line's characters, its own ones from ownPoint to endOwnPoint.
+    struct Placed {
+        std::size_t index = 0;
+        qsizetype start = 0, from = 0, to = 0;  // start: where its context before starts
+        std::size_t firstPoint = 0, ownPoint = 0, endOwnPoint = 0, endPoint = 0;
+        std::vector<qsizetype> ends;  // where each of its own characters ends, in units
+    };
+
+    // Appends a text's context before, the text and the context after to the line's string.
+    static Placed Append(QString& line, std::size_t& points, const ShapingText& t, std::size_t index) {
+        const std::size_t before = std::min(t.before, t.text.size());
+        const std::size_t after = std::min(t.after, t.text.size() - before);
+        const std::size_t count = t.text.size() - before - after;
+        Placed placed;
+        placed.index = index;
+        placed.start = line.size();
+        placed.firstPoint = points;
+        for (std::size_t i = 0; i < before; ++i)
+            AppendUtf16(line, t.text[i]);
+        placed.from = line.size();
+        placed.ownPoint = points + before;
+        placed.ends.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            AppendUtf16(line, t.text[before + i]);
+            placed.ends[i] = line.size();
         }
+        placed.to = line.size();
+        placed.endOwnPoint = placed.ownPoint + count;
+        for (std::size_t i = before + count; i < t.text.size(); ++i)
+            AppendUtf16(line, t.text[i]);
+        placed.endPoint = placed.endOwnPoint + after;
+        points = placed.endPoint;
+        return placed;
+    }
+
+    std::shared_ptr<ShapedText> Made() const {
+        auto made = std::make_shared<ShapedText>(ShapedText::Made{});
+        made->m_ascent = std::int16_t(ascent);
+        made->m_height = std::int16_t(height);
+        return made;
+    }
+
+    // Keeps the extents and the glyphs, placed from the text's left end and the baseline, in one block; glyphs of one
+    // font that follow one another make one run.
+    static void Store(ShapedText& shaped, const std::vector<int>& extents,
+                      const std::vector<std::pair<const Glyphs*, qsizetype>>& glyphs, QPointF origin) {
+        std::size_t runs = 0;
+        for (std::size_t k = 0; k < glyphs.size(); ++k)
+            runs += k == 0 || glyphs[k].first != glyphs[k - 1].first;
+        const std::size_t bytes =
+            runs * sizeof(Run) + glyphs.size() * (sizeof(QPointF) + sizeof(quint32)) + extents.size() * sizeof(int);
+        shaped.Release();
+        if (bytes == 0)
+            return;
+        shaped.m_data = new unsigned char[bytes];
+        shaped.m_count = std::uint32_t(extents.size());
+        shaped.m_glyphCount = std::uint32_t(glyphs.size());
+        shaped.m_runCount = std::uint32_t(runs);
+        auto* run = reinterpret_cast<Run*>(shaped.m_data);
+        auto* positions = const_cast<QPointF*>(shaped.Positions());
+        auto* indexes = const_cast<std::uint32_t*>(shaped.Indexes());
+        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+            const auto& [from, at] = glyphs[k];
+            positions[k] = from->positions[at] - origin;
+            indexes[k] = from->indexes[at];
+            if (k == 0 || from != glyphs[k - 1].first)
+                new (k == 0 ? run : ++run) Run{from->font, from->flags, std::uint32_t(k), 0};
+            ++run->count;
+        }
+        std::copy(extents.begin(), extents.end(), const_cast<int*>(shaped.Extents().data()));
+    }
+
+    // The text read from its line the way that holds for any line: each cluster as wide as the cursor moves over
+    // it, its glyphs those the line draws for its units.
+    std::shared_ptr<ShapedText> ReadByCursor(const QTextLine& line, const QString& laidOut,
+                                             const Placed& placed) const {
+        std::shared_ptr<ShapedText> shaped = Made();
+        std::vector<int> extents(placed.ends.size(), 0);
+        if (!line.isValid() || placed.ends.empty()) {
+            Store(*shaped, extents, {}, QPointF());
+            return shaped;
+        }
+        const std::u16string_view own(reinterpret_cast<const char16_t*>(laidOut.utf16()) + placed.from,
+                                      std::size_t(placed.to - placed.from));
+        qreal edge = line.cursorToX(int(placed.from)), sum = 0;
+        const qreal start = edge;
+        int extent = 0;
+        std::size_t i = 0;
+        const std::size_t count = placed.ends.size();
+        for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
+            const qsizetype end = placed.from + qsizetype(clusterEnd);
+            const qreal x = line.cursorToX(int(end));
+            sum += std::abs(x - edge);
+            edge = x;
+            for (; i < count && placed.ends[i] < end; ++i)
+                extents[i] = extent;
+            extent = Rounded(sum);
+            if (i < count && placed.ends[i] == end)
+                extents[i++] = extent;
+        }
+        for (; i < count; ++i)
+            extents[i] = extent;
+        shaped->m_width = int(std::ceil(std::abs(edge - start)));
+        const std::vector<Glyphs> runs = ReadRuns(line.glyphRuns(int(placed.from), int(placed.to - placed.from)));
+        std::vector<std::pair<const Glyphs*, qsizetype>> glyphs;
+        for (const Glyphs& run : runs)
+            for (qsizetype g = 0; g < run.indexes.size(); ++g)
+                glyphs.emplace_back(&run, g);
+        Store(*shaped, extents, glyphs, QPointF(std::min(start, edge), line.y() + line.ascent()));
+        return shaped;
+    }
+
+    // The text read from its glyphs, one to each of its characters and standing in their order from the right:
+    // each character as wide as the distance from its glyph to the glyph of the character before it that takes a
+    // width. right is where the cell of the first character (of its context before, if any) ends. Null when a glyph
+    // stands where that reading cannot hold.
+    std::shared_ptr<ShapedText> ReadByGlyphs(const QString& laidOut, const Placed& placed,
+                                             const std::vector<Glyphs>& runs, const std::vector<Glyph>& glyphs,
+                                             std::size_t first, qreal right, qreal baseline) const {
+        std::shared_ptr<ShapedText> shaped = Made();
+        std::vector<int> extents(placed.ends.size(), 0);
+        std::vector<std::pair<const Glyphs*, qsizetype>> own;
+        own.reserve(placed.endOwnPoint - placed.ownPoint);
+        qreal ownRight = right, sum = 0;
+        qsizetype unit = placed.start;
+        // The context before, then the text, a character (and a glyph) at a time; the context after changes nothing.
+        for (std::size_t point = placed.firstPoint; point < placed.endOwnPoint; ++point) {
+            char32_t c = laidOut[unit].unicode();
+            if (QChar::isHighSurrogate(c) && unit + 1 < laidOut.size() && laidOut[unit + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), laidOut[unit + 1].unicode());
+            unit += c > 0xFFFF ? 2 : 1;
+            const Glyph& glyph = glyphs[first + (point - placed.firstPoint)];
+            const Glyphs& run = runs[glyph.run];
+            const qreal x = run.positions[qsizetype(glyph.index)].x();
+            const bool isOwn = point >= placed.ownPoint;
+            if (point == placed.ownPoint)
+                ownRight = right;
+            if (!TakesNoWidth(c)) {
+                if (x > right + 1.0 / 64)
+                    return nullptr;
+                if (isOwn)
+                    sum += right - x;
+                right = x;
+            }
+            if (isOwn) {
+                extents[point - placed.ownPoint] = Rounded(sum);
+                own.emplace_back(&run, qsizetype(glyph.index));
+            }
+        }
+        shaped->m_width = int(std::ceil(sum));
+        Store(*shaped, extents, own, QPointF(ownRight - sum, baseline));
+        return shaped;
+    }
+
+    // Texts side by side in one right-to-left line, apart by a space (or one text alone, in the given direction,
+    // under an override when one is given), each shaped into out at its index.
+    void Shape(const std::vector<ShapingText>& texts, const std::vector<std::size_t>& which, bool rightToLeft,
+               char16_t override, std::vector<std::shared_ptr<ShapedText>>& out) const {
+        QString laidOut;
+        std::size_t points = 0;
+        if (override) {
+            laidOut += QChar(override);
+            points = 1;
+        }
+        std::vector<Placed> placed;
+        placed.reserve(which.size());
+        for (const std::size_t k : which) {
+            if (!placed.empty()) {
+                laidOut += QLatin1Char(' ');
+                ++points;
+            }
+            placed.push_back(Append(laidOut, points, texts[k], k));
+        }
+        QTextLayout layout(laidOut, font);
+        QTextOption option;
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        layout.setTextOption(option);
+        const std::vector<QTextLine> lines = detail::UnwrappedLines(layout);
+        const QTextLine line = lines.empty() ? QTextLine() : lines.front();
+        if (override || !rightToLeft || !line.isValid()) {
+            for (const Placed& p : placed)
+                out[p.index] = ReadByCursor(line, laidOut, p);
+            return;
+        }
+        // The line runs right to left throughout, so its runs stand from the left and each run's glyphs in the order
+        // of its characters, from the right: read backwards, the runs give the glyphs in the text's order.
+        const std::vector<Glyphs> runs = ReadRuns(line.glyphRuns());
+        std::vector<Glyph> glyphs;
+        glyphs.reserve(points);
+        for (std::size_t r = runs.size(); r-- > 0;)
+            for (qsizetype g = 0; g < runs[r].indexes.size(); ++g)
+                glyphs.push_back(Glyph{std::uint32_t(r), std::uint32_t(g)});
+        // The spaces between the texts are the line's only spaces that take a width.
+        std::vector<quint32> spaceGlyph(std::size_t(runs.size()), 0);
+        std::vector<bool> spaceKnown(std::size_t(runs.size()), false);
+        const auto isSpace = [&](std::size_t at) {
+            const Glyph& glyph = glyphs[at];
+            if (!spaceKnown[glyph.run]) {
+                const QList<quint32> space = runs[glyph.run].font.glyphIndexesForString(QStringLiteral(" "));
+                spaceGlyph[glyph.run] = space.isEmpty() ? 0 : space.front();
+                spaceKnown[glyph.run] = true;
+            }
+            return runs[glyph.run].indexes[glyph.index] == spaceGlyph[glyph.run];
+        };
+        const auto xOf = [&](std::size_t at) { return runs[glyphs[at].run].positions[glyphs[at].index].x(); };
+        const qreal baseline = line.y() + line.ascent();
+        qreal right = line.cursorToX(0);
+        std::size_t first = 0;  // the glyph the next text starts at
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const Placed& p = placed[k];
+            const std::size_t count = p.endPoint - p.firstPoint;
+            const bool last = k + 1 == placed.size();
+            // Where the space after the text stands among the glyphs (the end of the glyphs after the last text).
+            std::size_t space = first + count;
+            const auto spaceAt = [&](std::size_t at) {
+                return at < glyphs.size() && at > first && isSpace(at) && xOf(at - 1) - xOf(at) > 0.5;
+            };
+            const bool oneToOne = last ? space == glyphs.size() : spaceAt(space);
+            if (!oneToOne && !last) {
+                space = first + 1;
+                while (space < glyphs.size() && !spaceAt(space))
+                    ++space;
+            }
+            std::shared_ptr<ShapedText> shaped;
+            if (oneToOne)
+                shaped = ReadByGlyphs(laidOut, p, runs, glyphs, first, right, baseline);
+            out[p.index] = shaped ? shaped : ReadByCursor(line, laidOut, p);
+            if (space >= glyphs.size())
+                break;
+            right = xOf(space);
+            first = space + 1;
+        }
+        for (const Placed& p : placed) {
+            if (!out[p.index])
+                out[p.index] = ReadByCursor(line, laidOut, p);
+        }
+    }
+
+    // Each text shaped; null where the DC is gone.
+    static std::vector<std::shared_ptr<ShapedText>> All(HDC dc, const std::vector<ShapingText>& texts) {
+        std::vector<std::shared_ptr<ShapedText>> out(texts.size());
+        if (!detail::IsLiveDc(dc))
+            return out;
+        const QFont& font = detail::CurrentFont(dc);
+        const detail::TextShaper& fonts = detail::CurrentShaper(dc);
+        const QFontMetrics metrics(font);
+        // Texts of that kind share a line, a line for each font they are drawn in (see DrawnByOne).
+        struct Line {
+            QRawFont drawnBy;
+            Shaper shaper;
+            std::vector<std::size_t> texts;
+            qsizetype units = 0;
+        };
+        std::vector<Line> lines;
+        const auto shaperFor = [&](const QFont& f) {
+            Shaper shaper;
+            shaper.font = f;
+            shaper.ascent = metrics.ascent();
+            shaper.height = metrics.ascent() + metrics.descent();
+            return shaper;
+        };
+        const Shaper own = shaperFor(font);
+        const auto flush = [&](Line& line) {
+            if (!line.texts.empty())
+                line.shaper.Shape(texts, line.texts, true, 0, out);
+            line.texts.clear();
+            line.units = 0;
+        };
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const ShapingText& t = texts[k];
+            if (t.text.size() > std::size_t(INT32_MAX / 4)) {
+                out[k] = own.Made();
+                continue;
+            }
+            const bool rightToLeftKind = t.rightToLeft && RunsRightToLeftAmongItsKind(t.text);
+            // Texts of that kind share a line when they hold no space of their own: the spaces between them are then
+            // found among the line's glyphs.
+            const bool shared = rightToLeftKind && qsizetype(t.text.size()) <= kBatchUnits &&
+                                std::none_of(t.text.begin(), t.text.end(),
+                                             [](wchar_t c) { return QChar::isSpace(static_cast<char32_t>(c)); });
+            if (!shared) {
+                own.Shape(texts, {k}, t.rightToLeft,
+                          rightToLeftKind ? 0
+                          : t.rightToLeft ? kRightToLeftOverride
+                                          : kLeftToRightOverride,
+                          out);
+                continue;
+            }
+            const QRawFont drawnBy = DrawnByOne(fonts, t.text);
+            auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.drawnBy == drawnBy; });
+            if (line == lines.end()) {
+                lines.push_back(Line{drawnBy, drawnBy.isValid() ? shaperFor(fonts.FontDrawnBy(drawnBy)) : own, {}, 0});
+                line = std::prev(lines.end());
+            }
+            if (line->units + qsizetype(t.text.size()) * 2 > kBatchUnits)
+                flush(*line);
+            line->texts.push_back(k);
+            line->units += qsizetype(t.text.size()) + 1;
+        }
+        for (Line& line : lines)
+            flush(line);
+        return out;
     }
 };
 
-ShapedText::ShapedText(HDC dc, std::wstring_view text, std::size_t before, std::size_t after, bool rightToLeft)
-    : m_shaping(std::make_unique<Shaping>()) {
-    Shaping& s = *m_shaping;
-    if (detail::IsLiveDc(dc))
-        s.font = detail::CurrentFont(dc);
-    s.rightToLeft = rightToLeft;
-    before = std::min(before, text.size());
-    after = std::min(after, text.size() - before);
-    m_extents.assign(text.size() - before - after, 0);
-    if (m_extents.empty() || text.size() > std::size_t(INT32_MAX / 4))
+ShapedText::ShapedText(HDC dc, std::wstring_view text, std::size_t before, std::size_t after, bool rightToLeft) {
+    const std::vector<std::shared_ptr<ShapedText>> shaped =
+        Shaper::All(dc, {ShapingText{text, before, after, rightToLeft}});
+    if (shaped.empty() || !shaped.front()) {
+        before = std::min(before, text.size());
+        const std::vector<int> zero(text.size() - before - std::min(after, text.size() - before), 0);
+        Shaper::Store(*this, zero, {}, QPointF());
         return;
-    s.text.reserve(qsizetype(text.size() + 1));
-    s.text += QChar(rightToLeft ? kRightToLeftOverride : kLeftToRightOverride);
-    const Placed placed = Append(s.text, text, before, after);
-    s.from = placed.from;
-    s.to = placed.to;
-    QTextLayout layout(s.text, s.font);
-    ReadExtents(LayOutLine(layout, rightToLeft), s.text, placed, m_extents.data());
+    }
+    // What the shaping made becomes this one's.
+    ShapedText& made = *shaped.front();
+    std::swap(m_data, made.m_data);
+    m_count = made.m_count;
+    m_glyphCount = made.m_glyphCount;
+    m_runCount = made.m_runCount;
+    m_ascent = made.m_ascent;
+    m_height = made.m_height;
+    m_width = made.m_width;
+    made.m_runCount = 0;
 }
 
-std::vector<int> MeasureShapedTexts(HDC dc, const std::vector<ShapingText>& texts) {
-    std::vector<std::size_t> offsets(texts.size() + 1, 0);
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        const ShapingText& t = texts[k];
-        offsets[k + 1] = offsets[k] + (t.text.size() - std::min(t.text.size(), t.before + t.after));
-    }
-    std::vector<int> extents(offsets.back(), 0);
-    if (!detail::IsLiveDc(dc))
-        return extents;
-    const QFont font = detail::CurrentFont(dc);
-    QString batch;
-    std::vector<std::pair<std::size_t, Placed>> placed;  // each text of the batch and where it stands
-    const auto flush = [&] {
-        if (placed.empty())
-            return;
-        QTextLayout layout(batch, font);
-        const QTextLine line = LayOutLine(layout, true);
-        for (const auto& [k, where] : placed)
-            ReadExtents(line, batch, where, extents.data() + offsets[k]);
-        batch.clear();
-        placed.clear();
-    };
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        const ShapingText& t = texts[k];
-        if (t.before + t.after >= t.text.size() || t.text.size() > std::size_t(INT32_MAX / 4))
-            continue;
-        if (!t.rightToLeft || qsizetype(t.text.size()) > kBatchUnits || !RunsRightToLeftAmongItsKind(t.text)) {
-            const ShapedText alone(dc, t.text, t.before, t.after, t.rightToLeft);
-            std::copy(alone.Extents().begin(), alone.Extents().end(), extents.begin() + std::ptrdiff_t(offsets[k]));
-            continue;
-        }
-        if (batch.size() + qsizetype(t.text.size()) * 2 > kBatchUnits)
-            flush();
-        if (!batch.isEmpty())
-            batch += QLatin1Char(' ');
-        placed.emplace_back(k, Append(batch, t.text, t.before, t.after));
-    }
-    flush();
-    return extents;
+ShapedText::~ShapedText() {
+    Release();
 }
 
-ShapedText::~ShapedText() = default;
+void ShapedText::Release() {
+    for (std::uint32_t r = 0; r < m_runCount; ++r)
+        const_cast<Run*>(Runs())[r].~Run();
+    delete[] m_data;
+    m_data = nullptr;
+    m_count = m_glyphCount = m_runCount = 0;
+}
+
+const ShapedText::Run* ShapedText::Runs() const {
+    return reinterpret_cast<const Run*>(m_data);
+}
+
+const QPointF* ShapedText::Positions() const {
+    return reinterpret_cast<const QPointF*>(m_data + m_runCount * sizeof(Run));
+}
+
+const std::uint32_t* ShapedText::Indexes() const {
+    return reinterpret_cast<const std::uint32_t*>(Positions() + m_glyphCount);
+}
+
+std::span<const int> ShapedText::Extents() const {
+    return {reinterpret_cast<const int*>(Indexes() + m_glyphCount), m_count};
+}
+
+std::size_t ShapedText::Bytes() const {
+    // The record shares a block with its owner's count; the block of what it holds costs about two words more.
+    constexpr std::size_t kBlock = 16;
+    return sizeof(ShapedText) + kBlock * 2 + m_runCount * sizeof(Run) +
+           m_glyphCount * (sizeof(QPointF) + sizeof(quint32)) + m_count * sizeof(int);
+}
+
+std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts) {
+    std::vector<std::shared_ptr<ShapedText>> shaped = ShapedText::Shaper::All(dc, texts);
+    return std::vector<std::shared_ptr<const ShapedText>>(shaped.begin(), shaped.end());
+}
 
 BOOL ShapedText::Draw(HDC dc, int x, int y) const {
     if (!detail::IsLiveDc(dc))
@@ -226,17 +506,19 @@ BOOL ShapedText::Draw(HDC dc, int x, int y) const {
     QPainter* p = detail::PainterFor(dc);
     if (!p)
         return FALSE;
-    const Shaping& s = *m_shaping;
-    if (!s.shaped)
-        s.MakeGlyphs();
-    const QFontMetrics fm(s.font);
-    if (!s.glyphs.isEmpty()) {
+    if (m_glyphCount > 0) {
         p->setPen(detail::ToQColor(dc->state.textColor));
-        const QPointF baseline(x, y + fm.ascent());
-        for (const QGlyphRun& run : s.glyphs)
-            p->drawGlyphRun(baseline, run);
+        const QPointF* positions = Positions();
+        const std::uint32_t* indexes = Indexes();
+        QGlyphRun glyphs;
+        for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
+            glyphs.setRawFont(run.font);
+            glyphs.setFlags(run.flags);
+            glyphs.setRawData(indexes + run.first, positions + run.first, int(run.count));
+            p->drawGlyphRun(QPointF(x, y + m_ascent), glyphs);
+        }
     }
-    const QRect drawn(x, y, int(std::ceil(s.width)), fm.ascent() + fm.descent());
+    const QRect drawn(x, y, m_width, m_height);
     detail::MarkDrawn(dc, drawn.translated(detail::LogicalToDevice(dc, QPoint(0, 0))));
     return TRUE;
 }

@@ -1,54 +1,73 @@
 // Text in one font that runs one way, shaped once as the desktop shapes it and kept: the logical extents of its
-// characters and, made when it is first drawn, its glyphs. Neighbouring characters may come with it as context: they
-// give its first and last letters the forms they take among them (the letters of joining scripts join across them)
-// but are neither measured nor drawn. Drawing reads the same shaping as measuring, so text drawn from the left end of
-// the cells its extents give stands in those cells. For a program that lays out a line itself and keeps what it laid
-// out: it decides the order of the line's pieces, and each piece is shaped once, not at every layout or paint.
+// characters and its glyphs, from the same shaping. Neighbouring characters may come with it as context: they give its
+// first and last letters the forms they take among them (the letters of joining scripts join across them) but are
+// neither measured nor drawn. Text drawn from the left end of the cells its extents give stands in those cells. For a
+// program that lays out a line itself and keeps what it laid out: it decides the order of the line's pieces, and each
+// piece is shaped once, not at every layout or paint.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 
+class QPointF;
+
 namespace platform {
 
-class ShapedText {
-public:
-    // The DC's font. text holds `before` characters of context, the text itself, then `after` characters of context
-    // (wide characters). The whole of it runs right to left when rightToLeft, else left to right, whatever its
-    // characters are, as under a directional override: the caller has resolved the direction it stands in.
-    ShapedText(HDC dc, std::wstring_view text, std::size_t before, std::size_t after, bool rightToLeft);
-    ~ShapedText();
-    ShapedText(const ShapedText&) = delete;
-    ShapedText& operator=(const ShapedText&) = delete;
-
-    // For each wide character of the text (without its context), the width the text up to and including it takes,
-    // rounded to whole pixels; the characters of a grapheme cluster before its last take the extent before it. A
-    // ligature over several clusters gives each a part of its width in proportion to their characters.
-    const std::vector<int>& Extents() const { return m_extents; }
-    // Draws the text in the DC's text colour, the left end of the text at x and the top of its cell at y. The glyphs
-    // are made at the first draw and kept.
-    BOOL Draw(HDC dc, int x, int y) const;
-
-private:
-    struct Shaping;
-    std::unique_ptr<Shaping> m_shaping;
-    std::vector<int> m_extents;
-};
-
-// A text to measure as ShapedText measures it.
+// A text to shape: `before` characters of context, the text itself, then `after` characters of context (wide
+// characters). The whole of it runs right to left when rightToLeft, else left to right, whatever its characters are:
+// the caller has resolved the direction it stands in.
 struct ShapingText {
     std::wstring_view text;
     std::size_t before = 0, after = 0;
     bool rightToLeft = false;
 };
 
-// The extents of each text (as ShapedText gives them) one after the other, in the DC's font. Texts that run right to
-// left by their own characters are shaped together, a few hundred characters at a time: shaping many short texts
-// costs mostly what each call costs.
-std::vector<int> MeasureShapedTexts(HDC dc, const std::vector<ShapingText>& texts);
+class ShapedText {
+    struct Made {};
+
+public:
+    // The text shaped in the DC's font.
+    ShapedText(HDC dc, std::wstring_view text, std::size_t before, std::size_t after, bool rightToLeft);
+    explicit ShapedText(Made) {}
+    ~ShapedText();
+    ShapedText(const ShapedText&) = delete;
+    ShapedText& operator=(const ShapedText&) = delete;
+
+    // For each wide character of the text (without its context), the width the text up to and including it takes,
+    // rounded to whole pixels; at the last character of a grapheme cluster it is where the cluster ends. A ligature
+    // over several clusters gives each a part of its width in proportion to their characters.
+    std::span<const int> Extents() const;
+    // Draws the text in the DC's text colour, the left end of the text at x and the top of its cell at y.
+    BOOL Draw(HDC dc, int x, int y) const;
+    // What it holds, in bytes, for caches bounded by what they hold.
+    std::size_t Bytes() const;
+
+private:
+    friend std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts);
+    struct Run;
+    struct Shaper;
+    const Run* Runs() const;
+    const QPointF* Positions() const;
+    const std::uint32_t* Indexes() const;
+    void Release();
+
+    // One block: the runs of glyphs of one font, the glyphs' places (from the text's left end and the baseline), their
+    // indexes in their runs' fonts, then the extents. What a history keeps of each word is this block and this record.
+    unsigned char* m_data = nullptr;
+    std::uint32_t m_count = 0, m_glyphCount = 0, m_runCount = 0;
+    std::int16_t m_ascent = 0, m_height = 0;
+    int m_width = 0;
+};
+
+// Each text shaped as ShapedText shapes it alone, in the DC's font; null where it cannot be shaped (a DC that is gone).
+// Texts that run right to left by their own characters are shaped side by side, a few hundred characters at a time:
+// shaping many short texts costs mostly what each shaping costs.
+std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts);
 
 }  // namespace platform

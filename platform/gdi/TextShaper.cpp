@@ -31,6 +31,8 @@ namespace {
 constexpr qsizetype kLongestKept = 512;
 // Entries of each table; a full table starts again empty.
 constexpr qsizetype kMostKept = 2048;
+// Characters whose glyphs each shaper keeps; a full table starts again empty.
+constexpr std::size_t kMostLoneGlyphs = 1024;
 // Fonts whose shapers are kept for the next font of the same look; a shaper lives on while a font uses it.
 constexpr qsizetype kMostShapers = 256;
 
@@ -254,6 +256,63 @@ void TextShaper::Draw(QPainter& painter, QPointF baseline, QStringView text) con
             painter.drawGlyphRun(QPointF(x, baseline.y()), run);
         x += cluster->advance;
     });
+}
+
+TextShaper::Lone TextShaper::LoneOf(char32_t c) const {
+    Kept& kept = Tables();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        const auto hit = m_lone.find(c);
+        if (hit != m_lone.end())
+            return hit->second;
+    }
+    Lone lone;
+    QTextLayout layout(QString::fromUcs4(&c, 1), m_font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() == 1 && !runs.front().glyphIndexes().isEmpty()) {
+        lone.font = runs.front().rawFont();
+        lone.single = runs.front().glyphIndexes().size() == 1;
+        lone.index = runs.front().glyphIndexes().front();
+        lone.offset = runs.front().positions().front() - QPointF(line.x(), line.y() + line.ascent());
+    }
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (m_lone.size() >= kMostLoneGlyphs)
+        m_lone.clear();
+    m_lone.emplace(c, lone);
+    return lone;
+}
+
+bool TextShaper::LoneGlyph(char32_t c, QRawFont* font, quint32* index, QPointF* offset) const {
+    const Lone lone = LoneOf(c);
+    if (!lone.single)
+        return false;
+    *font = lone.font;
+    *index = lone.index;
+    *offset = lone.offset;
+    return true;
+}
+
+QRawFont TextShaper::DrawingFont(char32_t c) const {
+    return LoneOf(c).font;
+}
+
+QFont TextShaper::FontDrawnBy(const QRawFont& drawing) const {
+    const QString family = drawing.familyName();
+    Kept& kept = Tables();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (const auto& [name, font] : m_drawnBy) {
+        if (name == family)
+            return font;
+    }
+    QFont font = m_font;
+    font.setFamilies({family});
+    if (m_drawnBy.size() >= 8)
+        m_drawnBy.clear();
+    m_drawnBy.emplace_back(family, font);
+    return font;
 }
 
 bool TextShaper::LineAscent(QStringView text, qreal* ascent) const {

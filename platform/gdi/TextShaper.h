@@ -8,9 +8,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -34,6 +38,15 @@ public:
     int Advance(QStringView text) const;
     // What QPainter::drawText draws for the text from the baseline's left end, with the painter's pen.
     void Draw(QPainter& painter, QPointF baseline, QStringView text) const;
+    // The one glyph the character is drawn with on its own, in this font or in the one standing in for it, and where it
+    // stands from the baseline's left end; false when it takes no glyph or more than one. Kept for the next time.
+    bool LoneGlyph(char32_t c, QRawFont* font, quint32* index, QPointF* offset) const;
+    // The font the character is drawn with on its own: this font's, or the one standing in for it; none when its
+    // glyphs come from more than one.
+    QRawFont DrawingFont(char32_t c) const;
+    // This font with the family of the drawing font first: text whose every character that font draws here shapes
+    // the same in it, without looking for the font that stands in for each character.
+    QFont FontDrawnBy(const QRawFont& drawing) const;
     // The ascent of the toolkit's line layout of the text, when it is known without shaping the text again and Draw
     // draws the text as that layout does from the line's baseline; false otherwise.
     bool LineAscent(QStringView text, qreal* ascent) const;
@@ -45,9 +58,20 @@ private:
     void Shape(QStringView cluster, ShapedCluster& found) const;
     bool Piecewise(const QPainter* painter, QStringView text) const;
 
+    struct Lone {
+        QRawFont font;        // of the glyphs, all from one font
+        bool single = false;  // one glyph
+        quint32 index = 0;
+        QPointF offset;
+    };
+    Lone LoneOf(char32_t c) const;
+
     QFont m_font;
     QString m_key;
     QFontMetricsF m_metrics;
+    // Characters drawn on their own: their glyphs, or no font for those that take no glyph or several.
+    mutable std::unordered_map<char32_t, Lone> m_lone;
+    mutable std::vector<std::pair<QString, QFont>> m_drawnBy;
 };
 
 // Whether the painter draws the text in the order of its characters, left to right: it holds no right-to-left

@@ -196,6 +196,10 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
         {"a Latin word in an Arabic line", L"\u0645\u0631\u062D\u0628\u0627 hello \u0639\u0627\u0644\u0645"},
         {"Arabic with an emoji",
          L"\u0645\u0631\u062D\u0628\u0627 \U0001F600 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+        // The joiners' forms: a word measured among others is drawn with the forms it was measured with.
+        {"a word ending in a joiner", L"\u0645\u0631\u062D\u0628\u200D \u0645\u0631\u062D\u0628\u0627"},
+        {"a word starting with a non-joiner", L"\u200C\u0645\u0631\u062D\u0628\u0627 \u0645\u0631\u062D\u0628"},
+        {"a joiner between two words", L"\u0645\u0631\u062D\u0628\u200D\u0645\u0631\u062D\u0628\u0627"},
     };
     MemoryDc dc;
     const QFont font = dc.Font();
@@ -246,7 +250,12 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
             span.cellLeft = run.rect.left;
             span.cellRight = run.rect.right;
             at += length;
-            if (span.right <= span.left)
+            // A joiner or non-joiner on its own shows nothing: the toolkit's glyph for it takes no width there.
+            const std::wstring_view own = painted.block->TextOf(run);
+            const bool shown = std::any_of(own.begin(), own.end(), [](wchar_t c) {
+                return QChar::category(static_cast<char32_t>(c)) != QChar::Other_Format;
+            });
+            if (span.right <= span.left || !shown)
                 continue;
             if (!spans.empty() && span.left < spans.back().right - 0.5 && span.right > spans.back().left + 0.5) {
                 Span& shared = spans.back();
@@ -539,4 +548,117 @@ TEST(BubbleBidi, ALayoutAtAnotherWidthIsTheOneMadeAfresh) {
                 ASSERT_EQ(kept->Runs()[k].rect, fresh->Runs()[k].rect) << k;
         }
     }
+}
+
+// A layout that cannot measure its words never reads what was not measured. On a DC without a font of its own the
+// words are measured and drawn in the DC's default font, as every other character is; on a DC that is gone (it has no
+// font at all) a block is laid out empty, or keeps the layout it had.
+TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
+    const std::wstring texts[] = {
+        L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+        L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD!",
+        L"hello \u0645\u0631\u062D\u0628\u200D \u05E9\u05DC\u05D5\u05DD",
+    };
+    // A DC that is gone: its handle no longer names a DC.
+    const HDC gone = ::CreateCompatibleDC(nullptr);
+    ::DeleteDC(gone);
+    CDC goneDc;
+    goneDc.Attach(gone);
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(QString::fromStdWString(text).toStdString());
+        CDC bare;
+        ASSERT_TRUE(bare.CreateCompatibleDC(nullptr));
+        CBitmap bitmap;
+        bitmap.CreateBitmap(400, 60, 1, 32, nullptr);
+        CBitmap* oldBitmap = bare.SelectObject(&bitmap);
+        bare.FillSolidRect(CRect(0, 0, 400, 60), RGB(255, 255, 255));
+        CBubbleTextBlock block;
+        block.SetDefaultWeight(400);
+        block.SetDefaultColor(0x000000);
+        block.SetText(text);
+        CRect rect(0, 0, 400, 0);
+        int selection = 0;
+        block.Render(&bare, &rect, &selection, 0, 0, kNoPoint, kNoPoint);
+        for (const tagBubbleRun& run : block.Runs()) {
+            if (block.TextOf(run) != L" " && QChar::category(char32_t(block.TextOf(run)[0])) != QChar::Other_Format)
+                EXPECT_GT(run.rect.Width(), 0) << "run " << &run - block.Runs().data();
+        }
+        EXPECT_GT(Ink(platform::detail::BitmapOf(static_cast<HBITMAP>(bitmap.m_hObject))->image), 0);
+        bare.SelectObject(oldBitmap);
+
+        // Laid out first on a DC that is gone: empty.
+        CBubbleTextBlock empty;
+        empty.SetText(text);
+        CRect measured(0, 0, 400, 0);
+        empty.Render(&goneDc, &measured, &selection, 0, 1, kNoPoint, kNoPoint);
+        EXPECT_TRUE(empty.Bounds().IsRectEmpty());
+        for (const tagBubbleRun& run : empty.Runs())
+            EXPECT_TRUE(run.rect.IsRectEmpty());
+
+        // Laid out again on it, at another width: the runs stay where they were.
+        MemoryDc dc;
+        auto kept = LayOut(dc, text, 400);
+        std::vector<CRect> before;
+        for (const tagBubbleRun& run : kept->Runs())
+            before.push_back(run.rect);
+        CRect narrow(0, 0, 40, 0);
+        kept->Render(&goneDc, &narrow, &selection, 0, 1, kNoPoint, kNoPoint);
+        ASSERT_EQ(kept->Runs().size(), before.size());
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(kept->Runs()[k].rect, before[k]) << k;
+    }
+    goneDc.Detach();
+}
+
+// What every bubble shares (the measures of characters and the shaped pieces of words) stays within its bound, the
+// pieces cut by a line's end within one of their own, and is emptied with the other shared tables at log-out; a block
+// keeps what its own layout uses and paints the same after.
+TEST(BubbleBidi, TheSharedMeasuresAreBoundedAndEmptiedWithTheOtherSharedTables) {
+    MemoryDc dc;
+    CVorbelListCtrl::ReleaseSharedCaches();
+    ASSERT_EQ(CVorbelParserMngr::SharedCacheBytes(), 0u);
+    // Words never seen before, far more than the cache can keep.
+    const std::wstring letters = L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633\u0634\u0635\u0639";
+    unsigned seed = 7;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::size_t most = 0;
+    for (int message = 0; message < 400; ++message) {
+        std::wstring text;
+        for (int word = 0; word < 20; ++word) {
+            for (unsigned n = 3 + next() % 5; n > 0; --n)
+                text += letters[next() % letters.size()];
+            text += L' ';
+        }
+        LayOut(dc, text);
+        most = std::max(most, CVorbelParserMngr::SharedCacheBytes());
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, std::size_t(512 * 1024));
+
+    // A word far longer than a line, laid out at many widths: what its cut pieces add stays within a bound of their
+    // own.
+    CVorbelListCtrl::ReleaseSharedCaches();
+    std::wstring word;
+    for (int i = 0; i < 100; ++i)
+        word += L"\u0645\u0631\u062D\u0628\u0627";
+    auto block = LayOut(dc, word, 400);
+    const long long shared = static_cast<long long>(CVorbelParserMngr::SharedCacheBytes());
+    long long cut = 0;
+    for (int width = 60; width < 400; width += 7) {
+        CRect rect(0, 0, width, 0);
+        int selection = 0;
+        block->Render(dc.Get(), &rect, &selection, 0, 1, kNoPoint, kNoPoint);
+        cut = std::max(cut, static_cast<long long>(CVorbelParserMngr::SharedCacheBytes()) - shared);
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_LE(cut, 64 * 1024);
+
+    const Painted before = Paint(dc, L"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD hello", 400);
+    CVorbelListCtrl::ReleaseSharedCaches();
+    EXPECT_EQ(CVorbelParserMngr::SharedCacheBytes(), 0u);
+    dc->FillSolidRect(CRect(0, 0, 800, 600), RGB(255, 255, 255));
+    CRect rect(0, 0, 400, 0);
+    int selection = 0;
+    before.block->Render(dc.Get(), &rect, &selection, 0, 0, kNoPoint, kNoPoint);
+    EXPECT_EQ(dc.Image().copy(0, 0, before.image.width(), before.image.height()), before.image);
 }

@@ -307,6 +307,7 @@ const ClusterCase kClusters[] = {
     {"e with a combining accent", L"e\u0301"},
     {"Hangul", L"\uD55C"},
     {"Latin", L"w"},
+    {"a Thai letter with the vowel that joins it", L"\u0E01\u0E33"},
 };
 
 // Pixels of a cell that differ clearly between two images.
@@ -327,10 +328,12 @@ int Differing(const QImage& a, const QImage& b, QRect cell) {
 // (in colour for an emoji, never a replacement glyph) and the letter after it is not drawn over, whether the text goes
 // out with advances (as bubbles draw it), without them, or through DrawText.
 TEST(GdiText, ClustersAreDrawnWholeInTheirCellsOnEveryTextPath) {
-    enum class Path { TextOut, ExtTextOutWithAdvances, DrawText };
-    const std::pair<Path, const char*> paths[] = {{Path::TextOut, "TextOut"},
-                                                  {Path::ExtTextOutWithAdvances, "ExtTextOut with advances"},
-                                                  {Path::DrawText, "DrawText"}};
+    enum class Path { TextOut, ExtTextOutWithAdvances, ExtTextOutInTheOrderGiven, DrawText };
+    const std::pair<Path, const char*> paths[] = {
+        {Path::TextOut, "TextOut"},
+        {Path::ExtTextOutWithAdvances, "ExtTextOut with advances"},
+        {Path::ExtTextOutInTheOrderGiven, "ExtTextOut with advances, each character on its own"},
+        {Path::DrawText, "DrawText"}};
     for (const auto& [path, pathName] : paths) {
         for (const ClusterCase& c : kClusters) {
             SCOPED_TRACE(testing::Message() << pathName << ", " << c.name);
@@ -343,13 +346,14 @@ TEST(GdiText, ClustersAreDrawnWholeInTheirCellsOnEveryTextPath) {
             // Where the path puts each piece: whole advances with advances given, the toolkit's own otherwise.
             const QFontMetricsF fm(font.Font());
             qreal clusterX = 4 + fm.horizontalAdvance(before), afterX = clusterX + fm.horizontalAdvance(cluster);
-            if (path == Path::ExtTextOutWithAdvances) {
+            if (path == Path::ExtTextOutWithAdvances || path == Path::ExtTextOutInTheOrderGiven) {
                 const int o = Advance(font.Font(), before), w = Advance(font.Font(), cluster);
                 std::vector<INT> dx(text.size(), 0);
                 dx.front() = o;
                 dx[1] = w;
                 dx.back() = Advance(font.Font(), after);
-                ASSERT_TRUE(ExtTextOutW(canvas.dc, 4, 4, 0, nullptr, text.c_str(), UINT(text.size()), dx.data()));
+                const UINT options = path == Path::ExtTextOutInTheOrderGiven ? ETO_IGNORELANGUAGE : 0;
+                ASSERT_TRUE(ExtTextOutW(canvas.dc, 4, 4, options, nullptr, text.c_str(), UINT(text.size()), dx.data()));
                 clusterX = 4 + o;
                 afterX = clusterX + w;
             } else if (path == Path::TextOut) {

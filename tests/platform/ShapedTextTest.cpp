@@ -49,6 +49,9 @@ const Text kTexts[] = {
     {"Arabic running left to right", L"\u0645\u0631\u062D\u0628\u0627", 0, 0, false},
     {"Arabic digits running right to left", L"\u0661\u0662\u0663"},
     {"an Arabic word after a line separator", L"\u0645\u0631\u2028\u062D\u0628\u0627"},
+    {"an Arabic word ending in a joiner", L"\u0645\u0631\u062D\u0628\u200D"},
+    {"an Arabic word starting with a non-joiner", L"\u200C\u0645\u0631\u062D\u0628\u0627"},
+    {"a joiner between two Arabic words", L"\u0645\u0631\u062D\u0628\u200D\u0645\u0631\u062D\u0628\u0627"},
 };
 
 // Each character's extent from the start of the text, as the toolkit's cursor moves over the text laid out alone.
@@ -82,21 +85,27 @@ TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
         alone.insert(alone.end(), shaped.Extents().begin(), shaped.Extents().end());
         if (t.plain) {
             SCOPED_TRACE(t.name);
-            EXPECT_EQ(shaped.Extents(), ToolkitExtents(platform::detail::CurrentFont(canvas.dc), t));
+            EXPECT_EQ(std::vector<int>(shaped.Extents().begin(), shaped.Extents().end()),
+                      ToolkitExtents(platform::detail::CurrentFont(canvas.dc), t));
         }
     }
-    EXPECT_EQ(platform::MeasureShapedTexts(canvas.dc, request), alone);
+    std::vector<int> together;
+    for (const auto& shaped : platform::ShapeTexts(canvas.dc, request)) {
+        ASSERT_TRUE(shaped);
+        together.insert(together.end(), shaped->Extents().begin(), shaped->Extents().end());
+    }
+    EXPECT_EQ(together, alone);
 
     // A line separator takes no width and ends nothing: the letters after it are measured.
     const platform::ShapedText separated(canvas.dc, kTexts[9].text, 0, 0, true);
-    const std::vector<int>& extents = separated.Extents();
+    const std::span<const int> extents = separated.Extents();
     EXPECT_EQ(extents[2], extents[1]);
     EXPECT_GT(extents.back(), extents[2]);
 }
 
 // Drawn from the left end of its cells, a text shows the toolkit's drawing of the same text, pixel for pixel.
 TEST(ShapedText, DrawsWhatTheToolkitDraws) {
-    for (const std::size_t index : {0, 2, 3, 4}) {
+    for (const std::size_t index : {0, 2, 3, 4, 10, 11, 12}) {
         const Text& t = kTexts[index];
         SCOPED_TRACE(t.name);
         gditest::Canvas canvas(120, 30);

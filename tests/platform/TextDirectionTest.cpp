@@ -2,6 +2,7 @@
 // each paragraph from its first strong character, the line-end rule and the visual order of a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,4 +59,32 @@ TEST(TextDirection, ParagraphsLinesAndVisualOrder) {
     EXPECT_EQ(spaced, (std::vector<std::uint8_t>{2, 2, 1, 1}));
     // From the left: the trailing space, "ab", the space, then the two Hebrew letters from the right.
     EXPECT_EQ(platform::VisualOrder(line.data(), line.size()), (std::vector<int>{5, 3, 4, 2, 1, 0}));
+}
+
+// Text that runs right to left throughout is resolved without the library, to the levels the library gives: every
+// character of each paragraph at the right-to-left level. Text that holds anything else goes to the library.
+TEST(TextDirection, RightToLeftThroughoutTakesTheLibrarysLevels) {
+    const std::pair<const char*, std::wstring> cases[] = {
+        {"Arabic words and punctuation",
+         L"\u0645\u0631\u062D\u0628\u0627! \u0628\u0627\u0644\u0639\u0627\u0644\u0645."},
+        {"Hebrew with points and a joiner", L"\u05E9\u05C1\u05B8\u05DC\u200D\u05D5\u05DD"},
+        {"paragraphs after a line break and a carriage return", L"\u05D0\u05D1\r\n\u05D2\n\u0645\u0631 \u2029\u05D3"},
+        {"punctuation before the first letter", L"(!) \u05D0\u05D1"},
+        {"a paragraph without a letter", L"\u05D0\u05D1\n!? ..."},
+        {"an empty paragraph", L"\u05D0\u05D1\n\n\u05D2"},
+        {"a number", L"\u05D0\u05D1 12 \u05D2"},
+        {"Arabic digits", L"\u0645\u0631 \u0661\u0662"},
+        {"a Latin word", L"\u05D0\u05D1 ab \u05D2"},
+        {"a left-to-right isolate", L"\u05D0\u2066\u05D1\u2069"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> paragraphs;
+        const std::vector<std::uint8_t> levels = platform::BidiLevels(text, &paragraphs);
+        // The library's own levels, a UTF-16 unit at a time (every character here is one unit).
+        EXPECT_EQ(levels, platform::BidiLevels(platform::WideToUtf16(text), -1));
+        // Every character right to left: then each paragraph's first strong character is a right-to-left letter.
+        if (std::all_of(levels.begin(), levels.end(), [](std::uint8_t level) { return level == 1; }))
+            EXPECT_EQ(paragraphs, std::vector<std::uint8_t>(text.size(), 1));
+    }
 }

@@ -1,0 +1,87 @@
+// Inside the bubble engine only: what the files of CVorbelParserMngr share. The measures of its fonts kept for every
+// engine, the lines of a layout put in order by direction, and small helpers of cells, fonts and pictures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "bubbles/VorbelParserMngr.h"
+
+namespace bubble_engine {
+
+constexpr wchar_t kPictureExtensions[] = L"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.ico;*.vorbelthumb;";
+
+// Extents of single characters in one font, shared by every engine: text is measured one character at a time on every
+// layout, so a long history would otherwise ask the font system the same question over and over.
+using CharExtents = std::unordered_map<wchar_t, CSize>;
+
+// The pieces of words shaped in one font, by direction, context and text (see MeasurePieces for the key), shared by
+// every engine in the same way: the words of a chat come back again and again, and shaping them is what laying out
+// right-to-left and joining text costs.
+struct SharedPieces {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view key) const { return std::hash<std::wstring_view>()(key); }
+    };
+    using Table = std::unordered_map<std::wstring, std::shared_ptr<const platform::ShapedText>, Hash, std::equal_to<>>;
+    // The pieces of words as they stand in their words, and pieces cut by a line's end, which come back when a
+    // message is laid out again at the same width but would otherwise push the words out.
+    Table pieces, cut;
+    const std::shared_ptr<const platform::ShapedText>* Find(std::wstring_view key) const;
+};
+
+// The measures every engine shares, a table per font (named by its descriptor). What they hold together stays within
+// a bound in bytes: a table that would go past it starts again empty (an engine keeps the pieces its layout uses).
+CharExtents& FontExtents(const std::wstring& font);
+SharedPieces& FontPieces(const std::wstring& font);
+void KeepExtent(CharExtents& table, wchar_t c, CSize size);
+void KeepPiece(SharedPieces& table, std::wstring_view key, std::shared_ptr<const platform::ShapedText> piece, bool cut);
+
+inline bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
+    CFont* font = dc ? dc->GetCurrentFont() : nullptr;
+    return font && font->GetLogFont(lf);
+}
+
+inline bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfQuality == b.lfQuality && wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+inline bool Contains(const CRect& rect, int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+// The file's extension in lower case.
+std::wstring LowerExtension(const std::wstring& path);
+
+// The picture of the file, decoded no larger than it takes to cover coverW x coverH (0: at its own size).
+Gdiplus::Image* LoadPicture(const std::wstring& path, UINT coverW = 0, UINT coverH = 0, UINT* fullW = nullptr,
+                            UINT* fullH = nullptr);
+
+// How many runs of a word are shaped at once: joining looks no further than a letter's neighbours, which come with
+// a piece as context, and a word without a break (a very long one) costs what its pieces cost.
+constexpr std::size_t kWordPiece = 64;
+
+// How far a run moves the pen: an italic run's cell reaches 5 pixels further to the right.
+inline int AdvanceOf(const tagBubbleRun& run, const tagBubbleStyle& style) {
+    return run.rect.Width() - (style.italic && !style.IsObject() ? 5 : 0);
+}
+
+}  // namespace bubble_engine
+
+// The lines of a layout whose text is ordered by direction, and where each run stands in the text's own order.
+struct CVorbelParserMngr::BidiLines {
+    struct Line {
+        std::size_t start = 0, end = 0;
+        int top = 0, height = 0;
+        bool reordered = false;
+    };
+    std::vector<Line> lines;
+    std::vector<int> logicalLeft;      // per run
+    std::vector<std::uint8_t> levels;  // per run, after the line-end rule
+};

@@ -1,0 +1,237 @@
+// The bubble engine's line placement: runs put on lines at the layout's width, selection marks, and a kept layout
+// moved for a paint elsewhere.
+#include <algorithm>
+#include <climits>
+
+#include "bubbles/VorbelParserMngrInternal.h"
+
+using namespace bubble_engine;
+
+// ---- Layout ----
+
+void CVorbelParserMngr::ParseSource(const std::wstring& text, int markup) {
+    m_markup = markup;
+    m_source = text;
+    Parse();
+}
+
+int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& text, const int* markup, int* selection,
+                              int freeze, CPoint a, CPoint b) {
+    if (!dc)
+        return 0;
+    const int markupFlag = markup ? *markup : 1;
+    if (markupFlag != m_markup)
+        m_parsed = 0;
+    m_markup = markupFlag;
+    m_layoutRect = rect;
+    if (!m_parsed) {
+        m_source = text;
+        Parse();
+    }
+    int dummy = 0;
+    LayoutRuns(dc, selection ? selection : &dummy, freeze, a, b);
+    return 1;
+}
+
+// Called for every run of every layout: the font and extents of the last run's look serve the runs of the same look.
+CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure& last) {
+    tagBubbleRun& placed = m_runs[index];
+    const tagBubbleStyle& style = m_styles[placed.style];
+    if (placed.text < 0 || style.IsObject() || style.isEmoticon)
+        return MeasureRun(dc, placed);
+    if (placed.style != last.style) {
+        last = RunMeasure{placed.style, nullptr, nullptr, -1};
+        last.font = RunFont(dc, style, &last.extents);
+    }
+    if (!last.font || !last.extents) {
+        CSize size = MeasureRun(dc, placed);
+        if (m_bidi && InAWord(index))
+            size.cx = m_wordWidths[index];
+        return size;
+    }
+    if (m_bidi && InAWord(index)) {
+        // A text run is as tall as its font's line, whatever its character.
+        if (last.height < 0)
+            last.height = MeasureCharacter(dc, L' ', last.font, *last.extents).cy;
+        return CSize(m_wordWidths[index], last.height);
+    }
+    const bool control = placed.text == L'\n' || placed.text == L'\r';
+    CSize size = MeasureCharacter(dc, control ? L' ' : placed.text, last.font, *last.extents);
+    if (control)
+        size.cx = 0;
+    return size;
+}
+
+// Called for every run of every layout: kept inline in its loops.
+__attribute__((always_inline)) inline void CVorbelParserMngr::MarkSelection(tagBubbleRun& placed, const CRect& r,
+                                                                            CPoint a, CPoint b, int* selection,
+                                                                            int freeze) {
+    int ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
+        std::swap(ax, bx);
+    if (*selection == 0 && !freeze) {
+        if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
+            *selection = 1;
+        placed.selected = static_cast<std::uint8_t>(*selection);
+    }
+    if (*selection == 1) {
+        if ((bx < r.left && by < r.bottom + 4) || by < r.top)
+            *selection = 0;
+        placed.selected = static_cast<std::uint8_t>(*selection);
+        if (Contains(r, bx, by))
+            *selection = 0;
+    }
+}
+
+void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b) {
+    m_layoutKept = false;
+    // Fonts live for one layout and the paint after it, made from the DC's font of this layout.
+    DeleteFonts();
+    // Words that could not be measured are not laid out: the block stays as it was (empty before its first layout).
+    if (m_bidi && !MeasureWords(dc))
+        return;
+    int minX = INT_MAX, maxX = INT_MIN;
+    m_line = 1;
+    m_labelCount = 0;
+    m_ruleCount = 0;
+    int penX = m_layoutRect.left, penY = m_layoutRect.top, rightPen = 0, lineHeight = 0, sequence = 0;
+    bool previousRule = false;
+    std::size_t lineStart = 0;
+    bool anyCentred = false;
+    BidiLines bidi;
+    if (m_bidi) {
+        bidi.logicalLeft.resize(m_runs.size());
+        bidi.levels.resize(m_runs.size());
+    }
+    RunMeasure measure;
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        tagBubbleRun& placed = m_runs[index];
+        const CSize size = MeasureInLayout(dc, index, measure);
+        const tagBubbleStyle& run = m_styles[placed.style];
+        const std::wstring_view text = TextOf(placed);
+        const int w = static_cast<int>(size.cx);
+        const int h = static_cast<int>(size.cy);
+        placed.sequence = static_cast<std::uint16_t>(++sequence);
+        const bool plain = !run.IsObject() && !run.isEmoticon;
+        const bool newline = text == L"\n" && plain;
+        const bool controlChar = (text == L"\n" || text == L"\r") && plain;
+        bool brk = false;
+        if (run.isRule) {
+            brk = true;
+            ++m_line;
+        } else if (run.align == 0) {
+            if ((newline && penX != 0) || (!controlChar && penX + w > m_layoutRect.right)) {
+                brk = true;
+                ++m_line;
+            }
+        } else if (run.align == 2) {
+            if ((newline && penX != 0) || (!controlChar && penX - w < m_layoutRect.left)) {
+                brk = true;
+                if (penX != m_layoutRect.left)
+                    ++m_line;
+            }
+        }
+        if (brk || previousRule) {
+            if (m_bidi && index > lineStart) {
+                FitCutPieces(dc, lineStart, index);
+                OrderLine(bidi, lineStart, index, penY, lineHeight);
+            }
+            if (run.align == 2)
+                rightPen = penX = m_layoutRect.right;
+            else
+                penX = m_layoutRect.left;
+            penY += lineHeight + (!run.isRule && !previousRule ? 4 : 0);
+            lineHeight = 0;
+            lineStart = index;
+        }
+        placed.line = static_cast<std::uint16_t>(std::min(m_line, 0xFFFF));
+        lineHeight = std::max(lineHeight, h);
+        if (run.align == 2) {
+            for (std::size_t k = lineStart; k < index; ++k)
+                m_runs[k].rect.OffsetRect(-w, 0);
+            placed.rect = CRect(rightPen - w, penY, rightPen, penY + h);
+            penX -= w;
+        } else {
+            placed.rect = CRect(penX, penY, penX + w, penY + h);
+            penX += w;
+        }
+        if (run.italic && !run.IsObject())
+            placed.rect.right += 5;
+        previousRule = run.isRule != 0;
+        if (run.isImage && run.imageAlign == L"center")
+            anyCentred = true;
+        // Where the text runs one way only, the runs stand in its order and are marked as they are placed.
+        if (!m_bidi)
+            MarkSelection(placed, placed.rect, a, b, selection, freeze);
+    }
+    if (m_bidi && lineStart < m_runs.size()) {
+        FitCutPieces(dc, lineStart, m_runs.size());
+        OrderLine(bidi, lineStart, m_runs.size(), penY, lineHeight);
+    }
+    if (m_bidi) {
+        // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
+        const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
+        for (std::size_t index = 0; index < m_runs.size(); ++index) {
+            tagBubbleRun& placed = m_runs[index];
+            const CRect logical(bidi.logicalLeft[index], placed.rect.top, bidi.logicalLeft[index] + placed.rect.Width(),
+                                placed.rect.bottom);
+            MarkSelection(placed, logical, la, lb, selection, freeze);
+        }
+    }
+    for (auto& run : m_runs) {
+        minX = std::min<int>(minX, run.rect.left);
+        maxX = std::max<int>(maxX, run.rect.right);
+    }
+    if (anyCentred && minX <= maxX) {
+        const int width = maxX - minX;
+        for (auto& run : m_runs) {
+            const tagBubbleStyle& style = StyleOf(run);
+            if (style.isImage && style.imageAlign == L"center" && run.rect.Width() < width) {
+                const int left = (width / 2 - run.rect.Width() / 2) + minX;
+                run.rect.OffsetRect(left - run.rect.left, 0);
+            }
+        }
+    }
+    if (m_runs.empty())
+        m_bounds = CRect(m_layoutRect.left, m_layoutRect.top, m_layoutRect.left, m_layoutRect.top);
+    else
+        m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, penY + lineHeight + 4);
+    BuildHitAreas();
+}
+
+// ---- Moving a kept layout ----
+
+bool CVorbelParserMngr::CanMoveLayout(CDC* dc, const CRect& rect, int markup) const {
+    LOGFONTW lf{};
+    return m_layoutKept && m_parsed && markup == m_markup && rect.Width() == m_layoutRect.Width() &&
+           CurrentLogFont(dc, &lf) && SameLogFont(lf, m_keptFont);
+}
+
+void CVorbelParserMngr::KeepLayoutForPaint(CDC* dc) {
+    m_layoutKept = CurrentLogFont(dc, &m_keptFont);
+}
+
+void CVorbelParserMngr::MoveLayout(const CRect& rect) {
+    const int dx = rect.left - m_layoutRect.left, dy = rect.top - m_layoutRect.top;
+    m_layoutRect = rect;
+    // A bar shows the value of now, which layout would have copied in.
+    if (m_progressCount > 0) {
+        for (tagBubbleStyle& style : m_styles) {
+            if (style.isProgress)
+                style.progress = m_progressValue;
+        }
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    for (tagBubbleRun& run : m_runs)
+        run.rect.OffsetRect(dx, dy);
+    m_bounds.OffsetRect(dx, dy);
+    for (auto* areas : {&m_linkAreas, &m_urlAreas, &m_buttonAreas, &m_imageAreas}) {
+        for (auto& [number, list] : *areas) {
+            for (tagBubbleHitArea& area : list)
+                area.rect.OffsetRect(dx, dy);
+        }
+    }
+    for (tagBubbleHitArea& area : m_hoverAreas)
+        area.rect.OffsetRect(dx, dy);
+}

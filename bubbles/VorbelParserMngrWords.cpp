@@ -1,0 +1,301 @@
+// The bubble engine's words: where text runs right to left or joins, runs of one look and one level form words,
+// shaped in pieces among their neighbours, measured once per text and look and drawn from the same shaping.
+#include <algorithm>
+
+#include "bubbles/VorbelParserMngrInternal.h"
+#include "platform/base/TextDirection.h"
+
+using namespace bubble_engine;
+
+namespace {
+
+// How many pieces cut by a line's end a block keeps, shaped as those lines show them: a few screens of a long word
+// at a few widths. The bubbles' shared measures keep a bounded number of them too.
+constexpr std::size_t kMostCutPieces = 256;
+
+}  // namespace
+
+bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
+    const tagBubbleStyle& style = StyleOf(run);
+    if (style.IsObject() || style.isEmoticon || style.align != 0)
+        return false;
+    const std::wstring_view text = TextOf(run);
+    const auto first = static_cast<char32_t>(text[0]);
+    if (text == L"\r" || text == L"\n" || platform::SeparatesShapedText(first))
+        return false;
+    const bool joins = platform::JoinsNeighbours(first);
+    // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
+    // marks), is drawn on its own in its cell, as in text that runs one way; so is a right-to-left letter that takes
+    // one form wherever it stands.
+    if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
+        return false;
+    if (text.size() == 1 && platform::StandsApartRightToLeft(first))
+        return false;
+    return joins || (run.Level() & 1) != 0;
+}
+
+void CVorbelParserMngr::MarkWords() {
+    m_words.assign(m_runs.size(), kNoWord);
+    std::size_t inPiece = 0;
+    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+        const tagBubbleRun& run = m_runs[index];
+        if (!InWord(run)) {
+            if (run.text > 0 && platform::StandsApartRightToLeft(static_cast<char32_t>(run.text)))
+                m_words[index] = kApart;
+            continue;
+        }
+        const bool continues = index > 0 && InAWord(index - 1) && m_runs[index - 1].style == run.style &&
+                               m_runs[index - 1].Level() == run.Level();
+        if (!continues) {
+            m_words[index] = kWordStart;
+            inPiece = 1;
+        } else if (inPiece == kWordPiece) {
+            m_words[index] = kPieceStart;
+            inPiece = 1;
+        } else {
+            m_words[index] = kInPiece;
+            ++inPiece;
+        }
+    }
+}
+
+void CVorbelParserMngr::WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to,
+                                          std::int16_t* widths) const {
+    std::size_t at = 0;
+    int previous = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        at += TextOf(m_runs[k]).size();
+        const int extent = at > 0 && at <= extents.size() ? extents[at - 1] : previous;
+        widths[k - from] = static_cast<std::int16_t>(std::clamp(extent - previous, 0, 0x7FFF));
+        previous = extent;
+    }
+}
+
+CVorbelParserMngr::PieceText CVorbelParserMngr::AppendPieceText(std::wstring& text, std::size_t from, std::size_t to,
+                                                                bool before, bool after) const {
+    const std::size_t start = text.size();
+    if (before)
+        text += TextOf(m_runs[from - 1]);
+    const std::size_t contextBefore = text.size() - start;
+    for (std::size_t k = from; k < to; ++k)
+        text += TextOf(m_runs[k]);
+    const std::size_t end = text.size();
+    if (after)
+        text += TextOf(m_runs[to]);
+    return PieceText{start, text.size() - start, contextBefore, text.size() - end};
+}
+
+bool CVorbelParserMngr::MeasureWords(CDC* dc) {
+    LOGFONTW lf{};
+    // Without a font of its own the DC measures and draws in its default one, and so do the words; nothing is kept
+    // for another layout then.
+    const bool named = CurrentLogFont(dc, &lf);
+    if (named && m_wordsMeasured && SameLogFont(lf, m_wordFont) && m_fontHeight == m_wordFontHeight)
+        return true;
+    // Another look: what was shaped for the last one goes, once all is measured for this one.
+    std::vector<std::int16_t> widths(m_runs.size(), 0);
+    std::vector<PieceToMeasure> pieces;
+    for (std::size_t from = 0; from < m_runs.size();) {
+        if (!InAWord(from)) {
+            ++from;
+            continue;
+        }
+        std::size_t to = from + 1;
+        while (to < m_runs.size() && m_words[to] == kInPiece)
+            ++to;
+        // A piece of a longer word shapes its first and last letters with the letters beside it.
+        pieces.push_back(PieceToMeasure{from, to, m_words[from] == kPieceStart,
+                                        to < m_runs.size() && m_words[to] == kPieceStart, widths.data() + from});
+        from = to;
+    }
+    // Text without words (Hebrew letters stand apart) keeps no widths.
+    if (pieces.empty())
+        std::vector<std::int16_t>().swap(widths);
+    std::vector<KeptPiece> kept;
+    kept.reserve(pieces.size());
+    if (!MeasurePieces(dc, pieces, kept))
+        return false;
+    m_wordWidths.swap(widths);
+    m_pieces.swap(kept);
+    m_cutPieces.clear();
+    m_wordFont = lf;
+    m_wordFontHeight = m_fontHeight;
+    m_wordsMeasured = named;
+    return true;
+}
+
+bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces,
+                                      std::vector<KeptPiece>& kept) {
+    // What no block has shaped yet in a font goes to the platform in one request: it shapes many pieces at once.
+    // Each piece's key: its direction and how long its context is on either side (the same text can be a piece with
+    // context or without), then its text with its context.
+    constexpr std::size_t kHeader = 3;
+    std::wstring keys;
+    std::vector<PieceText> texts;  // where each piece's text stands in keys, just after its key's header
+    std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
+    std::vector<std::size_t> asked;  // the pieces asked
+    std::vector<platform::ShapingText> request;
+    bool complete = true;
+    for (std::size_t first = 0; first < pieces.size();) {
+        SharedPieces* cache = nullptr;
+        CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
+        std::size_t last = first + 1;
+        while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
+            ++last;
+        keys.clear();
+        texts.clear();
+        for (std::size_t k = first; k < last; ++k) {
+            const PieceToMeasure& piece = pieces[k];
+            const std::size_t header = keys.size();
+            keys.append(kHeader, (m_runs[piece.from].Level() & 1) ? L'R' : L'L');
+            const PieceText t = AppendPieceText(keys, piece.from, piece.to, piece.before, piece.after);
+            keys[header + 1] = static_cast<wchar_t>(L'0' + t.before);
+            keys[header + 2] = static_cast<wchar_t>(L'0' + t.after);
+            texts.push_back(t);
+        }
+        const auto keyOf = [&](std::size_t k) {
+            const PieceText& t = texts[k - first];
+            return std::wstring_view(keys).substr(t.at - kHeader, t.length + kHeader);
+        };
+        shaped.assign(last - first, nullptr);
+        asked.clear();
+        request.clear();
+        for (std::size_t k = first; k < last; ++k) {
+            if (cache) {
+                if (const auto* found = cache->Find(keyOf(k))) {
+                    shaped[k - first] = *found;
+                    continue;
+                }
+            }
+            const PieceText& t = texts[k - first];
+            asked.push_back(k);
+            request.push_back(platform::ShapingText{std::wstring_view(keys).substr(t.at, t.length), t.before, t.after,
+                                                    (m_runs[pieces[k].from].Level() & 1) != 0});
+        }
+        if (!request.empty()) {
+            CFont* old = font ? dc->SelectObject(font) : nullptr;
+            std::vector<std::shared_ptr<const platform::ShapedText>> made =
+                platform::ShapeTexts(dc->GetSafeHdc(), request);
+            if (old)
+                dc->SelectObject(old);
+            for (std::size_t i = 0; i < asked.size() && i < made.size(); ++i) {
+                if (cache && made[i])
+                    KeepPiece(*cache, keyOf(asked[i]), made[i], pieces[asked[i]].cut);
+                shaped[asked[i] - first] = std::move(made[i]);
+            }
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            const PieceToMeasure& piece = pieces[k];
+            std::shared_ptr<const platform::ShapedText>& one = shaped[k - first];
+            if (!one ||
+                one->Extents().size() != texts[k - first].length - texts[k - first].before - texts[k - first].after) {
+                complete = false;
+                continue;
+            }
+            WidthsFromExtents(one->Extents(), piece.from, piece.to, piece.widths);
+            kept.push_back(KeptPiece{PieceKey(piece.from, piece.to, piece.before, piece.after), std::move(one)});
+        }
+        first = last;
+    }
+    return complete;
+}
+
+const platform::ShapedText* CVorbelParserMngr::KeptShaping(std::uint64_t key) const {
+    const auto byKey = [](const KeptPiece& piece, std::uint64_t k) { return piece.key < k; };
+    for (const std::vector<KeptPiece>* kept : {&m_pieces, &m_cutPieces}) {
+        const auto found = std::lower_bound(kept->begin(), kept->end(), key, byKey);
+        if (found != kept->end() && found->key == key)
+            return found->shaped.get();
+    }
+    return nullptr;
+}
+
+void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
+    const auto continuesWord = [&](std::size_t index) {
+        return index < m_runs.size() && (m_words[index] == kPieceStart || m_words[index] == kInPiece);
+    };
+    const bool cutAtStart = continuesWord(start), cutAtEnd = continuesWord(end);
+    if (!cutAtStart && !cutAtEnd)
+        return;
+    // The end of the piece that starts at run from, or of the line.
+    const auto pieceEnd = [&](std::size_t from, std::size_t lineEnd) {
+        std::size_t to = from + 1;
+        while (to < lineEnd && m_words[to] == kInPiece)
+            ++to;
+        return to;
+    };
+    const auto pieceAt = [&](std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+        return PieceToMeasure{from, to, before, to < lineEnd && m_words[to] == kPieceStart, nullptr, true};
+    };
+    // The piece the line starts in ends at the next piece's start, or with the word or the line.
+    const std::size_t firstEnd = cutAtStart ? pieceEnd(start, end) : start;
+    std::size_t from = end - 1;
+    while (from > start && m_words[from] == kInPiece)
+        --from;
+    // A line inside one piece of a word was shaped whole as its start was.
+    const bool fitEnd = cutAtEnd && !(from == start && cutAtStart && firstEnd == end);
+    std::vector<PieceToMeasure> cut;
+    if (cutAtStart)
+        cut.push_back(pieceAt(start, firstEnd, false, end));
+    if (fitEnd) {
+        cut.push_back(pieceAt(from, end, from > start && m_words[from] == kPieceStart, end));
+        // The next line starts with the rest of the piece, most often whole: it is shaped now, with this line's.
+        cut.push_back(pieceAt(end, pieceEnd(end, m_runs.size()), false, m_runs.size()));
+    }
+    KeepCutPieces(dc, cut);
+    if (cutAtStart)
+        RefitPiece(dc, start, firstEnd, false, end);
+    if (fitEnd)
+        RefitPiece(dc, from, end, from > start && m_words[from] == kPieceStart, end);
+}
+
+void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces) {
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const PieceToMeasure& piece) {
+                                    return KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
+                                }),
+                 pieces.end());
+    if (pieces.empty())
+        return;
+    std::vector<std::int16_t> widths(m_runs.size() + 1);
+    for (PieceToMeasure& piece : pieces)
+        piece.widths = widths.data() + piece.from;
+    std::vector<KeptPiece> made;
+    // A piece that cannot be shaped is not kept; its runs keep the widths they have in their word.
+    MeasurePieces(dc, pieces, made);
+    if (m_cutPieces.size() + made.size() > kMostCutPieces)
+        m_cutPieces.clear();
+    for (KeptPiece& piece : made) {
+        const auto at = std::lower_bound(m_cutPieces.begin(), m_cutPieces.end(), piece.key,
+                                         [](const KeptPiece& kept, std::uint64_t k) { return kept.key < k; });
+        if (at == m_cutPieces.end() || at->key != piece.key)
+            m_cutPieces.insert(at, std::move(piece));
+    }
+}
+
+void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+    const bool after = to < lineEnd && m_words[to] == kPieceStart;
+    const std::uint64_t key = PieceKey(from, to, before, after);
+    const platform::ShapedText* shaped = KeptShaping(key);
+    if (!shaped) {
+        KeepCutPieces(dc, {PieceToMeasure{from, to, before, after, nullptr, true}});
+        shaped = KeptShaping(key);
+    }
+    if (!shaped)
+        return;
+    std::vector<std::int16_t> widths(to - from);
+    WidthsFromExtents(shaped->Extents(), from, to, widths.data());
+    const tagBubbleStyle& style = StyleOf(m_runs[from]);
+    const int extra = style.italic ? 5 : 0;
+    // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.
+    int x = m_runs[from].rect.left;
+    const int oldEnd = m_runs[to - 1].rect.left + AdvanceOf(m_runs[to - 1], style);
+    for (std::size_t k = from; k < to; ++k) {
+        CRect& rect = m_runs[k].rect;
+        rect.left = x;
+        rect.right = x + widths[k - from] + extra;
+        x += widths[k - from];
+    }
+    for (std::size_t k = to; k < lineEnd; ++k)
+        m_runs[k].rect.OffsetRect(x - oldEnd, 0);
+}
