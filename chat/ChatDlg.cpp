@@ -121,6 +121,8 @@ bool HasWindow(const CWnd& wnd) {
 }
 }  // namespace
 
+void CChatDlg::ReleaseSharedTables() { CVorbelListCtrl::ReleaseSharedCaches(); }
+
 CChatDlg::CChatDlg(tagChatRoomInfo* pRoomInfo, CWnd* pOwnerView, const std::wstring& roomId)
     : CBaseDlg(IDD_CHAT_DLG, pOwnerView, TRUE),
       m_bGroupRoom(pRoomInfo && pRoomInfo->isGroup != 0),

@@ -51,6 +51,9 @@ public:
     // What shows a member's profile (the window, the member's id and name); the program plugs in its friend
     // profile dialog, tests listen in, and by default nothing is shown.
     static void (*s_showProfile)(CChatDlg* parent, const std::wstring& id, const std::wstring& name);
+    // Lets go of what the rooms' bubble lists share (measures, shaped words, pictures); for the log-out, once every
+    // room window is closed.
+    static void ReleaseSharedTables();
 
     // The room's entry in the room registry (may be null), the main view that opens the window, the room id.
     CChatDlg(tagChatRoomInfo* pRoomInfo, CWnd* pOwnerView, const std::wstring& roomId);

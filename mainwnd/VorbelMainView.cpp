@@ -1,6 +1,5 @@
 #include "mainwnd/VorbelMainView.h"
 
-#include "bubbles/VorbelListCtrl.h"
 #include "chat/ChatDlg.h"
 #include "core/Config.h"
 #include "core/MyInfo.h"
@@ -524,7 +523,7 @@ void CVorbelMainView::ResetAtLogout(BOOL wasLoggedIn) {
     GetRoomRegistry().CloseAllChatWindows();
     CloseOpenDialogs();
     // With the rooms' bubble lists gone, what the bubbles shared (measures, shaped words, pictures) goes too.
-    CVorbelListCtrl::ReleaseSharedCaches();
+    CChatDlg::ReleaseSharedTables();
     Dialogs().CloseBuddyFind();
     HideChatListTip();
     SaveOpenStates();
