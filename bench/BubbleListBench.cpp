@@ -354,7 +354,7 @@ void PaintScreenPreparedBaseline(benchmark::State& state) {
         b.name = QStaticText(QString::fromStdWString(item->senderName));
         b.name.prepare(QTransform(), font);
         b.namePos = QPointF(frame.left() + 9, top + 6);
-        b.time = QStaticText(QString::fromStdWString(item->timeText));
+        b.time = QStaticText(QString::fromStdWString(item->timeText.str()));
         b.time.prepare(QTransform(), small);
         b.timePos = QPointF(client.Width() - 60, top + 6);
         b.message = QStaticText(QString::fromStdWString(item->messageBlock.GetText()));

@@ -226,7 +226,7 @@ int CVorbelListCtrl::UpdateUserInfo(const CString& userId, const CString& name) 
     for (CBubbleItem* item : m_items) {
         if (item->senderId == userId.GetString()) {
             item->senderName = GetSenderName(userId, item).GetString();
-            item->timeText = FormatBubbleTime(item->timeStamp);
+            item->timeText = FormatBubbleTime(item->timeStamp.str());
             break;
         }
     }

@@ -374,6 +374,115 @@ const std::map<int, CBubbleHitAreas>& CBubbleTextBlock::ImageAreas() const {
     return m_engine ? m_engine->ImageAreas() : kNoAreaMap;
 }
 
+namespace {
+
+// The bytes a character takes from the lead byte `lead` of its 8-bit form.
+std::size_t EncodedLength(unsigned char lead) {
+    if (lead < 0xC0)
+        return 1;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    return lead == 0xFF ? 5 : 4;
+}
+
+// Where the character after the first `count` ones starts, or npos when there are fewer.
+std::size_t OffsetOf(const std::string& bytes, std::size_t count) {
+    std::size_t at = 0;
+    for (; count > 0; --count) {
+        if (at >= bytes.size())
+            return std::string::npos;
+        at += EncodedLength(static_cast<unsigned char>(bytes[at]));
+    }
+    return at <= bytes.size() ? at : std::string::npos;
+}
+
+void Encode(std::wstring_view text, std::string& out) {
+    out.clear();
+    for (const wchar_t ch : text) {
+        const auto c = static_cast<std::uint32_t>(ch);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // Past Unicode: a byte UTF-8 never uses, then the value as it is.
+            out += static_cast<char>(0xFF);
+            for (int shift = 0; shift < 32; shift += 8)
+                out += static_cast<char>((c >> shift) & 0xFF);
+        }
+    }
+}
+
+}  // namespace
+
+CBubbleShortText& CBubbleShortText::operator=(std::wstring_view text) {
+    Encode(text, m_bytes);
+    return *this;
+}
+
+std::wstring CBubbleShortText::str() const {
+    std::wstring text;
+    text.reserve(m_bytes.size());
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(m_bytes[i])); };
+    for (std::size_t at = 0; at < m_bytes.size();) {
+        const std::uint32_t lead = byte(at);
+        const std::size_t length = EncodedLength(static_cast<unsigned char>(lead));
+        std::uint32_t c = 0;
+        switch (length) {
+            case 1:
+                c = lead;
+                break;
+            case 2:
+                c = ((lead & 0x1F) << 6) | (byte(at + 1) & 0x3F);
+                break;
+            case 3:
+                c = ((lead & 0x0F) << 12) | ((byte(at + 1) & 0x3F) << 6) | (byte(at + 2) & 0x3F);
+                break;
+            case 4:
+                c = ((lead & 0x07) << 18) | ((byte(at + 1) & 0x3F) << 12) | ((byte(at + 2) & 0x3F) << 6) |
+                    (byte(at + 3) & 0x3F);
+                break;
+            default:
+                c = byte(at + 1) | (byte(at + 2) << 8) | (byte(at + 3) << 16) | (byte(at + 4) << 24);
+                break;
+        }
+        text += static_cast<wchar_t>(c);
+        at += length;
+    }
+    return text;
+}
+
+std::size_t CBubbleShortText::size() const {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < m_bytes.size(); at += EncodedLength(static_cast<unsigned char>(m_bytes[at])))
+        ++count;
+    return count;
+}
+
+bool CBubbleShortText::SamePrefix(const CBubbleShortText& other, std::size_t count) const {
+    // Each character has one form and no form begins another, so the same characters are the same bytes.
+    const std::size_t mine = OffsetOf(m_bytes, count), theirs = OffsetOf(other.m_bytes, count);
+    return mine == theirs && mine != std::string::npos && m_bytes.compare(0, mine, other.m_bytes, 0, theirs) == 0;
+}
+
+bool CBubbleShortText::operator==(std::wstring_view text) const {
+    std::string bytes;
+    Encode(text, bytes);
+    return bytes == m_bytes;
+}
+
 CBubbleItem::CBubbleItem() {
     messageBlock.m_selectable = 1;
     sideBlock.m_selectable = 0;

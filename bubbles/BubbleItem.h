@@ -132,6 +132,48 @@ private:
     std::uint32_t m_length = 0;
 };
 
+// Text every bubble has and that is short (a sender's id, a time stamp, a time of day). It is kept in an 8-bit form
+// (UTF-8, and any code point past Unicode escaped), which fits such text in the string object itself, so it costs no
+// allocation of its own; what was stored comes back unchanged.
+class CBubbleShortText {
+public:
+    CBubbleShortText& operator=(std::wstring_view text);
+    std::wstring str() const;
+    bool empty() const { return m_bytes.empty(); }
+    // The number of characters.
+    std::size_t size() const;
+    // Whether the first `count` characters of both are the same; both hold at least `count`.
+    bool SamePrefix(const CBubbleShortText& other, std::size_t count) const;
+    friend bool operator==(const CBubbleShortText& a, const CBubbleShortText& b) { return a.m_bytes == b.m_bytes; }
+    bool operator==(std::wstring_view text) const;
+
+private:
+    std::string m_bytes;
+};
+
+// Text most bubbles leave empty (a notice, a side text): a pointer, and a string only when there is text.
+class CBubbleRareText {
+public:
+    CBubbleRareText& operator=(std::wstring_view text) {
+        if (text.empty())
+            m_text.reset();
+        else if (m_text)
+            m_text->assign(text);
+        else
+            m_text = std::make_unique<std::wstring>(text);
+        return *this;
+    }
+    const std::wstring& str() const {
+        static const std::wstring none;
+        return m_text ? *m_text : none;
+    }
+    operator const std::wstring&() const { return str(); }
+    bool empty() const { return !m_text; }
+
+private:
+    std::unique_ptr<std::wstring> m_text;
+};
+
 struct CBubbleItem {
     int index = -1;
     int serial = 0;  // the list's serial table follows it: changed through CVorbelListCtrl::SetItemSerial
@@ -151,18 +193,18 @@ struct CBubbleItem {
     short kind = 0;
     short hover = 0;
     CBubbleTextBlock messageBlock;
-    std::wstring sideText;
+    CBubbleRareText sideText;
     CBubbleTextBlock sideBlock;
     std::wstring senderName;
-    std::wstring notice;
-    std::wstring thirdText;
+    CBubbleRareText notice;
+    CBubbleRareText thirdText;
     CBubbleTextBlock thirdBlock;
-    std::wstring senderId;
-    std::wstring timeText;
-    std::wstring timeStamp;
+    CBubbleShortText senderId;
+    CBubbleShortText timeText;
+    CBubbleShortText timeStamp;
     CVorbelListCtrl* owner = nullptr;
     HFONT font = nullptr;
-    std::wstring userData;
+    CBubbleRareText userData;
 
     CBubbleItem();
     // The message's markup as the list was given it (cut to what the bubble keeps).

@@ -80,7 +80,7 @@ void CBubbleRenderer::DrawSenderPicture(CDC* dc, CRect* rect, CBubbleItem* item,
         return;
     if (item->senderId.empty() && item->kind != 2)
         return;
-    tagCXIMAGE_INFO* entry = m_owner ? m_owner->LookupUserPicture(CString(item->senderId.c_str())) : nullptr;
+    tagCXIMAGE_INFO* entry = m_owner ? m_owner->LookupUserPicture(CString(item->senderId.str().c_str())) : nullptr;
     if (!entry || !entry->picture || entry->picture->GetLastStatus() != Gdiplus::Ok)
         return;
     const CRect box(rect->left, rect->top, rect->left + kPictureBox, rect->top + kPictureBox);
@@ -126,7 +126,7 @@ void CBubbleRenderer::DrawHeaderRow(CDC* dc, CRect* rect, CBubbleItem* item, int
     dc->SelectObject(&m_smallFont);
     dc->SetTextColor(0xA0A0A3);
     CRect time = row;
-    dc->DrawText(CString(item->timeText.c_str()), &time, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    dc->DrawText(CString(item->timeText.str().c_str()), &time, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     dc->SetTextColor(oldColor);
     if (old)
         dc->SelectObject(old);

@@ -139,8 +139,10 @@ int CVorbelListCtrl::AddItem(const std::wstring& text, const std::wstring& notic
     item->senderId = senderId.GetString();
     item->notice = notice;
     item->sideText = sideText;
-    item->timeStamp = timeStamp.IsEmpty() ? std::wstring(GetTimeStampText().GetString()) : timeStamp.GetString();
-    item->timeText = FormatBubbleTime(item->timeStamp);
+    const std::wstring stamp =
+        timeStamp.IsEmpty() ? std::wstring(GetTimeStampText().GetString()) : timeStamp.GetString();
+    item->timeStamp = stamp;
+    item->timeText = FormatBubbleTime(stamp);
     item->textColor = static_cast<COLORREF>(color);
 
     CBubbleTextBlock& message = item->messageBlock;
@@ -385,7 +387,7 @@ void CVorbelListCtrl::SetItemProgress(int index, int value) {
 
 std::wstring CVorbelListCtrl::GetItemData(int serial) const {
     auto it = m_serials.find(serial);
-    return it == m_serials.end() ? std::wstring() : it->second.first->userData;
+    return it == m_serials.end() ? std::wstring() : it->second.first->userData.str();
 }
 
 int CVorbelListCtrl::SetItemData(int serial, const std::wstring& text) {
@@ -528,7 +530,7 @@ bool HasDateLine(const CBubbleItem* item, const CBubbleItem* previous) {
     if (!previous)
         return true;
     return item->timeStamp.size() >= 8 && previous->timeStamp.size() >= 8 &&
-           item->timeStamp.compare(0, 8, previous->timeStamp, 0, 8) != 0;
+           !item->timeStamp.SamePrefix(previous->timeStamp, 8);
 }
 
 }  // namespace
@@ -557,7 +559,7 @@ CSize CVorbelListCtrl::MeasureItem(CBubbleItem* item) {
     if (!item->notice.empty()) {
         CRect notice(0, 0, m_viewWidth, 0);
         const int margin = !previous || ShowSenderHeader(previous) ? 10 : 5;
-        m_renderer.DrawNoticeRow(&dc, &notice, item->notice, m_viewWidth, 0, 1);
+        m_renderer.DrawNoticeRow(&dc, &notice, item->notice.str(), m_viewWidth, 0, 1);
         above += notice.Height() + margin;
     }
 
@@ -982,14 +984,14 @@ void CVorbelListCtrl::DrawItem(CDC* dc, CRect row, CBubbleItem* item, int* selec
             row.top += kSeparatorHeight;
         }
         if (HasDateLine(item, previous)) {
-            m_renderer.DrawDateRow(dc, row.top, fullRight, item->timeStamp, 0);
+            m_renderer.DrawDateRow(dc, row.top, fullRight, item->timeStamp.str(), 0);
             row.top += kDateHeight;
         }
     }
     if (!item->notice.empty()) {
         const int margin = !previous || ShowSenderHeader(previous) ? 10 : 5;
         CRect notice(0, row.top, fullRight, row.top);
-        m_renderer.DrawNoticeRow(dc, &notice, item->notice, fullRight, 0, 0);
+        m_renderer.DrawNoticeRow(dc, &notice, item->notice.str(), fullRight, 0, 0);
         row.top = notice.bottom + margin;
     }
     const int header = ShowSenderHeader(item);

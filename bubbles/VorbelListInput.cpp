@@ -222,7 +222,7 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
             break;
         }
         if (item->pictureRect.PtInRect(point)) {
-            if (const tagCXIMAGE_INFO* entry = LookupUserPicture(CString(item->senderId.c_str()))) {
+            if (const tagCXIMAGE_INFO* entry = LookupUserPicture(CString(item->senderId.str().c_str()))) {
                 const HWND self = m_hWnd;
                 NotifyParent(kBubbleNotifyClick, L"profile:" + std::wstring(entry->userId.GetString()));
                 if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
@@ -382,7 +382,7 @@ void CVorbelListCtrl::OnMouseMove(UINT flags, CPoint point) {
         LayOutForHitTest(item);
         if (item->messageBlock.HitTestHover(point.x, point.y) || item->sideBlock.HitTestHover(point.x, point.y) ||
             item->thirdBlock.HitTestHover(point.x, point.y) ||
-            (item->pictureRect.PtInRect(point) && HasUserPicture(CString(item->senderId.c_str()))))
+            (item->pictureRect.PtInRect(point) && HasUserPicture(CString(item->senderId.str().c_str()))))
             over = item;
         break;
     }
@@ -482,8 +482,8 @@ void CVorbelListCtrl::OnRButtonUp(UINT flags, CPoint point) {
     std::wstring command;
     for (const CBubbleItem* item : m_painted) {
         if (item->pictureRect.PtInRect(point) && item->rowRect.PtInRect(point)) {
-            if (const tagCXIMAGE_INFO* entry = LookupUserPicture(CString(item->senderId.c_str()))) {
-                command = L"profile:" + item->senderId + L" " + std::wstring(entry->second.GetString());
+            if (const tagCXIMAGE_INFO* entry = LookupUserPicture(CString(item->senderId.str().c_str()))) {
+                command = L"profile:" + item->senderId.str() + L" " + std::wstring(entry->second.GetString());
                 break;
             }
         }
