@@ -169,6 +169,8 @@ public:
     }
     operator const std::wstring&() const { return str(); }
     bool empty() const { return !m_text; }
+    std::size_t find(std::wstring_view what, std::size_t from = 0) const { return str().find(what, from); }
+    friend bool operator==(const CBubbleRareText& a, std::wstring_view b) { return a.str() == b; }
 
 private:
     std::unique_ptr<std::wstring> m_text;

@@ -64,3 +64,61 @@ TEST(BubbleItem, MeasuringCacheFaceNamesAndRows) {
     EXPECT_EQ(plain, CRect(9, 41, 91, 79));
     EXPECT_EQ(dc->GetPixel(5, 50), 0xFFFFFFu);
 }
+
+// The sender id, time stamp and time of day a bubble keeps in 8-bit form give back exactly what was stored, whatever
+// the characters, and compare as the wide text would.
+TEST(BubbleItem, ShortTextsComeBackUnchanged) {
+    const std::wstring cases[] = {
+        L"",
+        L"+821034567890",
+        L"20261215145012",
+        L"오후 2:51",
+        L"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD",
+        L"\U0001F600 smile",
+        std::wstring(L"a\0b", 3),
+        std::wstring{L'x', static_cast<wchar_t>(0xD800), L'y'},
+        std::wstring{static_cast<wchar_t>(0x110000), static_cast<wchar_t>(0x7FFFFFFF), static_cast<wchar_t>(-1)},
+        std::wstring(200, L'\u05D0'),
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(testing::Message() << "case of " << text.size() << " characters");
+        CBubbleShortText kept;
+        kept = L"something before";
+        kept = text;
+        EXPECT_EQ(kept.str(), text);
+        EXPECT_EQ(kept.size(), text.size());
+        EXPECT_EQ(kept.empty(), text.empty());
+        EXPECT_TRUE(kept == text);
+        EXPECT_FALSE(kept == text + L"!");
+    }
+
+    // The date line compares the first eight characters of two stamps.
+    struct PrefixCase {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool same;
+    };
+    for (const PrefixCase& c : {PrefixCase{L"20261215145012", L"20261215235959", true},
+                                PrefixCase{L"20261215145012", L"20261216145012", false},
+                                PrefixCase{L"2026121\u00E9xx", L"2026121\u00E9yy", true},
+                                PrefixCase{L"2026121\u00E9xx", L"2026121\u00EAxx", false},
+                                PrefixCase{L"\uAC00\uAC00\uAC00\uAC00\uAC00\uAC00\uAC00a",
+                                           L"\uAC00\uAC00\uAC00\uAC00\uAC00\uAC00\uAC00ab", true}}) {
+        CBubbleShortText a, b;
+        a = c.a;
+        b = c.b;
+        EXPECT_EQ(a.SamePrefix(b, 8), c.same) << CStringA(c.a).GetString();
+        EXPECT_EQ(b.SamePrefix(a, 8), c.same) << CStringA(c.b).GetString();
+        EXPECT_EQ(a == b, std::wstring(c.a) == c.b);
+    }
+
+    // A text most bubbles leave empty holds nothing until it is given some, and nothing again when emptied.
+    CBubbleRareText rare;
+    EXPECT_TRUE(rare.empty());
+    EXPECT_EQ(rare.str(), L"");
+    rare = L"알림";
+    EXPECT_FALSE(rare.empty());
+    EXPECT_EQ(static_cast<const std::wstring&>(rare), L"알림");
+    rare = L"";
+    EXPECT_TRUE(rare.empty());
+}

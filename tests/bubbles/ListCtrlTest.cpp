@@ -660,14 +660,14 @@ TEST(BubbleList, OwnBubblesSitRightAndKindEightFramesItsSideText) {
 TEST(BubbleList, SetItemTextChangesTheNamedText) {
     struct Case {
         int which;
-        std::wstring CBubbleItem::*field;
+        std::wstring (*field)(const CBubbleItem&);
         bool taller;
     };
     // Each change is measured at once: the bubble is as tall as its new content needs.
     const Case cases[] = {
-        {0, &CBubbleItem::senderName, true},  // a name brings the header row
-        {1, &CBubbleItem::sideText, true},
-        {3, &CBubbleItem::thirdText, true},
+        {0, [](const CBubbleItem& i) { return i.senderName; }, true},  // a name brings the header row
+        {1, [](const CBubbleItem& i) { return i.sideText.str(); }, true},
+        {3, [](const CBubbleItem& i) { return i.thirdText.str(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.which);
@@ -680,7 +680,7 @@ TEST(BubbleList, SetItemTextChangesTheNamedText) {
         ASSERT_EQ(item->senderName, L"");
         const int height = item->height;
         f.list.SetItemText(0, c.which, L"new text", 1);
-        EXPECT_EQ(item->*c.field, L"new text");
+        EXPECT_EQ(c.field(*item), L"new text");
         EXPECT_EQ(item->MessageText(), L"x");
         EXPECT_EQ(item->height, f.list.MeasureItem(item).cy);
         EXPECT_EQ(item->height > height, c.taller);
