@@ -29,7 +29,8 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
     // one form wherever it stands.
     if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
         return false;
-    if (text.size() == 1 && platform::StandsApartRightToLeft(first))
+    // A letter that joins is never one that stands apart.
+    if (!joins && text.size() == 1 && platform::StandsApartRightToLeft(first))
         return false;
     return joins || (run.Level() & 1) != 0;
 }
