@@ -204,7 +204,8 @@ void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
     std::size_t first = 0;
     for (std::size_t k = 0; k <= laid.size(); ++k) {
         if (k == laid.size() || cut.size() >= kCutPiecesAtOnce) {
-            KeepCutPieces(dc, std::move(cut));
+            if (!cut.empty())
+                KeepCutPieces(dc, std::move(cut));
             cut.clear();
             // Line breaks were decided on the words' widths, so each line is fitted and ordered on its own.
             for (; first < k; ++first) {

@@ -141,7 +141,9 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         SharedPieces* cache = nullptr;
         CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
         std::size_t last = first + 1;
-        while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
+        // Pieces of one look share its font without asking for it.
+        while (last < pieces.size() && (m_runs[pieces[last].from].style == m_runs[pieces[last - 1].from].style ||
+                                        RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font))
             ++last;
         keys.clear();
         texts.clear();
