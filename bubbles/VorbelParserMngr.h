@@ -249,8 +249,20 @@ private:
     // wide as its characters' extents grow.
     void WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to, std::int16_t* widths) const;
     // A line [start, end) that starts or ends inside a word: those pieces are shaped as the line shows them, without
-    // the letters on the line before or after, and the line's runs placed again.
+    // the letters on the line before or after (shaped now when the block does not keep them yet), and the line's runs
+    // placed again.
+    struct LineCuts;
+    LineCuts CutsOf(std::size_t start, std::size_t end) const;
     void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);
+    // Appends the pieces of the line [start, end) that its ends cut, as the line shows them.
+    void AddCutPieces(std::size_t start, std::size_t end, std::vector<PieceToMeasure>& pieces) const;
+    // Lines laid out, each fitted where its ends cut a word and put in visual order: their cut pieces are shaped a
+    // few lines at a time, in one request.
+    struct LaidLine {
+        std::size_t start, end;
+        int top, height;
+    };
+    void FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
     void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces);

@@ -103,6 +103,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         bidi.logicalLeft.resize(m_runs.size());
         bidi.levels.resize(m_runs.size());
     }
+    std::vector<LaidLine> laid;
     RunMeasure measure;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         tagBubbleRun& placed = m_runs[index];
@@ -132,10 +133,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             }
         }
         if (brk || previousRule) {
-            if (m_bidi && index > lineStart) {
-                FitCutPieces(dc, lineStart, index);
-                OrderLine(bidi, lineStart, index, penY, lineHeight);
-            }
+            if (m_bidi && index > lineStart)
+                laid.push_back(LaidLine{lineStart, index, penY, lineHeight});
             if (run.align == 2)
                 rightPen = penX = m_layoutRect.right;
             else
@@ -164,11 +163,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         if (!m_bidi)
             MarkSelection(placed, placed.rect, a, b, selection, freeze);
     }
-    if (m_bidi && lineStart < m_runs.size()) {
-        FitCutPieces(dc, lineStart, m_runs.size());
-        OrderLine(bidi, lineStart, m_runs.size(), penY, lineHeight);
-    }
+    if (m_bidi && lineStart < m_runs.size())
+        laid.push_back(LaidLine{lineStart, m_runs.size(), penY, lineHeight});
     if (m_bidi) {
+        FinishLines(dc, bidi, laid);
         // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
         const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
         for (std::size_t index = 0; index < m_runs.size(); ++index) {
@@ -197,6 +195,28 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     else
         m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, penY + lineHeight + 4);
     BuildHitAreas();
+}
+
+void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid) {
+    // Under the bound of the cut pieces a block keeps, so that those of the lines shaped together are all kept.
+    constexpr std::size_t kCutPiecesAtOnce = 64;
+    std::vector<PieceToMeasure> cut;
+    std::size_t first = 0;
+    for (std::size_t k = 0; k <= laid.size(); ++k) {
+        if (k == laid.size() || cut.size() >= kCutPiecesAtOnce) {
+            if (!cut.empty())
+                KeepCutPieces(dc, std::move(cut));
+            cut.clear();
+            // Line breaks were decided on the words' widths, so each line is fitted and ordered on its own.
+            for (; first < k; ++first) {
+                const LaidLine& line = laid[first];
+                FitCutPieces(dc, line.start, line.end);
+                OrderLine(lines, line.start, line.end, line.top, line.height);
+            }
+        }
+        if (k < laid.size())
+            AddCutPieces(laid[k].start, laid[k].end, cut);
+    }
 }
 
 // ---- Moving a kept layout ----

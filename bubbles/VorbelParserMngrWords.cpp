@@ -29,7 +29,8 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
     // one form wherever it stands.
     if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
         return false;
-    if (text.size() == 1 && platform::StandsApartRightToLeft(first))
+    // A letter that joins is never one that stands apart.
+    if (!joins && text.size() == 1 && platform::StandsApartRightToLeft(first))
         return false;
     return joins || (run.Level() & 1) != 0;
 }
@@ -140,7 +141,9 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         SharedPieces* cache = nullptr;
         CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
         std::size_t last = first + 1;
-        while (last < pieces.size() && RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font)
+        // Pieces of one look share its font without asking for it.
+        while (last < pieces.size() && (m_runs[pieces[last].from].style == m_runs[pieces[last - 1].from].style ||
+                                        RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font))
             ++last;
         keys.clear();
         texts.clear();
@@ -210,43 +213,54 @@ const platform::ShapedText* CVorbelParserMngr::KeptShaping(std::uint64_t key) co
     return nullptr;
 }
 
-void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
+// Where a line [start, end) starts or ends inside a word: whether it does at either end, the end of the piece it
+// starts in (start when it starts a word), and the start of the piece it ends in.
+struct CVorbelParserMngr::LineCuts {
+    bool atStart = false, atEnd = false;
+    std::size_t firstEnd = 0, lastFrom = 0;
+};
+
+CVorbelParserMngr::LineCuts CVorbelParserMngr::CutsOf(std::size_t start, std::size_t end) const {
     const auto continuesWord = [&](std::size_t index) {
         return index < m_runs.size() && (m_words[index] == kPieceStart || m_words[index] == kInPiece);
     };
-    const bool cutAtStart = continuesWord(start), cutAtEnd = continuesWord(end);
-    if (!cutAtStart && !cutAtEnd)
-        return;
-    // The end of the piece that starts at run from, or of the line.
-    const auto pieceEnd = [&](std::size_t from, std::size_t lineEnd) {
-        std::size_t to = from + 1;
-        while (to < lineEnd && m_words[to] == kInPiece)
-            ++to;
-        return to;
-    };
-    const auto pieceAt = [&](std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
-        return PieceToMeasure{from, to, before, to < lineEnd && m_words[to] == kPieceStart, nullptr, true};
-    };
+    LineCuts cuts;
+    cuts.atStart = continuesWord(start);
+    const bool cutAtEnd = continuesWord(end);
+    if (!cuts.atStart && !cutAtEnd)
+        return cuts;
     // The piece the line starts in ends at the next piece's start, or with the word or the line.
-    const std::size_t firstEnd = cutAtStart ? pieceEnd(start, end) : start;
-    std::size_t from = end - 1;
-    while (from > start && m_words[from] == kInPiece)
-        --from;
-    // A line inside one piece of a word was shaped whole as its start was.
-    const bool fitEnd = cutAtEnd && !(from == start && cutAtStart && firstEnd == end);
-    std::vector<PieceToMeasure> cut;
-    if (cutAtStart)
-        cut.push_back(pieceAt(start, firstEnd, false, end));
-    if (fitEnd) {
-        cut.push_back(pieceAt(from, end, from > start && m_words[from] == kPieceStart, end));
-        // The next line starts with the rest of the piece, most often whole: it is shaped now, with this line's.
-        cut.push_back(pieceAt(end, pieceEnd(end, m_runs.size()), false, m_runs.size()));
+    cuts.firstEnd = start;
+    if (cuts.atStart) {
+        cuts.firstEnd = start + 1;
+        while (cuts.firstEnd < end && m_words[cuts.firstEnd] == kInPiece)
+            ++cuts.firstEnd;
     }
-    KeepCutPieces(dc, cut);
-    if (cutAtStart)
-        RefitPiece(dc, start, firstEnd, false, end);
-    if (fitEnd)
-        RefitPiece(dc, from, end, from > start && m_words[from] == kPieceStart, end);
+    cuts.lastFrom = end - 1;
+    while (cuts.lastFrom > start && m_words[cuts.lastFrom] == kInPiece)
+        --cuts.lastFrom;
+    // A line inside one piece of a word was shaped whole as its start was.
+    cuts.atEnd = cutAtEnd && !(cuts.lastFrom == start && cuts.atStart && cuts.firstEnd == end);
+    return cuts;
+}
+
+void CVorbelParserMngr::AddCutPieces(std::size_t start, std::size_t end, std::vector<PieceToMeasure>& pieces) const {
+    const LineCuts cuts = CutsOf(start, end);
+    const auto add = [&](std::size_t from, std::size_t to, bool before) {
+        pieces.push_back(PieceToMeasure{from, to, before, to < end && m_words[to] == kPieceStart, nullptr, true});
+    };
+    if (cuts.atStart)
+        add(start, cuts.firstEnd, false);
+    if (cuts.atEnd)
+        add(cuts.lastFrom, end, cuts.lastFrom > start && m_words[cuts.lastFrom] == kPieceStart);
+}
+
+void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
+    const LineCuts cuts = CutsOf(start, end);
+    if (cuts.atStart)
+        RefitPiece(dc, start, cuts.firstEnd, false, end);
+    if (cuts.atEnd)
+        RefitPiece(dc, cuts.lastFrom, end, cuts.lastFrom > start && m_words[cuts.lastFrom] == kPieceStart, end);
 }
 
 void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces) {
@@ -254,6 +268,15 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> piece
                                 [&](const PieceToMeasure& piece) {
                                     return KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
                                 }),
+                 pieces.end());
+    // Lines that follow one another may ask for the same piece.
+    const auto keyOf = [](const PieceToMeasure& piece) {
+        return PieceKey(piece.from, piece.to, piece.before, piece.after);
+    };
+    std::sort(pieces.begin(), pieces.end(),
+              [&](const PieceToMeasure& a, const PieceToMeasure& b) { return keyOf(a) < keyOf(b); });
+    pieces.erase(std::unique(pieces.begin(), pieces.end(),
+                             [&](const PieceToMeasure& a, const PieceToMeasure& b) { return keyOf(a) == keyOf(b); }),
                  pieces.end());
     if (pieces.empty())
         return;

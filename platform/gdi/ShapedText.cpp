@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
@@ -26,17 +27,17 @@ using detail::Rounded;
 // Appends one wide character as UTF-16. A line separator would end the one line the text is laid out in: it stands in
 // as the zero-width space, which takes the width the toolkit gives a line separator, none, and ends nothing; what is
 // no character at all stands in as the replacement character.
-void AppendUtf16(QString& out, wchar_t wide) {
+void AppendUtf16(std::u16string& out, wchar_t wide) {
     char32_t c = static_cast<char32_t>(wide);
     if (c == 0x2028)
         c = 0x200B;
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;
     if (c > 0xFFFF) {
-        out += QChar(QChar::highSurrogate(c));
-        out += QChar(QChar::lowSurrogate(c));
+        out += QChar::highSurrogate(c);
+        out += QChar::lowSurrogate(c);
     } else {
-        out += QChar(static_cast<char16_t>(c));
+        out += static_cast<char16_t>(c);
     }
 }
 
@@ -78,23 +79,6 @@ bool TakesNoWidth(char32_t c) {
 // Units of text shaped in one line: a line costs what it holds besides a share that each line costs, and asking the
 // toolkit where one character stands costs what the line holds before it.
 constexpr qsizetype kBatchUnits = 256;
-
-// The font that draws every character of the text, when one does (characters that show nothing go with the letters
-// around them); none otherwise. Shaped in that font alone, the text gives the glyphs it gives in the font that falls
-// back on it, without the search for a font that stands in for each character, which costs more than the shaping.
-QRawFont DrawnByOne(const detail::TextShaper& fonts, std::wstring_view text) {
-    QRawFont drawnBy;
-    for (const wchar_t wide : text) {
-        const auto c = static_cast<char32_t>(wide);
-        if (QChar::category(c) == QChar::Other_Format)
-            continue;
-        const QRawFont font = fonts.DrawingFont(c);
-        if (!font.isValid() || (drawnBy.isValid() && !(font == drawnBy)))
-            return QRawFont();
-        drawnBy = font;
-    }
-    return drawnBy;
-}
 
 // A glyph of a laid-out line and the run (font) it comes from.
 struct Glyph {
@@ -142,24 +126,24 @@ struct ShapedText::Shaper {
     };
 
     // Appends a text's context before, the text and the context after to the line's string.
-    static Placed Append(QString& line, std::size_t& points, const ShapingText& t, std::size_t index) {
+    static Placed Append(std::u16string& line, std::size_t& points, const ShapingText& t, std::size_t index) {
         const std::size_t before = std::min(t.before, t.text.size());
         const std::size_t after = std::min(t.after, t.text.size() - before);
         const std::size_t count = t.text.size() - before - after;
         Placed placed;
         placed.index = index;
-        placed.start = line.size();
+        placed.start = qsizetype(line.size());
         placed.firstPoint = points;
         for (std::size_t i = 0; i < before; ++i)
             AppendUtf16(line, t.text[i]);
-        placed.from = line.size();
+        placed.from = qsizetype(line.size());
         placed.ownPoint = points + before;
         placed.ends.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             AppendUtf16(line, t.text[before + i]);
-            placed.ends[i] = line.size();
+            placed.ends[i] = qsizetype(line.size());
         }
-        placed.to = line.size();
+        placed.to = qsizetype(line.size());
         placed.endOwnPoint = placed.ownPoint + count;
         for (std::size_t i = before + count; i < t.text.size(); ++i)
             AppendUtf16(line, t.text[i]);
@@ -249,13 +233,20 @@ struct ShapedText::Shaper {
     // each character as wide as the distance from its glyph to the glyph of the character before it that takes a
     // width. right is where the cell of the first character (of its context before, if any) ends. Null when a glyph
     // stands where that reading cannot hold.
+    // What reading one text needs for a while, kept for the next text of the line.
+    struct Scratch {
+        std::vector<int> extents;
+        std::vector<std::pair<const Glyphs*, qsizetype>> own;
+    };
+
     std::shared_ptr<ShapedText> ReadByGlyphs(const QString& laidOut, const Placed& placed,
                                              const std::vector<Glyphs>& runs, const std::vector<Glyph>& glyphs,
-                                             std::size_t first, qreal right, qreal baseline) const {
+                                             std::size_t first, qreal right, qreal baseline, Scratch& scratch) const {
         std::shared_ptr<ShapedText> shaped = Made();
-        std::vector<int> extents(placed.ends.size(), 0);
-        std::vector<std::pair<const Glyphs*, qsizetype>> own;
-        own.reserve(placed.endOwnPoint - placed.ownPoint);
+        std::vector<int>& extents = scratch.extents;
+        extents.assign(placed.ends.size(), 0);
+        std::vector<std::pair<const Glyphs*, qsizetype>>& own = scratch.own;
+        own.clear();
         qreal ownRight = right, sum = 0;
         qsizetype unit = placed.start;
         // The context before, then the text, a character (and a glyph) at a time; the context after changes nothing.
@@ -291,21 +282,27 @@ struct ShapedText::Shaper {
     // under an override when one is given), each shaped into out at its index.
     void Shape(const std::vector<ShapingText>& texts, const std::vector<std::size_t>& which, bool rightToLeft,
                char16_t override, std::vector<std::shared_ptr<ShapedText>>& out) const {
-        QString laidOut;
+        // The line is put together in a buffer of its own, then handed to the toolkit in one piece.
+        std::u16string units;
+        std::size_t total = 1;
+        for (const std::size_t k : which)
+            total += texts[k].text.size() * 2 + 1;
+        units.reserve(total);
         std::size_t points = 0;
         if (override) {
-            laidOut += QChar(override);
+            units += override;
             points = 1;
         }
         std::vector<Placed> placed;
         placed.reserve(which.size());
         for (const std::size_t k : which) {
             if (!placed.empty()) {
-                laidOut += QLatin1Char(' ');
+                units += u' ';
                 ++points;
             }
-            placed.push_back(Append(laidOut, points, texts[k], k));
+            placed.push_back(Append(units, points, texts[k], k));
         }
+        const QString laidOut = QString::fromUtf16(units.data(), qsizetype(units.size()));
         QTextLayout layout(laidOut, font);
         QTextOption option;
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -342,6 +339,7 @@ struct ShapedText::Shaper {
         const qreal baseline = line.y() + line.ascent();
         qreal right = line.cursorToX(0);
         std::size_t first = 0;  // the glyph the next text starts at
+        Scratch scratch;
         for (std::size_t k = 0; k < placed.size(); ++k) {
             const Placed& p = placed[k];
             const std::size_t count = p.endPoint - p.firstPoint;
@@ -359,7 +357,7 @@ struct ShapedText::Shaper {
             }
             std::shared_ptr<ShapedText> shaped;
             if (oneToOne)
-                shaped = ReadByGlyphs(laidOut, p, runs, glyphs, first, right, baseline);
+                shaped = ReadByGlyphs(laidOut, p, runs, glyphs, first, right, baseline, scratch);
             out[p.index] = shaped ? shaped : ReadByCursor(line, laidOut, p);
             if (space >= glyphs.size())
                 break;
@@ -380,7 +378,9 @@ struct ShapedText::Shaper {
         const QFont& font = detail::CurrentFont(dc);
         const detail::TextShaper& fonts = detail::CurrentShaper(dc);
         const QFontMetrics metrics(font);
-        // Texts of that kind share a line, a line for each font they are drawn in (see DrawnByOne).
+        // Texts of that kind share a line, a line for each font that draws every character of its texts: shaped in that
+        // font alone, a text gives the glyphs it gives in the font that falls back on it, without the search for a
+        // font that stands in for each character, which costs more than the shaping.
         struct Line {
             QRawFont drawnBy;
             Shaper shaper;
@@ -388,11 +388,12 @@ struct ShapedText::Shaper {
             qsizetype units = 0;
         };
         std::vector<Line> lines;
+        const int ascent = metrics.ascent(), height = ascent + metrics.descent();
         const auto shaperFor = [&](const QFont& f) {
             Shaper shaper;
             shaper.font = f;
-            shaper.ascent = metrics.ascent();
-            shaper.height = metrics.ascent() + metrics.descent();
+            shaper.ascent = ascent;
+            shaper.height = height;
             return shaper;
         };
         const Shaper own = shaperFor(font);
@@ -422,7 +423,7 @@ struct ShapedText::Shaper {
                           out);
                 continue;
             }
-            const QRawFont drawnBy = DrawnByOne(fonts, t.text);
+            const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text);
             auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.drawnBy == drawnBy; });
             if (line == lines.end()) {
                 lines.push_back(Line{drawnBy, drawnBy.isValid() ? shaperFor(fonts.FontDrawnBy(drawnBy)) : own, {}, 0});

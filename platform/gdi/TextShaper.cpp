@@ -299,6 +299,43 @@ QRawFont TextShaper::DrawingFont(char32_t c) const {
     return LoneOf(c).font;
 }
 
+QRawFont TextShaper::DrawingFontOfAll(std::wstring_view text) const {
+    // The characters met before are read under one hold of the lock: a text of letters asks for each many times.
+    {
+        Kept& kept = Tables();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        const QRawFont* drawnBy = nullptr;
+        bool known = true;
+        for (const wchar_t wide : text) {
+            const auto c = static_cast<char32_t>(wide);
+            if (QChar::category(c) == QChar::Other_Format)
+                continue;
+            const auto hit = m_lone.find(c);
+            if (hit == m_lone.end()) {
+                known = false;
+                break;
+            }
+            const QRawFont& font = hit->second.font;
+            if (!font.isValid() || (drawnBy && !(font == *drawnBy)))
+                return QRawFont();
+            drawnBy = &font;
+        }
+        if (known)
+            return drawnBy ? *drawnBy : QRawFont();
+    }
+    QRawFont drawnBy;
+    for (const wchar_t wide : text) {
+        const auto c = static_cast<char32_t>(wide);
+        if (QChar::category(c) == QChar::Other_Format)
+            continue;
+        const QRawFont font = DrawingFont(c);
+        if (!font.isValid() || (drawnBy.isValid() && !(font == drawnBy)))
+            return QRawFont();
+        drawnBy = font;
+    }
+    return drawnBy;
+}
+
 QFont TextShaper::FontDrawnBy(const QRawFont& drawing) const {
     const QString family = drawing.familyName();
     Kept& kept = Tables();
@@ -309,6 +346,7 @@ QFont TextShaper::FontDrawnBy(const QRawFont& drawing) const {
     }
     QFont font = m_font;
     font.setFamilies({family});
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
     if (m_drawnBy.size() >= 8)
         m_drawnBy.clear();
     m_drawnBy.emplace_back(family, font);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,8 +45,12 @@ public:
     // The font the character is drawn with on its own: this font's, or the one standing in for it; none when its
     // glyphs come from more than one.
     QRawFont DrawingFont(char32_t c) const;
-    // This font with the family of the drawing font first: text whose every character that font draws here shapes
-    // the same in it, without looking for the font that stands in for each character.
+    // The font that draws every character of the text on its own, when one does (format characters, which show
+    // nothing, go with the letters around them); none otherwise.
+    QRawFont DrawingFontOfAll(std::wstring_view text) const;
+    // This font in the family of the drawing font alone, no other font standing in for it: text whose every
+    // character that font draws here shapes the same in it, without looking for the font that stands in for each
+    // character.
     QFont FontDrawnBy(const QRawFont& drawing) const;
     // The ascent of the toolkit's line layout of the text, when it is known without shaping the text again and Draw
     // draws the text as that layout does from the line's baseline; false otherwise.
