@@ -4,6 +4,7 @@
 
 #include "bubbles/BubbleMarkup.h"
 #include "platform/base/TextBoundaries.h"
+#include "platform/base/TextFormat.h"
 
 namespace {
 
@@ -402,20 +403,8 @@ void Encode(std::wstring_view text, std::string& out) {
     out.clear();
     for (const wchar_t ch : text) {
         const auto c = static_cast<std::uint32_t>(ch);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+        if (c < 0x110000) {
+            platform::AppendUtf8(out, c);
         } else {
             // Past Unicode: a byte UTF-8 never uses, then the value as it is.
             out += static_cast<char>(0xFF);

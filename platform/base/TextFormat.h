@@ -18,6 +18,8 @@ std::wstring Utf8ToWide(const std::string& text);
 std::wstring Utf8ToWide(const char* text, std::size_t length);
 std::string WideToUtf8(const std::wstring& text);
 std::string WideToUtf8(const wchar_t* text, std::size_t length);
+// Appends one code point below 0x110000 in UTF-8, whatever it is (a lone surrogate too).
+void AppendUtf8(std::string& out, char32_t cp);
 
 // UTF-16 code units of a wide text, for the places that hash, count or order by UTF-16 units.
 std::u16string WideToUtf16(const std::wstring& text);
