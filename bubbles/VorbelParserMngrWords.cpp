@@ -264,15 +264,13 @@ void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end
 }
 
 void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces) {
-    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                [&](const PieceToMeasure& piece) {
-                                    return KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
-                                }),
-                 pieces.end());
-    // Lines that follow one another may ask for the same piece.
     const auto keyOf = [](const PieceToMeasure& piece) {
         return PieceKey(piece.from, piece.to, piece.before, piece.after);
     };
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const PieceToMeasure& piece) { return KeptShaping(keyOf(piece)); }),
+                 pieces.end());
+    // Lines that follow one another may ask for the same piece.
     std::sort(pieces.begin(), pieces.end(),
               [&](const PieceToMeasure& a, const PieceToMeasure& b) { return keyOf(a) < keyOf(b); });
     pieces.erase(std::unique(pieces.begin(), pieces.end(),

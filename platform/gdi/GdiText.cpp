@@ -384,16 +384,15 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         advances.reserve(count);
         for (UINT i = 0; i < count; ++i) {
             const auto c = static_cast<char32_t>(text[i]);
-            if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF)) {
+            const qsizetype at = s.size();
+            if (c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF))
                 s += QChar(static_cast<char16_t>(c));
-                advances.push_back(dx[i]);
-            } else {
-                const QString one = QString::fromWCharArray(text + i, 1);
-                s += one;
-                advances.push_back(dx[i]);
-                if (one.size() == 2)
-                    advances.push_back(0);
-            }
+            else
+                s += QString::fromWCharArray(text + i, 1);
+            // A character of two units gives its advance to the first.
+            advances.push_back(dx[i]);
+            if (s.size() - at == 2)
+                advances.push_back(0);
             visual = visual || (!(options & ETO_IGNORELANGUAGE) && ReadsRightToLeft(c));
         }
         return TextOutAt(dc, x, y, options, rect, s, advances.data(), visual);

@@ -229,16 +229,16 @@ struct ShapedText::Shaper {
         return shaped;
     }
 
-    // The text read from its glyphs, one to each of its characters and standing in their order from the right:
-    // each character as wide as the distance from its glyph to the glyph of the character before it that takes a
-    // width. right is where the cell of the first character (of its context before, if any) ends. Null when a glyph
-    // stands where that reading cannot hold.
     // What reading one text needs for a while, kept for the next text of the line.
     struct Scratch {
         std::vector<int> extents;
         std::vector<std::pair<const Glyphs*, qsizetype>> own;
     };
 
+    // The text read from its glyphs, one to each of its characters and standing in their order from the right:
+    // each character as wide as the distance from its glyph to the glyph of the character before it that takes a
+    // width. right is where the cell of the first character (of its context before, if any) ends. Null when a glyph
+    // stands where that reading cannot hold.
     std::shared_ptr<ShapedText> ReadByGlyphs(const QString& laidOut, const Placed& placed,
                                              const std::vector<Glyphs>& runs, const std::vector<Glyph>& glyphs,
                                              std::size_t first, qreal right, qreal baseline, Scratch& scratch) const {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
@@ -300,40 +301,30 @@ QRawFont TextShaper::DrawingFont(char32_t c) const {
 }
 
 QRawFont TextShaper::DrawingFontOfAll(std::wstring_view text) const {
-    // The characters met before are read under one hold of the lock: a text of letters asks for each many times.
-    {
-        Kept& kept = Tables();
-        std::lock_guard<std::mutex> hold(kept.lock);
-        const QRawFont* drawnBy = nullptr;
-        bool known = true;
-        for (const wchar_t wide : text) {
-            const auto c = static_cast<char32_t>(wide);
-            if (QChar::category(c) == QChar::Other_Format)
-                continue;
-            const auto hit = m_lone.find(c);
-            if (hit == m_lone.end()) {
-                known = false;
-                break;
-            }
-            const QRawFont& font = hit->second.font;
-            if (!font.isValid() || (drawnBy && !(font == *drawnBy)))
-                return QRawFont();
-            drawnBy = &font;
-        }
-        if (known)
-            return drawnBy ? *drawnBy : QRawFont();
-    }
-    QRawFont drawnBy;
+    // Read under one hold of the lock, as a text of letters asks for each many times; a character not met before is
+    // looked up without it. (A font made empty costs an allocation: none is made on the way.)
+    Kept& kept = Tables();
+    std::unique_lock<std::mutex> hold(kept.lock);
+    std::optional<QRawFont> drawnBy, fetched;
     for (const wchar_t wide : text) {
         const auto c = static_cast<char32_t>(wide);
         if (QChar::category(c) == QChar::Other_Format)
             continue;
-        const QRawFont font = DrawingFont(c);
-        if (!font.isValid() || (drawnBy.isValid() && !(font == drawnBy)))
+        const QRawFont* font = nullptr;
+        if (const auto hit = m_lone.find(c); hit != m_lone.end()) {
+            font = &hit->second.font;
+        } else {
+            hold.unlock();
+            fetched = DrawingFont(c);
+            hold.lock();
+            font = &*fetched;
+        }
+        if (!font->isValid() || (drawnBy && !(*font == *drawnBy)))
             return QRawFont();
-        drawnBy = font;
+        if (!drawnBy)
+            drawnBy = *font;
     }
-    return drawnBy;
+    return drawnBy ? *drawnBy : QRawFont();
 }
 
 QFont TextShaper::FontDrawnBy(const QRawFont& drawing) const {
