@@ -54,6 +54,7 @@ const Text kTexts[] = {
     {"an Arabic word ending in a joiner", L"\u0645\u0631\u062D\u0628\u200D"},
     {"an Arabic word starting with a non-joiner", L"\u200C\u0645\u0631\u062D\u0628\u0627"},
     {"a joiner between two Arabic words", L"\u0645\u0631\u062D\u0628\u200D\u0645\u0631\u062D\u0628\u0627"},
+    {"an Arabic word with its vowel marks", L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627"},
 };
 
 // Each character's extent from the start of the text, as the toolkit's cursor moves over the text laid out alone.
@@ -107,7 +108,7 @@ TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
 
 // Drawn from the left end of its cells, a text shows the toolkit's drawing of the same text, pixel for pixel.
 TEST(ShapedText, DrawsWhatTheToolkitDraws) {
-    for (const std::size_t index : {0, 2, 3, 4, 10, 11, 12}) {
+    for (const std::size_t index : {0, 2, 3, 4, 10, 11, 12, 13}) {
         const Text& t = kTexts[index];
         SCOPED_TRACE(t.name);
         gditest::Canvas canvas(120, 30);
