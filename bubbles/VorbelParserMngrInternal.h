@@ -23,15 +23,33 @@ using CharExtents = std::unordered_map<wchar_t, CSize>;
 // every engine in the same way: the words of a chat come back again and again, and shaping them is what laying out
 // right-to-left and joining text costs.
 struct SharedPieces {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::wstring_view key) const { return std::hash<std::wstring_view>()(key); }
+    // Shaped pieces by key, the keys kept one after another in one buffer and found through a table of their places:
+    // a table of the many short words of a history costs a few allocations that grow with it, not two for each word.
+    class Table {
+    public:
+        // hash: HashOf(key), asked once for looking a key up and keeping it.
+        const std::shared_ptr<const platform::ShapedText>* Find(std::wstring_view key, std::size_t hash) const;
+        // False when the key is held already.
+        bool Emplace(std::wstring_view key, std::size_t hash, std::shared_ptr<const platform::ShapedText> piece);
+        void swap(Table& other) noexcept;
+        std::size_t size() const { return m_entries.size(); }
+
+    private:
+        struct Entry {
+            std::size_t hash;
+            std::uint32_t at, length;
+            std::shared_ptr<const platform::ShapedText> piece;
+        };
+        std::size_t Slot(std::wstring_view key, std::size_t hash) const;
+        std::wstring m_keys;
+        std::vector<Entry> m_entries;
+        std::vector<std::uint32_t> m_slots;  // a power of two of them, at most half in use: an entry's index + 1, or 0
     };
-    using Table = std::unordered_map<std::wstring, std::shared_ptr<const platform::ShapedText>, Hash, std::equal_to<>>;
     // The pieces of words as they stand in their words, and pieces cut by a line's end, which come back when a
     // message is laid out again at the same width but would otherwise push the words out.
     Table pieces, cut;
-    const std::shared_ptr<const platform::ShapedText>* Find(std::wstring_view key) const;
+    static std::size_t HashOf(std::wstring_view key) { return std::hash<std::wstring_view>()(key); }
+    const std::shared_ptr<const platform::ShapedText>* Find(std::wstring_view key, std::size_t hash) const;
 };
 
 // The measures every engine shares, a table per font (named by its descriptor). What they hold together stays within
@@ -39,7 +57,8 @@ struct SharedPieces {
 CharExtents& FontExtents(const std::wstring& font);
 SharedPieces& FontPieces(const std::wstring& font);
 void KeepExtent(CharExtents& table, wchar_t c, CSize size);
-void KeepPiece(SharedPieces& table, std::wstring_view key, std::shared_ptr<const platform::ShapedText> piece, bool cut);
+void KeepPiece(SharedPieces& table, std::wstring_view key, std::size_t hash,
+               std::shared_ptr<const platform::ShapedText> piece, bool cut);
 
 inline bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
     CFont* font = dc ? dc->GetCurrentFont() : nullptr;

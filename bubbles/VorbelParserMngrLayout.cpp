@@ -37,8 +37,14 @@ int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& te
 CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure& last) {
     tagBubbleRun& placed = m_runs[index];
     const tagBubbleStyle& style = m_styles[placed.style];
-    if (placed.text < 0 || style.IsObject() || style.isEmoticon)
-        return MeasureRun(dc, placed);
+    if (placed.text < 0 || style.IsObject() || style.isEmoticon) {
+        CSize size = MeasureRun(dc, placed);
+        // A letter with its marks in a word is as wide as the word's shaping makes it, not as wide as it stands
+        // alone: a joining letter takes its joined form there.
+        if (m_bidi && InAWord(index))
+            size.cx = m_wordWidths[index];
+        return size;
+    }
     if (placed.style != last.style) {
         last = RunMeasure{placed.style, nullptr, nullptr, -1};
         last.font = RunFont(dc, style, &last.extents);

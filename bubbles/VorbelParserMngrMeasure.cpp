@@ -68,16 +68,63 @@ void bubble_engine::KeepExtent(CharExtents& table, wchar_t c, CSize size) {
         shared.extentBytes += kExtentEntryBytes;
 }
 
-const std::shared_ptr<const platform::ShapedText>* SharedPieces::Find(std::wstring_view key) const {
-    for (const Table* table : {&pieces, &cut}) {
-        const auto found = table->find(key);
-        if (found != table->end())
-            return &found->second;
+std::size_t SharedPieces::Table::Slot(std::wstring_view key, std::size_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t held = m_slots[slot];
+        if (held == 0)
+            return slot;
+        const Entry& entry = m_entries[held - 1];
+        if (entry.hash == hash && std::wstring_view(m_keys).substr(entry.at, entry.length) == key)
+            return slot;
     }
-    return nullptr;
 }
 
-void bubble_engine::KeepPiece(SharedPieces& table, std::wstring_view key,
+const std::shared_ptr<const platform::ShapedText>* SharedPieces::Table::Find(std::wstring_view key,
+                                                                             std::size_t hash) const {
+    if (m_slots.empty())
+        return nullptr;
+    const std::uint32_t held = m_slots[Slot(key, hash)];
+    return held == 0 ? nullptr : &m_entries[held - 1].piece;
+}
+
+bool SharedPieces::Table::Emplace(std::wstring_view key, std::size_t hash,
+                                  std::shared_ptr<const platform::ShapedText> piece) {
+    if (m_keys.size() + key.size() > UINT32_MAX / 2)
+        return false;
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t k = 0; k < m_entries.size(); ++k) {
+            std::size_t slot = m_entries[k].hash & mask;
+            while (slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = std::uint32_t(k + 1);
+        }
+        m_slots.swap(slots);
+    }
+    const std::size_t slot = Slot(key, hash);
+    if (m_slots[slot] != 0)
+        return false;
+    m_entries.push_back(Entry{hash, std::uint32_t(m_keys.size()), std::uint32_t(key.size()), std::move(piece)});
+    m_keys.append(key);
+    m_slots[slot] = std::uint32_t(m_entries.size());
+    return true;
+}
+
+void SharedPieces::Table::swap(Table& other) noexcept {
+    m_keys.swap(other.m_keys);
+    m_entries.swap(other.m_entries);
+    m_slots.swap(other.m_slots);
+}
+
+const std::shared_ptr<const platform::ShapedText>* SharedPieces::Find(std::wstring_view key, std::size_t hash) const {
+    if (const auto* found = pieces.Find(key, hash))
+        return found;
+    return cut.Find(key, hash);
+}
+
+void bubble_engine::KeepPiece(SharedPieces& table, std::wstring_view key, std::size_t hash,
                               std::shared_ptr<const platform::ShapedText> piece, bool cut) {
     SharedMeasures& shared = Shared();
     const std::size_t most = cut ? kMostCutPieceBytes : kMostPieceBytes;
@@ -90,7 +137,7 @@ void bubble_engine::KeepPiece(SharedPieces& table, std::wstring_view key,
             SharedPieces::Table().swap(cut ? pieces.cut : pieces.pieces);
         held = 0;
     }
-    if ((cut ? table.cut : table.pieces).emplace(std::wstring(key), std::move(piece)).second)
+    if ((cut ? table.cut : table.pieces).Emplace(key, hash, std::move(piece)))
         held += bytes;
 }
 
@@ -131,7 +178,10 @@ CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtent
         entry.font = std::make_unique<CFont>();
         if (!entry.font->CreateFontIndirect(&lf))
             return nullptr;
-        entry.extents = &FontExtents(FontDescriptor(lf));
+        const std::wstring descriptor = FontDescriptor(lf);
+        entry.extents = &FontExtents(descriptor);
+        if (shaped)
+            entry.shaped = &FontPieces(descriptor);
         it = m_fonts.emplace(key, std::move(entry)).first;
     }
     if (extents)

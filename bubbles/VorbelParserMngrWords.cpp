@@ -21,16 +21,18 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
         return false;
     const std::wstring_view text = TextOf(run);
     const auto first = static_cast<char32_t>(text[0]);
-    if (text == L"\r" || text == L"\n" || platform::SeparatesShapedText(first))
+    const platform::ShapingTraits traits = platform::ShapingTraitsOf(first);
+    if (first == L'\r' || first == L'\n' || traits.separates)
         return false;
-    const bool joins = platform::JoinsNeighbours(first);
+    const bool joins = traits.joins;
+    const bool single = text.size() == 1 && first <= 0xFFFF;
     // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
     // marks), is drawn on its own in its cell, as in text that runs one way; so is a right-to-left letter that takes
     // one form wherever it stands.
-    if (!joins && !(text.size() == 1 && first <= 0xFFFF) && !platform::HasRightToLeft(text))
+    if (!joins && !single && !platform::HasRightToLeft(text))
         return false;
     // A letter that joins is never one that stands apart.
-    if (!joins && text.size() == 1 && platform::StandsApartRightToLeft(first))
+    if (!joins && text.size() == 1 && traits.standsApart)
         return false;
     return joins || (run.Level() & 1) != 0;
 }
@@ -134,7 +136,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
     std::wstring keys;
     std::vector<PieceText> texts;  // where each piece's text stands in keys, just after its key's header
     std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
-    std::vector<std::size_t> asked;  // the pieces asked
+    std::vector<std::size_t> asked;   // the pieces asked
+    std::vector<std::size_t> hashes;  // of the keys of the pieces asked
     std::vector<platform::ShapingText> request;
     bool complete = true;
     for (std::size_t first = 0; first < pieces.size();) {
@@ -162,16 +165,19 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         };
         shaped.assign(last - first, nullptr);
         asked.clear();
+        hashes.clear();
         request.clear();
         for (std::size_t k = first; k < last; ++k) {
+            const std::size_t hash = cache ? SharedPieces::HashOf(keyOf(k)) : 0;
             if (cache) {
-                if (const auto* found = cache->Find(keyOf(k))) {
+                if (const auto* found = cache->Find(keyOf(k), hash)) {
                     shaped[k - first] = *found;
                     continue;
                 }
             }
             const PieceText& t = texts[k - first];
             asked.push_back(k);
+            hashes.push_back(hash);
             request.push_back(platform::ShapingText{std::wstring_view(keys).substr(t.at, t.length), t.before, t.after,
                                                     (m_runs[pieces[k].from].Level() & 1) != 0});
         }
@@ -183,7 +189,7 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
                 dc->SelectObject(old);
             for (std::size_t i = 0; i < asked.size() && i < made.size(); ++i) {
                 if (cache && made[i])
-                    KeepPiece(*cache, keyOf(asked[i]), made[i], pieces[asked[i]].cut);
+                    KeepPiece(*cache, keyOf(asked[i]), hashes[i], made[i], pieces[asked[i]].cut);
                 shaped[asked[i] - first] = std::move(made[i]);
             }
         }

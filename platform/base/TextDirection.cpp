@@ -34,7 +34,7 @@ bool MayJoin(char32_t c) {
            (c >= 0xA840 && c <= 0xA87F) || (c >= 0x10AC0 && c <= 0x10FFF) || (c >= 0x1E900 && c <= 0x1E95F);
 }
 
-bool MovesDirection(char32_t c) {
+bool MovesDirectionByLibrary(char32_t c) {
     if (!MayMoveDirection(c))
         return false;
     switch (u_charDirection(static_cast<UChar32>(c))) {
@@ -54,6 +54,101 @@ bool MovesDirection(char32_t c) {
         default:
             return false;
     }
+}
+
+bool SeparatesByLibrary(char32_t c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_WHITE_SPACE_NEUTRAL:
+        case U_SEGMENT_SEPARATOR:
+        case U_BLOCK_SEPARATOR:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StandsApartByLibrary(char32_t c) {
+    if (c > 0xFFFF || !MayMoveDirection(c) || u_charDirection(static_cast<UChar32>(c)) != U_RIGHT_TO_LEFT)
+        return false;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_NON_JOINING &&
+           !u_isMirrored(static_cast<UChar32>(c)) && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) == 0;
+}
+
+bool JoinsByLibrary(char32_t c) {
+    if (!MayJoin(c))
+        return false;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE)) {
+        case U_JT_DUAL_JOINING:
+        case U_JT_RIGHT_JOINING:
+        case U_JT_LEFT_JOINING:
+        case U_JT_JOIN_CAUSING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The letters of Hebrew, Arabic, Syriac, Thaana and N'Ko and their neighbours, asked about for every character of
+// text in those scripts: their answers are read from the library once and kept.
+constexpr char32_t kTableFirst = 0x0590, kTableLast = 0x08FF;
+enum : std::uint8_t {
+    kMoves = 1,
+    kJoins = 2,
+    kSeparates = 4,
+    kStandsApart = 8,
+    kEndsSegment = 16,
+    kTrails = 32,
+};
+
+// What the line rule for the end of a line makes of a character: a separator that ends a segment or paragraph
+// (kEndsSegment), white space or an isolate control that takes the paragraph's level at the end of a line (kTrails),
+// or neither.
+std::uint8_t LineEndByLibrary(char32_t c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_SEGMENT_SEPARATOR:
+        case U_BLOCK_SEPARATOR:
+            return kEndsSegment;
+        case U_WHITE_SPACE_NEUTRAL:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE:
+        case U_BOUNDARY_NEUTRAL:
+            return kTrails;
+        default:
+            return 0;
+    }
+}
+
+std::uint8_t TraitsOf(char32_t c) {
+    static const auto* const table = [] {
+        auto* made = new std::uint8_t[kTableLast - kTableFirst + 1];
+        for (char32_t k = kTableFirst; k <= kTableLast; ++k) {
+            made[k - kTableFirst] =
+                std::uint8_t((MovesDirectionByLibrary(k) ? kMoves : 0) | (JoinsByLibrary(k) ? kJoins : 0) |
+                             (SeparatesByLibrary(k) ? kSeparates : 0) | (StandsApartByLibrary(k) ? kStandsApart : 0) |
+                             LineEndByLibrary(k));
+        }
+        return made;
+    }();
+    return table[c - kTableFirst];
+}
+
+bool InTable(char32_t c) {
+    return c >= kTableFirst && c <= kTableLast;
+}
+
+bool MovesDirection(char32_t c) {
+    return InTable(c) ? (TraitsOf(c) & kMoves) != 0 : MovesDirectionByLibrary(c);
 }
 
 // Whether the text holds no character that runs left to right, no number and no directional control, and each of its
@@ -114,44 +209,23 @@ bool HasRightToLeft(std::u16string_view text) {
 }
 
 bool SeparatesShapedText(char32_t c) {
-    switch (u_charDirection(static_cast<UChar32>(c))) {
-        case U_WHITE_SPACE_NEUTRAL:
-        case U_SEGMENT_SEPARATOR:
-        case U_BLOCK_SEPARATOR:
-        case U_LEFT_TO_RIGHT_EMBEDDING:
-        case U_RIGHT_TO_LEFT_EMBEDDING:
-        case U_LEFT_TO_RIGHT_OVERRIDE:
-        case U_RIGHT_TO_LEFT_OVERRIDE:
-        case U_POP_DIRECTIONAL_FORMAT:
-        case U_LEFT_TO_RIGHT_ISOLATE:
-        case U_RIGHT_TO_LEFT_ISOLATE:
-        case U_FIRST_STRONG_ISOLATE:
-        case U_POP_DIRECTIONAL_ISOLATE:
-            return true;
-        default:
-            return false;
-    }
+    return InTable(c) ? (TraitsOf(c) & kSeparates) != 0 : SeparatesByLibrary(c);
 }
 
 bool StandsApartRightToLeft(char32_t c) {
-    if (c > 0xFFFF || !MayMoveDirection(c) || u_charDirection(static_cast<UChar32>(c)) != U_RIGHT_TO_LEFT)
-        return false;
-    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_NON_JOINING &&
-           !u_isMirrored(static_cast<UChar32>(c)) && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) == 0;
+    return InTable(c) ? (TraitsOf(c) & kStandsApart) != 0 : StandsApartByLibrary(c);
 }
 
 bool JoinsNeighbours(char32_t c) {
-    if (!MayJoin(c))
-        return false;
-    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE)) {
-        case U_JT_DUAL_JOINING:
-        case U_JT_RIGHT_JOINING:
-        case U_JT_LEFT_JOINING:
-        case U_JT_JOIN_CAUSING:
-            return true;
-        default:
-            return false;
+    return InTable(c) ? (TraitsOf(c) & kJoins) != 0 : JoinsByLibrary(c);
+}
+
+ShapingTraits ShapingTraitsOf(char32_t c) {
+    if (InTable(c)) {
+        const std::uint8_t traits = TraitsOf(c);
+        return ShapingTraits{(traits & kSeparates) != 0, (traits & kJoins) != 0, (traits & kStandsApart) != 0};
     }
+    return ShapingTraits{SeparatesByLibrary(c), JoinsByLibrary(c), StandsApartByLibrary(c)};
 }
 
 namespace {
@@ -228,13 +302,13 @@ void ResetLineEndLevels(const char32_t* chars, std::uint8_t* levels, std::size_t
     // Walking back from the end: a run of white space ends at the line's end or at a separator.
     bool trailing = true;
     for (std::size_t i = count; i-- > 0;) {
-        const UCharDirection direction = u_charDirection(static_cast<UChar32>(chars[i]));
-        if (direction == U_SEGMENT_SEPARATOR || direction == U_BLOCK_SEPARATOR) {
+        const char32_t c = chars[i];
+        // A space, the character most often met here besides letters, is answered at once.
+        const std::uint8_t traits = c == U' ' ? std::uint8_t(kTrails) : InTable(c) ? TraitsOf(c) : LineEndByLibrary(c);
+        if (traits & kEndsSegment) {
             levels[i] = paragraphLevel;
             trailing = true;
-        } else if (direction == U_WHITE_SPACE_NEUTRAL || direction == U_LEFT_TO_RIGHT_ISOLATE ||
-                   direction == U_RIGHT_TO_LEFT_ISOLATE || direction == U_FIRST_STRONG_ISOLATE ||
-                   direction == U_POP_DIRECTIONAL_ISOLATE || direction == U_BOUNDARY_NEUTRAL) {
+        } else if (traits & kTrails) {
             if (trailing)
                 levels[i] = paragraphLevel;
         } else {
@@ -247,6 +321,12 @@ std::vector<int> VisualOrder(const std::uint8_t* levels, std::size_t count) {
     std::vector<int> order(count);
     if (count == 0)
         return order;
+    // A line at one level throughout, the common case, runs in its order or against it.
+    if (std::all_of(levels, levels + count, [&](std::uint8_t level) { return level == levels[0]; })) {
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = static_cast<int>((levels[0] & 1) ? count - 1 - i : i);
+        return order;
+    }
     ubidi_reorderVisual(levels, static_cast<std::int32_t>(count), order.data());
     return order;
 }

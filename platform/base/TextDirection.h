@@ -44,6 +44,13 @@ bool SeparatesShapedText(char32_t c);
 // others (a Hebrew letter, say). Only characters of the basic plane are taken.
 bool StandsApartRightToLeft(char32_t c);
 
+// What SeparatesShapedText, JoinsNeighbours and StandsApartRightToLeft answer for one character, in one look-up: for
+// code that asks them all of every character of a text.
+struct ShapingTraits {
+    bool separates = false, joins = false, standsApart = false;
+};
+ShapingTraits ShapingTraitsOf(char32_t c);
+
 // Whether the character joins its neighbours when shaped (Arabic, Syriac, N'Ko, Mongolian, Adlam, ... and the
 // join-causing tatweel), so that its form, and width, depend on the letters around it.
 bool JoinsNeighbours(char32_t c);

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
+#include "platform/gdi/DirectShaping.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/TextShaper.h"
 #include "platform/gdi/VisualLine.h"
@@ -41,26 +43,55 @@ void AppendUtf16(std::u16string& out, wchar_t wide) {
     }
 }
 
-// Whether every character of the text runs right to left by the bidirectional algorithm wherever it stands among
-// right-to-left letters and white space: letters of right-to-left scripts, their marks, and neutrals. Such a text
+// Whether a character runs right to left by the bidirectional algorithm wherever it stands among right-to-left
+// letters and white space: a letter of a right-to-left script, a mark, or a neutral.
+bool RunsRightToLeftAmongRightToLeft(char32_t c) {
+    switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirNSM:
+        case QChar::DirBN:
+        case QChar::DirON:
+        case QChar::DirCS:
+        case QChar::DirES:
+        case QChar::DirET:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What a text's characters are to the sharing of a line: whether each runs right to left among its kind, and
+// whether it is white space. The letters of the right-to-left blocks, asked about for every character of such text,
+// are answered from a table made once.
+struct Sharing {
+    bool rightToLeftKind = false, space = false;
+};
+
+Sharing SharingOf(char32_t c) {
+    constexpr char32_t kFirst = 0x0590, kLast = 0x08FF;
+    const auto ask = [](char32_t k) { return Sharing{RunsRightToLeftAmongRightToLeft(k), QChar::isSpace(k)}; };
+    static const auto* const table = [&] {
+        auto* made = new Sharing[kLast - kFirst + 1];
+        for (char32_t k = kFirst; k <= kLast; ++k)
+            made[k - kFirst] = ask(k);
+        return made;
+    }();
+    return c >= kFirst && c <= kLast ? table[c - kFirst] : ask(c);
+}
+
+// Whether every character of the text runs right to left among right-to-left letters and white space. Such a text
 // needs no override to run right to left, and texts of this kind shaped side by side in a right-to-left line, apart
-// by spaces, each stand as one run, as each would alone.
-bool RunsRightToLeftAmongItsKind(std::wstring_view text) {
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) {
-        switch (QChar::direction(static_cast<char32_t>(c))) {
-            case QChar::DirR:
-            case QChar::DirAL:
-            case QChar::DirNSM:
-            case QChar::DirBN:
-            case QChar::DirON:
-            case QChar::DirCS:
-            case QChar::DirES:
-            case QChar::DirET:
-                return true;
-            default:
-                return false;
-        }
-    });
+// by spaces, each stand as one run, as each would alone. spaced: whether it holds white space of its own.
+bool RunsRightToLeftAmongItsKind(std::wstring_view text, bool* spaced) {
+    *spaced = false;
+    for (const wchar_t c : text) {
+        const Sharing sharing = SharingOf(static_cast<char32_t>(c));
+        if (!sharing.rightToLeftKind)
+            return false;
+        *spaced = *spaced || sharing.space;
+    }
+    return true;
 }
 
 // Whether a character takes no width of its own among the glyphs: a mark sits on the letter before it, and a format
@@ -89,6 +120,11 @@ struct Glyph {
 struct Glyphs {
     explicit Glyphs(const QGlyphRun& run)
         : font(run.rawFont()), flags(run.flags()), indexes(run.glyphIndexes()), positions(run.positions()) {}
+    explicit Glyphs(detail::LineGlyphs&& line)
+        : font(std::move(line.font)),
+          flags(line.flags),
+          indexes(std::move(line.indexes)),
+          positions(std::move(line.positions)) {}
     QRawFont font;
     QGlyphRun::GlyphRunFlags flags;
     QList<quint32> indexes;
@@ -114,6 +150,8 @@ struct ShapedText::Run {
 // Lays texts out and reads each one's extents and glyphs from the line it was laid out in.
 struct ShapedText::Shaper {
     QFont font;
+    // The one font that draws every character of the texts this shaper is given, when it is known.
+    QRawFont drawnBy;
     int ascent = 0, height = 0;
 
     // A text laid out in a line: its units [from, to) without context, and its characters (its context's too)
@@ -122,7 +160,22 @@ struct ShapedText::Shaper {
         std::size_t index = 0;
         qsizetype start = 0, from = 0, to = 0;  // start: where its context before starts
         std::size_t firstPoint = 0, ownPoint = 0, endOwnPoint = 0, endPoint = 0;
-        std::vector<qsizetype> ends;  // where each of its own characters ends, in units
+        std::size_t count = 0;  // its own characters
+
+        // Where each of its own characters ends in the line, in units: a character outside the basic plane takes
+        // two, a pair of surrogates.
+        std::vector<qsizetype> Ends(std::u16string_view line) const {
+            std::vector<qsizetype> ends(count);
+            qsizetype unit = from;
+            for (qsizetype& end : ends) {
+                unit += QChar::isHighSurrogate(line[std::size_t(unit)]) && unit + 1 < to &&
+                                QChar::isLowSurrogate(line[std::size_t(unit) + 1])
+                            ? 2
+                            : 1;
+                end = unit;
+            }
+            return ends;
+        }
     };
 
     // Appends a text's context before, the text and the context after to the line's string.
@@ -138,11 +191,9 @@ struct ShapedText::Shaper {
             AppendUtf16(line, t.text[i]);
         placed.from = qsizetype(line.size());
         placed.ownPoint = points + before;
-        placed.ends.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
+        placed.count = count;
+        for (std::size_t i = 0; i < count; ++i)
             AppendUtf16(line, t.text[before + i]);
-            placed.ends[i] = qsizetype(line.size());
-        }
         placed.to = qsizetype(line.size());
         placed.endOwnPoint = placed.ownPoint + count;
         for (std::size_t i = before + count; i < t.text.size(); ++i)
@@ -194,27 +245,29 @@ struct ShapedText::Shaper {
     std::shared_ptr<ShapedText> ReadByCursor(const QTextLine& line, const QString& laidOut,
                                              const Placed& placed) const {
         std::shared_ptr<ShapedText> shaped = Made();
-        std::vector<int> extents(placed.ends.size(), 0);
-        if (!line.isValid() || placed.ends.empty()) {
+        std::vector<int> extents(placed.count, 0);
+        if (!line.isValid() || placed.count == 0) {
             Store(*shaped, extents, {}, QPointF());
             return shaped;
         }
-        const std::u16string_view own(reinterpret_cast<const char16_t*>(laidOut.utf16()) + placed.from,
-                                      std::size_t(placed.to - placed.from));
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(laidOut.utf16()),
+                                        std::size_t(laidOut.size()));
+        const std::vector<qsizetype> ends = placed.Ends(units);
+        const std::u16string_view own = units.substr(std::size_t(placed.from), std::size_t(placed.to - placed.from));
         qreal edge = line.cursorToX(int(placed.from)), sum = 0;
         const qreal start = edge;
         int extent = 0;
         std::size_t i = 0;
-        const std::size_t count = placed.ends.size();
+        const std::size_t count = placed.count;
         for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
             const qsizetype end = placed.from + qsizetype(clusterEnd);
             const qreal x = line.cursorToX(int(end));
             sum += std::abs(x - edge);
             edge = x;
-            for (; i < count && placed.ends[i] < end; ++i)
+            for (; i < count && ends[i] < end; ++i)
                 extents[i] = extent;
             extent = Rounded(sum);
-            if (i < count && placed.ends[i] == end)
+            if (i < count && ends[i] == end)
                 extents[i++] = extent;
         }
         for (; i < count; ++i)
@@ -239,21 +292,23 @@ struct ShapedText::Shaper {
     // each character as wide as the distance from its glyph to the glyph of the character before it that takes a
     // width. right is where the cell of the first character (of its context before, if any) ends. Null when a glyph
     // stands where that reading cannot hold.
-    std::shared_ptr<ShapedText> ReadByGlyphs(const QString& laidOut, const Placed& placed,
+    std::shared_ptr<ShapedText> ReadByGlyphs(std::u16string_view laidOut, const Placed& placed,
                                              const std::vector<Glyphs>& runs, const std::vector<Glyph>& glyphs,
-                                             std::size_t first, qreal right, qreal baseline, Scratch& scratch) const {
+                                             std::size_t first, qreal right, qreal baseline, bool allTakeWidth,
+                                             Scratch& scratch) const {
         std::shared_ptr<ShapedText> shaped = Made();
         std::vector<int>& extents = scratch.extents;
-        extents.assign(placed.ends.size(), 0);
+        extents.assign(placed.count, 0);
         std::vector<std::pair<const Glyphs*, qsizetype>>& own = scratch.own;
         own.clear();
         qreal ownRight = right, sum = 0;
         qsizetype unit = placed.start;
         // The context before, then the text, a character (and a glyph) at a time; the context after changes nothing.
         for (std::size_t point = placed.firstPoint; point < placed.endOwnPoint; ++point) {
-            char32_t c = laidOut[unit].unicode();
-            if (QChar::isHighSurrogate(c) && unit + 1 < laidOut.size() && laidOut[unit + 1].isLowSurrogate())
-                c = QChar::surrogateToUcs4(char16_t(c), laidOut[unit + 1].unicode());
+            char32_t c = laidOut[std::size_t(unit)];
+            if (QChar::isHighSurrogate(c) && std::size_t(unit) + 1 < laidOut.size() &&
+                QChar::isLowSurrogate(laidOut[std::size_t(unit) + 1]))
+                c = QChar::surrogateToUcs4(char16_t(c), laidOut[std::size_t(unit) + 1]);
             unit += c > 0xFFFF ? 2 : 1;
             const Glyph& glyph = glyphs[first + (point - placed.firstPoint)];
             const Glyphs& run = runs[glyph.run];
@@ -261,7 +316,7 @@ struct ShapedText::Shaper {
             const bool isOwn = point >= placed.ownPoint;
             if (point == placed.ownPoint)
                 ownRight = right;
-            if (!TakesNoWidth(c)) {
+            if (allTakeWidth || !TakesNoWidth(c)) {
                 if (x > right + 1.0 / 64)
                     return nullptr;
                 if (isOwn)
@@ -282,7 +337,7 @@ struct ShapedText::Shaper {
     // under an override when one is given), each shaped into out at its index.
     void Shape(const std::vector<ShapingText>& texts, const std::vector<std::size_t>& which, bool rightToLeft,
                char16_t override, std::vector<std::shared_ptr<ShapedText>>& out) const {
-        // The line is put together in a buffer of its own, then handed to the toolkit in one piece.
+        // The line is put together in a buffer of its own, then shaped in one piece.
         std::u16string units;
         std::size_t total = 1;
         for (const std::size_t k : which)
@@ -302,6 +357,23 @@ struct ShapedText::Shaper {
             }
             placed.push_back(Append(units, points, texts[k], k));
         }
+        if (!override && rightToLeft && drawnBy.isValid()) {
+            detail::LineGlyphs direct;
+            if (detail::ShapeRightToLeftLine(font, drawnBy, units, direct)) {
+                const qreal right = direct.right;
+                std::vector<Glyphs> runs;
+                runs.emplace_back(std::move(direct));
+                std::vector<std::size_t> rest;
+                ReadSideBySide(units, placed, runs, right, 0, nullptr, QString(), out, &rest);
+                // What the glyphs cannot tell (a ligature over letters, say) the toolkit's layout does.
+                if (!rest.empty()) {
+                    Shaper byLayout = *this;
+                    byLayout.drawnBy = QRawFont();
+                    byLayout.Shape(texts, rest, true, 0, out);
+                }
+                return;
+            }
+        }
         const QString laidOut = QString::fromUtf16(units.data(), qsizetype(units.size()));
         QTextLayout layout(laidOut, font);
         QTextOption option;
@@ -315,35 +387,52 @@ struct ShapedText::Shaper {
                 out[p.index] = ReadByCursor(line, laidOut, p);
             return;
         }
-        // The line runs right to left throughout, so its runs stand from the left and each run's glyphs in the order
-        // of its characters, from the right: read backwards, the runs give the glyphs in the text's order.
-        const std::vector<Glyphs> runs = ReadRuns(line.glyphRuns());
+        ReadSideBySide(units, placed, ReadRuns(line.glyphRuns()), line.cursorToX(0), line.y() + line.ascent(), &line,
+                       laidOut, out, nullptr);
+    }
+
+    // Texts read from the glyphs of the right-to-left line they were shaped in side by side, its runs standing from
+    // the left and each run's glyphs in the order of its characters, from the right: read backwards, the runs give
+    // the glyphs in the text's order. right is where the line's first character's cell ends. A text the glyphs cannot
+    // tell is read by the cursor in the line when there is one, else left in rest. Without a line, the glyphs are those
+    // of a line of letters that each take a width (no marks, no format characters).
+    void ReadSideBySide(std::u16string_view units, const std::vector<Placed>& placed, const std::vector<Glyphs>& runs,
+                        qreal right, qreal baseline, const QTextLine* line, const QString& laidOut,
+                        std::vector<std::shared_ptr<ShapedText>>& out, std::vector<std::size_t>* rest) const {
+        std::size_t points = 0;
+        for (const Glyphs& run : runs)
+            points += std::size_t(run.indexes.size());
         std::vector<Glyph> glyphs;
         glyphs.reserve(points);
         for (std::size_t r = runs.size(); r-- > 0;)
             for (qsizetype g = 0; g < runs[r].indexes.size(); ++g)
                 glyphs.push_back(Glyph{std::uint32_t(r), std::uint32_t(g)});
-        // The spaces between the texts are the line's only spaces that take a width.
-        std::vector<quint32> spaceGlyph(std::size_t(runs.size()), 0);
-        std::vector<bool> spaceKnown(std::size_t(runs.size()), false);
+        // The spaces between the texts are the line's only spaces that take a width. Each run's space glyph, once
+        // known (-1 until then).
+        QVarLengthArray<qint64, 4> spaceGlyph(runs.size(), -1);
         const auto isSpace = [&](std::size_t at) {
             const Glyph& glyph = glyphs[at];
-            if (!spaceKnown[glyph.run]) {
+            if (spaceGlyph[glyph.run] < 0) {
                 const QList<quint32> space = runs[glyph.run].font.glyphIndexesForString(QStringLiteral(" "));
                 spaceGlyph[glyph.run] = space.isEmpty() ? 0 : space.front();
-                spaceKnown[glyph.run] = true;
             }
-            return runs[glyph.run].indexes[glyph.index] == spaceGlyph[glyph.run];
+            return qint64(runs[glyph.run].indexes[glyph.index]) == spaceGlyph[glyph.run];
         };
         const auto xOf = [&](std::size_t at) { return runs[glyphs[at].run].positions[glyphs[at].index].x(); };
-        const qreal baseline = line.y() + line.ascent();
-        qreal right = line.cursorToX(0);
+        const auto byOtherMeans = [&](const Placed& p) {
+            if (line)
+                out[p.index] = ReadByCursor(*line, laidOut, p);
+            else
+                rest->push_back(p.index);
+        };
         std::size_t first = 0;  // the glyph the next text starts at
-        Scratch scratch;
-        for (std::size_t k = 0; k < placed.size(); ++k) {
-            const Placed& p = placed[k];
+        // Kept from line to line: a history's words are read a line of them at a time.
+        static thread_local Scratch scratch;
+        std::size_t read = 0;
+        for (; read < placed.size(); ++read) {
+            const Placed& p = placed[read];
             const std::size_t count = p.endPoint - p.firstPoint;
-            const bool last = k + 1 == placed.size();
+            const bool last = read + 1 == placed.size();
             // Where the space after the text stands among the glyphs (the end of the glyphs after the last text).
             std::size_t space = first + count;
             const auto spaceAt = [&](std::size_t at) {
@@ -357,17 +446,20 @@ struct ShapedText::Shaper {
             }
             std::shared_ptr<ShapedText> shaped;
             if (oneToOne)
-                shaped = ReadByGlyphs(laidOut, p, runs, glyphs, first, right, baseline, scratch);
-            out[p.index] = shaped ? shaped : ReadByCursor(line, laidOut, p);
-            if (space >= glyphs.size())
+                shaped = ReadByGlyphs(units, p, runs, glyphs, first, right, baseline, !line, scratch);
+            if (shaped)
+                out[p.index] = shaped;
+            else
+                byOtherMeans(p);
+            if (space >= glyphs.size()) {
+                ++read;
                 break;
+            }
             right = xOf(space);
             first = space + 1;
         }
-        for (const Placed& p : placed) {
-            if (!out[p.index])
-                out[p.index] = ReadByCursor(line, laidOut, p);
-        }
+        for (; read < placed.size(); ++read)
+            byOtherMeans(placed[read]);
     }
 
     // Each text shaped; null where the DC is gone.
@@ -377,7 +469,6 @@ struct ShapedText::Shaper {
             return out;
         const QFont& font = detail::CurrentFont(dc);
         const detail::TextShaper& fonts = detail::CurrentShaper(dc);
-        const QFontMetrics metrics(font);
         // Texts of that kind share a line, a line for each font that draws every character of its texts: shaped in that
         // font alone, a text gives the glyphs it gives in the font that falls back on it, without the search for a
         // font that stands in for each character, which costs more than the shaping.
@@ -388,7 +479,7 @@ struct ShapedText::Shaper {
             qsizetype units = 0;
         };
         std::vector<Line> lines;
-        const int ascent = metrics.ascent(), height = ascent + metrics.descent();
+        const int ascent = fonts.Ascent(), height = ascent + fonts.Descent();
         const auto shaperFor = [&](const QFont& f) {
             Shaper shaper;
             shaper.font = f;
@@ -409,12 +500,11 @@ struct ShapedText::Shaper {
                 out[k] = own.Made();
                 continue;
             }
-            const bool rightToLeftKind = t.rightToLeft && RunsRightToLeftAmongItsKind(t.text);
+            bool spaced = false;
+            const bool rightToLeftKind = t.rightToLeft && RunsRightToLeftAmongItsKind(t.text, &spaced);
             // Texts of that kind share a line when they hold no space of their own: the spaces between them are then
             // found among the line's glyphs.
-            const bool shared = rightToLeftKind && qsizetype(t.text.size()) <= kBatchUnits &&
-                                std::none_of(t.text.begin(), t.text.end(),
-                                             [](wchar_t c) { return QChar::isSpace(static_cast<char32_t>(c)); });
+            const bool shared = rightToLeftKind && qsizetype(t.text.size()) <= kBatchUnits && !spaced;
             if (!shared) {
                 own.Shape(texts, {k}, t.rightToLeft,
                           rightToLeftKind ? 0
@@ -426,7 +516,12 @@ struct ShapedText::Shaper {
             const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text);
             auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.drawnBy == drawnBy; });
             if (line == lines.end()) {
-                lines.push_back(Line{drawnBy, drawnBy.isValid() ? shaperFor(fonts.FontDrawnBy(drawnBy)) : own, {}, 0});
+                Shaper shaper = own;
+                if (drawnBy.isValid()) {
+                    shaper = shaperFor(fonts.FontDrawnBy(drawnBy));
+                    shaper.drawnBy = drawnBy;
+                }
+                lines.push_back(Line{drawnBy, std::move(shaper), {}, 0});
                 line = std::prev(lines.end());
             }
             if (line->units + qsizetype(t.text.size()) * 2 > kBatchUnits)

@@ -1,5 +1,6 @@
 #include "platform/gdi/TextShaper.h"
 
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -112,6 +113,9 @@ std::shared_ptr<const TextShaper> TextShaper::Of(const QFont& font) {
 
 TextShaper::TextShaper(const QFont& font) : m_font(font), m_metrics(font) {
     ++g_shapersMade;
+    const QFontMetrics whole(font);
+    m_ascent = whole.ascent();
+    m_descent = whole.descent();
     // The key names everything that changes an advance; kerning and hinting are not in the toolkit's own key.
     m_key = font.key() + QLatin1Char('|') + QString::number(int(font.kerning())) + QLatin1Char('|') +
             QString::number(int(font.hintingPreference())) + QLatin1Char('|') +
@@ -279,7 +283,19 @@ TextShaper::Lone TextShaper::LoneOf(char32_t c) const {
         lone.index = runs.front().glyphIndexes().front();
         lone.offset = runs.front().positions().front() - QPointF(line.x(), line.y() + line.ascent());
     }
+    lone.format = QChar::category(c) == QChar::Other_Format;
     std::lock_guard<std::mutex> hold(kept.lock);
+    if (lone.font.isValid()) {
+        const auto known = std::find(m_loneFonts.begin(), m_loneFonts.end(), lone.font);
+        if (known != m_loneFonts.end()) {
+            lone.fontId = std::uint8_t(known - m_loneFonts.begin() + 1);
+        } else if (m_loneFonts.size() + 1 < kManyFonts) {
+            m_loneFonts.push_back(lone.font);
+            lone.fontId = std::uint8_t(m_loneFonts.size());
+        } else {
+            lone.fontId = kManyFonts;
+        }
+    }
     if (m_lone.size() >= kMostLoneGlyphs)
         m_lone.clear();
     m_lone.emplace(c, lone);
@@ -302,27 +318,33 @@ QRawFont TextShaper::DrawingFont(char32_t c) const {
 
 QRawFont TextShaper::DrawingFontOfAll(std::wstring_view text) const {
     // Read under one hold of the lock, as a text of letters asks for each many times; a character not met before is
-    // looked up without it. (A font made empty costs an allocation: none is made on the way.)
+    // looked up without it. Fonts are compared by their numbers.
     Kept& kept = Tables();
     std::unique_lock<std::mutex> hold(kept.lock);
-    std::optional<QRawFont> drawnBy, fetched;
+    std::optional<QRawFont> drawnBy;
+    std::uint8_t drawnById = 0;
     for (const wchar_t wide : text) {
         const auto c = static_cast<char32_t>(wide);
-        if (QChar::category(c) == QChar::Other_Format)
-            continue;
-        const QRawFont* font = nullptr;
+        std::optional<Lone> fetched;
+        const Lone* lone = nullptr;
         if (const auto hit = m_lone.find(c); hit != m_lone.end()) {
-            font = &hit->second.font;
+            lone = &hit->second;
         } else {
             hold.unlock();
-            fetched = DrawingFont(c);
+            fetched = LoneOf(c);
             hold.lock();
-            font = &*fetched;
+            lone = &*fetched;
         }
-        if (!font->isValid() || (drawnBy && !(*font == *drawnBy)))
+        if (lone->format)
+            continue;
+        if (lone->fontId == 0)
             return QRawFont();
-        if (!drawnBy)
-            drawnBy = *font;
+        if (!drawnBy) {
+            drawnBy = lone->font;
+            drawnById = lone->fontId;
+        } else if (lone->fontId != drawnById || (drawnById == kManyFonts && !(lone->font == *drawnBy))) {
+            return QRawFont();
+        }
     }
     return drawnBy ? *drawnBy : QRawFont();
 }

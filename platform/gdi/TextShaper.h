@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,9 @@ public:
     qreal MeasureF(QStringView text) const;
     // What QFontMetrics::horizontalAdvance gives for the text.
     int Advance(QStringView text) const;
+    // What QFontMetrics::ascent and descent give, read once: asking the toolkit costs a font lookup each time.
+    int Ascent() const { return m_ascent; }
+    int Descent() const { return m_descent; }
     // What QPainter::drawText draws for the text from the baseline's left end, with the painter's pen.
     void Draw(QPainter& painter, QPointF baseline, QStringView text) const;
     // The one glyph the character is drawn with on its own, in this font or in the one standing in for it, and where it
@@ -66,16 +70,23 @@ private:
     struct Lone {
         QRawFont font;        // of the glyphs, all from one font
         bool single = false;  // one glyph
+        bool format = false;  // a format character, which shows nothing
+        // The font's number among the fonts this shaper's characters are drawn with (0: none; kManyFonts: past the
+        // numbered ones), so that fonts are compared as numbers.
+        std::uint8_t fontId = 0;
         quint32 index = 0;
         QPointF offset;
     };
+    static constexpr std::uint8_t kManyFonts = 255;
     Lone LoneOf(char32_t c) const;
 
     QFont m_font;
     QString m_key;
     QFontMetricsF m_metrics;
+    int m_ascent = 0, m_descent = 0;
     // Characters drawn on their own: their glyphs, or no font for those that take no glyph or several.
     mutable std::unordered_map<char32_t, Lone> m_lone;
+    mutable std::vector<QRawFont> m_loneFonts;  // numbered from 1
     mutable std::vector<std::pair<QString, QFont>> m_drawnBy;
 };
 

@@ -200,6 +200,14 @@ TEST(BubbleBidi, LinesReadAsTheToolkitDrawsThem) {
         {"a word ending in a joiner", L"\u0645\u0631\u062D\u0628\u200D \u0645\u0631\u062D\u0628\u0627"},
         {"a word starting with a non-joiner", L"\u200C\u0645\u0631\u062D\u0628\u0627 \u0645\u0631\u062D\u0628"},
         {"a joiner between two words", L"\u0645\u0631\u062D\u0628\u200D\u0645\u0631\u062D\u0628\u0627"},
+        // A letter with its marks is one run, measured in its word as the letters around it.
+        {"Arabic with its vowel marks",
+         L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 "
+         L"\u0628\u0650\u0643\u064F\u0645\u0652 \u062C\u064E\u0645\u0650\u064A\u0639\u064B\u0627"},
+        {"Persian with a non-joiner after a letter",
+         L"\u0645\u0627 \u0628\u0647 \u067E\u0627\u0631\u06A9 "
+         L"\u0645\u06CC\u200C\u0631\u0648\u06CC\u0645"},
+        {"Hebrew with its points", L"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05B9\u05DC\u05B8\u05DD"},
     };
     MemoryDc dc;
     const QFont font = dc.Font();

@@ -2,6 +2,7 @@
 // alone, and it draws the toolkit's own glyphs in the cells its extents give.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/DirectShaping.h"
 #include "platform/gdi/ShapedText.h"
 #include "tests/platform/GdiCanvas.h"
 #include "tests/support/WindowTesting.h"
@@ -52,6 +54,7 @@ const Text kTexts[] = {
     {"an Arabic word ending in a joiner", L"\u0645\u0631\u062D\u0628\u200D"},
     {"an Arabic word starting with a non-joiner", L"\u200C\u0645\u0631\u062D\u0628\u0627"},
     {"a joiner between two Arabic words", L"\u0645\u0631\u062D\u0628\u200D\u0645\u0631\u062D\u0628\u0627"},
+    {"an Arabic word with its vowel marks", L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627"},
 };
 
 // Each character's extent from the start of the text, as the toolkit's cursor moves over the text laid out alone.
@@ -105,7 +108,7 @@ TEST(ShapedText, TextsMeasuredTogetherMeasureAsEachAlone) {
 
 // Drawn from the left end of its cells, a text shows the toolkit's drawing of the same text, pixel for pixel.
 TEST(ShapedText, DrawsWhatTheToolkitDraws) {
-    for (const std::size_t index : {0, 2, 3, 4, 10, 11, 12}) {
+    for (const std::size_t index : {0, 2, 3, 4, 10, 11, 12, 13}) {
         const Text& t = kTexts[index];
         SCOPED_TRACE(t.name);
         gditest::Canvas canvas(120, 30);
@@ -134,4 +137,81 @@ TEST(ShapedText, DrawsWhatTheToolkitDraws) {
                 differing += toolkit.pixel(x, y) != canvas.Image().pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// Lines of Arabic, Persian and Urdu words give, in every font installed that draws those letters, what the toolkit
+// gives: each word's extents are where the toolkit's cursor stands after each letter, and drawn from its cells a word
+// shows the toolkit's drawing of it, pixel for pixel. Where the glyphs and places the shaping library gives can be
+// vouched for, the lines are shaped straight through it; a font whose anchors stand on its hinted outline (Noto Sans
+// Arabic) is left to the toolkit's layout.
+TEST(ShapedText, WordsShapedStraightThroughMeasureAndDrawAsTheToolkit) {
+    const std::wstring letters =
+        L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631\u0632\u0633\u0634\u0635\u0636\u0637\u0638"
+        L"\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646\u0647\u0648\u064A\u0629\u0649\u0622\u0623\u0625\u0626"
+        L"\u067E\u0686\u0698\u06A9\u06AF\u06CC\u06BE\u06C1\u06D2\u0679\u0688\u0691\u06BA\u061F\u0640";
+    unsigned seed = 7;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    // Requests of words never shaped before, more than the lines a font's first shapings are checked in.
+    std::vector<std::vector<std::wstring>> requests(6);
+    for (std::vector<std::wstring>& words : requests) {
+        // Lam before alef makes one glyph of two letters: such a word is read by the toolkit's cursor.
+        words.push_back(L"\u0633\u0644\u0627\u0645" + std::wstring(1, letters[next() % letters.size()]));
+        while (words.size() < 20) {
+            std::wstring word;
+            for (unsigned n = 2 + next() % 6; n > 0; --n)
+                word += letters[next() % letters.size()];
+            words.push_back(word);
+        }
+    }
+    struct Family {
+        const wchar_t* name;
+        bool straight;  // shaped straight through the library
+    };
+    int fonts = 0;
+    for (const Family family : {Family{L"DejaVu Sans", true}, Family{L"Noto Naskh Arabic", true},
+                                Family{L"Noto Kufi Arabic", true}, Family{L"Noto Sans Arabic", false}}) {
+        if (!QFontDatabase::hasFamily(QString::fromWCharArray(family.name)))
+            continue;
+        ++fonts;
+        SCOPED_TRACE(QString::fromWCharArray(family.name).toStdString());
+        gditest::Canvas canvas(120, 40);
+        HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, family.name);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        const QFont qfont = platform::detail::CurrentFont(canvas.dc);
+        const long long direct = platform::detail::LinesShapedDirectly();
+        int differing = 0, wrongExtents = 0;
+        for (const std::vector<std::wstring>& words : requests) {
+            std::vector<platform::ShapingText> request;
+            for (const std::wstring& word : words)
+                request.push_back(platform::ShapingText{word, 0, 0, true});
+            const auto shaped = platform::ShapeTexts(canvas.dc, request);
+            ASSERT_EQ(shaped.size(), words.size());
+            for (std::size_t k = 0; k < words.size(); ++k) {
+                ASSERT_TRUE(shaped[k]);
+                const Text t{"a word", words[k]};
+                wrongExtents += std::vector<int>(shaped[k]->Extents().begin(), shaped[k]->Extents().end()) !=
+                                ToolkitExtents(qfont, t);
+                canvas.Clear(RGB(255, 255, 255));
+                SetTextColor(canvas.dc, RGB(0, 0, 0));
+                ASSERT_TRUE(shaped[k]->Draw(canvas.dc, 10, 8));
+                QImage toolkit(canvas.Image().size(), canvas.Image().format());
+                toolkit.fill(Qt::white);
+                {
+                    QPainter p(&toolkit);
+                    p.setFont(qfont);
+                    p.setPen(Qt::black);
+                    p.drawText(QPoint(10, 8 + QFontMetrics(qfont).ascent()), QString::fromStdWString(words[k]));
+                }
+                for (int y = 0; y < toolkit.height(); ++y)
+                    for (int x = 0; x < toolkit.width(); ++x)
+                        differing += toolkit.pixel(x, y) != canvas.Image().pixel(x, y);
+            }
+        }
+        EXPECT_EQ(platform::detail::LinesShapedDirectly() - direct >= long(requests.size()), family.straight);
+        EXPECT_EQ(wrongExtents, 0);
+        EXPECT_EQ(differing, 0);
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+    }
+    EXPECT_GT(fonts, 0) << "no font that draws Arabic is installed";
 }
