@@ -32,7 +32,6 @@ struct SharedPieces {
         // False when the key is held already.
         bool Emplace(std::wstring_view key, std::size_t hash, std::shared_ptr<const platform::ShapedText> piece);
         void swap(Table& other) noexcept;
-        std::size_t size() const { return m_entries.size(); }
 
     private:
         struct Entry {

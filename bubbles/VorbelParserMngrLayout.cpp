@@ -37,24 +37,22 @@ int CVorbelParserMngr::Layout(CDC* dc, const CRect& rect, const std::wstring& te
 CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure& last) {
     tagBubbleRun& placed = m_runs[index];
     const tagBubbleStyle& style = m_styles[placed.style];
-    if (placed.text < 0 || style.IsObject() || style.isEmoticon) {
+    // A run measured on its own; one in a word (a letter with its marks, say) is as wide as the word's shaping makes
+    // it, not as wide as it stands alone: a joining letter takes its joined form there.
+    const auto measuredAlone = [&] {
         CSize size = MeasureRun(dc, placed);
-        // A letter with its marks in a word is as wide as the word's shaping makes it, not as wide as it stands
-        // alone: a joining letter takes its joined form there.
         if (m_bidi && InAWord(index))
             size.cx = m_wordWidths[index];
         return size;
-    }
+    };
+    if (placed.text < 0 || style.IsObject() || style.isEmoticon)
+        return measuredAlone();
     if (placed.style != last.style) {
         last = RunMeasure{placed.style, nullptr, nullptr, -1};
         last.font = RunFont(dc, style, &last.extents);
     }
-    if (!last.font || !last.extents) {
-        CSize size = MeasureRun(dc, placed);
-        if (m_bidi && InAWord(index))
-            size.cx = m_wordWidths[index];
-        return size;
-    }
+    if (!last.font || !last.extents)
+        return measuredAlone();
     if (m_bidi && InAWord(index)) {
         // A text run is as tall as its font's line, whatever its character.
         if (last.height < 0)

@@ -97,9 +97,7 @@ bool JoinsByLibrary(char32_t c) {
     }
 }
 
-// The letters of Hebrew, Arabic, Syriac, Thaana and N'Ko and their neighbours, asked about for every character of
-// text in those scripts: their answers are read from the library once and kept.
-constexpr char32_t kTableFirst = 0x0590, kTableLast = 0x08FF;
+// What the library says of a character, kept for the right-to-left blocks, as bits.
 enum : std::uint8_t {
     kMoves = 1,
     kJoins = 2,
@@ -129,26 +127,18 @@ std::uint8_t LineEndByLibrary(char32_t c) {
     }
 }
 
-std::uint8_t TraitsOf(char32_t c) {
-    static const auto* const table = [] {
-        auto* made = new std::uint8_t[kTableLast - kTableFirst + 1];
-        for (char32_t k = kTableFirst; k <= kTableLast; ++k) {
-            made[k - kTableFirst] =
-                std::uint8_t((MovesDirectionByLibrary(k) ? kMoves : 0) | (JoinsByLibrary(k) ? kJoins : 0) |
-                             (SeparatesByLibrary(k) ? kSeparates : 0) | (StandsApartByLibrary(k) ? kStandsApart : 0) |
-                             LineEndByLibrary(k));
-        }
-        return made;
-    }();
-    return table[c - kTableFirst];
+std::uint8_t TraitsByLibrary(char32_t c) {
+    return std::uint8_t((MovesDirectionByLibrary(c) ? kMoves : 0) | (JoinsByLibrary(c) ? kJoins : 0) |
+                        (SeparatesByLibrary(c) ? kSeparates : 0) | (StandsApartByLibrary(c) ? kStandsApart : 0) |
+                        LineEndByLibrary(c));
 }
 
-bool InTable(char32_t c) {
-    return c >= kTableFirst && c <= kTableLast;
+std::uint8_t TraitsOf(char32_t c) {
+    return AnsweredForRightToLeftBlocks<&TraitsByLibrary>(c);
 }
 
 bool MovesDirection(char32_t c) {
-    return InTable(c) ? (TraitsOf(c) & kMoves) != 0 : MovesDirectionByLibrary(c);
+    return InRightToLeftBlocks(c) ? (TraitsOf(c) & kMoves) != 0 : MovesDirectionByLibrary(c);
 }
 
 // Whether the text holds no character that runs left to right, no number and no directional control, and each of its
@@ -208,20 +198,16 @@ bool HasRightToLeft(std::u16string_view text) {
     return false;
 }
 
-bool SeparatesShapedText(char32_t c) {
-    return InTable(c) ? (TraitsOf(c) & kSeparates) != 0 : SeparatesByLibrary(c);
-}
-
 bool StandsApartRightToLeft(char32_t c) {
-    return InTable(c) ? (TraitsOf(c) & kStandsApart) != 0 : StandsApartByLibrary(c);
+    return InRightToLeftBlocks(c) ? (TraitsOf(c) & kStandsApart) != 0 : StandsApartByLibrary(c);
 }
 
 bool JoinsNeighbours(char32_t c) {
-    return InTable(c) ? (TraitsOf(c) & kJoins) != 0 : JoinsByLibrary(c);
+    return InRightToLeftBlocks(c) ? (TraitsOf(c) & kJoins) != 0 : JoinsByLibrary(c);
 }
 
 ShapingTraits ShapingTraitsOf(char32_t c) {
-    if (InTable(c)) {
+    if (InRightToLeftBlocks(c)) {
         const std::uint8_t traits = TraitsOf(c);
         return ShapingTraits{(traits & kSeparates) != 0, (traits & kJoins) != 0, (traits & kStandsApart) != 0};
     }
@@ -304,7 +290,9 @@ void ResetLineEndLevels(const char32_t* chars, std::uint8_t* levels, std::size_t
     for (std::size_t i = count; i-- > 0;) {
         const char32_t c = chars[i];
         // A space, the character most often met here besides letters, is answered at once.
-        const std::uint8_t traits = c == U' ' ? std::uint8_t(kTrails) : InTable(c) ? TraitsOf(c) : LineEndByLibrary(c);
+        const std::uint8_t traits = c == U' '                ? std::uint8_t(kTrails)
+                                    : InRightToLeftBlocks(c) ? TraitsOf(c)
+                                                             : LineEndByLibrary(c);
         if (traits & kEndsSegment) {
             levels[i] = paragraphLevel;
             trailing = true;

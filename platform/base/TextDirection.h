@@ -34,22 +34,42 @@ inline bool MayRunRightToLeftOrJoin(char32_t c) {
     return c <= 0xFEFF || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
-// Whether the character stands between the pieces of a line that are shaped apart: white space, a segment or
-// paragraph separator, or a directional control (an embedding, override or isolate, or their end), which orders a
-// line but takes no part in the shaping of the letters around it.
-bool SeparatesShapedText(char32_t c);
-
 // Whether the character is a right-to-left letter (or sign) that takes one form and one width wherever it stands: it
 // neither joins its neighbours, nor is mirrored, nor is a mark, so it is measured and drawn on its own as it is among
 // others (a Hebrew letter, say). Only characters of the basic plane are taken.
 bool StandsApartRightToLeft(char32_t c);
 
-// What SeparatesShapedText, JoinsNeighbours and StandsApartRightToLeft answer for one character, in one look-up: for
-// code that asks them all of every character of a text.
+// What shaping a line makes of one character, in one look-up: for code that asks it of every character of a text.
+// separates: the character stands between the pieces of a line that are shaped apart (white space, a segment or
+// paragraph separator, or a directional control, which orders a line but takes no part in the shaping of the letters
+// around it). joins: JoinsNeighbours. standsApart: StandsApartRightToLeft.
 struct ShapingTraits {
     bool separates = false, joins = false, standsApart = false;
 };
 ShapingTraits ShapingTraitsOf(char32_t c);
+
+// The blocks of Hebrew, Arabic, Syriac, Thaana, N'Ko and their supplements, whose every character text in those
+// scripts asks about.
+constexpr char32_t kRightToLeftBlocksFirst = 0x0590, kRightToLeftBlocksLast = 0x08FF;
+inline bool InRightToLeftBlocks(char32_t c) {
+    return c >= kRightToLeftBlocksFirst && c <= kRightToLeftBlocksLast;
+}
+
+// What Answer gives for the character: for a character of those blocks, read from a table made once with Answer; for
+// any other, asked anew. Answer must give the same answer for a character each time.
+template <auto Answer>
+auto AnsweredForRightToLeftBlocks(char32_t c) {
+    using Result = decltype(Answer(c));
+    if (!InRightToLeftBlocks(c))
+        return Answer(c);
+    static const Result* const table = [] {
+        auto* made = new Result[kRightToLeftBlocksLast - kRightToLeftBlocksFirst + 1];
+        for (char32_t k = kRightToLeftBlocksFirst; k <= kRightToLeftBlocksLast; ++k)
+            made[k - kRightToLeftBlocksFirst] = Answer(k);
+        return made;
+    }();
+    return table[c - kRightToLeftBlocksFirst];
+}
 
 // Whether the character joins its neighbours when shaped (Arabic, Syriac, N'Ko, Mongolian, Adlam, ... and the
 // join-causing tatweel), so that its form, and width, depend on the letters around it.

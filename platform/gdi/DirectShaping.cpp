@@ -14,23 +14,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/TextDirection.h"
 #include "platform/gdi/VisualLine.h"
 
 namespace platform::detail {
 
 namespace {
 
-std::atomic<long long> g_direct{0}, g_left{0};
+std::atomic<long long> g_direct{0};
 
 // What a character is to this shaping: a letter of the Arabic script, a character of no script of its own that
 // takes the script of the letters around it, or one it leaves to the toolkit's layout (a mark, a joiner or another
 // format character, a control, a separator, a letter of another script).
 enum class Kind : std::uint8_t { Other, Arabic, Common };
 
-Kind KindByToolkit(char16_t unit) {
-    if (QChar::isSurrogate(unit))
+Kind KindByToolkit(char32_t unit) {
+    if (unit > 0xFFFF || QChar::isSurrogate(unit))
         return Kind::Other;
-    switch (QChar::category(char32_t(unit))) {
+    switch (QChar::category(unit)) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
         case QChar::Mark_Enclosing:
@@ -43,21 +44,8 @@ Kind KindByToolkit(char16_t unit) {
         default:
             break;
     }
-    const QChar::Script script = QChar::script(char32_t(unit));
+    const QChar::Script script = QChar::script(unit);
     return script == QChar::Script_Arabic ? Kind::Arabic : script == QChar::Script_Common ? Kind::Common : Kind::Other;
-}
-
-// Arabic and its neighbours are asked about for every character of such a line: their answers are kept.
-constexpr char16_t kTableFirst = 0x0590, kTableLast = 0x08FF;
-
-Kind KindOf(char16_t unit) {
-    static const auto* const table = [] {
-        auto* made = new Kind[kTableLast - kTableFirst + 1];
-        for (char16_t k = kTableFirst; k <= kTableLast; ++k)
-            made[k - kTableFirst] = KindByToolkit(k);
-        return made;
-    }();
-    return unit >= kTableFirst && unit <= kTableLast ? table[unit - kTableFirst] : KindByToolkit(unit);
 }
 
 // Whether the toolkit shapes a line of such characters the way this shaping does: as one item of Arabic script, every
@@ -67,7 +55,7 @@ bool PlainArabic(std::u16string_view line) {
     for (const char16_t unit : line) {
         if (unit == u' ')
             continue;
-        const Kind kind = KindOf(unit);
+        const Kind kind = AnsweredForRightToLeftBlocks<&KindByToolkit>(unit);
         if (kind == Kind::Other)
             return false;
         letter = letter || kind == Kind::Arabic;
@@ -325,10 +313,8 @@ QRawFont LaidOutBy(const QFont& qfont, const QRawFont& drawnBy, std::u16string_v
 }  // namespace
 
 bool ShapeRightToLeftLine(const QFont& qfont, const QRawFont& drawnBy, std::u16string_view line, LineGlyphs& out) {
-    if (!drawnBy.isValid() || line.empty() || !PlainArabic(line)) {
-        ++g_left;
+    if (!drawnBy.isValid() || line.empty() || !PlainArabic(line))
         return false;
-    }
     Fonts& kept = Kept();
     std::lock_guard<std::mutex> hold(kept.lock);
     auto found = std::find_if(kept.fonts.begin(), kept.fonts.end(),
@@ -341,32 +327,26 @@ bool ShapeRightToLeftLine(const QFont& qfont, const QRawFont& drawnBy, std::u16s
     }
     Font& font = **found;
     bool fractional = false;
-    if (font.refused || !font.Shape(line, &fractional)) {
-        ++g_left;
+    if (font.refused || !font.Shape(line, &fractional))
         return false;
-    }
-    if (font.checked < kLinesChecked || (fractional && font.rounding == Font::Rounding::Unknown)) {
-        // Checked against the toolkit's layout; a line with a fraction of a pixel in an advance tells whether the
-        // toolkit rounds it.
-        const bool round = font.rounding == Font::Rounding::Rounded;
-        font.Read(round, out);
+    // A line with a fraction of a pixel in an advance tells whether the toolkit rounds it: kept as it is, or rounded.
+    const bool learns = fractional && font.rounding == Font::Rounding::Unknown;
+    bool rounded = font.rounding == Font::Rounding::Rounded;
+    font.Read(rounded, out);
+    if (font.checked < kLinesChecked || learns) {
         bool same = SameAsLayout(qfont, font, line, out);
-        if (!same && fractional && font.rounding == Font::Rounding::Unknown) {
-            font.Read(true, out);
+        if (learns && !same) {
+            rounded = true;
+            font.Read(rounded, out);
             same = SameAsLayout(qfont, font, line, out);
-            if (same)
-                font.rounding = Font::Rounding::Rounded;
-        } else if (same && fractional && font.rounding == Font::Rounding::Unknown) {
-            font.rounding = Font::Rounding::Kept;
         }
         if (!same) {
             font.refused = true;
-            ++g_left;
             return false;
         }
+        if (learns)
+            font.rounding = rounded ? Font::Rounding::Rounded : Font::Rounding::Kept;
         ++font.checked;
-    } else {
-        font.Read(font.rounding == Font::Rounding::Rounded, out);
     }
     out.font = font.runFont;
     out.flags = font.runFlags;
@@ -376,10 +356,6 @@ bool ShapeRightToLeftLine(const QFont& qfont, const QRawFont& drawnBy, std::u16s
 
 long long LinesShapedDirectly() {
     return g_direct.load();
-}
-
-long long LinesLeftToLayout() {
-    return g_left.load();
 }
 
 }  // namespace platform::detail

@@ -24,14 +24,14 @@ struct LineGlyphs {
 };
 
 // Shapes a line of Arabic letters apart by spaces that runs right to left throughout, in `drawnBy`, a font that
-// draws every character of it; `font` is the toolkit's font that lays such a line out in `drawnBy` alone. False where
-// the result cannot be vouched for: a character the toolkit treats apart (a mark, a format character, one outside the
-// basic plane, a letter of another script), an advance the toolkit may round, or a font whose first lines shaped here
-// did not give what the toolkit's layout gives. The caller then lays the line out in the toolkit.
+// draws every character of it; `font` is the toolkit's font that lays such a line out in `drawnBy` alone. A font's
+// first lines (and the first whose advances hold a fraction of a pixel, which tells whether the toolkit rounds them)
+// are laid out by the toolkit too and compared. False where the result cannot be vouched for: a character the toolkit
+// treats apart (a mark, a format character, one outside the basic plane, a letter of another script), or a font whose
+// lines shaped here once differed from the toolkit's layout. The caller then lays the line out in the toolkit.
 bool ShapeRightToLeftLine(const QFont& font, const QRawFont& drawnBy, std::u16string_view line, LineGlyphs& out);
 
-// How many lines were shaped straight through, and how many were left to the toolkit's layout, since the start.
+// How many lines were shaped straight through since the start.
 long long LinesShapedDirectly();
-long long LinesLeftToLayout();
 
 }  // namespace platform::detail

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/base/TextBoundaries.h"
+#include "platform/base/TextDirection.h"
 #include "platform/gdi/DirectShaping.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/TextShaper.h"
@@ -61,23 +62,14 @@ bool RunsRightToLeftAmongRightToLeft(char32_t c) {
     }
 }
 
-// What a text's characters are to the sharing of a line: whether each runs right to left among its kind, and
-// whether it is white space. The letters of the right-to-left blocks, asked about for every character of such text,
-// are answered from a table made once.
+// What a character is to the sharing of a line: whether it runs right to left among its kind, and whether it is
+// white space.
 struct Sharing {
     bool rightToLeftKind = false, space = false;
 };
 
-Sharing SharingOf(char32_t c) {
-    constexpr char32_t kFirst = 0x0590, kLast = 0x08FF;
-    const auto ask = [](char32_t k) { return Sharing{RunsRightToLeftAmongRightToLeft(k), QChar::isSpace(k)}; };
-    static const auto* const table = [&] {
-        auto* made = new Sharing[kLast - kFirst + 1];
-        for (char32_t k = kFirst; k <= kLast; ++k)
-            made[k - kFirst] = ask(k);
-        return made;
-    }();
-    return c >= kFirst && c <= kLast ? table[c - kFirst] : ask(c);
+Sharing SharingByToolkit(char32_t c) {
+    return Sharing{RunsRightToLeftAmongRightToLeft(c), QChar::isSpace(c)};
 }
 
 // Whether every character of the text runs right to left among right-to-left letters and white space. Such a text
@@ -86,7 +78,7 @@ Sharing SharingOf(char32_t c) {
 bool RunsRightToLeftAmongItsKind(std::wstring_view text, bool* spaced) {
     *spaced = false;
     for (const wchar_t c : text) {
-        const Sharing sharing = SharingOf(static_cast<char32_t>(c));
+        const Sharing sharing = AnsweredForRightToLeftBlocks<&SharingByToolkit>(static_cast<char32_t>(c));
         if (!sharing.rightToLeftKind)
             return false;
         *spaced = *spaced || sharing.space;
