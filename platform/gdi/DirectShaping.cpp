@@ -8,7 +8,6 @@
 #include <QTextOption>
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -16,6 +15,11 @@
 
 #include "platform/base/TextDirection.h"
 #include "platform/gdi/VisualLine.h"
+
+// The toolkit's font engine and the shaping font it keeps for it: the one source of the glyphs and places a line is
+// laid out with.
+#include <QtGui/private/qharfbuzzng_p.h>
+#include <QtGui/private/qrawfont_p.h>
 
 namespace platform::detail {
 
@@ -63,73 +67,77 @@ bool PlainArabic(std::u16string_view line) {
     return letter;
 }
 
-// A font as this shaping sees it: the font's tables in the shaping library, with the toolkit's glyph for each
-// character and advance for each glyph (the toolkit's font engine hints them), read once and kept.
+// A font as this shaping sees it: the very font object the toolkit's layout shapes a line of its letters with (the
+// toolkit's font engine and the shaping font the engine keeps: its tables, glyph lookup, hinted advances, outline
+// points and scale), through a font of its own that remembers each glyph and advance the engine gave.
 class Font {
 public:
     // drawnBy: the font that draws the letters when the program's font falls back on it; laidOutBy: the same font as
-    // the toolkit's layout of a line of them uses it (its own instance, whose advances are the ones laid out).
-    Font(const QRawFont& drawnBy, const QRawFont& laidOutBy) : m_drawnBy(drawnBy), m_metrics(laidOutBy) {
-        m_face = hb_face_create_for_tables(&Font::Table, this, nullptr);
-        hb_face_set_upem(m_face, unsigned(laidOutBy.unitsPerEm()));
-        m_parent = hb_font_create(m_face);
-        // The toolkit scales by the pixel size in 26.6 units, y growing downwards.
-        const int scale = int(std::lround(laidOutBy.pixelSize() * 64));
-        hb_font_set_scale(m_parent, scale, -scale);
-        const qreal ppem = laidOutBy.pixelSize();
-        if (ppem == std::round(ppem))
-            hb_font_set_ppem(m_parent, unsigned(ppem), unsigned(ppem));
-        m_font = hb_font_create_sub_font(m_parent);
+    // the toolkit's layout of a line of them uses it (its own engine, whose shaping font is the one laid out with).
+    Font(const QRawFont& drawnBy, const QRawFont& laidOutBy) : m_drawnBy(drawnBy), m_laidOutBy(laidOutBy) {
+        QFontEngine* engine = laidOutBy.isValid() ? QRawFontPrivate::get(laidOutBy)->fontEngine : nullptr;
+        // A symbol font maps characters its own way, and the toolkit shapes it with other flags: left to the layout.
+        m_toolkit = engine && !engine->symbol ? hb_qt_font_get_for_engine(engine) : nullptr;
+        if (!m_toolkit) {
+            refused = true;
+            return;
+        }
+        m_roundAdvances = !engine->supportsHorizontalSubPixelPositions();
+        m_font = hb_font_create_sub_font(m_toolkit);
         hb_font_set_funcs(m_font, Funcs(), this, nullptr);
         m_buffer = hb_buffer_create();
     }
     ~Font() {
-        hb_buffer_destroy(m_buffer);
-        hb_font_destroy(m_font);
-        hb_font_destroy(m_parent);
-        hb_face_destroy(m_face);
-        for (const auto& [tag, blob] : m_tables)
-            hb_blob_destroy(blob);
+        if (m_buffer)
+            hb_buffer_destroy(m_buffer);
+        if (m_font)
+            hb_font_destroy(m_font);
     }
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     const QRawFont& DrawnBy() const { return m_drawnBy; }
+    const QRawFont& LaidOutBy() const { return m_laidOutBy; }
 
-    // Shapes the line; false when the font lacks a glyph for a character of it. Whether an advance is a fraction of a
-    // pixel, when one is.
-    bool Shape(std::u16string_view line, bool* fractional) {
+    // Shapes the line with what the toolkit's layout shapes it with: the same direction, script, language, buffer
+    // flags, shapers and features (kerning as the font asks for it, no other feature but the script's own); false
+    // when the font lacks a glyph for a character of it.
+    bool Shape(std::u16string_view line, bool kerning) {
         hb_buffer_clear_contents(m_buffer);
         hb_buffer_add_utf16(m_buffer, reinterpret_cast<const std::uint16_t*>(line.data()), int(line.size()), 0,
                             int(line.size()));
-        hb_buffer_set_direction(m_buffer, HB_DIRECTION_RTL);
-        hb_buffer_set_script(m_buffer, HB_SCRIPT_ARABIC);
-        hb_buffer_set_language(m_buffer, hb_language_get_default());
-        static const hb_feature_t kerning{HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START,
-                                          HB_FEATURE_GLOBAL_END};
-        if (!hb_shape_full(m_font, m_buffer, &kerning, 1, nullptr))
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = HB_DIRECTION_RTL;
+        props.script = HB_SCRIPT_ARABIC;
+        props.language = hb_language_get_default();
+        hb_buffer_set_segment_properties(m_buffer, &props);
+        hb_buffer_set_flags(m_buffer, HB_BUFFER_FLAG_DEFAULT);
+        // The toolkit lays text out with its own advances, not the design metrics, unless a layout asks otherwise:
+        // it says so again before each shaping with this font, and so does this one.
+        hb_qt_font_set_use_design_metrics(m_toolkit, 0);
+        const hb_feature_t features[] = {
+            {HB_TAG('k', 'e', 'r', 'n'), kerning ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+        static const char* const shapers[] = {"graphite2", "ot", "fallback", nullptr};
+        if (!hb_shape_full(m_font, m_buffer, features, 1, shapers))
             return false;
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_buffer, &count);
-        const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(m_buffer, &count);
-        *fractional = false;
         for (unsigned g = 0; g < count; ++g) {
             if (infos[g].codepoint == 0)
                 return false;
-            *fractional = *fractional || places[g].x_advance % 64 != 0;
         }
         return true;
     }
 
-    // The glyphs of the line last shaped in its characters' order, placed as the toolkit places them: its font
-    // engine rounds the advances to whole pixels where it cannot place glyphs between them.
-    void Read(bool roundAdvances, LineGlyphs& out) const {
+    // The glyphs of the line last shaped in its characters' order, placed as the toolkit places them: an engine that
+    // cannot place glyphs between pixels has its advances rounded to whole pixels.
+    void Read(LineGlyphs& out) const {
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_buffer, &count);
         const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(m_buffer, &count);
         const auto advance = [&](unsigned g) {
             const hb_position_t a = places[g].x_advance;
-            return roundAdvances ? (a + 32) & ~63 : a;
+            return m_roundAdvances ? (a + 32) & ~63 : a;
         };
         // The buffer holds the glyphs from the left; the toolkit keeps them in the text's order and places them from
         // the line's right end leftwards, each at the pen after its advance, moved by its offset.
@@ -139,51 +147,31 @@ public:
         out.right = qreal(pen) / 64;
         out.indexes.resize(qsizetype(count));
         out.positions.resize(qsizetype(count));
+        out.sharesCluster.assign(count, false);
+        out.pens.resize(count);
         for (unsigned k = 0; k < count; ++k) {
             const unsigned g = count - 1 - k;
             pen -= advance(g);
             out.indexes[qsizetype(k)] = infos[g].codepoint;
+            out.pens[k] = qreal(pen) / 64;
             out.positions[qsizetype(k)] = QPointF(qreal(pen + places[g].x_offset) / 64, qreal(places[g].y_offset) / 64);
+            if (k > 0 && infos[g].cluster == infos[g + 1].cluster)
+                out.sharesCluster[k] = out.sharesCluster[k - 1] = true;
         }
     }
 
-    // What the toolkit's layout gave for a line this font shaped: set once, from the first line checked.
-    QRawFont runFont;
+    // The flags of the toolkit's glyph runs of such a line: set once, from the first line checked.
     QGlyphRun::GlyphRunFlags runFlags;
     int checked = 0;
     bool refused = false;
-    // Whether the toolkit rounds advances: learnt from the first checked line that has an advance it would round.
-    enum class Rounding { Unknown, Kept, Rounded } rounding = Rounding::Unknown;
 
 private:
-    // A table of the font, read from the toolkit once: the library asks again for some at every shaping.
-    static hb_blob_t* Table(hb_face_t*, hb_tag_t tag, void* data) {
-        if (tag == 0)
-            return nullptr;
-        auto* self = static_cast<Font*>(data);
-        for (const auto& [known, blob] : self->m_tables) {
-            if (known == tag)
-                return hb_blob_reference(blob);
-        }
-        const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-        auto* table = new QByteArray(self->m_metrics.fontTable(name));
-        hb_blob_t* blob = table->isEmpty()
-                              ? hb_blob_get_empty()
-                              : hb_blob_create(table->constData(), unsigned(table->size()), HB_MEMORY_MODE_READONLY,
-                                               table, [](void* held) { delete static_cast<QByteArray*>(held); });
-        if (table->isEmpty())
-            delete table;
-        self->m_tables.emplace_back(tag, blob);
-        return hb_blob_reference(blob);
-    }
-
-    static hb_bool_t Glyph(hb_font_t*, void* data, hb_codepoint_t c, hb_codepoint_t* glyph, void*) {
+    // Each glyph and advance is asked of the toolkit's font once: it gives the same answer every time.
+    static hb_bool_t Glyph(hb_font_t* font, void* data, hb_codepoint_t c, hb_codepoint_t* glyph, void*) {
         auto* self = static_cast<Font*>(data);
         const auto ask = [&] {
-            const QChar unit(char16_t(c > 0xFFFF ? 0xFFFD : c));
-            quint32 index = 0;
-            int n = 1;
-            return self->m_metrics.glyphIndexesForChars(&unit, 1, &index, &n) && n == 1 ? index : 0;
+            hb_codepoint_t found = 0;
+            return hb_font_get_nominal_glyph(hb_font_get_parent(font), c, &found) ? found : 0;
         };
         if (c < kNearGlyphs) {
             if (self->m_nearGlyphs.empty())
@@ -201,7 +189,7 @@ private:
         return *glyph != 0;
     }
 
-    static void Advances(hb_font_t*, void* data, unsigned count, const hb_codepoint_t* glyph, unsigned glyphStride,
+    static void Advances(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* glyph, unsigned glyphStride,
                          hb_position_t* advance, unsigned advanceStride, void*) {
         auto* self = static_cast<Font*>(data);
         for (unsigned k = 0; k < count; ++k) {
@@ -210,16 +198,11 @@ private:
                 self->m_advances.resize(std::min<std::size_t>(g + 64, 0x10000), kUnknown);
             if (g < self->m_advances.size()) {
                 std::int32_t& known = self->m_advances[g];
-                if (known == kUnknown) {
-                    const quint32 index = g;
-                    QPointF width;
-                    known = self->m_metrics.advancesForGlyphIndexes(&index, &width, 1, QRawFont::SeparateAdvances)
-                                ? std::int32_t(std::lround(width.x() * 64))
-                                : 0;
-                }
+                if (known == kUnknown)
+                    known = hb_font_get_glyph_h_advance(hb_font_get_parent(font), g);
                 *advance = known;
             } else {
-                *advance = 0;
+                *advance = hb_font_get_glyph_h_advance(hb_font_get_parent(font), g);
             }
             glyph = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(glyph) + glyphStride);
             advance = reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(advance) + advanceStride);
@@ -240,25 +223,29 @@ private:
     static constexpr std::int32_t kUnknown = INT32_MIN;
     // Characters up to the end of the Arabic blocks have their glyphs in a table; the rest in a map.
     static constexpr hb_codepoint_t kNearGlyphs = 0x0900, kUnknownGlyph = 0xFFFFFFFF;
-    QRawFont m_drawnBy, m_metrics;
-    hb_face_t* m_face = nullptr;
-    hb_font_t* m_parent = nullptr;
+    // laidOutBy keeps the toolkit's engine, and with it the engine's shaping font, alive.
+    QRawFont m_drawnBy, m_laidOutBy;
+    hb_font_t* m_toolkit = nullptr;
     hb_font_t* m_font = nullptr;
     hb_buffer_t* m_buffer = nullptr;
-    std::vector<std::pair<hb_tag_t, hb_blob_t*>> m_tables;
+    bool m_roundAdvances = false;
     std::vector<hb_codepoint_t> m_nearGlyphs;
     std::unordered_map<hb_codepoint_t, hb_codepoint_t> m_glyphs;
     std::vector<std::int32_t> m_advances;
 };
 
-// The first lines of each font are laid out in the toolkit too, and the font is shaped here only while both agree.
+// The first lines of each font are also laid out by the toolkit and compared: a guard against what the shaping cannot
+// know of a font in advance. A font that differs once is left to the toolkit's layout for the rest of the run.
 constexpr int kLinesChecked = 4;
-// Fonts are few (the faces a desktop falls back on for joining scripts); a program that meets more starts over.
-constexpr std::size_t kMostFonts = 8;
+// Fonts shaped here are few (the faces a desktop falls back on for joining scripts); a program that meets more lets
+// go of those it trusts and starts over with them. The fonts it refused it keeps refusing, up to a bound past which
+// no new font is shaped here at all.
+constexpr std::size_t kMostFonts = 8, kMostRefused = 64;
 
 struct Fonts {
     std::mutex lock;
     std::vector<std::unique_ptr<Font>> fonts;
+    std::vector<QRawFont> refused;
 };
 
 Fonts& Kept() {
@@ -266,8 +253,15 @@ Fonts& Kept() {
     return *kept;
 }
 
-// Whether the toolkit's layout of the line gives the same glyphs at the same places; the run's font and flags are
-// kept for drawing.
+// Under the lock: the font is shaped here no more.
+void Refuse(Fonts& kept, const QRawFont& drawnBy) {
+    std::erase_if(kept.fonts, [&](const std::unique_ptr<Font>& font) { return font->DrawnBy() == drawnBy; });
+    if (std::find(kept.refused.begin(), kept.refused.end(), drawnBy) == kept.refused.end())
+        kept.refused.push_back(drawnBy);
+}
+
+// Whether the toolkit's layout of the line gives the same glyphs at the same places, in the same font; the run's flags
+// are kept for drawing.
 bool SameAsLayout(const QFont& qfont, Font& font, std::u16string_view units, const LineGlyphs& direct) {
     const QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
     QTextLayout layout(text, qfont);
@@ -282,6 +276,8 @@ bool SameAsLayout(const QFont& qfont, Font& font, std::u16string_view units, con
     if (runs.size() != 1)
         return false;
     const QGlyphRun& run = runs.front();
+    if (!(run.rawFont() == font.LaidOutBy()))
+        return false;
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     if (indexes != direct.indexes || positions.size() != direct.positions.size())
@@ -291,67 +287,69 @@ bool SameAsLayout(const QFont& qfont, Font& font, std::u16string_view units, con
         if (positions[g] - origin != direct.positions[g])
             return false;
     }
-    if (font.checked == 0) {
-        font.runFont = run.rawFont();
+    if (font.checked == 0)
         font.runFlags = run.flags();
-    } else if (!(run.rawFont() == font.runFont) || run.flags() != font.runFlags) {
+    else if (run.flags() != font.runFlags)
         return false;
-    }
     return true;
 }
 
 // The font the toolkit's layout of the line in the font lays its letters out in: the drawing font of the line's first
 // letter laid out alone in the toolkit's font.
-QRawFont LaidOutBy(const QFont& qfont, const QRawFont& drawnBy, std::u16string_view line) {
+QRawFont LaidOutBy(const QFont& qfont, std::u16string_view line) {
     const auto letter = std::find_if(line.begin(), line.end(), [](char16_t unit) { return unit != u' '; });
     QTextLayout layout(QString(QChar(*letter)), qfont);
     const std::vector<QTextLine> lines = UnwrappedLines(layout);
     const QList<QGlyphRun> runs = lines.empty() ? QList<QGlyphRun>() : lines.front().glyphRuns();
-    return runs.size() == 1 && runs.front().rawFont().isValid() ? runs.front().rawFont() : drawnBy;
+    return runs.size() == 1 ? runs.front().rawFont() : QRawFont();
 }
 
 }  // namespace
 
 bool ShapeRightToLeftLine(const QFont& qfont, const QRawFont& drawnBy, std::u16string_view line, LineGlyphs& out) {
-    if (!drawnBy.isValid() || line.empty() || !PlainArabic(line))
+    // Spacing between letters or words is added by the layout after the shaping, and turns ligatures off.
+    if (!drawnBy.isValid() || line.empty() || !PlainArabic(line) || qfont.letterSpacing() != 0 ||
+        qfont.wordSpacing() != 0)
         return false;
     Fonts& kept = Kept();
     std::lock_guard<std::mutex> hold(kept.lock);
+    if (std::find(kept.refused.begin(), kept.refused.end(), drawnBy) != kept.refused.end())
+        return false;
     auto found = std::find_if(kept.fonts.begin(), kept.fonts.end(),
                               [&](const std::unique_ptr<Font>& font) { return font->DrawnBy() == drawnBy; });
     if (found == kept.fonts.end()) {
+        if (kept.refused.size() >= kMostRefused)
+            return false;
         if (kept.fonts.size() >= kMostFonts)
             kept.fonts.clear();
-        kept.fonts.push_back(std::make_unique<Font>(drawnBy, LaidOutBy(qfont, drawnBy, line)));
+        kept.fonts.push_back(std::make_unique<Font>(drawnBy, LaidOutBy(qfont, line)));
         found = std::prev(kept.fonts.end());
     }
     Font& font = **found;
-    bool fractional = false;
-    if (font.refused || !font.Shape(line, &fractional))
+    const auto refuse = [&] {
+        Refuse(kept, drawnBy);
         return false;
-    // A line with a fraction of a pixel in an advance tells whether the toolkit rounds it: kept as it is, or rounded.
-    const bool learns = fractional && font.rounding == Font::Rounding::Unknown;
-    bool rounded = font.rounding == Font::Rounding::Rounded;
-    font.Read(rounded, out);
-    if (font.checked < kLinesChecked || learns) {
-        bool same = SameAsLayout(qfont, font, line, out);
-        if (learns && !same) {
-            rounded = true;
-            font.Read(rounded, out);
-            same = SameAsLayout(qfont, font, line, out);
-        }
-        if (!same) {
-            font.refused = true;
-            return false;
-        }
-        if (learns)
-            font.rounding = rounded ? Font::Rounding::Rounded : Font::Rounding::Kept;
+    };
+    if (font.refused)
+        return refuse();
+    if (!font.Shape(line, qfont.kerning()))
+        return false;
+    font.Read(out);
+    if (font.checked < kLinesChecked) {
+        if (!SameAsLayout(qfont, font, line, out))
+            return refuse();
         ++font.checked;
     }
-    out.font = font.runFont;
+    out.font = font.LaidOutBy();
     out.flags = font.runFlags;
     ++g_direct;
     return true;
+}
+
+void RefuseRightToLeftFont(const QRawFont& drawnBy) {
+    Fonts& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    Refuse(kept, drawnBy);
 }
 
 long long LinesShapedDirectly() {

@@ -99,6 +99,23 @@ bool TakesNoWidth(char32_t c) {
     }
 }
 
+// Whether the font's shaping may move a word's glyphs for the words beside it: a font with its own shaping rules
+// (Graphite tables) keeps glyphs of neighbouring words apart across the spaces between them. Its texts are shaped
+// alone, as each is measured and drawn alone. Asked once per font: the tables are large.
+bool MovesGlyphsAcrossSpaces(const QRawFont& font) {
+    if (!font.isValid())
+        return false;
+    static thread_local std::vector<std::pair<QRawFont, bool>> known;
+    const auto found = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == font; });
+    if (found != known.end())
+        return found->second;
+    // The fonts a program draws joining scripts in are few; past a handful the oldest answer goes.
+    if (known.size() >= 16)
+        known.erase(known.begin());
+    known.emplace_back(font, !font.fontTable("Silf").isEmpty());
+    return known.back().second;
+}
+
 // Units of text shaped in one line: a line costs what it holds besides a share that each line costs, and asking the
 // toolkit where one character stands costs what the line holds before it.
 constexpr qsizetype kBatchUnits = 256;
@@ -145,6 +162,9 @@ struct ShapedText::Shaper {
     // The one font that draws every character of the texts this shaper is given, when it is known.
     QRawFont drawnBy;
     int ascent = 0, height = 0;
+    // Whether texts laid out by the toolkit are read by its cursor alone: their glyphs, one to a character, may still
+    // share clusters that only the cursor knows of.
+    bool byCursor = false;
 
     // A text laid out in a line: its units [from, to) without context, and its characters (its context's too)
     // [firstPoint, endPoint) among the line's characters, its own ones from ownPoint to endOwnPoint.
@@ -246,7 +266,9 @@ struct ShapedText::Shaper {
                                         std::size_t(laidOut.size()));
         const std::vector<qsizetype> ends = placed.Ends(units);
         const std::u16string_view own = units.substr(std::size_t(placed.from), std::size_t(placed.to - placed.from));
-        qreal edge = line.cursorToX(int(placed.from)), sum = 0;
+        // The cursor may step back within a word where a font draws a letter over the one before it (a lam with its
+        // alef in some fonts): the text up to a character takes as far as the cursor has gone, never less.
+        qreal edge = line.cursorToX(int(placed.from)), farthest = 0;
         const qreal start = edge;
         int extent = 0;
         std::size_t i = 0;
@@ -254,17 +276,17 @@ struct ShapedText::Shaper {
         for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
             const qsizetype end = placed.from + qsizetype(clusterEnd);
             const qreal x = line.cursorToX(int(end));
-            sum += std::abs(x - edge);
+            farthest = std::max(farthest, std::abs(x - start));
             edge = x;
             for (; i < count && ends[i] < end; ++i)
                 extents[i] = extent;
-            extent = Rounded(sum);
+            extent = Rounded(farthest);
             if (i < count && ends[i] == end)
                 extents[i++] = extent;
         }
         for (; i < count; ++i)
             extents[i] = extent;
-        shaped->m_width = int(std::ceil(std::abs(edge - start)));
+        shaped->m_width = int(std::ceil(farthest));
         const std::vector<Glyphs> runs = ReadRuns(line.glyphRuns(int(placed.from), int(placed.to - placed.from)));
         std::vector<std::pair<const Glyphs*, qsizetype>> glyphs;
         for (const Glyphs& run : runs)
@@ -273,6 +295,13 @@ struct ShapedText::Shaper {
         Store(*shaped, extents, glyphs, QPointF(std::min(start, edge), line.y() + line.ascent()));
         return shaped;
     }
+
+    // What the straight-through shaping tells of a line's glyphs besides what they draw, in the text's order: whether
+    // each shares its cluster with another, and where the pen stands before its advance.
+    struct Clusters {
+        std::vector<bool> shared;
+        std::vector<qreal> pens;
+    };
 
     // What reading one text needs for a while, kept for the next text of the line.
     struct Scratch {
@@ -287,7 +316,7 @@ struct ShapedText::Shaper {
     std::shared_ptr<ShapedText> ReadByGlyphs(std::u16string_view laidOut, const Placed& placed,
                                              const std::vector<Glyphs>& runs, const std::vector<Glyph>& glyphs,
                                              std::size_t first, qreal right, qreal baseline, bool allTakeWidth,
-                                             Scratch& scratch) const {
+                                             const std::vector<qreal>* pens, Scratch& scratch) const {
         std::shared_ptr<ShapedText> shaped = Made();
         std::vector<int>& extents = scratch.extents;
         extents.assign(placed.count, 0);
@@ -304,7 +333,8 @@ struct ShapedText::Shaper {
             unit += c > 0xFFFF ? 2 : 1;
             const Glyph& glyph = glyphs[first + (point - placed.firstPoint)];
             const Glyphs& run = runs[glyph.run];
-            const qreal x = run.positions[qsizetype(glyph.index)].x();
+            const qreal x =
+                pens ? (*pens)[first + (point - placed.firstPoint)] : run.positions[qsizetype(glyph.index)].x();
             const bool isOwn = point >= placed.ownPoint;
             if (point == placed.ownPoint)
                 ownRight = right;
@@ -349,14 +379,15 @@ struct ShapedText::Shaper {
             }
             placed.push_back(Append(units, points, texts[k], k));
         }
-        if (!override && rightToLeft && drawnBy.isValid()) {
+        if (!override && rightToLeft && drawnBy.isValid() && !byCursor) {
             detail::LineGlyphs direct;
             if (detail::ShapeRightToLeftLine(font, drawnBy, units, direct)) {
                 const qreal right = direct.right;
+                const Clusters clusters{std::move(direct.sharesCluster), std::move(direct.pens)};
                 std::vector<Glyphs> runs;
                 runs.emplace_back(std::move(direct));
                 std::vector<std::size_t> rest;
-                ReadSideBySide(units, placed, runs, right, 0, nullptr, QString(), out, &rest);
+                ReadSideBySide(units, placed, runs, right, 0, nullptr, QString(), out, &rest, &clusters);
                 // What the glyphs cannot tell (a ligature over letters, say) the toolkit's layout does.
                 if (!rest.empty()) {
                     Shaper byLayout = *this;
@@ -374,7 +405,7 @@ struct ShapedText::Shaper {
         layout.setTextOption(option);
         const std::vector<QTextLine> lines = detail::UnwrappedLines(layout);
         const QTextLine line = lines.empty() ? QTextLine() : lines.front();
-        if (override || !rightToLeft || !line.isValid()) {
+        if (override || !rightToLeft || !line.isValid() || byCursor) {
             for (const Placed& p : placed)
                 out[p.index] = ReadByCursor(line, laidOut, p);
             return;
@@ -387,10 +418,11 @@ struct ShapedText::Shaper {
     // the left and each run's glyphs in the order of its characters, from the right: read backwards, the runs give
     // the glyphs in the text's order. right is where the line's first character's cell ends. A text the glyphs cannot
     // tell is read by the cursor in the line when there is one, else left in rest. Without a line, the glyphs are those
-    // of a line of letters that each take a width (no marks, no format characters).
+    // of a line of letters that each take a width (no marks, no format characters), in one run, with their clusters.
     void ReadSideBySide(std::u16string_view units, const std::vector<Placed>& placed, const std::vector<Glyphs>& runs,
                         qreal right, qreal baseline, const QTextLine* line, const QString& laidOut,
-                        std::vector<std::shared_ptr<ShapedText>>& out, std::vector<std::size_t>* rest) const {
+                        std::vector<std::shared_ptr<ShapedText>>& out, std::vector<std::size_t>* rest,
+                        const Clusters* clusters = nullptr) const {
         std::size_t points = 0;
         for (const Glyphs& run : runs)
             points += std::size_t(run.indexes.size());
@@ -410,7 +442,9 @@ struct ShapedText::Shaper {
             }
             return qint64(runs[glyph.run].indexes[glyph.index]) == spaceGlyph[glyph.run];
         };
-        const auto xOf = [&](std::size_t at) { return runs[glyphs[at].run].positions[glyphs[at].index].x(); };
+        const auto xOf = [&](std::size_t at) {
+            return clusters ? clusters->pens[at] : runs[glyphs[at].run].positions[glyphs[at].index].x();
+        };
         const auto byOtherMeans = [&](const Placed& p) {
             if (line)
                 out[p.index] = ReadByCursor(*line, laidOut, p);
@@ -430,7 +464,17 @@ struct ShapedText::Shaper {
             const auto spaceAt = [&](std::size_t at) {
                 return at < glyphs.size() && at > first && isSpace(at) && xOf(at - 1) - xOf(at) > 0.5;
             };
-            const bool oneToOne = last ? space == glyphs.size() : spaceAt(space);
+            bool oneToOne = last ? space == glyphs.size() : spaceAt(space);
+            if (oneToOne && clusters) {
+                const auto from = clusters->shared.begin() + std::ptrdiff_t(first);
+                oneToOne = std::find(from, from + std::ptrdiff_t(count), true) == from + std::ptrdiff_t(count);
+            } else if (oneToOne && line) {
+                // The toolkit's glyphs do not say which characters each stands for: in a word of joining letters, a
+                // letter drawn as two glyphs and two letters drawn as one can leave as many glyphs as letters, each
+                // standing for another letter. Such a word is read by the cursor.
+                const std::u16string_view own = units.substr(std::size_t(p.from), std::size_t(p.to - p.from));
+                oneToOne = std::none_of(own.begin(), own.end(), [](char16_t unit) { return JoinsNeighbours(unit); });
+            }
             if (!oneToOne && !last) {
                 space = first + 1;
                 while (space < glyphs.size() && !spaceAt(space))
@@ -438,7 +482,8 @@ struct ShapedText::Shaper {
             }
             std::shared_ptr<ShapedText> shaped;
             if (oneToOne)
-                shaped = ReadByGlyphs(units, p, runs, glyphs, first, right, baseline, !line, scratch);
+                shaped = ReadByGlyphs(units, p, runs, glyphs, first, right, baseline, !line,
+                                      clusters ? &clusters->pens : nullptr, scratch);
             if (shaped)
                 out[p.index] = shaped;
             else
@@ -469,6 +514,7 @@ struct ShapedText::Shaper {
             Shaper shaper;
             std::vector<std::size_t> texts;
             qsizetype units = 0;
+            bool alone = false;  // its texts are each shaped in a line of their own
         };
         std::vector<Line> lines;
         const int ascent = fonts.Ascent(), height = ascent + fonts.Descent();
@@ -509,12 +555,18 @@ struct ShapedText::Shaper {
             auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.drawnBy == drawnBy; });
             if (line == lines.end()) {
                 Shaper shaper = own;
+                const bool alone = MovesGlyphsAcrossSpaces(drawnBy);
                 if (drawnBy.isValid()) {
                     shaper = shaperFor(fonts.FontDrawnBy(drawnBy));
                     shaper.drawnBy = drawnBy;
+                    shaper.byCursor = alone;
                 }
-                lines.push_back(Line{drawnBy, std::move(shaper), {}, 0});
+                lines.push_back(Line{drawnBy, std::move(shaper), {}, 0, alone});
                 line = std::prev(lines.end());
+            }
+            if (line->alone) {
+                line->shaper.Shape(texts, {k}, true, 0, out);
+                continue;
             }
             if (line->units + qsizetype(t.text.size()) * 2 > kBatchUnits)
                 flush(*line);

@@ -350,19 +350,21 @@ QRawFont TextShaper::DrawingFontOfAll(std::wstring_view text) const {
 }
 
 QFont TextShaper::FontDrawnBy(const QRawFont& drawing) const {
-    const QString family = drawing.familyName();
     Kept& kept = Tables();
     std::lock_guard<std::mutex> hold(kept.lock);
-    for (const auto& [name, font] : m_drawnBy) {
-        if (name == family)
+    for (const auto& [known, font] : m_drawnBy) {
+        if (known == drawing)
             return font;
     }
+    // The face the toolkit drew with, which need not be the weight asked for: a font that comes only in bold has the
+    // fonts that stand in for it drawn in their bold faces.
     QFont font = m_font;
-    font.setFamilies({family});
+    font.setFamilies({drawing.familyName()});
+    font.setStyleName(drawing.styleName());
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
     if (m_drawnBy.size() >= 8)
         m_drawnBy.clear();
-    m_drawnBy.emplace_back(family, font);
+    m_drawnBy.emplace_back(drawing, font);
     return font;
 }
 

@@ -87,7 +87,7 @@ private:
     // Characters drawn on their own: their glyphs, or no font for those that take no glyph or several.
     mutable std::unordered_map<char32_t, Lone> m_lone;
     mutable std::vector<QRawFont> m_loneFonts;  // numbered from 1
-    mutable std::vector<std::pair<QString, QFont>> m_drawnBy;
+    mutable std::vector<std::pair<QRawFont, QFont>> m_drawnBy;
 };
 
 // Whether the painter draws the text in the order of its characters, left to right: it holds no right-to-left

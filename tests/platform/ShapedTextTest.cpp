@@ -141,9 +141,9 @@ TEST(ShapedText, DrawsWhatTheToolkitDraws) {
 
 // Lines of Arabic, Persian and Urdu words give, in every font installed that draws those letters, what the toolkit
 // gives: each word's extents are where the toolkit's cursor stands after each letter, and drawn from its cells a word
-// shows the toolkit's drawing of it, pixel for pixel. Where the glyphs and places the shaping library gives can be
-// vouched for, the lines are shaped straight through it; a font whose anchors stand on its hinted outline (Noto Sans
-// Arabic) is left to the toolkit's layout.
+// shows the toolkit's drawing of it, pixel for pixel. Such lines are shaped straight through the shaping library with
+// the toolkit's own font engine, in each of these fonts (Noto Sans Arabic's anchors stand on its hinted outline, which
+// only the toolkit's engine reads).
 TEST(ShapedText, WordsShapedStraightThroughMeasureAndDrawAsTheToolkit) {
     const std::wstring letters =
         L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631\u0632\u0633\u0634\u0635\u0636\u0637\u0638"
@@ -169,7 +169,7 @@ TEST(ShapedText, WordsShapedStraightThroughMeasureAndDrawAsTheToolkit) {
     };
     int fonts = 0;
     for (const Family family : {Family{L"DejaVu Sans", true}, Family{L"Noto Naskh Arabic", true},
-                                Family{L"Noto Kufi Arabic", true}, Family{L"Noto Sans Arabic", false}}) {
+                                Family{L"Noto Kufi Arabic", true}, Family{L"Noto Sans Arabic", true}}) {
         if (!QFontDatabase::hasFamily(QString::fromWCharArray(family.name)))
             continue;
         ++fonts;
