@@ -389,16 +389,17 @@ void PaintScreenPreparedBaseline(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(bubbles.size());
 }
 
-// A memory DC with the 12-pixel "dotum" face selected and, when a size is given, a 32-bit bitmap to paint into.
+// A memory DC with the 12-pixel "dotum" face (or the face given) selected and, when a size is given, a 32-bit
+// bitmap to paint into.
 class BlockDc {
 public:
-    explicit BlockDc(CSize bitmap = CSize(0, 0)) {
+    explicit BlockDc(CSize bitmap = CSize(0, 0), const wchar_t* face = L"dotum") {
         m_dc.CreateCompatibleDC(nullptr);
         if (bitmap.cx > 0) {
             m_bitmap.CreateBitmap(bitmap.cx, bitmap.cy, 1, 32, nullptr);
             m_oldBitmap = m_dc.SelectObject(&m_bitmap);
         }
-        m_font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
+        m_font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
         m_oldFont = m_dc.SelectObject(&m_font);
     }
     ~BlockDc() {
@@ -621,9 +622,9 @@ void MemoryPerMessageScript(benchmark::State& state) {
 }
 
 // Messages of the same length in words never laid out before: what a script's words cost the first time they are
-// shaped. Each is made of letters of the script at random, and no message comes twice in a run.
-void ParseAndLayoutNewWords(benchmark::State& state) {
-    state.SetLabel(kScriptNames[state.range(0)]);
+// shaped. Each is made of letters of the script at random, and no message comes twice in a run. The bubbles' face
+// has no Arabic or Hebrew letters, so those come from the desktop's fallback font.
+void LayOutNewWords(benchmark::State& state, const wchar_t* face) {
     const std::wstring letters = state.range(0) == 1 ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
                                                        L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
                                                        L"\u0647\u0648\u064A"
@@ -641,7 +642,7 @@ void ParseAndLayoutNewWords(benchmark::State& state) {
             message += L' ';
         }
     }
-    BlockDc dc;
+    BlockDc dc(CSize(0, 0), face);
     std::size_t i = 0;
     for (auto _ : state) {
         CBubbleTextBlock block;
@@ -652,6 +653,19 @@ void ParseAndLayoutNewWords(benchmark::State& state) {
         block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
         benchmark::DoNotOptimize(rect);
     }
+}
+
+void ParseAndLayoutNewWords(benchmark::State& state) {
+    state.SetLabel(kScriptNames[state.range(0)]);
+    LayOutNewWords(state, L"dotum");
+}
+
+// The same with a chat font chosen that has Arabic letters of its own: its words are shaped in that face.
+const wchar_t kArabicFace[] = L"Noto Naskh Arabic";
+void ParseAndLayoutNewWordsArabicFace(benchmark::State& state) {
+    state.SetLabel(std::string(kScriptNames[state.range(0)]) + " in " +
+                   QString::fromWCharArray(kArabicFace).toStdString());
+    LayOutNewWords(state, kArabicFace);
 }
 
 // 1,200 letters without a space: Latin, or Arabic letters that all join.
@@ -693,6 +707,7 @@ BENCHMARK(ResizeWindowScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMic
 BENCHMARK(PaintScreenScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutNewWords)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutNewWordsArabicFace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(PageThroughHistoryScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(MemoryPerMessageScript)->DenseRange(0, kScripts - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryOfLongMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -719,6 +734,8 @@ public:
         for (const int script : {1, 4})
             out += std::string("  ParseAndLayoutNewWords ") + kScriptNames[script] + ": ratio " +
                    std::to_string(ratio("ParseAndLayoutNewWords", script)) + "\n";
+        out += "  ParseAndLayoutNewWords Arabic in " + QString::fromWCharArray(kArabicFace).toStdString() + ": ratio " +
+               std::to_string(ratio("ParseAndLayoutNewWordsArabicFace", 1)) + "\n";
         return out;
     }
 
