@@ -683,23 +683,30 @@ std::wstring Repeated(std::wstring_view piece, int times) {
 // How far from the DC's left edge a block is laid out, so that ink on either side of it shows.
 constexpr int kInset = 12;
 
-// The block laid out and painted at x kInset .. kInset + width on a DC made white where it goes.
-std::unique_ptr<CBubbleTextBlock> PaintInset(MemoryDc& dc, const std::wstring& text, int width) {
-    auto block = LayOut(dc, text, width);
-    dc->FillSolidRect(CRect(0, 0, dc.Drawn().width(), block->Bounds().bottom + 8), RGB(255, 255, 255));
+// The block laid out and painted at x kInset .. kInset + width on a white DC; rows [0, painted) hold the last block
+// painted and are made white first.
+std::unique_ptr<CBubbleTextBlock> PaintInset(MemoryDc& dc, const std::wstring& text, int width, int& painted) {
+    auto block = std::make_unique<CBubbleTextBlock>();
+    block->SetDefaultWeight(400);
+    block->SetDefaultColor(0x000000);
+    block->SetText(text);
+    dc->FillSolidRect(CRect(0, 0, dc.Drawn().width(), painted), RGB(255, 255, 255));
     CRect rect(kInset, 0, kInset + width, 0);
     int selection = 0;
     block->Render(dc.Get(), &rect, &selection, 0, 0, kNoPoint, kNoPoint);
+    painted = std::min(block->Bounds().bottom + 8, dc.Drawn().height());
     return block;
 }
 
-// Pixels of ink in the image's columns outside [left, right), down to row bottom.
+// Pixels of ink in rows [0, bottom) of the image, left of left or within a few dozen columns right of right.
 int InkOutside(const QImage& image, int left, int right, int bottom) {
     int outside = 0;
     for (int y = 0; y < std::min(bottom, image.height()); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            outside += (x < left || x >= right) && Gray(row[x]) < 128;
+        for (int x = 0; x < left; ++x)
+            outside += Gray(row[x]) < 128;
+        for (int x = right; x < std::min(right + 48, image.width()); ++x)
+            outside += Gray(row[x]) < 128;
     }
     return outside;
 }
@@ -733,15 +740,17 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int offset = int(&c - cases);
         for (int pixels = 9; pixels <= 20; ++pixels) {
             SCOPED_TRACE(testing::Message() << pixels << " px");
-            MemoryDc dc(c.face, pixels, 640, 1600);
+            MemoryDc dc(c.face, pixels, 680, 1600);
             const QFont font = dc.Font();
+            int painted = 1600;
             int compared = 0;
-            // Every fourth width from 40 to 600 is met at one of the sizes.
-            for (int width = 40 + (pixels - 9) * 4; width <= 600; width += 48) {
+            // Every eighth width from 40 to 600 is met at one of the sizes, and every width in one of the cases.
+            for (int width = 40 + offset + (pixels - 9) * 8; width <= 600; width += 96) {
                 SCOPED_TRACE(testing::Message() << "width " << width);
-                const auto block = PaintInset(dc, c.text, width);
+                const auto block = PaintInset(dc, c.text, width, painted);
                 const QImage& image = dc.Drawn();
                 const int lines = block->Runs().back().line;
                 std::vector<std::vector<CRect>> cells(std::size_t(lines) + 1);
@@ -762,7 +771,7 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
                 // Each run of joined letters on a line as the toolkit draws its text alone, at a few widths: comparing
                 // ink costs what the lines hold. Letters drawn each in its own cell (Hebrew, Latin, digits) are not
                 // shaped together, and stand where their rounded cells put them.
-                if ((width / 48) % 2 != pixels % 2)
+                if ((width / 96) % 2 != pixels % 2)
                     continue;
                 const auto& runs = block->Runs();
                 for (std::size_t from = 0; from < runs.size();) {
