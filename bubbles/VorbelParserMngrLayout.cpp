@@ -152,7 +152,11 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             brk = true;
             ++m_line;
         } else if (run.align == 0) {
-            if ((newline && penX != 0) || (!controlChar && penX + w > m_layoutRect.right)) {
+            // A slanted run's cell reaches past its advance, and within the width too where it is not alone.
+            const int reach = run.italic && !run.IsObject() ? 5 : 0;
+            if ((newline && penX != 0) ||
+                (!controlChar && (penX + w > m_layoutRect.right ||
+                                  (penX > m_layoutRect.left && penX + w + reach > m_layoutRect.right)))) {
                 brk = true;
                 ++m_line;
             }

@@ -276,7 +276,10 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             for (std::size_t k = piece.from; k < piece.to; ++k)
                 width += widths[k - piece.from] - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
         }
-        // A line keeps at least one run; a run of another alignment stands where its own placing put it.
+        // A slanted run's cell reaches further. A line keeps at least one run; a run of another alignment stands
+        // where its own placing put it.
+        if (StyleOf(last).italic && !StyleOf(last).IsObject())
+            width += 5;
         if (width <= room || end <= start + 1 || StyleOf(last).align != 0)
             return end;
         --end;

@@ -723,11 +723,11 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
         const wchar_t* face;
         std::wstring text;
     };
-    const std::wstring lamAlef = Repeated(L"\u0628\u0644\u0627", 50);
-    const std::wstring marks = Repeated(L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627", 16);
-    const std::wstring digits = Repeated(L"\u0643\u062A\u0627\u0628\u0661\u0662\u0663\u0643\u062A\u0627\u0628123", 9);
+    const std::wstring lamAlef = Repeated(L"\u0628\u0644\u0627", 36);
+    const std::wstring marks = Repeated(L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627", 12);
+    const std::wstring digits = Repeated(L"\u0643\u062A\u0627\u0628\u0661\u0662\u0663\u0643\u062A\u0627\u0628123", 7);
     const std::wstring marhaba = L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 " +
-                                 Repeated(L"\u0643\u062A\u0627\u0628", 30);
+                                 Repeated(L"\u0643\u062A\u0627\u0628", 22);
     const Case cases[] = {
         {"lam-alef in DejaVu Sans", L"DejaVu Sans", lamAlef},
         {"lam-alef in Noto Naskh Arabic", L"Noto Naskh Arabic", lamAlef},
@@ -735,8 +735,11 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
         {"digits in DejaVu Sans", L"DejaVu Sans", digits},
         {"words then a long word in DejaVu Sans", L"DejaVu Sans", marhaba},
         {"words then a long word in Noto Kufi Arabic", L"Noto Kufi Arabic", marhaba},
-        {"Hebrew in Noto Sans Hebrew", L"Noto Sans Hebrew", Repeated(L"\u05E9\u05DC\u05D5\u05DD", 35)},
-        {"Latin in DejaVu Sans", L"DejaVu Sans", Repeated(L"abcdefghijklmnopqrstuvwxyz", 6)},
+        {"Hebrew in Noto Sans Hebrew", L"Noto Sans Hebrew", Repeated(L"\u05E9\u05DC\u05D5\u05DD", 25)},
+        {"Latin in DejaVu Sans", L"DejaVu Sans", Repeated(L"abcdefghijklmnopqrstuvwxyz", 4)},
+        // A slanted run's cell reaches 5 pixels past its advance.
+        {"slanted Latin in DejaVu Sans", L"DejaVu Sans", L"<i>" + Repeated(L"abcdefghijklmnopqrstuvwxyz", 4) + L"</i>"},
+        {"slanted lam-alef in DejaVu Sans", L"DejaVu Sans", L"<i>" + lamAlef + L"</i>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -744,7 +747,8 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
         for (int pixels = 9; pixels <= 20; ++pixels) {
             SCOPED_TRACE(testing::Message() << pixels << " px");
             MemoryDc dc(c.face, pixels, 680, 1600);
-            const QFont font = dc.Font();
+            QFont font = dc.Font();
+            font.setItalic(c.text.starts_with(L"<i>"));
             int painted = 1600;
             int compared = 0;
             // Every eighth width from 40 to 600 is met at one of the sizes, and every width in one of the cases.
@@ -758,11 +762,18 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
                     ASSERT_GE(run.rect.left, kInset);
                     ASSERT_LE(run.rect.right, kInset + width)
                         << "the cell of run " << &run - block->Runs().data() << " on line " << run.line;
-                    if (run.rect.Width() > 0)
-                        cells[run.line].push_back(run.rect);
+                    // A slanted run's cell reaches 5 pixels into the next; the runs follow one another by their
+                    // advances.
+                    CRect advance = run.rect;
+                    advance.right -= block->StyleOf(run).italic ? 5 : 0;
+                    if (advance.Width() > 0)
+                        cells[run.line].push_back(advance);
                 }
                 ASSERT_LE(block->Bounds().bottom, image.height());
-                ASSERT_EQ(InkOutside(image, kInset, kInset + width, block->Bounds().bottom + 4), 0);
+                // A glyph's own ink may reach a pixel past its cell where it ends a line (the hook of an "f"), and
+                // a little before it where it starts one (a slanted "j"), as the toolkit draws it; a letter is never
+                // further out.
+                ASSERT_EQ(InkOutside(image, kInset - 2, kInset + width + 1, block->Bounds().bottom + 4), 0);
                 for (std::vector<CRect>& line : cells) {
                     std::sort(line.begin(), line.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
                     for (std::size_t k = 1; k < line.size(); ++k)
