@@ -386,6 +386,7 @@ TEST(BubbleBidi, ADragSelectsTheCharactersBetweenItsEnds) {
 TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     MemoryDc dc;
     PictureFolder folder;
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
     ASSERT_EQ(CVorbelListCtrl::RegisterEmoticon(L"(smile)", folder.Png("smile.png", 27, 27, 0xFFFFD000).c_str()), 1);
     // Arabic, an emoticon, Arabic: read from the right, the first word, the emoticon, the second word.
@@ -400,6 +401,7 @@ TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     EXPECT_EQ(block->Bounds().left, 0) << "the bubble keeps its alignment";
     block->SelectAllRuns();
     EXPECT_EQ(block->GetSelectedText(), L"\u0645\u0631\u062D\u0628\u0627 (smile) \u0639\u0627\u0644\u0645");
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }
 
