@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "tests/bubbles/BubbleTestSupport.h"
 #include "tests/support/WindowTesting.h"
@@ -569,9 +570,11 @@ TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
         L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD!",
         L"hello \u0645\u0631\u062D\u0628\u200D \u05E9\u05DC\u05D5\u05DD",
     };
-    // A DC that is gone: its handle no longer names a DC.
-    const HDC gone = ::CreateCompatibleDC(nullptr);
-    ::DeleteDC(gone);
+    // A DC that is gone: its handle names no DC. A deleted DC's handle is such a one only until a DC made later takes
+    // its place in memory (the next one may), so the handle is the address of something that is no DC and lives as
+    // long as the test.
+    static const std::max_align_t notADc{};
+    const HDC gone = reinterpret_cast<HDC>(const_cast<std::max_align_t*>(&notADc));
     CDC goneDc;
     goneDc.Attach(gone);
     for (const std::wstring& text : texts) {
