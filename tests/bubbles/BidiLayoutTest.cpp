@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "tests/bubbles/BubbleTestSupport.h"
 #include "tests/support/WindowTesting.h"
@@ -386,6 +387,7 @@ TEST(BubbleBidi, ADragSelectsTheCharactersBetweenItsEnds) {
 TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     MemoryDc dc;
     PictureFolder folder;
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
     ASSERT_EQ(CVorbelListCtrl::RegisterEmoticon(L"(smile)", folder.Png("smile.png", 27, 27, 0xFFFFD000).c_str()), 1);
     // Arabic, an emoticon, Arabic: read from the right, the first word, the emoticon, the second word.
@@ -400,6 +402,7 @@ TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     EXPECT_EQ(block->Bounds().left, 0) << "the bubble keeps its alignment";
     block->SelectAllRuns();
     EXPECT_EQ(block->GetSelectedText(), L"\u0645\u0631\u062D\u0628\u0627 (smile) \u0639\u0627\u0644\u0645");
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }
 
@@ -567,9 +570,11 @@ TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
         L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD!",
         L"hello \u0645\u0631\u062D\u0628\u200D \u05E9\u05DC\u05D5\u05DD",
     };
-    // A DC that is gone: its handle no longer names a DC.
-    const HDC gone = ::CreateCompatibleDC(nullptr);
-    ::DeleteDC(gone);
+    // A DC that is gone: its handle names no DC. A deleted DC's handle is such a one only until a DC made later takes
+    // its place in memory (the next one may), so the handle is the address of something that is no DC and lives as
+    // long as the test.
+    static const std::max_align_t notADc{};
+    const HDC gone = reinterpret_cast<HDC>(const_cast<std::max_align_t*>(&notADc));
     CDC goneDc;
     goneDc.Attach(gone);
     for (const std::wstring& text : texts) {
