@@ -1,6 +1,6 @@
 // The tables every bubble list of the process shares: emoticon codes, emoticon placements per list and bubble,
-// fonts, button pictures and user pictures with names (and, emptied with them, the measures the bubbles' engines
-// share).
+// fonts, button pictures and user pictures with names (and, emptied with the fonts and pictures, the measures the
+// bubbles' engines share).
 #include <algorithm>
 #include <unordered_map>
 
@@ -131,9 +131,13 @@ Gdiplus::Image* CVorbelListCtrl::LoadSharedImage(const CString& path) {
     return result;
 }
 
-void CVorbelListCtrl::ReleaseSharedCaches() {
+void CVorbelListCtrl::ReleaseEmoticons() {
     EmoticonTable().clear();
     g_longestEmoticonCode = 0;
+}
+
+void CVorbelListCtrl::ReleaseSharedCaches() {
+    // The emoticon codes stay: the program registers its set once, at start-up, and every session shows it.
     UserPictureTable().clear();
     for (auto& [key, entry] : FontTable())
         ::DeleteObject(entry->font);

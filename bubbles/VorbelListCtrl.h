@@ -133,7 +133,11 @@ public:
     // A picture of the image table by path, loaded and entered when it is missing and lies in the picture folders.
     static Gdiplus::Image* LoadSharedImage(const CString& path);
     static Gdiplus::Image* LookupImage(const CString& path);
+    // Empties what the lists shared for the session: user pictures and names, fonts, pictures and the measures and
+    // shaped words of the bubbles. The emoticon codes stay.
     static void ReleaseSharedCaches();
+    // Empties the emoticon codes, for a set that is cleared or replaced.
+    static void ReleaseEmoticons();
     static std::size_t CallbackEventCount();
     // Removes the owner's emoticon placements.
     static void ReleasePlacements(const CVorbelListCtrl* owner);

@@ -256,8 +256,11 @@ private:
     void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);
     // Appends the pieces of the line [start, end) that its ends cut, as the line shows them.
     void AddCutPieces(std::size_t start, std::size_t end, std::vector<PieceToMeasure>& pieces) const;
-    // Lines laid out, each fitted where its ends cut a word and put in visual order: their cut pieces are shaped a
-    // few lines at a time, in one request.
+    // The end of the line [start, end), laid out on the words' widths, moved back a run at a time until the line,
+    // with the pieces its ends cut shaped as it shows them, fits the layout's width (a line keeps one run at least).
+    std::size_t FitLineEnd(CDC* dc, std::size_t start, std::size_t end);
+    // Lines laid out, each fitted where its ends cut a word and put in visual order; the block then keeps the cut
+    // pieces of these lines and no others.
     struct LaidLine {
         std::size_t start, end;
         int top, height;
@@ -364,8 +367,9 @@ private:
     LOGFONTW m_wordFont{};  // the DC font they were measured with
     int m_wordFontHeight = 0;
     // The shaping of each piece of the words, by key in order, as measured for this look (shared with other blocks
-    // that hold the same piece); and of the pieces cut by a line's end as those lines show them, a bounded number.
-    // Measuring and painting read the same ones, and they go with the text or another look.
+    // that hold the same piece); and of the pieces cut by a line's end as the lines of the last layout show them,
+    // kept until the next layout. Measuring and painting read the same ones, and they go with the text or another
+    // look.
     std::vector<KeptPiece> m_pieces;
     std::vector<KeptPiece> m_cutPieces;
     // Set while the last layout may be moved for a paint; the DC font it was made with.

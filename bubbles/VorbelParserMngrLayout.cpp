@@ -2,6 +2,7 @@
 // moved for a paint elsewhere.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "bubbles/VorbelParserMngrInternal.h"
 
@@ -109,7 +110,29 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     }
     std::vector<LaidLine> laid;
     RunMeasure measure;
-    for (std::size_t index = 0; index < m_runs.size(); ++index) {
+    // A line that cuts a word is as wide as its cut pieces are shaped, which the words' widths do not tell: where it
+    // is too wide, its last letters go to the next line, which starts at forcedBreak.
+    std::size_t forcedBreak = SIZE_MAX;
+    const auto fitLine = [&](std::size_t end) {
+        const std::size_t fitted = FitLineEnd(dc, lineStart, end);
+        if (fitted == end)
+            return false;
+        forcedBreak = fitted;
+        sequence = static_cast<int>(fitted);
+        lineHeight = 0;
+        for (std::size_t k = lineStart; k < fitted; ++k)
+            lineHeight = std::max<int>(lineHeight, m_runs[k].rect.Height());
+        previousRule = false;
+        return true;
+    };
+    for (std::size_t index = 0;; ++index) {
+        if (index == m_runs.size()) {
+            if (m_bidi && lineStart < index && fitLine(index)) {
+                index = forcedBreak - 1;
+                continue;
+            }
+            break;
+        }
         tagBubbleRun& placed = m_runs[index];
         const CSize size = MeasureInLayout(dc, index, measure);
         const tagBubbleStyle& run = m_styles[placed.style];
@@ -120,12 +143,20 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         const bool plain = !run.IsObject() && !run.isEmoticon;
         const bool newline = text == L"\n" && plain;
         const bool controlChar = (text == L"\n" || text == L"\r") && plain;
+        const int lineBefore = m_line;
         bool brk = false;
-        if (run.isRule) {
+        if (index == forcedBreak) {
+            brk = true;
+            ++m_line;
+        } else if (run.isRule) {
             brk = true;
             ++m_line;
         } else if (run.align == 0) {
-            if ((newline && penX != 0) || (!controlChar && penX + w > m_layoutRect.right)) {
+            // A slanted run's cell reaches past its advance, and within the width too where it is not alone.
+            const int reach = run.italic && !run.IsObject() ? 5 : 0;
+            if ((newline && penX != 0) ||
+                (!controlChar && (penX + w > m_layoutRect.right ||
+                                  (penX > m_layoutRect.left && penX + w + reach > m_layoutRect.right)))) {
                 brk = true;
                 ++m_line;
             }
@@ -137,6 +168,11 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             }
         }
         if (brk || previousRule) {
+            if (m_bidi && index > lineStart && index != forcedBreak && fitLine(index)) {
+                m_line = lineBefore;
+                index = forcedBreak - 1;
+                continue;
+            }
             if (m_bidi && index > lineStart)
                 laid.push_back(LaidLine{lineStart, index, penY, lineHeight});
             if (run.align == 2)
@@ -202,25 +238,20 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
 }
 
 void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid) {
-    // Under the bound of the cut pieces a block keeps, so that those of the lines shaped together are all kept.
-    constexpr std::size_t kCutPiecesAtOnce = 64;
-    std::vector<PieceToMeasure> cut;
-    std::size_t first = 0;
-    for (std::size_t k = 0; k <= laid.size(); ++k) {
-        if (k == laid.size() || cut.size() >= kCutPiecesAtOnce) {
-            if (!cut.empty())
-                KeepCutPieces(dc, std::move(cut));
-            cut.clear();
-            // Line breaks were decided on the words' widths, so each line is fitted and ordered on its own.
-            for (; first < k; ++first) {
-                const LaidLine& line = laid[first];
-                FitCutPieces(dc, line.start, line.end);
-                OrderLine(lines, line.start, line.end, line.top, line.height);
-            }
-        }
-        if (k < laid.size())
-            AddCutPieces(laid[k].start, laid[k].end, cut);
+    // Each line's cut pieces were shaped when its end was fitted; what the lines do not use goes.
+    std::vector<std::uint64_t> used;
+    std::vector<PieceToMeasure> pieces;
+    for (const LaidLine& line : laid) {
+        FitCutPieces(dc, line.start, line.end);
+        OrderLine(lines, line.start, line.end, line.top, line.height);
+        pieces.clear();
+        AddCutPieces(line.start, line.end, pieces);
+        for (const PieceToMeasure& piece : pieces)
+            used.push_back(PieceKey(piece.from, piece.to, piece.before, piece.after));
     }
+    std::sort(used.begin(), used.end());
+    std::erase_if(m_cutPieces,
+                  [&](const KeptPiece& piece) { return !std::binary_search(used.begin(), used.end(), piece.key); });
 }
 
 // ---- Moving a kept layout ----

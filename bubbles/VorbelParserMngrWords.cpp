@@ -7,14 +7,6 @@
 
 using namespace bubble_engine;
 
-namespace {
-
-// How many pieces cut by a line's end a block keeps, shaped as those lines show them: a few screens of a long word
-// at a few widths. The bubbles' shared measures keep a bounded number of them too.
-constexpr std::size_t kMostCutPieces = 256;
-
-}  // namespace
-
 bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
     if (style.IsObject() || style.isEmoticon || style.align != 0)
@@ -261,6 +253,39 @@ void CVorbelParserMngr::AddCutPieces(std::size_t start, std::size_t end, std::ve
         add(cuts.lastFrom, end, cuts.lastFrom > start && m_words[cuts.lastFrom] == kPieceStart);
 }
 
+std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_t end) {
+    const int room = m_layoutRect.Width();
+    std::vector<PieceToMeasure> pieces;
+    for (;;) {
+        const LineCuts cuts = CutsOf(start, end);
+        if (!cuts.atStart && !cuts.atEnd)
+            return end;
+        pieces.clear();
+        AddCutPieces(start, end, pieces);
+        KeepCutPieces(dc, pieces);
+        // The runs stand one after the other from the line's start, each as wide as in its word; a cut piece takes
+        // the width its own shaping gives it.
+        const tagBubbleRun& last = m_runs[end - 1];
+        int width = last.rect.left + AdvanceOf(last, StyleOf(last)) - m_runs[start].rect.left;
+        for (const PieceToMeasure& piece : pieces) {
+            const platform::ShapedText* shaped = KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
+            if (!shaped)
+                continue;
+            std::vector<std::int16_t> widths(piece.to - piece.from);
+            WidthsFromExtents(shaped->Extents(), piece.from, piece.to, widths.data());
+            for (std::size_t k = piece.from; k < piece.to; ++k)
+                width += widths[k - piece.from] - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+        }
+        // A slanted run's cell reaches further. A line keeps at least one run; a run of another alignment stands
+        // where its own placing put it.
+        if (StyleOf(last).italic && !StyleOf(last).IsObject())
+            width += 5;
+        if (width <= room || end <= start + 1 || StyleOf(last).align != 0)
+            return end;
+        --end;
+    }
+}
+
 void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
     const LineCuts cuts = CutsOf(start, end);
     if (cuts.atStart)
@@ -290,8 +315,6 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> piece
     std::vector<KeptPiece> made;
     // A piece that cannot be shaped is not kept; its runs keep the widths they have in their word.
     MeasurePieces(dc, pieces, made);
-    if (m_cutPieces.size() + made.size() > kMostCutPieces)
-        m_cutPieces.clear();
     for (KeptPiece& piece : made) {
         const auto at = std::lower_bound(m_cutPieces.begin(), m_cutPieces.end(), piece.key,
                                          [](const KeptPiece& kept, std::uint64_t k) { return kept.key < k; });

@@ -11,6 +11,7 @@
 #include "platform/system/Registry.h"
 #include "platform/system/Sound.h"
 #include "platform/windows/FontDialog.h"
+#include "platform/windows/WindowGuard.h"
 #include "settings/ConfigMessages.h"
 #include "ui/ImageTextButton.h"
 #include "ui/InforDlg.h"
@@ -218,11 +219,13 @@ void CConfigBasicDlg::OnChangeFolder() {
     info.pszDisplayName = displayName;
     info.lpszTitle = title.GetString();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
+    // The rest of the program runs while the dialog is open: the page may be gone when it returns.
+    CWindowGuard guard(this);
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (!chosen)
         return;
     wchar_t path[MAX_PATH] = {0};
-    if (SHGetPathFromIDListW(chosen, path))
+    if (guard && SHGetPathFromIDListW(chosen, path))
         m_editFolder.SetWindowText(path);
     CoTaskMemFree(chosen);
 }
@@ -231,7 +234,8 @@ void CConfigBasicDlg::OnChangeFont() {
     CFontDialog dialog(m_chatFormat, CF_SCREENFONTS | CF_EFFECTS | CF_LIMITSIZE, nullptr, this);
     dialog.m_cf.nSizeMin = 8;
     dialog.m_cf.nSizeMax = 20;
-    if (dialog.DoModal() != IDOK)
+    CWindowGuard guard(this);
+    if (dialog.DoModal() != IDOK || !guard)
         return;
     dialog.GetCharFormat(m_chatFormat);
     m_editFont.SetWindowText(DescribeFont(m_chatFormat));

@@ -216,6 +216,7 @@ void CEmoticonMngr::Clear() {
     }
     m_images.clear();
     // The bubble lists' shared tables hold the codes registered above and the pictures made for them.
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }
 

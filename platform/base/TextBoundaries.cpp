@@ -1,6 +1,7 @@
 #include "platform/base/TextBoundaries.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
@@ -147,6 +148,21 @@ std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength) 
     // A first cluster longer than the limit is cut inside, between two of its characters, so that a text is never
     // kept as nothing.
     return end == 0 ? maxLength : end;
+}
+
+bool ExtendsClusterBefore(char32_t c) {
+    switch (u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_EXTEND:
+        case U_GCB_ZWJ:
+        case U_GCB_SPACING_MARK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ExtendsClusterAfter(char32_t c) {
+    return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND;
 }
 
 }  // namespace platform

@@ -33,6 +33,13 @@ std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position);
 // more than maxLength + 1 characters, so it costs what is kept, not what the text holds.
 std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength);
 
+// Whether the character belongs to the grapheme cluster of the character before it, whatever that is (a mark, a
+// joiner, a modifier): at the start of a text it clings to whatever is put before the text.
+bool ExtendsClusterBefore(char32_t c);
+// Whether the character belongs to the grapheme cluster of the character after it, whatever that is (a prepended
+// sign): at the end of a text it clings to whatever is put after the text.
+bool ExtendsClusterAfter(char32_t c);
+
 // Whether a line must end after the character: a line feed, a carriage return (with the line feed right after it, if
 // any), a vertical tab, a form feed, a next-line control, a line or a paragraph separator. The layout of strings and
 // the drawing of one line take them from here, so a text shows the same row whichever of them ends its lines.

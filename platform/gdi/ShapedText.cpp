@@ -541,8 +541,12 @@ struct ShapedText::Shaper {
             bool spaced = false;
             const bool rightToLeftKind = t.rightToLeft && RunsRightToLeftAmongItsKind(t.text, &spaced);
             // Texts of that kind share a line when they hold no space of their own: the spaces between them are then
-            // found among the line's glyphs.
-            const bool shared = rightToLeftKind && qsizetype(t.text.size()) <= kBatchUnits && !spaced;
+            // found among the line's glyphs. A text that starts with a mark (or a joiner) or ends with a prepended
+            // sign is shaped alone: it would take the space between it and its neighbour into its first or last
+            // cluster, and change how the line reads its neighbour.
+            const bool shared = rightToLeftKind && qsizetype(t.text.size()) <= kBatchUnits && !spaced &&
+                                (t.text.empty() || (!ExtendsClusterBefore(static_cast<char32_t>(t.text.front())) &&
+                                                    !ExtendsClusterAfter(static_cast<char32_t>(t.text.back()))));
             if (!shared) {
                 own.Shape(texts, {k}, t.rightToLeft,
                           rightToLeftKind ? 0

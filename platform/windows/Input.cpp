@@ -2,6 +2,7 @@
 // focus, activation, key state, window timers and the move/size tracking of the caption and borders.
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/gdi/IconInternal.h"
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/Resources.h"
 #include "platform/windows/VirtualKeys.h"
 #include "platform/windows/WinUser.h"
@@ -83,10 +85,10 @@ bool InputAllowed(HWND hwnd) {
 
 namespace {
 
-// The enabled end of the chain of the last active pop-ups of a top-level window that a modal dialog disabled (a
-// message box over a dialog that is itself disabled), else of the shown windows it owns that take activation; none
-// when the chain ends in a disabled window.
-HWND EnabledPopupOf(HWND top) {
+// Where the chain of the last active pop-ups of a top-level window that a modal dialog disabled ends (a message box
+// over a dialog that is itself disabled), else the chain of the shown windows it owns that take activation: its first
+// enabled window, or the disabled window it ends in (one a dialog of the toolkit's own holds, say).
+HWND ModalChainEnd(HWND top) {
     HWND popup = top;
     for (int depth = 0; depth < 16 && !IsWindowEnabled(popup); ++depth) {
         WindowRecord* rec = FindLive(popup);
@@ -99,9 +101,15 @@ HWND EnabledPopupOf(HWND top) {
                 next = h;
         }
         if (!next)
-            return nullptr;
+            return popup;
         popup = next;
     }
+    return popup;
+}
+
+// The enabled end of that chain; none when the chain ends in a disabled window.
+HWND EnabledPopupOf(HWND top) {
+    const HWND popup = ModalChainEnd(top);
     return popup != top && IsWindowEnabled(popup) ? popup : nullptr;
 }
 
@@ -157,9 +165,19 @@ namespace {
 // Brings forward the dialog that keeps the window disabled, as the desktop the program was made for does: activated
 // and raised, also when the record already calls it active (the desktop may have given the focus elsewhere).
 void BringModalForward(HWND top) {
-    const HWND popup = IsWindowEnabled(top) ? nullptr : ActivationTargetOf(top);
-    if (!popup)
+    if (IsWindowEnabled(top))
         return;
+    const HWND popup = ActivationTargetOf(top);
+    if (!popup) {
+        // A dialog of the toolkit's own that holds the end of the chain is brought forward the same way.
+        QDialog* dialog = top && FindLive(top) ? ToolkitDialogOver(ModalChainEnd(top)) : nullptr;
+        if (!dialog)
+            return;
+        dialog->raise();
+        if (!X11RequestActivation(dialog->winId()))
+            dialog->activateWindow();
+        return;
+    }
     const bool recorded = GetActiveWindow() == popup;
     SetActiveWindow(popup);
     WindowRecord* rec = FindLive(popup);

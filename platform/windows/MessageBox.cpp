@@ -3,11 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/WindowWidgets.h"
 #include "platform/windows/WindowGuard.h"
-#include "platform/windows/X11Stacking.h"
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDCANCEL;
@@ -47,8 +47,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (defaultIndex < static_cast<int>(choices.size())) box.setDefaultButton(choices[defaultIndex].button);
     // An owned box has no taskbar entry of its own, as the program's own windows with an owner have none.
     if (parent)
-        platform::detail::X11SetNetStates(
-            box.winId(), {{"_NET_WM_STATE_SKIP_TASKBAR", true}, {"_NET_WM_STATE_SKIP_PAGER", true}}, false);
+        platform::detail::MarkOwnedToolkitWindow(box);
     int answer;
     {
         platform::NestedLoopScope nested;

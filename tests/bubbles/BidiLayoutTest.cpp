@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "tests/bubbles/BubbleTestSupport.h"
 #include "tests/support/WindowTesting.h"
@@ -386,6 +387,7 @@ TEST(BubbleBidi, ADragSelectsTheCharactersBetweenItsEnds) {
 TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     MemoryDc dc;
     PictureFolder folder;
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
     ASSERT_EQ(CVorbelListCtrl::RegisterEmoticon(L"(smile)", folder.Png("smile.png", 27, 27, 0xFFFFD000).c_str()), 1);
     // Arabic, an emoticon, Arabic: read from the right, the first word, the emoticon, the second word.
@@ -400,6 +402,7 @@ TEST(BubbleBidi, AnEmoticonStandsBetweenTheWordsAroundIt) {
     EXPECT_EQ(block->Bounds().left, 0) << "the bubble keeps its alignment";
     block->SelectAllRuns();
     EXPECT_EQ(block->GetSelectedText(), L"\u0645\u0631\u062D\u0628\u0627 (smile) \u0639\u0627\u0644\u0645");
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }
 
@@ -567,9 +570,11 @@ TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
         L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD!",
         L"hello \u0645\u0631\u062D\u0628\u200D \u05E9\u05DC\u05D5\u05DD",
     };
-    // A DC that is gone: its handle no longer names a DC.
-    const HDC gone = ::CreateCompatibleDC(nullptr);
-    ::DeleteDC(gone);
+    // A DC that is gone: its handle names no DC. A deleted DC's handle is such a one only until a DC made later takes
+    // its place in memory (the next one may), so the handle is the address of something that is no DC and lives as
+    // long as the test.
+    static const std::max_align_t notADc{};
+    const HDC gone = reinterpret_cast<HDC>(const_cast<std::max_align_t*>(&notADc));
     CDC goneDc;
     goneDc.Attach(gone);
     for (const std::wstring& text : texts) {
@@ -669,4 +674,180 @@ TEST(BubbleBidi, TheSharedMeasuresAreBoundedAndEmptiedWithTheOtherSharedTables) 
     int selection = 0;
     before.block->Render(dc.Get(), &rect, &selection, 0, 0, kNoPoint, kNoPoint);
     EXPECT_EQ(dc.Image().copy(0, 0, before.image.width(), before.image.height()), before.image);
+}
+
+namespace {
+
+std::wstring Repeated(std::wstring_view piece, int times) {
+    std::wstring text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// How far from the DC's left edge a block is laid out, so that ink on either side of it shows.
+constexpr int kInset = 12;
+
+// The block laid out and painted at x kInset .. kInset + width on a white DC; rows [0, painted) hold the last block
+// painted and are made white first.
+std::unique_ptr<CBubbleTextBlock> PaintInset(MemoryDc& dc, const std::wstring& text, int width, int& painted) {
+    auto block = std::make_unique<CBubbleTextBlock>();
+    block->SetDefaultWeight(400);
+    block->SetDefaultColor(0x000000);
+    block->SetText(text);
+    dc->FillSolidRect(CRect(0, 0, dc.Drawn().width(), painted), RGB(255, 255, 255));
+    CRect rect(kInset, 0, kInset + width, 0);
+    int selection = 0;
+    block->Render(dc.Get(), &rect, &selection, 0, 0, kNoPoint, kNoPoint);
+    painted = std::min(block->Bounds().bottom + 8, dc.Drawn().height());
+    return block;
+}
+
+// Pixels of ink in rows [0, bottom) of the image, left of left or within a few dozen columns right of right.
+int InkOutside(const QImage& image, int left, int right, int bottom) {
+    int outside = 0;
+    for (int y = 0; y < std::min(bottom, image.height()); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < left; ++x)
+            outside += Gray(row[x]) < 128;
+        for (int x = right; x < std::min(right + 48, image.width()); ++x)
+            outside += Gray(row[x]) < 128;
+    }
+    return outside;
+}
+
+}  // namespace
+
+// A word longer than a line is cut over lines at any width a chat allows and any font size: every line's cells and
+// ink stay within the width, the cells of each line follow one another without a gap, and each run of joined letters
+// on a line is drawn as the toolkit draws that text alone, its cut pieces shaped as pieces (a lam-alef cut between
+// its letters is a lam and an alef, no half of a ligature).
+TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
+    struct Case {
+        const char* name;
+        const wchar_t* face;
+        std::wstring text;
+    };
+    const std::wstring lamAlef = Repeated(L"\u0628\u0644\u0627", 36);
+    const std::wstring marks = Repeated(L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627", 12);
+    const std::wstring digits = Repeated(L"\u0643\u062A\u0627\u0628\u0661\u0662\u0663\u0643\u062A\u0627\u0628123", 7);
+    const std::wstring marhaba = L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 " +
+                                 Repeated(L"\u0643\u062A\u0627\u0628", 22);
+    const Case cases[] = {
+        {"lam-alef in DejaVu Sans", L"DejaVu Sans", lamAlef},
+        {"lam-alef in Noto Naskh Arabic", L"Noto Naskh Arabic", lamAlef},
+        {"vowel marks in Noto Sans Arabic", L"Noto Sans Arabic", marks},
+        {"digits in DejaVu Sans", L"DejaVu Sans", digits},
+        {"words then a long word in DejaVu Sans", L"DejaVu Sans", marhaba},
+        {"words then a long word in Noto Kufi Arabic", L"Noto Kufi Arabic", marhaba},
+        {"Hebrew in Noto Sans Hebrew", L"Noto Sans Hebrew", Repeated(L"\u05E9\u05DC\u05D5\u05DD", 25)},
+        {"Latin in DejaVu Sans", L"DejaVu Sans", Repeated(L"abcdefghijklmnopqrstuvwxyz", 4)},
+        // A slanted run's cell reaches 5 pixels past its advance.
+        {"slanted Latin in DejaVu Sans", L"DejaVu Sans", L"<i>" + Repeated(L"abcdefghijklmnopqrstuvwxyz", 4) + L"</i>"},
+        {"slanted lam-alef in DejaVu Sans", L"DejaVu Sans", L"<i>" + lamAlef + L"</i>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int offset = int(&c - cases);
+        for (int pixels = 9; pixels <= 20; ++pixels) {
+            SCOPED_TRACE(testing::Message() << pixels << " px");
+            MemoryDc dc(c.face, pixels, 680, 1600);
+            QFont font = dc.Font();
+            font.setItalic(c.text.starts_with(L"<i>"));
+            int painted = 1600;
+            int compared = 0;
+            // Every eighth width from 40 to 600 is met at one of the sizes, and every width in one of the cases.
+            for (int width = 40 + offset + (pixels - 9) * 8; width <= 600; width += 96) {
+                SCOPED_TRACE(testing::Message() << "width " << width);
+                const auto block = PaintInset(dc, c.text, width, painted);
+                const QImage& image = dc.Drawn();
+                const int lines = block->Runs().back().line;
+                std::vector<std::vector<CRect>> cells(std::size_t(lines) + 1);
+                for (const tagBubbleRun& run : block->Runs()) {
+                    ASSERT_GE(run.rect.left, kInset);
+                    ASSERT_LE(run.rect.right, kInset + width)
+                        << "the cell of run " << &run - block->Runs().data() << " on line " << run.line;
+                    // A slanted run's cell reaches 5 pixels into the next; the runs follow one another by their
+                    // advances.
+                    CRect advance = run.rect;
+                    advance.right -= block->StyleOf(run).italic ? 5 : 0;
+                    if (advance.Width() > 0)
+                        cells[run.line].push_back(advance);
+                }
+                ASSERT_LE(block->Bounds().bottom, image.height());
+                // A glyph's own ink may reach a pixel past its cell where it ends a line (the hook of an "f"), and
+                // a little before it where it starts one (a slanted "j"), as the toolkit draws it; a letter is never
+                // further out.
+                ASSERT_EQ(InkOutside(image, kInset - 2, kInset + width + 1, block->Bounds().bottom + 4), 0);
+                for (std::vector<CRect>& line : cells) {
+                    std::sort(line.begin(), line.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+                    for (std::size_t k = 1; k < line.size(); ++k)
+                        ASSERT_EQ(line[k].left, line[k - 1].right) << "cells apart on the line at " << line[k].top;
+                }
+                // Each run of joined letters on a line as the toolkit draws its text alone, at a few widths: comparing
+                // ink costs what the lines hold. Letters drawn each in its own cell (Hebrew, Latin, digits) are not
+                // shaped together, and stand where their rounded cells put them.
+                if ((width / 96) % 2 != pixels % 2)
+                    continue;
+                const auto& runs = block->Runs();
+                for (std::size_t from = 0; from < runs.size();) {
+                    const auto joined = [&](std::size_t k) {
+                        return k < runs.size() && runs[k].line == runs[from].line && (runs[k].Level() & 1) &&
+                               QChar::joiningType(char32_t(block->TextOf(runs[k])[0])) != QChar::Joining_None;
+                    };
+                    if (!joined(from)) {
+                        ++from;
+                        continue;
+                    }
+                    std::size_t to = from + 1;
+                    QString text = QString::fromStdWString(std::wstring(block->TextOf(runs[from])));
+                    int left = runs[from].rect.left, right = runs[from].rect.right;
+                    for (; joined(to); ++to) {
+                        text += QString::fromStdWString(std::wstring(block->TextOf(runs[to])));
+                        left = std::min<int>(left, runs[to].rect.left);
+                        right = std::max<int>(right, runs[to].rect.right);
+                    }
+                    const QImage drawn = image.copy(left, runs[from].rect.top, right - left, runs[from].rect.Height());
+                    const QImage toolkit = ToolkitLine(font, text, drawn.size());
+                    ASSERT_LE(UnmatchedInk(drawn, toolkit), std::max(4, Ink(toolkit) / 8))
+                        << "line " << runs[from].line << ": " << text.toStdString();
+                    ++compared;
+                    from = to;
+                }
+            }
+            if (c.text.find(L'\u0628') != std::wstring::npos)
+                EXPECT_GT(compared, 0);
+        }
+    }
+}
+
+// A word so long that its block holds hundreds of cut pieces paints every line: the pieces its lines were fitted with
+// stay while the layout is painted, wherever it is moved.
+TEST(BubbleBidi, EveryLineOfAVeryLongCutWordIsPainted) {
+    const std::wstring word = Repeated(L"\u0645\u0631\u062D\u0628\u0627", 240);
+    for (const int pixels : {24, 32}) {
+        SCOPED_TRACE(testing::Message() << pixels << " px");
+        MemoryDc dc(L"DejaVu Sans", pixels);
+        auto block = LayOut(dc, word, 70);
+        const int lines = block->Runs().back().line;
+        ASSERT_GT(lines, 150);
+        // The first lines, then the last ones moved into view.
+        for (const int top : {0, 600 - block->Bounds().bottom}) {
+            SCOPED_TRACE(testing::Message() << "top " << top);
+            dc->FillSolidRect(CRect(0, 0, 800, 600), RGB(255, 255, 255));
+            CRect rect(0, top, 70, top);
+            int selection = 0;
+            block->Render(dc.Get(), &rect, &selection, 0, 0, kNoPoint, kNoPoint);
+            const QImage image = dc.Image();
+            int seen = 0;
+            for (int line = 1; line <= lines; ++line) {
+                const auto [lineTop, lineBottom] = LineBand(*block, line);
+                if (lineTop < 0 || lineBottom > 600)
+                    continue;
+                ++seen;
+                EXPECT_GT(Ink(image.copy(0, lineTop, 70, lineBottom - lineTop)), 0) << "line " << line;
+            }
+            EXPECT_GT(seen, 10);
+        }
+    }
 }

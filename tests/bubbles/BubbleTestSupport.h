@@ -19,14 +19,16 @@
 
 namespace bubble_testing {
 
-// A 800 x 600 memory DC with the 12-pixel "dotum" face selected.
+// A memory DC, 800 x 600 unless told otherwise, with the 12-pixel "dotum" face or the given face and pixel height
+// selected.
 class MemoryDc {
 public:
-    MemoryDc() {
+    explicit MemoryDc(const wchar_t* face = L"dotum", int pixels = 12, int width = 800, int height = 600)
+        : m_face(face), m_pixels(pixels) {
         m_dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateBitmap(800, 600, 1, 32, nullptr);
+        m_bitmap.CreateBitmap(width, height, 1, 32, nullptr);
         m_oldBitmap = m_dc.SelectObject(&m_bitmap);
-        m_font.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"dotum");
+        m_font.CreateFont(-pixels, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
         m_oldFont = m_dc.SelectObject(&m_font);
     }
     ~MemoryDc() {
@@ -36,12 +38,14 @@ public:
     CDC* operator->() { return &m_dc; }
     CDC* Get() { return &m_dc; }
     // What has been drawn, and the selected font as the toolkit's.
-    QImage Image() const { return platform::detail::BitmapOf(static_cast<HBITMAP>(m_bitmap.m_hObject))->image.copy(); }
+    QImage Image() const { return Drawn().copy(); }
+    // What has been drawn, without a copy: it changes with the next drawing.
+    const QImage& Drawn() const { return platform::detail::BitmapOf(static_cast<HBITMAP>(m_bitmap.m_hObject))->image; }
     QFont Font() const { return platform::detail::FontOf(static_cast<HFONT>(m_font.m_hObject))->font; }
     // Extent of a text in the selected font, or in the same font made bold or italic.
     CSize Extent(const std::wstring& text, int weight = 400, bool italic = false) {
         CFont font;
-        font.CreateFont(-12, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 6, 0, L"dotum");
+        font.CreateFont(-m_pixels, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 6, 0, m_face.c_str());
         CFont* old = m_dc.SelectObject(&font);
         const CSize size = m_dc.GetTextExtent(CString(text.c_str()));
         m_dc.SelectObject(old);
@@ -49,6 +53,8 @@ public:
     }
 
 private:
+    std::wstring m_face;
+    int m_pixels;
     CDC m_dc;
     CBitmap m_bitmap;
     CFont m_font;

@@ -26,6 +26,7 @@ struct ListFixture {
     }
     ~ListFixture() {
         list.DestroyWindow();
+        CVorbelListCtrl::ReleaseEmoticons();
         CVorbelListCtrl::ReleaseSharedCaches();
     }
     struct Bubble {

@@ -143,6 +143,7 @@ TEST(BubbleMarkup, EmoticonCodesExactAndNotInsideBold) {
     MemoryDc dc;
     PictureFolder folder;
     const std::wstring smile = folder.Png("smile.png", 27, 27, 0xFFFFD000);
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
     EXPECT_EQ(CVorbelListCtrl::RegisterEmoticon(L"(smile)", smile.c_str()), 1);
     EXPECT_EQ(CVorbelListCtrl::RegisterEmoticon(L"(smile)", L"/elsewhere.png"), 0);
@@ -174,5 +175,6 @@ TEST(BubbleMarkup, EmoticonCodesExactAndNotInsideBold) {
     auto block = LayOut(dc, L"a(smile)b");
     block->SelectAllRuns();
     EXPECT_EQ(Narrow(block->GetSelectedText()), "a(smile)b");
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }

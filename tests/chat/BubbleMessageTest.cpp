@@ -125,6 +125,7 @@ TEST(BubbleMessage, TemplatesPreviewsAndEscapingOfReceivedContent) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(W(c.make()), c.expected);
     }
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }
 
@@ -197,5 +198,6 @@ TEST(BubbleMessage, ReceivedTextShowsAsTypedThroughTheBubbleEngine) {
     ASSERT_EQ(block->Engine()->m_http.m_addresses.size(), 1u);
     EXPECT_EQ(block->Engine()->m_http.m_addresses[0], L"http://example.com/a?b=1&c='2'");
     EXPECT_EQ(Visible(*block), L"see http://example.com/a?b=1&c='2' {(smile)}");
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
 }

@@ -4,11 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "bubbles/BubbleItem.h"
+#include "core/TextConversions.h"
+#include "core/VorbelApp.h"
+#include "mainwnd/FrameMessages.h"
 #include "messaging/BuddyMngr.h"
 #include "messaging/SocketMDataHandler.h"
+#include "stickers/EmoticonMngr.h"
+#include "tests/e2e/ChatReceiveProbe.h"
 #include "tests/mainwnd/MainViewTesting.h"
 #include "tests/mainwnd/MainWndTesting.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/WindowTesting.h"
 
 namespace {
 
@@ -17,6 +24,7 @@ using testing_support::WaitFor;
 using vorbel_test::DevServerProcess;
 
 const char kKim[] = "+821012345678";
+const wchar_t kLee[] = L"+821023456789";
 
 struct Session {
     FrameFixture f;
@@ -53,7 +61,8 @@ struct Session {
         for (;;) {
             const int wait = lines.size() < count ? 60000 : 300;
             std::string answer = server.Control("WAITLINE " + user + " " + std::to_string(wait) + " ", wait + 60000);
-            if (answer.rfind("OK ", 0) != 0) return lines;
+            if (answer.rfind("OK ", 0) != 0)
+                return lines;
             lines.push_back(answer.substr(3));
         }
     }
@@ -182,6 +191,85 @@ TEST(LoginEndToEnd, AfterTheLoginADropAForcedLogOutAndAMissingRoomListAreToldAsW
         EXPECT_EQ(s.f.frame->GetVisibleView(), &s.f.Main());
         EXPECT_TRUE(s.PhotosSettled());
     }
+}
+
+// The emoticon set of the install folder, loaded as the program's start-up loads it, for the length of a test.
+struct StartUpEmoticons {
+    StartUpEmoticons() : savedFolder(theApp.m_strEmoticonFolder) {
+        theApp.m_strEmoticonFolder = CString(VORBEL_INSTALL_ROOT) + L"Emoticon/";
+        loaded = CEmoticonMngr::GetInstance()->Load(VORBEL_INSTALL_ROOT L"Bin/emoticons.xml");
+    }
+    ~StartUpEmoticons() {
+        CEmoticonMngr::GetInstance()->Clear();
+        theApp.m_strEmoticonFolder = savedFolder;
+    }
+    CString savedFolder;
+    int loaded = 0;
+};
+
+// The codes a bubble shows as emoticons, in the order it shows them.
+std::vector<std::wstring> EmoticonsShown(CBubbleTextBlock& block) {
+    block.EnsureParsed();
+    std::vector<std::wstring> shown;
+    for (const tagBubbleRun& run : block.Runs())
+        if (block.StyleOf(run).isEmoticon)
+            shown.push_back(block.StyleOf(run).emoticonCode);
+    return shown;
+}
+
+// A log-out empties what the bubbles measured and shaped, not the emoticon set the program loaded at its start: after
+// a log-out and a new log-in every code of every language that a friend sends is an emoticon in its bubble.
+TEST(LoginEndToEnd, EveryEmoticonCodeIsAnEmoticonAfterALogOutAndANewLogIn) {
+    StartUpEmoticons set;
+    ASSERT_EQ(set.loaded, 1) << WideToUtf8(CEmoticonMngr::GetInstance()->GetLoadError());
+    const CEmoticonMngr& emoticons = *CEmoticonMngr::GetInstance();
+    std::vector<std::wstring> codes[CEmoticonMngr::kLanguageCount];
+    for (int language = 0; language < CEmoticonMngr::kLanguageCount; ++language) {
+        for (int index = 0; index < emoticons.GetCount(); ++index)
+            if (const std::wstring code = emoticons.GetEmoticonText(index, language); !code.empty())
+                codes[language].push_back(code);
+        ASSERT_FALSE(codes[language].empty()) << language;
+    }
+    for (const wchar_t* code : {L"(smile)", L"(heart)", L"(笑顔)", L"(ハート)"})
+        ASSERT_GE(emoticons.FindEmoticonIndex(code), 0) << WideToUtf8(code);
+
+    Session s;
+    s.LogIn(L"01012345678", L"vorbel1234");
+    ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
+    ASSERT_TRUE(s.PhotosSettled());
+    s.f.frame->SendMessage(UWM_FRAME_LOGOUT, 0, 0);
+    ASSERT_EQ(s.f.frame->GetLoginState(), LOGIN_STATE_IDLE);
+    s.LogIn(L"01012345678", L"vorbel1234");
+    ASSERT_TRUE(s.Reaches(LOGIN_STATE_COMPLETE));
+
+    // 이서연 sends every code, a message for each language.
+    for (int language = 0; language < CEmoticonMngr::kLanguageCount; ++language) {
+        std::wstring text;
+        for (const std::wstring& code : codes[language])
+            text += (text.empty() ? L"" : L" ") + code;
+        ASSERT_EQ(s.server.Control("ACT " + WideToUtf8(kLee) + " M:" + kKim + ":" + std::to_string(language + 1) +
+                                   ":T:" + WideToUtf8(text)),
+                  "OK");
+    }
+    CChatDlg* chat = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            chat = mainview_testing::ChatOf(kLee);
+            return chat && ChatReceiveProbe::List(*chat).GetCount() >= CEmoticonMngr::kLanguageCount;
+        },
+        60000));
+    for (int language = 0; language < CEmoticonMngr::kLanguageCount; ++language) {
+        SCOPED_TRACE(language);
+        CBubbleItem* item = ChatReceiveProbe::List(*chat).GetItem(language);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(EmoticonsShown(item->messageBlock), codes[language]) << WideToUtf8(item->MessageText());
+    }
+    chat->ShowWindow(SW_RESTORE);
+    testing_support::Pump(200);
+    testing_support::SaveGrab(testing_support::Grab(chat->m_hWnd), "e2e-emoticons-after-a-new-login");
+    EXPECT_TRUE(s.PhotosSettled());
+    // The room windows close with the session, before the main window goes.
+    s.f.frame->SendMessage(UWM_FRAME_LOGOUT, 0, 0);
 }
 
 }  // namespace

@@ -65,6 +65,35 @@ bool SameImage(const QImage& a, const QImage& b) {
     return true;
 }
 
+// A word shaped in the DC's font as the bubbles shape it, against the toolkit: whether its extents are the cursor's,
+// and whether, drawn from the left end of its cells, it shows the toolkit's drawing of it. The two drawings are kept.
+struct Comparison {
+    bool extents = false, drawn = false;
+    QImage program, toolkit;
+};
+
+Comparison Compare(HDC dc, const platform::ShapedText& shaped, const std::wstring& word) {
+    const QFont qfont = platform::detail::CurrentFont(dc);
+    Comparison result;
+    const std::vector<int> expected = ToolkitExtents(qfont, word);
+    result.extents = Comparable(shaped.Extents(), expected) == expected;
+    gditest::Canvas canvas(300, 48);
+    SelectObject(canvas.dc, GetCurrentObject(dc, OBJ_FONT));
+    SetTextColor(canvas.dc, RGB(0, 0, 0));
+    shaped.Draw(canvas.dc, 10, 8);
+    result.program = canvas.Image().copy();
+    result.toolkit = QImage(canvas.Image().size(), canvas.Image().format());
+    result.toolkit.fill(Qt::white);
+    {
+        QPainter p(&result.toolkit);
+        p.setFont(qfont);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(10, 8 + QFontMetrics(qfont).ascent()), QString::fromStdWString(word));
+    }
+    result.drawn = SameImage(result.program, result.toolkit);
+    return result;
+}
+
 // Lines of five dictionary words, a different slice of the dictionary for each font, size and weight. The first is
 // a line one font once drew a word of off its cells (an alef with hamza that the font draws as two glyphs).
 class Lines {
@@ -140,7 +169,6 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
     ASSERT_TRUE(dictionary.Loaded()) << "the spelling dictionaries are missing: run scripts/setup";
 
     gditest::Canvas canvas(300, 48);
-    QImage toolkit(canvas.Image().size(), canvas.Image().format());
     int words = 0, wrong = 0;
     std::string examples;
     for (const QString& family : families) {
@@ -150,7 +178,6 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
             for (const int weight : {FW_NORMAL, FW_BOLD}) {
                 HFONT font = CreateFontW(-px, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
                 HGDIOBJ old = SelectObject(canvas.dc, font);
-                const QFont qfont = platform::detail::CurrentFont(canvas.dc);
                 // More lines than a font's first shapings are checked in, so that the lines after them are tried too.
                 for (const Line& line : dictionary.Next(6)) {
                     std::vector<platform::ShapingText> request;
@@ -161,19 +188,8 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
                     for (std::size_t k = 0; k < line.size(); ++k) {
                         ASSERT_TRUE(shaped[k]);
                         ++words;
-                        const std::vector<int> expected = ToolkitExtents(qfont, line[k]);
-                        const bool extents = Comparable(shaped[k]->Extents(), expected) == expected;
-                        canvas.Clear(RGB(255, 255, 255));
-                        SetTextColor(canvas.dc, RGB(0, 0, 0));
-                        ASSERT_TRUE(shaped[k]->Draw(canvas.dc, 10, 8));
-                        toolkit.fill(Qt::white);
-                        {
-                            QPainter p(&toolkit);
-                            p.setFont(qfont);
-                            p.setPen(Qt::black);
-                            p.drawText(QPoint(10, 8 + QFontMetrics(qfont).ascent()), QString::fromStdWString(line[k]));
-                        }
-                        const bool drawn = SameImage(canvas.Image(), toolkit);
+                        const Comparison compared = Compare(canvas.dc, *shaped[k], line[k]);
+                        const bool extents = compared.extents, drawn = compared.drawn;
                         if (extents && drawn)
                             continue;
                         if (++wrong <= 6) {
@@ -182,8 +198,8 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
                                         QString::fromStdWString(line[k]).toStdString() + "\"" +
                                         (extents ? "" : " extents") + (drawn ? "" : " drawing");
                             const QString name = QStringLiteral("dictionary-%1-%2").arg(set.name).arg(wrong);
-                            testing_support::SaveGrab(canvas.Image(), name + QStringLiteral("-program"));
-                            testing_support::SaveGrab(toolkit, name + QStringLiteral("-toolkit"));
+                            testing_support::SaveGrab(compared.program, name + QStringLiteral("-program"));
+                            testing_support::SaveGrab(compared.toolkit, name + QStringLiteral("-toolkit"));
                         }
                     }
                 }
@@ -203,28 +219,6 @@ INSTANTIATE_TEST_SUITE_P(ArabicFonts, DictionaryLines, ::testing::ValuesIn(kFont
                          [](const ::testing::TestParamInfo<FontSet>& info) { return std::string(info.param.name); });
 
 namespace {
-
-// A word shaped in the DC's font the way the bubbles shape it: its extents and its drawing, from the left end of its
-// cells, against the toolkit's.
-bool AsTheToolkit(HDC dc, const platform::ShapedText& shaped, const std::wstring& word) {
-    const QFont qfont = platform::detail::CurrentFont(dc);
-    const std::vector<int> expected = ToolkitExtents(qfont, word);
-    if (Comparable(shaped.Extents(), expected) != expected)
-        return false;
-    gditest::Canvas canvas(300, 48);
-    SelectObject(canvas.dc, GetCurrentObject(dc, OBJ_FONT));
-    SetTextColor(canvas.dc, RGB(0, 0, 0));
-    shaped.Draw(canvas.dc, 10, 8);
-    QImage toolkit(canvas.Image().size(), canvas.Image().format());
-    toolkit.fill(Qt::white);
-    {
-        QPainter p(&toolkit);
-        p.setFont(qfont);
-        p.setPen(Qt::black);
-        p.drawText(QPoint(10, 8 + QFontMetrics(qfont).ascent()), QString::fromStdWString(word));
-    }
-    return SameImage(canvas.Image(), toolkit);
-}
 
 std::vector<std::shared_ptr<const platform::ShapedText>> ShapeLine(HDC dc, const Line& line) {
     std::vector<platform::ShapingText> request;
@@ -268,7 +262,9 @@ TEST(StraightShaping, AKernedPairAfterCleanLinesIsNotKerned) {
     for (std::size_t k = 0; k < later.size(); ++k) {
         SCOPED_TRACE(QString::fromStdWString(later[k]).toStdString());
         ASSERT_TRUE(shaped[k]);
-        EXPECT_TRUE(AsTheToolkit(canvas.dc, *shaped[k], later[k]));
+        const Comparison compared = Compare(canvas.dc, *shaped[k], later[k]);
+        EXPECT_TRUE(compared.extents);
+        EXPECT_TRUE(compared.drawn);
     }
     SelectObject(canvas.dc, old);
     DeleteObject(font);
@@ -302,7 +298,7 @@ TEST(StraightShaping, ARefusedFontStaysRefusedAfterManyOthers) {
     const auto shaped = ShapeLine(canvas.dc, line);
     EXPECT_EQ(platform::detail::LinesShapedDirectly(), direct);
     for (std::size_t k = 0; k < line.size(); ++k)
-        EXPECT_TRUE(AsTheToolkit(canvas.dc, *shaped[k], line[k]));
+        EXPECT_TRUE(Compare(canvas.dc, *shaped[k], line[k]).drawn);
     SelectObject(canvas.dc, old);
     DeleteObject(refused);
 }

@@ -215,3 +215,57 @@ TEST(ShapedText, WordsShapedStraightThroughMeasureAndDrawAsTheToolkit) {
     }
     EXPECT_GT(fonts, 0) << "no font that draws Arabic is installed";
 }
+
+// A word measures as it does alone whatever the next word of the same request starts with. The words of a request are
+// shaped side by side, apart by a space, and a mark, a joiner or a modifier at the start of the next word belongs to
+// the character before it: it would sit on that space.
+TEST(ShapedText, AWordMeasuresAsAloneWhateverTheNextWordStartsWith) {
+    const std::wstring words[] = {
+        L"\u0645\u0631\u062D\u0628\u0627",                    // Arabic
+        L"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B",  // Arabic with its vowel marks, the last at its end
+        L"\u0645\u06CC\u200C\u0634\u0648\u062F",              // Persian with a non-joiner
+        L"\u0644\u0627\u0645",                                // lam-alef
+        L"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD",        // Hebrew with points
+        L"\u0710\u0712\u0713\u070F",                          // Syriac ending in a sign that goes with what follows
+    };
+    const std::wstring next = L"\u0643\u062A\u0628";
+    std::vector<char32_t> starts;
+    for (char32_t mark = 0x064B; mark <= 0x0652; ++mark)
+        starts.push_back(mark);
+    // Superscript alef, hamza above, Hebrew points, Latin accents, the joiners, a variation selector, a skin tone.
+    for (const char32_t c : {0x0670, 0x0654, 0x05B8, 0x05BC, 0x0301, 0x0300, 0x200C, 0x200D, 0xFE0F, 0x1F3FB})
+        starts.push_back(c);
+    int fonts = 0;
+    for (const wchar_t* family : {L"dotum", L"DejaVu Sans", L"Noto Naskh Arabic", L"Noto Sans Arabic"}) {
+        if (!QFontDatabase::hasFamily(QString::fromWCharArray(family)) && std::wstring(family) != L"dotum")
+            continue;
+        ++fonts;
+        gditest::Canvas canvas(120, 40);
+        HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, family);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        const auto extentsOf = [](const platform::ShapedText& shaped) {
+            return std::vector<int>(shaped.Extents().begin(), shaped.Extents().end());
+        };
+        std::string differing;
+        for (const std::wstring& word : words) {
+            const std::vector<int> alone = extentsOf(platform::ShapedText(canvas.dc, word, 0, 0, true));
+            for (const char32_t start : starts) {
+                const std::wstring after = std::wstring(1, wchar_t(start)) + next;
+                const auto shaped = platform::ShapeTexts(
+                    canvas.dc, {platform::ShapingText{word, 0, 0, true}, platform::ShapingText{after, 0, 0, true}});
+                ASSERT_EQ(shaped.size(), 2u);
+                ASSERT_TRUE(shaped[0] && shaped[1]);
+                const std::vector<int> afterAlone = extentsOf(platform::ShapedText(canvas.dc, after, 0, 0, true));
+                const bool first = extentsOf(*shaped[0]) != alone, second = extentsOf(*shaped[1]) != afterAlone;
+                if (first || second)
+                    differing += QString::fromStdWString(word).toStdString() + " before U+" +
+                                 QString::number(uint(start), 16).toUpper().toStdString() +
+                                 (first ? " (the word)" : "") + (second ? " (the next word)" : "") + "; ";
+            }
+        }
+        EXPECT_EQ(differing, "") << QString::fromWCharArray(family).toStdString();
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+    }
+    EXPECT_GT(fonts, 1) << "no font that draws Arabic is installed";
+}

@@ -1,6 +1,6 @@
-// A window destroyed while a nested loop runs (a pop-up menu, a message box, a modal loop): the guard taken before
-// the loop tells its caller that the window went, and the object that frees itself with its window stays readable
-// until the caller has returned to the event loop.
+// A window destroyed while a nested loop runs (a pop-up menu, a message box, a toolkit dialog over it, a modal loop):
+// the guard taken before the loop tells its caller that the window went, and the object that frees itself with its
+// window stays readable until the caller has returned to the event loop.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "platform/shell/FileDialog.h"
 #include "platform/windows/Menu.h"
 #include "platform/windows/WindowGuard.h"
 #include "platform/windows/Wnd.h"
@@ -61,6 +62,8 @@ public:
             ::EndMenu();
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
+            if (QDialog* dialog = testing_support::ShownDialog())
+                dialog->reject();
         });
         m_safety.start(15000);
     }
@@ -97,6 +100,15 @@ TEST(WindowGuard, AWindowDestroyedInANestedLoopIsFreedOnlyAfterTheLoopAndItsCall
              LoopScript script([] { return QApplication::activeModalWidget() != nullptr; },
                                [hwnd] { ::DestroyWindow(hwnd); });
              EXPECT_NE(::MessageBoxW(wnd->m_hWnd, L"Send?", L"question", MB_YESNO), IDYES);
+         }},
+        {"file dialog over the window",
+         [](SelfFreeingWnd* wnd, PlainWnd&) {
+             const HWND hwnd = wnd->m_hWnd;
+             LoopScript script([] { return testing_support::ShownDialog() != nullptr; },
+                               [hwnd] { ::DestroyWindow(hwnd); });
+             CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, wnd, 0, FALSE);
+             EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+             EXPECT_EQ(testing_support::ShownDialog(), nullptr) << "the dialog outlived its owner";
          }},
         {"modal loop of another window",
          [](SelfFreeingWnd* wnd, PlainWnd& other) {

@@ -27,7 +27,7 @@ namespace settings_testing {
 
 using namespace mainwnd_testing;
 
-// Calls answer with the first modal toolkit dialog of type T that comes up, once. A dialog that does not come up
+// Calls answer with the first toolkit dialog of type T that comes up, once. A dialog that does not come up
 // within two minutes fails the test; any dialog still open then is rejected, so nothing waits for a person.
 template <typename T>
 class ModalAnswer {
@@ -55,7 +55,7 @@ private:
                     any->reject();
             return;
         }
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = testing_support::ShownDialog<T>()) {
             m_answered = true;
             m_timer.stop();
             m_answer(dialog);

@@ -49,7 +49,7 @@ struct ColorAnswer {
         m_deadline.start();
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this, color] {
-            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            auto* dialog = testing_support::ShownDialog<QColorDialog>();
             if (dialog) {
                 m_timer.stop();
                 dialog->setCurrentColor(color);

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     });
     const int result = platform::RunMessageLoop();
     list.DestroyWindow();
+    CVorbelListCtrl::ReleaseEmoticons();
     CVorbelListCtrl::ReleaseSharedCaches();
     platform::ShutdownGuiThread();
     return result;

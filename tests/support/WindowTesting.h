@@ -2,6 +2,8 @@
 // for people to look at, and feed mouse and keyboard input as the desktop would.
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QImage>
 #include <QString>
@@ -33,6 +35,16 @@ void Pump(int ms = 0);
 QImage Grab(HWND hwnd);
 // Saves an image under the build's test-output/ folder; returns the path.
 QString SaveGrab(const QImage& image, const QString& name);
+// The toolkit dialog of that kind that is up now (a file, folder, font or colour dialog run for the program), or null.
+// It holds only its owner, so it is not the toolkit's modal widget.
+template <typename T = QDialog>
+T* ShownDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<T*>(window); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
 // A mouse event at a screen point, delivered to the window's widget under that point.
 void Mouse(HWND hwnd, QEvent::Type type, POINT screen, Qt::MouseButton button = Qt::LeftButton,
            Qt::MouseButtons buttons = Qt::NoButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "tests/support/WindowTesting.h"
+
 namespace ui_testing {
 
 // Answers the next file dialog once it is shown: chooses the files, or cancels when there are none. A dialog that
@@ -21,7 +23,7 @@ struct DialogAnswer {
         m_timer.setInterval(10);
         m_deadline.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog = testing_support::ShownDialog<QFileDialog>();
             if (m_deadline.hasExpired(120000)) {
                 m_timer.stop();
                 if (!m_seen) {
