@@ -162,8 +162,9 @@ struct ShapedText::Shaper {
     // The one font that draws every character of the texts this shaper is given, when it is known.
     QRawFont drawnBy;
     int ascent = 0, height = 0;
-    // Whether texts laid out by the toolkit are read by its cursor alone: their glyphs, one to a character, may still
-    // share clusters that only the cursor knows of.
+    // Whether the font moves glyphs across spaces (see MovesGlyphsAcrossSpaces): its texts are then each shaped in a
+    // line of their own, by the toolkit, and read by its cursor alone, since their glyphs, one to a character, may
+    // still share clusters that only the cursor knows of.
     bool byCursor = false;
 
     // A text laid out in a line: its units [from, to) without context, and its characters (its context's too)
@@ -514,7 +515,6 @@ struct ShapedText::Shaper {
             Shaper shaper;
             std::vector<std::size_t> texts;
             qsizetype units = 0;
-            bool alone = false;  // its texts are each shaped in a line of their own
         };
         std::vector<Line> lines;
         const int ascent = fonts.Ascent(), height = ascent + fonts.Descent();
@@ -559,16 +559,15 @@ struct ShapedText::Shaper {
             auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.drawnBy == drawnBy; });
             if (line == lines.end()) {
                 Shaper shaper = own;
-                const bool alone = MovesGlyphsAcrossSpaces(drawnBy);
                 if (drawnBy.isValid()) {
                     shaper = shaperFor(fonts.FontDrawnBy(drawnBy));
                     shaper.drawnBy = drawnBy;
-                    shaper.byCursor = alone;
+                    shaper.byCursor = MovesGlyphsAcrossSpaces(drawnBy);
                 }
-                lines.push_back(Line{drawnBy, std::move(shaper), {}, 0, alone});
+                lines.push_back(Line{drawnBy, std::move(shaper), {}, 0});
                 line = std::prev(lines.end());
             }
-            if (line->alone) {
+            if (line->shaper.byCursor) {
                 line->shaper.Shape(texts, {k}, true, 0, out);
                 continue;
             }

@@ -157,7 +157,7 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
     QStringList families;
     if (set.folder) {
         families = testing_support::LoadTestFonts(QString::fromLatin1(set.folder));
-        ASSERT_FALSE(families.isEmpty()) << "no fonts in " << set.folder << ": run scripts/setup";
+        ASSERT_FALSE(families.isEmpty()) << "no fonts in " << set.folder << ": run scripts/test-data";
     } else {
         for (const wchar_t* family : set.installed) {
             if (QFontDatabase::hasFamily(QString::fromWCharArray(family)))
@@ -166,7 +166,7 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
         ASSERT_FALSE(families.isEmpty()) << "no font that draws Arabic is installed";
     }
     Lines dictionary;
-    ASSERT_TRUE(dictionary.Loaded()) << "the spelling dictionaries are missing: run scripts/setup";
+    ASSERT_TRUE(dictionary.Loaded()) << "the spelling dictionaries are missing: run scripts/test-data";
 
     gditest::Canvas canvas(300, 48);
     int words = 0, wrong = 0;

@@ -1,4 +1,4 @@
-// The Arabic fonts and spelling dictionaries the text tests compare the program's drawing on. scripts/setup unpacks
+// The Arabic fonts and spelling dictionaries the text tests compare the program's drawing on. scripts/test-data unpacks
 // their packages into the source tree's .test-data/ instead of installing them, so that the fonts the desktop and the
 // other tests fall back on stay as they are: a test loads the fonts it needs into its own process from their files.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-// Where scripts/setup unpacked the test packages (the usr/share/ of their files).
+// Where scripts/test-data unpacked the test packages (the usr/share/ of their files).
 QString TestDataShare();
 
 // Loads the font files of a folder under TestDataShare() (or an absolute folder) into this process's font database;
