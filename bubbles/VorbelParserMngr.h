@@ -268,7 +268,7 @@ private:
     void FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
     void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
-    void KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces);
+    void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
     void OrderLine(BidiLines& lines, std::size_t start, std::size_t end, int top, int height);
     // Marks the runs a drag from a to b covers; rect is where the run stands in the text's own order.

@@ -53,7 +53,9 @@ bool CVorbelParserMngr::ShownAsObject(const tagBubbleRun& run) const {
 
 void CVorbelParserMngr::OrderLine(BidiLines& bidi, std::size_t start, std::size_t end, int top, int height) {
     const std::size_t count = end - start;
-    std::vector<char32_t> chars(count);
+    // Kept for the next line.
+    static thread_local std::vector<char32_t> chars;
+    chars.resize(count);
     bool reordered = false;
     for (std::size_t k = start; k < end; ++k) {
         const tagBubbleRun& run = m_runs[k];
@@ -68,6 +70,7 @@ void CVorbelParserMngr::OrderLine(BidiLines& bidi, std::size_t start, std::size_
     // The line's own paragraph: a line starts with the separator that ends the paragraph before it.
     const std::uint8_t paragraph = m_runs[end - 1].RightToLeftParagraph() ? 1 : 0;
     platform::ResetLineEndLevels(chars.data(), bidi.levels.data() + start, count, paragraph);
+    LetGoIfLarge(chars);
     const std::vector<int> order = platform::VisualOrder(bidi.levels.data() + start, count);
     int x = INT_MAX;
     for (std::size_t k = start; k < end; ++k)

@@ -85,6 +85,15 @@ Gdiplus::Image* LoadPicture(const std::wstring& path, UINT coverW = 0, UINT cove
 // a piece as context, and a word without a break (a very long one) costs what its pieces cost.
 constexpr std::size_t kWordPiece = 64;
 
+// Buffers kept from one request or line to the next go back to nothing after a very long text, so that one long
+// message does not keep their size for the rest of the run.
+constexpr std::size_t kMostKeptElements = 16 * 1024;
+template <typename Buffer>
+void LetGoIfLarge(Buffer& buffer) {
+    if (buffer.capacity() > kMostKeptElements)
+        Buffer().swap(buffer);
+}
+
 // How far a run moves the pen: an italic run's cell reaches 5 pixels further to the right.
 inline int AdvanceOf(const tagBubbleRun& run, const tagBubbleStyle& style) {
     return run.rect.Width() - (style.italic && !style.IsObject() ? 5 : 0);

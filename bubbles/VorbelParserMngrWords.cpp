@@ -89,7 +89,8 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
         return true;
     // Another look: what was shaped for the last one goes, once all is measured for this one.
     std::vector<std::int16_t> widths(m_runs.size(), 0);
-    std::vector<PieceToMeasure> pieces;
+    static thread_local std::vector<PieceToMeasure> pieces;
+    pieces.clear();
     for (std::size_t from = 0; from < m_runs.size();) {
         if (!InAWord(from)) {
             ++from;
@@ -108,7 +109,9 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
         std::vector<std::int16_t>().swap(widths);
     std::vector<KeptPiece> kept;
     kept.reserve(pieces.size());
-    if (!MeasurePieces(dc, pieces, kept))
+    const bool measured = MeasurePieces(dc, pieces, kept);
+    LetGoIfLarge(pieces);
+    if (!measured)
         return false;
     m_wordWidths.swap(widths);
     m_pieces.swap(kept);
@@ -125,12 +128,23 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
     // Each piece's key: its direction and how long its context is on either side (the same text can be a piece with
     // context or without), then its text with its context.
     constexpr std::size_t kHeader = 3;
-    std::wstring keys;
-    std::vector<PieceText> texts;  // where each piece's text stands in keys, just after its key's header
-    std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
-    std::vector<std::size_t> asked;   // the pieces asked
-    std::vector<std::size_t> hashes;  // of the keys of the pieces asked
-    std::vector<platform::ShapingText> request;
+    // Kept from request to request (every engine runs on the GUI thread, and shaping calls back into none): a layout
+    // asks again for each line it cuts.
+    struct Scratch {
+        std::wstring keys;
+        std::vector<PieceText> texts;  // where each piece's text stands in keys, just after its key's header
+        std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
+        std::vector<std::size_t> asked;   // the pieces asked
+        std::vector<std::size_t> hashes;  // of the keys of the pieces asked
+        std::vector<platform::ShapingText> request;
+    };
+    static thread_local Scratch scratch;
+    std::wstring& keys = scratch.keys;
+    std::vector<PieceText>& texts = scratch.texts;
+    std::vector<std::shared_ptr<const platform::ShapedText>>& shaped = scratch.shaped;
+    std::vector<std::size_t>& asked = scratch.asked;
+    std::vector<std::size_t>& hashes = scratch.hashes;
+    std::vector<platform::ShapingText>& request = scratch.request;
     bool complete = true;
     for (std::size_t first = 0; first < pieces.size();) {
         SharedPieces* cache = nullptr;
@@ -142,6 +156,7 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
             ++last;
         keys.clear();
         texts.clear();
+        texts.reserve(last - first);
         for (std::size_t k = first; k < last; ++k) {
             const PieceToMeasure& piece = pieces[k];
             const std::size_t header = keys.size();
@@ -198,6 +213,14 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
         }
         first = last;
     }
+    // What was not kept goes now, not with the next request.
+    shaped.clear();
+    LetGoIfLarge(keys);
+    LetGoIfLarge(texts);
+    LetGoIfLarge(shaped);
+    LetGoIfLarge(asked);
+    LetGoIfLarge(hashes);
+    LetGoIfLarge(request);
     return complete;
 }
 
@@ -255,7 +278,9 @@ void CVorbelParserMngr::AddCutPieces(std::size_t start, std::size_t end, std::ve
 
 std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_t end) {
     const int room = m_layoutRect.Width();
-    std::vector<PieceToMeasure> pieces;
+    // Every line of every layout comes here: what it needs for a while is kept for the next one.
+    static thread_local std::vector<PieceToMeasure> pieces;
+    static thread_local std::vector<std::int16_t> widths;
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
         if (!cuts.atStart && !cuts.atEnd)
@@ -271,7 +296,7 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             const platform::ShapedText* shaped = KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
             if (!shaped)
                 continue;
-            std::vector<std::int16_t> widths(piece.to - piece.from);
+            widths.resize(piece.to - piece.from);
             WidthsFromExtents(shaped->Extents(), piece.from, piece.to, widths.data());
             for (std::size_t k = piece.from; k < piece.to; ++k)
                 width += widths[k - piece.from] - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
@@ -294,10 +319,15 @@ void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end
         RefitPiece(dc, cuts.lastFrom, end, cuts.lastFrom > start && m_words[cuts.lastFrom] == kPieceStart, end);
 }
 
-void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> pieces) {
+void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& asked) {
     const auto keyOf = [](const PieceToMeasure& piece) {
         return PieceKey(piece.from, piece.to, piece.before, piece.after);
     };
+    // Kept for the next request: a layout makes one for each line it cuts.
+    static thread_local std::vector<PieceToMeasure> pieces;
+    static thread_local std::vector<std::int16_t> widths;
+    static thread_local std::vector<KeptPiece> made;
+    pieces.assign(asked.begin(), asked.end());
     pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
                                 [&](const PieceToMeasure& piece) { return KeptShaping(keyOf(piece)); }),
                  pieces.end());
@@ -309,10 +339,10 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> piece
                  pieces.end());
     if (pieces.empty())
         return;
-    std::vector<std::int16_t> widths(m_runs.size() + 1);
+    widths.resize(m_runs.size() + 1);
     for (PieceToMeasure& piece : pieces)
         piece.widths = widths.data() + piece.from;
-    std::vector<KeptPiece> made;
+    made.clear();
     // A piece that cannot be shaped is not kept; its runs keep the widths they have in their word.
     MeasurePieces(dc, pieces, made);
     for (KeptPiece& piece : made) {
@@ -321,6 +351,10 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, std::vector<PieceToMeasure> piece
         if (at == m_cutPieces.end() || at->key != piece.key)
             m_cutPieces.insert(at, std::move(piece));
     }
+    made.clear();
+    LetGoIfLarge(pieces);
+    LetGoIfLarge(widths);
+    LetGoIfLarge(made);
 }
 
 void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
@@ -333,7 +367,8 @@ void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
     }
     if (!shaped)
         return;
-    std::vector<std::int16_t> widths(to - from);
+    static thread_local std::vector<std::int16_t> widths;
+    widths.resize(to - from);
     WidthsFromExtents(shaped->Extents(), from, to, widths.data());
     const tagBubbleStyle& style = StyleOf(m_runs[from]);
     const int extra = style.italic ? 5 : 0;

@@ -88,6 +88,10 @@ public:
         m_buffer = hb_buffer_create();
     }
     ~Font() {
+        for (hb_shape_plan_t* plan : m_plans) {
+            if (plan)
+                hb_shape_plan_destroy(plan);
+        }
         if (m_buffer)
             hb_buffer_destroy(m_buffer);
         if (m_font)
@@ -118,7 +122,15 @@ public:
         const hb_feature_t features[] = {
             {HB_TAG('k', 'e', 'r', 'n'), kerning ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
         static const char* const shapers[] = {"graphite2", "ot", "fallback", nullptr};
-        if (!hb_shape_full(m_font, m_buffer, features, 1, shapers))
+        // The plan the shaping library would look up for every line, with and without kerning, looked up once.
+        hb_shape_plan_t*& plan = m_plans[kerning ? 1 : 0];
+        if (!plan) {
+            unsigned coordCount = 0;
+            const int* coords = hb_font_get_var_coords_normalized(m_font, &coordCount);
+            plan = hb_shape_plan_create_cached2(hb_font_get_face(m_font), &props, features, 1, coords, coordCount,
+                                                shapers);
+        }
+        if (!hb_shape_plan_execute(plan, m_font, m_buffer, features, 1))
             return false;
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_buffer, &count);
@@ -147,16 +159,21 @@ public:
         out.right = qreal(pen) / 64;
         out.indexes.resize(qsizetype(count));
         out.positions.resize(qsizetype(count));
-        out.sharesCluster.assign(count, false);
+        out.sharesCluster.assign(count, 0);
         out.pens.resize(count);
+        // Written through plain pointers: the lists would check on every element whether they are shared.
+        quint32* indexes = out.indexes.data();
+        QPointF* positions = out.positions.data();
+        std::uint8_t* shares = out.sharesCluster.data();
+        qreal* pens = out.pens.data();
         for (unsigned k = 0; k < count; ++k) {
             const unsigned g = count - 1 - k;
             pen -= advance(g);
-            out.indexes[qsizetype(k)] = infos[g].codepoint;
-            out.pens[k] = qreal(pen) / 64;
-            out.positions[qsizetype(k)] = QPointF(qreal(pen + places[g].x_offset) / 64, qreal(places[g].y_offset) / 64);
+            indexes[k] = infos[g].codepoint;
+            pens[k] = qreal(pen) / 64;
+            positions[k] = QPointF(qreal(pen + places[g].x_offset) / 64, qreal(places[g].y_offset) / 64);
             if (k > 0 && infos[g].cluster == infos[g + 1].cluster)
-                out.sharesCluster[k] = out.sharesCluster[k - 1] = true;
+                shares[k] = shares[k - 1] = 1;
         }
     }
 
@@ -228,6 +245,7 @@ private:
     hb_font_t* m_toolkit = nullptr;
     hb_font_t* m_font = nullptr;
     hb_buffer_t* m_buffer = nullptr;
+    hb_shape_plan_t* m_plans[2] = {nullptr, nullptr};
     bool m_roundAdvances = false;
     std::vector<hb_codepoint_t> m_nearGlyphs;
     std::unordered_map<hb_codepoint_t, hb_codepoint_t> m_glyphs;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,14 +18,20 @@ namespace platform::detail {
 
 // The glyphs of a line that runs right to left, in the order of the line's characters: each placed from the
 // baseline, as the toolkit places them in a line whose left end stands at 0 and whose right end at `right`.
+// An empty raw font to start from: a raw font made anew allocates, and a request for shaping makes several.
+inline const QRawFont& NoRawFont() {
+    static const QRawFont none;
+    return none;
+}
+
 struct LineGlyphs {
-    QRawFont font;
+    QRawFont font = NoRawFont();
     QGlyphRun::GlyphRunFlags flags;
     QList<quint32> indexes;
     QList<QPointF> positions;
     // For each glyph, whether it shares its cluster (the characters the shaping gave it) with another glyph: such a
     // glyph tells nothing of where its own character's cell is.
-    std::vector<bool> sharesCluster;
+    std::vector<std::uint8_t> sharesCluster;
     // For each glyph, where the pen stands before its advance is taken: its place without the offset a mark or a
     // contextual shift gives it. The cursor of a line stands at such places.
     std::vector<qreal> pens;

@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -30,18 +31,19 @@ using detail::Rounded;
 // Appends one wide character as UTF-16. A line separator would end the one line the text is laid out in: it stands in
 // as the zero-width space, which takes the width the toolkit gives a line separator, none, and ends nothing; what is
 // no character at all stands in as the replacement character.
-void AppendUtf16(std::u16string& out, wchar_t wide) {
+char16_t* AppendUtf16(char16_t* out, wchar_t wide) {
     char32_t c = static_cast<char32_t>(wide);
     if (c == 0x2028)
         c = 0x200B;
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;
     if (c > 0xFFFF) {
-        out += QChar::highSurrogate(c);
-        out += QChar::lowSurrogate(c);
+        *out++ = QChar::highSurrogate(c);
+        *out++ = QChar::lowSurrogate(c);
     } else {
-        out += static_cast<char16_t>(c);
+        *out++ = static_cast<char16_t>(c);
     }
+    return out;
 }
 
 // Whether a character runs right to left by the bidirectional algorithm wherever it stands among right-to-left
@@ -116,6 +118,20 @@ bool MovesGlyphsAcrossSpaces(const QRawFont& font) {
     return known.back().second;
 }
 
+// The font's glyph for a space. Asked of the toolkit once per font: the lookup costs more than reading the glyphs of a
+// line of words. The fonts that draw joining scripts are few; past a handful the oldest answer goes.
+qint64 SpaceGlyph(const QRawFont& font) {
+    static thread_local std::vector<std::pair<QRawFont, qint64>> known;
+    const auto found = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == font; });
+    if (found != known.end())
+        return found->second;
+    if (known.size() >= 16)
+        known.erase(known.begin());
+    const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
+    known.emplace_back(font, space.isEmpty() ? 0 : qint64(space.front()));
+    return known.back().second;
+}
+
 // Units of text shaped in one line: a line costs what it holds besides a share that each line costs, and asking the
 // toolkit where one character stands costs what the line holds before it.
 constexpr qsizetype kBatchUnits = 256;
@@ -160,7 +176,7 @@ struct ShapedText::Run {
 struct ShapedText::Shaper {
     QFont font;
     // The one font that draws every character of the texts this shaper is given, when it is known.
-    QRawFont drawnBy;
+    QRawFont drawnBy = detail::NoRawFont();
     int ascent = 0, height = 0;
     // Whether the font moves glyphs across spaces (see MovesGlyphsAcrossSpaces): its texts are then each shaped in a
     // line of their own, by the toolkit, and read by its cursor alone, since their glyphs, one to a character, may
@@ -196,21 +212,27 @@ struct ShapedText::Shaper {
         const std::size_t before = std::min(t.before, t.text.size());
         const std::size_t after = std::min(t.after, t.text.size() - before);
         const std::size_t count = t.text.size() - before - after;
+        // Written in place: a character takes two units at most.
+        const std::size_t at = line.size();
+        line.resize(at + t.text.size() * 2);
+        char16_t* const base = line.data();
+        char16_t* out = base + at;
         Placed placed;
         placed.index = index;
-        placed.start = qsizetype(line.size());
+        placed.start = qsizetype(at);
         placed.firstPoint = points;
         for (std::size_t i = 0; i < before; ++i)
-            AppendUtf16(line, t.text[i]);
-        placed.from = qsizetype(line.size());
+            out = AppendUtf16(out, t.text[i]);
+        placed.from = qsizetype(out - base);
         placed.ownPoint = points + before;
         placed.count = count;
         for (std::size_t i = 0; i < count; ++i)
-            AppendUtf16(line, t.text[before + i]);
-        placed.to = qsizetype(line.size());
+            out = AppendUtf16(out, t.text[before + i]);
+        placed.to = qsizetype(out - base);
         placed.endOwnPoint = placed.ownPoint + count;
         for (std::size_t i = before + count; i < t.text.size(); ++i)
-            AppendUtf16(line, t.text[i]);
+            out = AppendUtf16(out, t.text[i]);
+        line.resize(std::size_t(out - base));
         placed.endPoint = placed.endOwnPoint + after;
         points = placed.endPoint;
         return placed;
@@ -300,7 +322,7 @@ struct ShapedText::Shaper {
     // What the straight-through shaping tells of a line's glyphs besides what they draw, in the text's order: whether
     // each shares its cluster with another, and where the pen stands before its advance.
     struct Clusters {
-        std::vector<bool> shared;
+        std::vector<std::uint8_t> shared;
         std::vector<qreal> pens;
     };
 
@@ -392,7 +414,7 @@ struct ShapedText::Shaper {
                 // What the glyphs cannot tell (a ligature over letters, say) the toolkit's layout does.
                 if (!rest.empty()) {
                     Shaper byLayout = *this;
-                    byLayout.drawnBy = QRawFont();
+                    byLayout.drawnBy = detail::NoRawFont();
                     byLayout.Shape(texts, rest, true, 0, out);
                 }
                 return;
@@ -427,7 +449,9 @@ struct ShapedText::Shaper {
         std::size_t points = 0;
         for (const Glyphs& run : runs)
             points += std::size_t(run.indexes.size());
-        std::vector<Glyph> glyphs;
+        // Kept from line to line, as the scratch below.
+        static thread_local std::vector<Glyph> glyphs;
+        glyphs.clear();
         glyphs.reserve(points);
         for (std::size_t r = runs.size(); r-- > 0;)
             for (qsizetype g = 0; g < runs[r].indexes.size(); ++g)
@@ -437,10 +461,8 @@ struct ShapedText::Shaper {
         QVarLengthArray<qint64, 4> spaceGlyph(runs.size(), -1);
         const auto isSpace = [&](std::size_t at) {
             const Glyph& glyph = glyphs[at];
-            if (spaceGlyph[glyph.run] < 0) {
-                const QList<quint32> space = runs[glyph.run].font.glyphIndexesForString(QStringLiteral(" "));
-                spaceGlyph[glyph.run] = space.isEmpty() ? 0 : space.front();
-            }
+            if (spaceGlyph[glyph.run] < 0)
+                spaceGlyph[glyph.run] = SpaceGlyph(runs[glyph.run].font);
             return qint64(runs[glyph.run].indexes[glyph.index]) == spaceGlyph[glyph.run];
         };
         const auto xOf = [&](std::size_t at) {
@@ -468,7 +490,7 @@ struct ShapedText::Shaper {
             bool oneToOne = last ? space == glyphs.size() : spaceAt(space);
             if (oneToOne && clusters) {
                 const auto from = clusters->shared.begin() + std::ptrdiff_t(first);
-                oneToOne = std::find(from, from + std::ptrdiff_t(count), true) == from + std::ptrdiff_t(count);
+                oneToOne = std::find(from, from + std::ptrdiff_t(count), 1) == from + std::ptrdiff_t(count);
             } else if (oneToOne && line) {
                 // The toolkit's glyphs do not say which characters each stands for: in a word of joining letters, a
                 // letter drawn as two glyphs and two letters drawn as one can leave as many glyphs as letters, each
@@ -640,7 +662,8 @@ std::size_t ShapedText::Bytes() const {
 
 std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts) {
     std::vector<std::shared_ptr<ShapedText>> shaped = ShapedText::Shaper::All(dc, texts);
-    return std::vector<std::shared_ptr<const ShapedText>>(shaped.begin(), shaped.end());
+    return std::vector<std::shared_ptr<const ShapedText>>(std::make_move_iterator(shaped.begin()),
+                                                          std::make_move_iterator(shaped.end()));
 }
 
 BOOL ShapedText::Draw(HDC dc, int x, int y) const {
