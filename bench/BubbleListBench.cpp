@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,7 +39,10 @@
 #include "bubbles/BubbleItem.h"
 #include "bubbles/BubbleMarkup.h"
 #include "bubbles/VorbelListCtrl.h"
+#include "platform/gdi/DirectShaping.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/windows/Afx.h"
 
 // Every heap block of the program is counted, so a benchmark can tell what a piece of work keeps.
@@ -622,16 +626,16 @@ void MemoryPerMessageScript(benchmark::State& state) {
 }
 
 // Messages of the same length in words never laid out before: what a script's words cost the first time they are
-// shaped. Each is made of letters of the script at random, and no message comes twice in a run. The bubbles' face
-// has no Arabic or Hebrew letters, so those come from the desktop's fallback font.
-void LayOutNewWords(benchmark::State& state, const wchar_t* face) {
-    const std::wstring letters = state.range(0) == 1 ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
-                                                       L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
-                                                       L"\u0647\u0648\u064A"
-                                 : state.range(0) == 4 ? L"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"
-                                                         L"\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4\u05E6\u05E7\u05E8"
-                                                         L"\u05E9\u05EA\u05DD"
-                                                       : L"abcdefghijklmnopqrstuvw";
+// shaped. Each is made of letters of the script at random, and no message comes twice in a run. The bubbles' default
+// face has no Arabic or Hebrew letters, so in it those come from the desktop's fallback font.
+void LayOutNewWords(benchmark::State& state, const wchar_t* face, long script, void (*prepare)(CDC*) = nullptr) {
+    const std::wstring letters = script == 1 ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
+                                               L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
+                                               L"\u0647\u0648\u064A"
+                                 : script == 4 ? L"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"
+                                                 L"\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4\u05E6\u05E7\u05E8"
+                                                 L"\u05E9\u05EA\u05DD"
+                                               : L"abcdefghijklmnopqrstuvw";
     std::vector<std::wstring> messages(20000);
     unsigned seed = 12345;
     const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -643,6 +647,8 @@ void LayOutNewWords(benchmark::State& state, const wchar_t* face) {
         }
     }
     BlockDc dc(CSize(0, 0), face);
+    if (prepare)
+        prepare(dc.Get());
     std::size_t i = 0;
     for (auto _ : state) {
         CBubbleTextBlock block;
@@ -657,7 +663,7 @@ void LayOutNewWords(benchmark::State& state, const wchar_t* face) {
 
 void ParseAndLayoutNewWords(benchmark::State& state) {
     state.SetLabel(kScriptNames[state.range(0)]);
-    LayOutNewWords(state, L"dotum");
+    LayOutNewWords(state, L"dotum", state.range(0));
 }
 
 // The same with a chat font chosen that has Arabic letters of its own: its words are shaped in that face.
@@ -665,7 +671,53 @@ const wchar_t kArabicFace[] = L"Noto Naskh Arabic";
 void ParseAndLayoutNewWordsArabicFace(benchmark::State& state) {
     state.SetLabel(std::string(kScriptNames[state.range(0)]) + " in " +
                    QString::fromWCharArray(kArabicFace).toStdString());
-    LayOutNewWords(state, kArabicFace);
+    LayOutNewWords(state, kArabicFace, state.range(0));
+}
+
+// Faces a person may choose as chat font for Arabic: those installed here, then those of the font files named in
+// VORBEL_BENCH_FONT_FILES (apart by colons; tests/support fetches such fonts into .test-data), by number.
+std::vector<QString> ArabicFaces() {
+    static const std::vector<QString> faces = [] {
+        std::vector<QString> known = {QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans Arabic"),
+                                      QStringLiteral("Noto Kufi Arabic")};
+        if (const char* files = std::getenv("VORBEL_BENCH_FONT_FILES")) {
+            for (const QString& file : QString::fromUtf8(files).split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+                const QStringList families =
+                    QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+                if (!families.isEmpty())
+                    known.push_back(families.front());
+            }
+        }
+        return known;
+    }();
+    return faces;
+}
+constexpr int kArabicFaceRows = 8;
+
+// New Arabic words in a chosen face, shaped as the program shapes them, or (byToolkit) with the face's lines left to
+// the toolkit's layout, as for a font the straight shaping refuses: what the straight shaping saves in that face.
+void LayOutNewArabicWordsIn(benchmark::State& state, bool byToolkit) {
+    const std::vector<QString> faces = ArabicFaces();
+    if (state.range(0) >= static_cast<long>(faces.size())) {
+        state.SkipWithError("no such face here");
+        return;
+    }
+    const QString face = faces[std::size_t(state.range(0))];
+    state.SetLabel(face.toStdString());
+    const std::wstring name = face.toStdWString();
+    // The font that draws the face's Arabic letters, as the bubbles' shaping finds it, is refused its straight
+    // shaping for the rest of the run (each row runs in a program of its own under the measuring script).
+    const auto refuse = [](CDC* dc) {
+        platform::detail::RefuseRightToLeftFont(
+            platform::detail::CurrentShaper(dc->GetSafeHdc()).DrawingFontOfAll(L"\u0628"));
+    };
+    LayOutNewWords(state, name.c_str(), 1, byToolkit ? +refuse : nullptr);
+}
+void ParseAndLayoutNewArabicWordsInFace(benchmark::State& state) {
+    LayOutNewArabicWordsIn(state, false);
+}
+void ParseAndLayoutNewArabicWordsInFaceByToolkit(benchmark::State& state) {
+    LayOutNewArabicWordsIn(state, true);
 }
 
 // 1,200 letters without a space: Latin, or Arabic letters that all join.
@@ -708,6 +760,14 @@ BENCHMARK(PaintScreenScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicr
 BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutNewWords)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutNewWordsArabicFace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutNewArabicWordsInFace)
+    ->DenseRange(0, kArabicFaceRows - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutNewArabicWordsInFaceByToolkit)
+    ->DenseRange(0, kArabicFaceRows - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
 BENCHMARK(PageThroughHistoryScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(MemoryPerMessageScript)->DenseRange(0, kScripts - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryOfLongMessages)->Iterations(1)->Unit(benchmark::kMillisecond);
