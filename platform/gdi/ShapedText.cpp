@@ -101,6 +101,19 @@ bool TakesNoWidth(char32_t c) {
     }
 }
 
+// What ask gives for the font, asked once per font and kept in known. The fonts that draw joining scripts are few;
+// past a handful the oldest answer goes.
+template <typename Answer, typename Ask>
+Answer AskedOncePerFont(std::vector<std::pair<QRawFont, Answer>>& known, const QRawFont& font, Ask ask) {
+    const auto found = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == font; });
+    if (found != known.end())
+        return found->second;
+    if (known.size() >= 16)
+        known.erase(known.begin());
+    known.emplace_back(font, ask());
+    return known.back().second;
+}
+
 // Whether the font's shaping may move a word's glyphs for the words beside it: a font with its own shaping rules
 // (Graphite tables) keeps glyphs of neighbouring words apart across the spaces between them. Its texts are shaped
 // alone, as each is measured and drawn alone. Asked once per font: the tables are large.
@@ -108,28 +121,17 @@ bool MovesGlyphsAcrossSpaces(const QRawFont& font) {
     if (!font.isValid())
         return false;
     static thread_local std::vector<std::pair<QRawFont, bool>> known;
-    const auto found = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == font; });
-    if (found != known.end())
-        return found->second;
-    // The fonts a program draws joining scripts in are few; past a handful the oldest answer goes.
-    if (known.size() >= 16)
-        known.erase(known.begin());
-    known.emplace_back(font, !font.fontTable("Silf").isEmpty());
-    return known.back().second;
+    return AskedOncePerFont(known, font, [&] { return !font.fontTable("Silf").isEmpty(); });
 }
 
-// The font's glyph for a space. Asked of the toolkit once per font: the lookup costs more than reading the glyphs of a
-// line of words. The fonts that draw joining scripts are few; past a handful the oldest answer goes.
+// The font's glyph for a space, asked of the toolkit once per font: the lookup costs more than reading the glyphs of a
+// line of words.
 qint64 SpaceGlyph(const QRawFont& font) {
     static thread_local std::vector<std::pair<QRawFont, qint64>> known;
-    const auto found = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == font; });
-    if (found != known.end())
-        return found->second;
-    if (known.size() >= 16)
-        known.erase(known.begin());
-    const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
-    known.emplace_back(font, space.isEmpty() ? 0 : qint64(space.front()));
-    return known.back().second;
+    return AskedOncePerFont(known, font, [&] {
+        const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
+        return space.isEmpty() ? qint64(0) : qint64(space.front());
+    });
 }
 
 // Units of text shaped in one line: a line costs what it holds besides a share that each line costs, and asking the
