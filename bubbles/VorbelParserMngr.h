@@ -225,8 +225,8 @@ private:
     struct PieceToMeasure {
         std::size_t from, to;
         bool before, after;
-        std::int16_t* widths;
-        bool cut = false;  // cut by a line's end
+        std::int16_t* widths;  // where its runs' widths go, or null
+        bool cut = false;      // cut by a line's end
     };
     struct KeptPiece {
         std::uint64_t key;
@@ -253,7 +253,6 @@ private:
     // placed again.
     struct LineCuts;
     LineCuts CutsOf(std::size_t start, std::size_t end) const;
-    void FitCutPieces(CDC* dc, std::size_t start, std::size_t end);
     // Appends the pieces of the line [start, end) that its ends cut, as the line shows them.
     void AddCutPieces(std::size_t start, std::size_t end, std::vector<PieceToMeasure>& pieces) const;
     // The end of the line [start, end), laid out on the words' widths, moved back a run at a time until the line,
@@ -266,6 +265,8 @@ private:
         int top, height;
     };
     void FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
+    // Gives the runs of a cut piece [from, to) of the line ending at lineEnd the cells its own shaping gives them;
+    // what follows on the line moves with it.
     void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);

@@ -242,12 +242,13 @@ void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
     std::vector<std::uint64_t> used;
     std::vector<PieceToMeasure> pieces;
     for (const LaidLine& line : laid) {
-        FitCutPieces(dc, line.start, line.end);
-        OrderLine(lines, line.start, line.end, line.top, line.height);
         pieces.clear();
         AddCutPieces(line.start, line.end, pieces);
-        for (const PieceToMeasure& piece : pieces)
+        for (const PieceToMeasure& piece : pieces) {
+            RefitPiece(dc, piece.from, piece.to, piece.before, line.end);
             used.push_back(PieceKey(piece.from, piece.to, piece.before, piece.after));
+        }
+        OrderLine(lines, line.start, line.end, line.top, line.height);
     }
     std::sort(used.begin(), used.end());
     std::erase_if(m_cutPieces,

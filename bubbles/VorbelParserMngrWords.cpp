@@ -208,7 +208,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
                 complete = false;
                 continue;
             }
-            WidthsFromExtents(one->Extents(), piece.from, piece.to, piece.widths);
+            if (piece.widths)
+                WidthsFromExtents(one->Extents(), piece.from, piece.to, piece.widths);
             kept.push_back(KeptPiece{PieceKey(piece.from, piece.to, piece.before, piece.after), std::move(one)});
         }
         first = last;
@@ -311,21 +312,12 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     }
 }
 
-void CVorbelParserMngr::FitCutPieces(CDC* dc, std::size_t start, std::size_t end) {
-    const LineCuts cuts = CutsOf(start, end);
-    if (cuts.atStart)
-        RefitPiece(dc, start, cuts.firstEnd, false, end);
-    if (cuts.atEnd)
-        RefitPiece(dc, cuts.lastFrom, end, cuts.lastFrom > start && m_words[cuts.lastFrom] == kPieceStart, end);
-}
-
 void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& asked) {
     const auto keyOf = [](const PieceToMeasure& piece) {
         return PieceKey(piece.from, piece.to, piece.before, piece.after);
     };
     // Kept for the next request: a layout makes one for each line it cuts.
     static thread_local std::vector<PieceToMeasure> pieces;
-    static thread_local std::vector<std::int16_t> widths;
     static thread_local std::vector<KeptPiece> made;
     pieces.assign(asked.begin(), asked.end());
     pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
@@ -339,11 +331,9 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>
                  pieces.end());
     if (pieces.empty())
         return;
-    widths.resize(m_runs.size() + 1);
-    for (PieceToMeasure& piece : pieces)
-        piece.widths = widths.data() + piece.from;
     made.clear();
-    // A piece that cannot be shaped is not kept; its runs keep the widths they have in their word.
+    // A piece that cannot be shaped is not kept; its runs keep the widths they have in their word. Those who use a
+    // kept piece read its widths from its shaping.
     MeasurePieces(dc, pieces, made);
     for (KeptPiece& piece : made) {
         const auto at = std::lower_bound(m_cutPieces.begin(), m_cutPieces.end(), piece.key,
@@ -353,7 +343,6 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>
     }
     made.clear();
     LetGoIfLarge(pieces);
-    LetGoIfLarge(widths);
     LetGoIfLarge(made);
 }
 

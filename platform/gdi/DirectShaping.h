@@ -16,14 +16,14 @@ class QFont;
 
 namespace platform::detail {
 
-// The glyphs of a line that runs right to left, in the order of the line's characters: each placed from the
-// baseline, as the toolkit places them in a line whose left end stands at 0 and whose right end at `right`.
 // An empty raw font to start from: a raw font made anew allocates, and a request for shaping makes several.
 inline const QRawFont& NoRawFont() {
     static const QRawFont none;
     return none;
 }
 
+// The glyphs of a line that runs right to left, in the order of the line's characters: each placed from the
+// baseline, as the toolkit places them in a line whose left end stands at 0 and whose right end at `right`.
 struct LineGlyphs {
     QRawFont font = NoRawFont();
     QGlyphRun::GlyphRunFlags flags;

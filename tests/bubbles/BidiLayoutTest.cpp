@@ -593,8 +593,9 @@ TEST(BubbleBidi, ALayoutThatCannotMeasureItsWordsKeepsToWhatWasMeasured) {
         int selection = 0;
         block.Render(&bare, &rect, &selection, 0, 0, kNoPoint, kNoPoint);
         for (const tagBubbleRun& run : block.Runs()) {
-            if (block.TextOf(run) != L" " && QChar::category(char32_t(block.TextOf(run)[0])) != QChar::Other_Format)
+            if (block.TextOf(run) != L" " && QChar::category(char32_t(block.TextOf(run)[0])) != QChar::Other_Format) {
                 EXPECT_GT(run.rect.Width(), 0) << "run " << &run - block.Runs().data();
+            }
         }
         EXPECT_GT(Ink(platform::detail::BitmapOf(static_cast<HBITMAP>(bitmap.m_hObject))->image), 0);
         bare.SelectObject(oldBitmap);
@@ -815,8 +816,9 @@ TEST(BubbleBidi, ALongWordCutOverLinesStaysWithinTheWidth) {
                     from = to;
                 }
             }
-            if (c.text.find(L'\u0628') != std::wstring::npos)
+            if (c.text.find(L'\u0628') != std::wstring::npos) {
                 EXPECT_GT(compared, 0);
+            }
         }
     }
 }

@@ -209,8 +209,9 @@ TEST_P(DictionaryLines, EveryWordMeasuresAndDrawsAsTheToolkit) {
         }
         // The desktop's font for Arabic and the Naskh face are shaped straight through: that is what keeps new
         // words cheap.
-        if (family == QLatin1String("DejaVu Sans") || family == QLatin1String("Noto Naskh Arabic"))
+        if (family == QLatin1String("DejaVu Sans") || family == QLatin1String("Noto Naskh Arabic")) {
             EXPECT_GT(platform::detail::LinesShapedDirectly(), direct) << family.toStdString();
+        }
     }
     EXPECT_EQ(wrong, 0) << wrong << " of " << words << " words differ from the toolkit's, among them:" << examples;
 }

@@ -233,22 +233,8 @@ void CheckOwnedDialog(QDialog* dialog, CountingWnd& owner, CountingWnd& other) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-const char* const kWindowManagers[] = {"openbox", "icewm", "fluxbox"};
-
 TEST(ToolkitDialogOnDisplay, HoldsOnlyItsOwnerStaysOutOfTheTaskbarAndAnswersItsCaller) {
-    QString missing;
-    for (const char* manager : kWindowManagers) {
-        SCOPED_TRACE(manager);
-        const XvfbRun run =
-            RunHelperOnXvfbUnder(QStringLiteral("ToolkitDialogXvfbHelper.*"), QString::fromLatin1(manager));
-        if (run.noXvfb)
-            GTEST_SKIP() << "no Xvfb";
-        if (run.noWindowManager)
-            missing += QStringLiteral(" ") + QString::fromLatin1(manager);
-        EXPECT_TRUE(run.failure.empty()) << run.failure;
-    }
-    if (!missing.isEmpty())
-        GTEST_SKIP() << "no" << missing.toStdString();
+    RunUnderEachWindowManager(QStringLiteral("ToolkitDialogXvfbHelper.*"));
 }
 
 TEST(ToolkitDialogXvfbHelper, HoldsOnlyItsOwner) {

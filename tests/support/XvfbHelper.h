@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -135,6 +136,23 @@ inline XvfbRun RunHelperOnXvfbUnder(const QString& helperFilter, const QString& 
 
 inline XvfbRun RunHelperOnXvfb(const QString& helperFilter, bool withWindowManager = false) {
     return RunHelperOnXvfbUnder(helperFilter, withWindowManager ? QStringLiteral("openbox") : QString());
+}
+
+// Runs the helper under each window manager people use that differ in focus and taskbar rules; skipped where Xvfb or
+// one of them is missing, as the other on-display tests are.
+inline void RunUnderEachWindowManager(const QString& helperFilter) {
+    QString missing;
+    for (const char* manager : {"openbox", "icewm", "fluxbox"}) {
+        SCOPED_TRACE(manager);
+        const XvfbRun run = RunHelperOnXvfbUnder(helperFilter, QString::fromLatin1(manager));
+        if (run.noXvfb)
+            GTEST_SKIP() << "no Xvfb";
+        if (run.noWindowManager)
+            missing += QStringLiteral(" ") + QString::fromLatin1(manager);
+        EXPECT_TRUE(run.failure.empty()) << run.failure;
+    }
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "no" << missing.toStdString();
 }
 
 }  // namespace testing_support

@@ -28,25 +28,6 @@ namespace {
 using namespace testing_support;
 using ui_testing::RecorderWnd;
 
-const char* const kWindowManagers[] = {"openbox", "icewm", "fluxbox"};
-
-// Runs the helper under each window manager; skipped where Xvfb or one of them is missing, as the other on-display
-// tests are.
-void RunUnderEachWindowManager(const char* helper) {
-    QString missing;
-    for (const char* manager : kWindowManagers) {
-        SCOPED_TRACE(manager);
-        const XvfbRun run = RunHelperOnXvfbUnder(QString::fromLatin1(helper), QString::fromLatin1(manager));
-        if (run.noXvfb)
-            GTEST_SKIP() << "no Xvfb";
-        if (run.noWindowManager)
-            missing += QStringLiteral(" ") + QString::fromLatin1(manager);
-        EXPECT_TRUE(run.failure.empty()) << run.failure;
-    }
-    if (!missing.isEmpty())
-        GTEST_SKIP() << "no" << missing.toStdString();
-}
-
 // Types a letter on the display as a person does; true when xdotool ended well.
 bool Type(const char* letter) {
     return RunXdotool({QStringLiteral("key"), QString::fromLatin1(letter)});
