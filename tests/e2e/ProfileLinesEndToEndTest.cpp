@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QTimer>
 
@@ -38,6 +39,23 @@ std::string Texts(CBuddyListCtrl& list, const std::wstring& key) {
     for (const GroupListEntry* e : list.FindItemsByKey(key.c_str()))
         text += WideToUtf8(e->strText.str()) + "/" + WideToUtf8(e->strSubText.str()) + ";";
     return text;
+}
+
+// What a picture shows: its size and every pixel. A new picture may take the address of the one deleted before it,
+// so a change of picture is told by what it shows.
+std::vector<Gdiplus::ARGB> LookOf(Gdiplus::Bitmap* picture) {
+    std::vector<Gdiplus::ARGB> look;
+    if (!picture)
+        return look;
+    look = {picture->GetWidth(), picture->GetHeight()};
+    for (UINT y = 0; y < picture->GetHeight(); ++y) {
+        for (UINT x = 0; x < picture->GetWidth(); ++x) {
+            Gdiplus::Color colour;
+            picture->GetPixel(INT(x), INT(y), &colour);
+            look.push_back(colour.GetValue());
+        }
+    }
+    return look;
 }
 
 }  // namespace
@@ -125,9 +143,10 @@ TEST(ProfileLinesEndToEnd, PeopleChangeTheirProfileAndTheMainViewFollows) {
             << Texts(view.m_wndBuddyList, person);
         EXPECT_EQ(WideToUtf8(CBuddyMngr::GetInstance().FindBuddy(person)->name), name);
 
-        Gdiplus::Bitmap* before = CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail;
+        const std::vector<Gdiplus::ARGB> before = LookOf(CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail);
         EXPECT_EQ(server.Control("PROFILE " + who + " photo D"), "OK");
-        ASSERT_TRUE(PumpUntil([&] { return CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail != before; }, 10000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return LookOf(CBuddyMngr::GetInstance().FindBuddy(person)->thumbnail) != before; }, 10000));
         EXPECT_NE(CBuddyMngr::GetInstance().FindBuddy(person)->photo, nullptr);
     }
 
