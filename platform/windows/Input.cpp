@@ -2,7 +2,6 @@
 // focus, activation, key state, window timers and the move/size tracking of the caption and borders.
 #include <QApplication>
 #include <QCursor>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -170,12 +169,8 @@ void BringModalForward(HWND top) {
     const HWND popup = ActivationTargetOf(top);
     if (!popup) {
         // A dialog of the toolkit's own that holds the end of the chain is brought forward the same way.
-        QDialog* dialog = top && FindLive(top) ? ToolkitDialogOver(ModalChainEnd(top)) : nullptr;
-        if (!dialog)
-            return;
-        dialog->raise();
-        if (!X11RequestActivation(dialog->winId()))
-            dialog->activateWindow();
+        if (QWidget* dialog = top && FindLive(top) ? ToolkitWindowOver(ModalChainEnd(top)) : nullptr)
+            BringToolkitWindowForward(*dialog);
         return;
     }
     const bool recorded = GetActiveWindow() == popup;

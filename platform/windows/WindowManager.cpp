@@ -13,6 +13,7 @@
 
 #include "platform/windows/Application.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/windows/ModalQtDialog.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/X11Stacking.h"
@@ -492,7 +493,7 @@ void FinishDestroyRecursive(HWND hwnd) {
         // runs it: it must not go with the window's widgets. Like every window owned by this one it closes.
         for (QDialog* dialog : rec->frame->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
             dialog->setParent(nullptr, dialog->windowFlags());
-            dialog->reject();
+            RejectToolkitDialog(*dialog);
         }
         // The widgets may be in the middle of delivering the event that destroyed the window.
         rec->frame->Detach();

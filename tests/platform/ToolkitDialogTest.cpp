@@ -12,6 +12,8 @@
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -292,6 +294,165 @@ TEST(ToolkitDialogXvfbHelper, HoldsOnlyItsOwner) {
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// A box that a dialog shows from inside itself (the not-found warning of an open dialog, the question before a save
+// dialog writes over a file) holds only that dialog, as the dialog holds only its owner: it stays above the dialog and
+// out of the taskbar and pager, the other window takes a click and typed keys meanwhile, a click on the dialog or on
+// its owner brings the box forward, the box's answer reaches the dialog, and the keyboard goes back to the dialog.
+TEST(ToolkitDialogOnDisplay, BoxInsideADialogHoldsOnlyThatDialogAndAnswersIt) {
+    RunUnderEachWindowManager(QStringLiteral("ToolkitBoxXvfbHelper.*"));
+}
+
+// Answers a file dialog: the name typed once the folder is listed, then accepted as Enter in the name field does.
+// `meanwhile` runs inside a box the dialog shows then.
+void NameAndAccept(QFileDialog& dialog, const QString& folder, const QString& name,
+                   const std::function<void()>& meanwhile = {}) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(field);
+    dialog.setDirectory(folder);
+    WaitFor([&] { return !model || model->rowCount(model->index(folder)) >= 1; });
+    field->setText(name);
+    if (meanwhile)
+        QTimer::singleShot(0, meanwhile);
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+}
+
+// While the box is up over the dialog over the owner.
+void CheckHeldBox(QMessageBox* box, QFileDialog* dialog, CountingWnd& owner, CountingWnd& other) {
+    const XWindow window = static_cast<XWindow>(box->winId());
+    const XWindow dialogWindow = static_cast<XWindow>(dialog->winId());
+    ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "the box was not taken in";
+    ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager does not answer";
+    EXPECT_EQ(TransientFor(window), dialogWindow) << "not kept with the dialog";
+    EXPECT_FALSE(Listed(window)) << "listed for the taskbar";
+    EXPECT_TRUE(HasNetState(window, "_NET_WM_STATE_SKIP_PAGER")) << "listed for the pager";
+    EXPECT_FALSE(HasNetState(window, "_NET_WM_STATE_MODAL")) << "marked as holding the whole program";
+    const QPoint boxMiddle = box->frameGeometry().center();
+    EXPECT_TRUE(WaitForDesktop([&] { return TopAt(boxMiddle) == FrameOf(window); }))
+        << "the box is not above the dialog";
+
+    ASSERT_TRUE(ClickNear(other.Middle()));
+    EXPECT_TRUE(WaitFor([&] { return other.presses == 1; })) << "the other window took no click";
+    ASSERT_TRUE(WaitForDesktop([&] { return InputFocus() == XWindowOf(other.m_hWnd); }))
+        << "the other window did not take the keyboard";
+    ASSERT_TRUE(Type("a"));
+    ASSERT_TRUE(WaitFor([&] { return other.chars == 1; })) << "the other window took no typed key";
+
+    // A click on the dialog, away from the box, and one on the owner each bring the box forward with the keyboard.
+    const QRect dialogArea = dialog->frameGeometry();
+    const CPoint onDialog(dialogArea.left() + 30, dialogArea.bottom() - 30);
+    ASSERT_FALSE(box->frameGeometry().contains(QPoint(onDialog.x, onDialog.y))) << Where(box->frameGeometry());
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString named = field ? field->text() : QString();
+    for (const CPoint& point : {onDialog, owner.Middle()}) {
+        ASSERT_TRUE(ClickNear(other.Middle()));
+        ASSERT_TRUE(WaitForDesktop([&] { return InputFocus() == XWindowOf(other.m_hWnd); }));
+        ASSERT_TRUE(ClickNear(point));
+        EXPECT_TRUE(WaitForDesktop([&] { return InputFocus() == window; })) << "the box was not brought forward";
+    }
+    EXPECT_EQ(owner.presses, 0) << "the owner took a click";
+    EXPECT_EQ(owner.keys + owner.chars, 0) << "the owner took a typed key";
+    EXPECT_EQ(field ? field->text() : QString(), named) << "the dialog took input";
+    EXPECT_TRUE(box->isVisible());
+}
+
+TEST(ToolkitBoxXvfbHelper, HoldsOnlyItsDialog) {
+    ASSERT_NO_FATAL_FAILURE(ExpectDesktop());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = folder.filePath(QStringLiteral("kept.txt"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CountingWnd owner, other;
+    ASSERT_TRUE(owner.Create(CRect(4, 10, 100, 130)));
+    ASSERT_TRUE(other.Create(CRect(4, 200, 100, 320)));
+    for (CountingWnd* wnd : {&owner, &other}) {
+        const XWindow window = XWindowOf(wnd->m_hWnd);
+        ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "a window was not mapped";
+    }
+
+    struct Case {
+        const char* what;
+        bool open;
+        const char* typed;  // the name that brings up the box
+        // How a person answers the box: Enter takes its default button (OK, or "No" before writing over a file).
+        bool yes;
+        // What the dialog's caller gets: after a box that leaves the dialog up, the dialog is answered again with
+        // the existing file's name (open) or cancelled (save).
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"a name that does not exist in an open dialog", true, "nosuchfile", false, existing.toStdWString()},
+        {"an existing name in a save dialog, written over", false, "kept.txt", true, existing.toStdWString()},
+        {"an existing name in a save dialog, kept", false, "kept.txt", false, L"cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.presses = owner.keys = owner.chars = other.presses = other.keys = other.chars = 0;
+        bool boxSeen = false;
+        bool focusBack = false;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = nullptr;
+            if (!WaitFor([&] { return (dialog = ShownDialog<QFileDialog>()) != nullptr; }))
+                return;
+            const XWindow dialogWindow = static_cast<XWindow>(dialog->winId());
+            if (!WaitForDesktop([&] { return WmState(dialogWindow) == 1; }))
+                return;
+            dialog->resize(std::max(dialog->minimumSizeHint().width(), 500),
+                           std::max(dialog->minimumSizeHint().height(), 380));
+            dialog->move(110, 0);
+            // Looked at from inside the box's own run, then answered as a person would.
+            const auto whileBoxUp = [&] {
+                QMessageBox* box = nullptr;
+                boxSeen = WaitFor([&] { return (box = ShownDialog<QMessageBox>()) != nullptr; });
+                if (!box)
+                    return;
+                CheckHeldBox(box, dialog, owner, other);
+                const XWindow window = static_cast<XWindow>(box->winId());
+                if (c.yes) {
+                    box->button(QMessageBox::Yes)->click();
+                } else if (!WaitForDesktop([&] { return InputFocus() == window; }) || !Type("Return")) {
+                    box->reject();
+                }
+                focusBack = WaitForDesktop([&] { return InputFocus() == dialogWindow || !dialog->isVisible(); });
+            };
+            NameAndAccept(*dialog, folder.path(), QString::fromLatin1(c.typed), whileBoxUp);
+            if (!dialog->isVisible())
+                return;
+            answered = true;
+            EXPECT_TRUE(dialog->isEnabled()) << "the dialog stayed disabled";
+            if (c.open)
+                NameAndAccept(*dialog, folder.path(), QStringLiteral("kept.txt"));
+            else
+                dialog->reject();
+        });
+        // Nothing waits for a person: a dialog or box still up long after it was answered is cancelled.
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        safety.start(200000);
+        CFileDialog dialog(c.open, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"All Files(*.*)|*.*||",
+                           &owner, 0, FALSE);
+        const std::wstring answer = dialog.DoModal() == IDOK ? dialog.GetPathName().str() : std::wstring(L"cancelled");
+        EXPECT_TRUE(boxSeen) << "the box never came up";
+        EXPECT_TRUE(focusBack) << "the keyboard did not go back to the dialog";
+        EXPECT_EQ(answered, c.open || !c.yes) << "the box's answer did not reach the dialog";
+        EXPECT_EQ(answer, c.expected) << "the caller did not get the answer";
+        EXPECT_TRUE(owner.IsWindowEnabled());
+        EXPECT_EQ(ShownDialog(), nullptr) << "a dialog stayed up";
+        if (HasFailure())
+            return;
     }
 }
 

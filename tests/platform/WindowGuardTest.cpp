@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -108,6 +111,28 @@ TEST(WindowGuard, AWindowDestroyedInANestedLoopIsFreedOnlyAfterTheLoopAndItsCall
                                [hwnd] { ::DestroyWindow(hwnd); });
              CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, wnd, 0, FALSE);
              EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+             EXPECT_EQ(testing_support::ShownDialog(), nullptr) << "the dialog outlived its owner";
+         }},
+        {"warning box of a file dialog over the window",
+         [](SelfFreeingWnd* wnd, PlainWnd&) {
+             const HWND hwnd = wnd->m_hWnd;
+             const auto box = [] { return testing_support::ShownDialog<QMessageBox>(); };
+             // A name that does not exist, confirmed: the dialog's warning comes up over it.
+             LoopScript name([] { return testing_support::ShownDialog<QFileDialog>() != nullptr; },
+                             [] {
+                                 QFileDialog* files = testing_support::ShownDialog<QFileDialog>();
+                                 if (auto* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                                     field->setText(QStringLiteral("no such file here"));
+                                 QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+                             });
+             LoopScript script([box] { return box() != nullptr; },
+                               [hwnd, box] {
+                                   ::DestroyWindow(hwnd);
+                                   EXPECT_EQ(box(), nullptr) << "the box stayed up without its window";
+                               });
+             CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, wnd, 0, FALSE);
+             EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+             EXPECT_EQ(box(), nullptr) << "the box outlived the window";
              EXPECT_EQ(testing_support::ShownDialog(), nullptr) << "the dialog outlived its owner";
          }},
         {"modal loop of another window",
