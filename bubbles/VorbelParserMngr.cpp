@@ -87,6 +87,7 @@ void CVorbelParserMngr::Clear() {
     m_bidi = false;
     m_words.clear();
     m_wordWidths.clear();
+    m_wordRunWithoutWidth = false;
     m_wordsMeasured = false;
     m_pieces.clear();
     m_cutPieces.clear();

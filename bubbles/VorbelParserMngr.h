@@ -232,7 +232,9 @@ private:
         std::uint64_t key;
         std::shared_ptr<const platform::ShapedText> shaped;
     };
-    bool MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces, std::vector<KeptPiece>& kept);
+    // withoutWidth, when given, is set when a run of the pieces with widths takes no width.
+    bool MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces, std::vector<KeptPiece>& kept,
+                       bool* withoutWidth = nullptr);
     static std::uint64_t PieceKey(std::size_t from, std::size_t to, bool before, bool after) {
         return (static_cast<std::uint64_t>(from) << 20) | (static_cast<std::uint64_t>(to) << 2) | (before ? 2u : 0u) |
                (after ? 1u : 0u);
@@ -246,8 +248,8 @@ private:
     };
     PieceText AppendPieceText(std::wstring& text, std::size_t from, std::size_t to, bool before, bool after) const;
     // The widths of runs [from, to) from the extents of their text shaped as one (without context): each run is as
-    // wide as its characters' extents grow.
-    void WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to, std::int16_t* widths) const;
+    // wide as its characters' extents grow. True when a run takes no width.
+    bool WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to, std::int16_t* widths) const;
     // A line [start, end) that starts or ends inside a word: those pieces are shaped as the line shows them, without
     // the letters on the line before or after (shaped now when the block does not keep them yet), and the line's runs
     // placed again.
@@ -266,8 +268,13 @@ private:
     };
     void FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
     // Gives the runs of a cut piece [from, to) of the line ending at lineEnd the cells its own shaping gives them;
-    // what follows on the line moves with it.
-    void RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
+    // what follows on the line moves with it. True when a run of it takes no width.
+    bool RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
+    // Gives each run of a word on the line [start, end) that draws something but whose cell has no width (the alef a
+    // font draws with the lam before it, a letter the cursor steps back over) a part of the cell of its neighbour in
+    // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
+    // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
+    void ShareLigatureCells(std::size_t start, std::size_t end);
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
@@ -364,6 +371,7 @@ private:
     bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
     std::vector<std::uint8_t> m_words;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
+    bool m_wordRunWithoutWidth = false;      // a word's run takes no width (a letter a ligature draws)
     bool m_wordsMeasured = false;
     LOGFONTW m_wordFont{};  // the DC font they were measured with
     int m_wordFontHeight = 0;

@@ -244,10 +244,14 @@ void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
     for (const LaidLine& line : laid) {
         pieces.clear();
         AddCutPieces(line.start, line.end, pieces);
+        // Most texts hold no run of a word without a width: their lines are not looked at again.
+        bool withoutWidth = m_wordRunWithoutWidth;
         for (const PieceToMeasure& piece : pieces) {
-            RefitPiece(dc, piece.from, piece.to, piece.before, line.end);
+            withoutWidth = RefitPiece(dc, piece.from, piece.to, piece.before, line.end) || withoutWidth;
             used.push_back(PieceKey(piece.from, piece.to, piece.before, piece.after));
         }
+        if (withoutWidth)
+            ShareLigatureCells(line.start, line.end);
         OrderLine(lines, line.start, line.end, line.top, line.height);
     }
     std::sort(used.begin(), used.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bubbles/VorbelParserMngrInternal.h"
+#include "platform/base/TextBoundaries.h"
 #include "platform/base/TextDirection.h"
 
 using namespace bubble_engine;
@@ -54,16 +55,20 @@ void CVorbelParserMngr::MarkWords() {
     }
 }
 
-void CVorbelParserMngr::WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to,
+bool CVorbelParserMngr::WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to,
                                           std::int16_t* widths) const {
     std::size_t at = 0;
     int previous = 0;
+    bool withoutWidth = false;
     for (std::size_t k = from; k < to; ++k) {
         at += TextOf(m_runs[k]).size();
         const int extent = at > 0 && at <= extents.size() ? extents[at - 1] : previous;
-        widths[k - from] = static_cast<std::int16_t>(std::clamp(extent - previous, 0, 0x7FFF));
+        const int width = std::clamp(extent - previous, 0, 0x7FFF);
+        widths[k - from] = static_cast<std::int16_t>(width);
+        withoutWidth |= width == 0;
         previous = extent;
     }
+    return withoutWidth;
 }
 
 CVorbelParserMngr::PieceText CVorbelParserMngr::AppendPieceText(std::wstring& text, std::size_t from, std::size_t to,
@@ -109,11 +114,13 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
         std::vector<std::int16_t>().swap(widths);
     std::vector<KeptPiece> kept;
     kept.reserve(pieces.size());
-    const bool measured = MeasurePieces(dc, pieces, kept);
+    bool withoutWidth = false;
+    const bool measured = MeasurePieces(dc, pieces, kept, &withoutWidth);
     LetGoIfLarge(pieces);
     if (!measured)
         return false;
     m_wordWidths.swap(widths);
+    m_wordRunWithoutWidth = withoutWidth;
     m_pieces.swap(kept);
     m_cutPieces.clear();
     m_wordFont = lf;
@@ -122,8 +129,8 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     return true;
 }
 
-bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces,
-                                      std::vector<KeptPiece>& kept) {
+bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces, std::vector<KeptPiece>& kept,
+                                      bool* withoutWidth) {
     // What no block has shaped yet in a font goes to the platform in one request: it shapes many pieces at once.
     // Each piece's key: its direction and how long its context is on either side (the same text can be a piece with
     // context or without), then its text with its context.
@@ -208,8 +215,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
                 complete = false;
                 continue;
             }
-            if (piece.widths)
-                WidthsFromExtents(one->Extents(), piece.from, piece.to, piece.widths);
+            if (piece.widths && WidthsFromExtents(one->Extents(), piece.from, piece.to, piece.widths) && withoutWidth)
+                *withoutWidth = true;
             kept.push_back(KeptPiece{PieceKey(piece.from, piece.to, piece.before, piece.after), std::move(one)});
         }
         first = last;
@@ -346,7 +353,7 @@ void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>
     LetGoIfLarge(made);
 }
 
-void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
+bool CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd) {
     const bool after = to < lineEnd && m_words[to] == kPieceStart;
     const std::uint64_t key = PieceKey(from, to, before, after);
     const platform::ShapedText* shaped = KeptShaping(key);
@@ -355,10 +362,10 @@ void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
         shaped = KeptShaping(key);
     }
     if (!shaped)
-        return;
+        return false;
     static thread_local std::vector<std::int16_t> widths;
     widths.resize(to - from);
-    WidthsFromExtents(shaped->Extents(), from, to, widths.data());
+    const bool withoutWidth = WidthsFromExtents(shaped->Extents(), from, to, widths.data());
     const tagBubbleStyle& style = StyleOf(m_runs[from]);
     const int extra = style.italic ? 5 : 0;
     // Runs stand left to right in the text's order until the line is ordered; what follows the piece moves with it.
@@ -372,4 +379,60 @@ void CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
     }
     for (std::size_t k = to; k < lineEnd; ++k)
         m_runs[k].rect.OffsetRect(x - oldEnd, 0);
+    return withoutWidth;
+}
+
+void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
+    const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
+    const auto showsInk = [&](std::size_t k) {
+        return !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[k]).front()));
+    };
+    for (std::size_t k = start; k < end; ++k) {
+        if (!InAWord(k) || advance(k) > 0 || !showsInk(k))
+            continue;
+        // The piece of the word the run is drawn in, on this line: its runs stand left to right in the text's order.
+        std::size_t from = k, to = k + 1;
+        while (from > start && m_words[from] == kInPiece)
+            --from;
+        while (to < end && m_words[to] == kInPiece)
+            ++to;
+        // The run whose glyph draws it: the nearest one with a width before it (a lam draws the alef after it), or
+        // after it when none before it has one. Its cell goes to it and to the runs of no width up to the next width.
+        std::size_t first = k;
+        while (first > from && advance(first - 1) == 0)
+            --first;
+        std::size_t owner = k + 1;
+        if (first > from) {
+            owner = first = first - 1;
+        } else {
+            while (owner < to && advance(owner) == 0)
+                ++owner;
+            if (owner == to) {
+                k = to - 1;
+                continue;
+            }
+        }
+        std::size_t last = owner + 1;
+        while (last < to && advance(last) == 0)
+            ++last;
+        const int shared = advance(owner);
+        int sharers = 0;
+        for (std::size_t i = first; i < last; ++i)
+            sharers += i == owner || showsInk(i);
+        // Characters that show nothing (a joiner) keep no width, between the shares of those around them.
+        int x = m_runs[first].rect.left, nth = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            int share = 0;
+            if (i == owner || showsInk(i)) {
+                share = shared * (nth + 1) / sharers - shared * nth / sharers;
+                ++nth;
+            }
+            CRect& rect = m_runs[i].rect;
+            const int slant = rect.Width() - advance(i);
+            rect.left = x;
+            rect.right = x + share + slant;
+            x += share;
+        }
+        k = last - 1;
+    }
 }

@@ -40,6 +40,10 @@ bool ExtendsClusterBefore(char32_t c);
 // sign): at the end of a text it clings to whatever is put after the text.
 bool ExtendsClusterAfter(char32_t c);
 
+// Whether the character shows nothing of its own wherever it stands: white space, a control or a format character (a
+// joiner, a directional mark). Any other character a line holds draws something a person can point at.
+bool ShowsNothing(char32_t c);
+
 // Whether a line must end after the character: a line feed, a carriage return (with the line feed right after it, if
 // any), a vertical tab, a form feed, a next-line control, a line or a paragraph separator. The layout of strings and
 // the drawing of one line take them from here, so a text shows the same row whichever of them ends its lines.

@@ -1,0 +1,298 @@
+// What a drag over a bubble line shows selected is what Copy gives, in the Arabic fonts a person may pick, where one
+// glyph draws several letters (a lam-alef, and the Latin "ffi" and "fl" of the fonts that have them): a drag from the
+// first letter to the last copies the line, a drag that ends inside a ligature copies the letters whose parts show
+// selected, and every letter drawn has a part of the line to point at.
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/bubbles/BubbleTestSupport.h"
+#include "tests/support/TestFonts.h"
+#include "tests/support/WindowTesting.h"
+
+using namespace bubble_testing;
+
+namespace {
+
+const CPoint kNoPoint(10000000, 10000000);
+// The block stands away from the canvas's edges, so that a drag can end past either end of its line.
+constexpr int kLeft = 24, kTop = 8, kWidth = 400, kCanvasWidth = kLeft * 2 + kWidth, kCanvasHeight = 100;
+
+struct Line {
+    const char* name;
+    std::wstring text;
+    bool rightToLeft;      // it reads from the right
+    std::size_t from, to;  // the grapheme clusters one glyph draws (or would in a font with the ligature)
+};
+
+const Line kLines[] = {
+    {"a line ending in lam-alef", L"\u0645\u0631\u062D\u0628\u0627 \u0623\u0647\u0644\u0627", true, 8, 10},
+    {"lam-alef inside words", L"\u0628\u0644\u0627\u062F \u0627\u0644\u0633\u0644\u0627\u0645", true, 1, 3},
+    {"lam-alef with vowel marks", L"\u0643\u064E\u0644\u064E\u0627\u0645\u064C \u0637\u064A\u0628", true, 1, 3},
+    {"Latin ligatures under a right-to-left override", L"\u200F\u202Eoffice flow\u202C", true, 3, 6},
+    {"Latin ligatures", L"office flow", false, 1, 4},
+};
+
+// The faces: those the desktop has installed (left out when missing), and those of the test data.
+struct Face {
+    const char* family;
+    const char* folder;  // under the test data; null for an installed face
+};
+
+const Face kFaces[] = {
+    {"Noto Naskh Arabic", nullptr},
+    {"Noto Nastaliq Urdu", nullptr},
+    {"Noto Sans Arabic", nullptr},
+    {"Noto Kufi Arabic", nullptr},
+    {"DejaVu Sans", nullptr},
+    {"Harmattan", "fonts/truetype/harmattan"},
+    {"Amiri", "fonts/opentype/fonts-hosny-amiri"},
+    {"Scheherazade", "fonts/truetype/scheherazade"},
+    {"Lateef", "fonts/opentype/lateef"},
+    {"KacstOne", "fonts/truetype/kacst-one"},
+};
+
+// A sample of the sizes a chat may use, from the smallest to the largest.
+const int kSizes[] = {9, 15, 20, 24};
+
+// The text as it shows: without the format characters (directional marks and overrides), which draw nothing.
+std::wstring Shown(std::wstring_view text) {
+    std::wstring shown;
+    for (const wchar_t c : text) {
+        if (QChar::category(char32_t(c)) != QChar::Other_Format)
+            shown += c;
+    }
+    return shown;
+}
+
+// The text's first count grapheme clusters, for each count from none to all.
+std::vector<std::wstring> ClusterPrefixes(const std::wstring& text) {
+    const QString q = QString::fromStdWString(text);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, q);
+    std::vector<std::wstring> prefixes{std::wstring()};
+    for (qsizetype at = clusters.toNextBoundary(); at > 0; at = clusters.toNextBoundary())
+        prefixes.push_back(q.left(at).toStdWString());
+    return prefixes;
+}
+
+// Columns [first, end) and how many of them hold what was looked for: a span without gaps when count is their number.
+struct Columns {
+    int first = 0, end = 0, count = 0;
+    bool Whole() const { return count == end - first; }
+    bool operator==(const Columns&) const = default;
+};
+
+Columns ColumnsWhere(int width, const std::function<bool(int)>& holds) {
+    Columns found{width, 0, 0};
+    for (int x = 0; x < width; ++x) {
+        if (!holds(x))
+            continue;
+        found.first = std::min(found.first, x);
+        found.end = x + 1;
+        ++found.count;
+    }
+    return found;
+}
+
+// The columns where a selection changed the drawing of the rows [top, bottom): where it shows.
+Columns Highlighted(const QImage& plain, const QImage& selected, int top, int bottom) {
+    std::vector<std::uint8_t> columns(std::size_t(plain.width()), 0);
+    std::uint8_t* changed = columns.data();
+    for (int y = top; y < bottom; ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(selected.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x)
+            changed[x] |= a[x] != b[x];
+    }
+    return ColumnsWhere(plain.width(), [&](int x) { return changed[x] != 0; });
+}
+
+std::string Utf8(std::wstring_view text) {
+    return QString::fromStdWString(std::wstring(text)).toStdString();
+}
+
+// A line laid out in one face, size and weight.
+struct Laid {
+    const Line& line;
+    MemoryDc& dc;
+    CBubbleTextBlock& block;
+    int y;  // the middle of the line's row
+
+    // The block rendered with a drag from a to b on a white canvas: the canvas (until the next drawing), and what
+    // Copy gives.
+    const QImage& Render(CPoint a, CPoint b, std::wstring* copied = nullptr) {
+        dc->FillSolidRect(CRect(0, 0, kCanvasWidth, kCanvasHeight), RGB(255, 255, 255));
+        CRect rect(kLeft, kTop, kLeft + kWidth, kTop);
+        int selection = 0;
+        block.Render(dc.Get(), &rect, &selection, 0, 0, a, b);
+        if (copied)
+            *copied = block.GetSelectedText();
+        return dc.Drawn();
+    }
+
+    // The columns the selection of the last drag shows in, against the drawing without one.
+    Columns Highlighted(const QImage& plain) const {
+        const CRect& cell = block.Runs().front().rect;
+        return ::Highlighted(plain, dc.Drawn(), cell.top, cell.bottom);
+    }
+};
+
+class LigatureSelection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const Face& face : kFaces) {
+            if (face.folder)
+                testing_support::LoadTestFonts(QString::fromLatin1(face.folder));
+        }
+    }
+
+    // Calls check with every line laid out in every face, at each size of the sample, regular and bold; a failure's
+    // message names the first line that check found wrong (it returns what is wrong, or nothing) in each face, whose
+    // last drawing is kept under the test's name and the face's.
+    void ForEveryLine(const std::function<std::string(Laid&)>& check) {
+        const QString test = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
+        int lines = 0, wrong = 0;
+        std::string examples;
+        for (const Face& face : kFaces) {
+            bool faceWrong = false;
+            const QString family = QString::fromLatin1(face.family);
+            if (!QFontDatabase::hasFamily(family)) {
+                ASSERT_EQ(face.folder, nullptr) << face.family << " is missing: run scripts/test-data";
+                continue;
+            }
+            for (const int pixels : kSizes) {
+                MemoryDc dc(family.toStdWString().c_str(), pixels, kCanvasWidth, kCanvasHeight);
+                for (const bool bold : {false, true}) {
+                    for (const Line& line : kLines) {
+                        auto block = LayOut(dc, bold ? L"<b>" + line.text + L"</b>" : line.text, kWidth);
+                        block->m_selectable = 1;
+                        const std::string where = std::string(face.family) + " " + std::to_string(pixels) + " px" +
+                                                  (bold ? " bold" : "") + ", " + line.name;
+                        ASSERT_EQ(block->Runs().size(), ClusterPrefixes(line.text).size() - 1) << where;
+                        ASSERT_EQ(block->Runs().back().line, 1) << where;
+                        const CRect& cell = block->Runs().front().rect;
+                        Laid laid{line, dc, *block, kTop + (cell.top + cell.bottom) / 2 - cell.top};
+                        ++lines;
+                        const std::string fault = check(laid);
+                        if (fault.empty())
+                            continue;
+                        ++wrong;
+                        if (std::exchange(faceWrong, true))
+                            continue;
+                        examples += "\n  " + where + ": " + fault;
+                        testing_support::SaveGrab(dc.Image(),
+                                                  test + QLatin1Char('-') + QString(family).replace(' ', '-'));
+                    }
+                }
+            }
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_EQ(wrong, 0) << wrong << " of " << lines << " lines, among them:" << examples;
+    }
+};
+
+}  // namespace
+
+// A drag from the line's first column to its last, either way, or on past the line's end, copies the whole line and
+// shows the whole line selected.
+TEST_F(LigatureSelection, ADragFromTheFirstLetterToTheLastCopiesTheLine) {
+    ForEveryLine([](Laid& laid) -> std::string {
+        const QImage plain = laid.Render(kNoPoint, kNoPoint).copy();
+        const CRect& bounds = laid.block.Bounds();
+        const int first = laid.line.rightToLeft ? bounds.right - 1 : bounds.left;
+        const int last = laid.line.rightToLeft ? bounds.left : bounds.right - 1;
+        const int beyond = last + (laid.line.rightToLeft ? -8 : 8);
+        const Columns whole{bounds.left, bounds.right, bounds.Width()};
+        for (const auto& [from, to] : {std::pair{first, last}, {last, first}, {first, beyond}, {beyond, first}}) {
+            std::wstring copied;
+            laid.Render(CPoint(from, laid.y), CPoint(to, laid.y), &copied);
+            const std::string drag = "a drag from x " + std::to_string(from) + " to " + std::to_string(to);
+            if (Shown(copied) != Shown(laid.line.text))
+                return drag + " copies \"" + Utf8(copied) + "\"";
+            if (laid.Highlighted(plain) != whole)
+                return drag + " does not show the whole line selected";
+        }
+        return {};
+    });
+}
+
+// A drag from the line's first column that ends on any column of a ligature copies whole letters, and what shows
+// selected of the ligature is the part of the letters copied: all of it when it copies them all, a part that grows with
+// each letter copied when it copies some. Each of its letters is copied by a drag ending somewhere on it.
+TEST_F(LigatureSelection, ADragEndingInsideALigatureCopiesTheLettersItShowsSelected) {
+    ForEveryLine([](Laid& laid) -> std::string {
+        const Line& line = laid.line;
+        const QImage plain = laid.Render(kNoPoint, kNoPoint).copy();
+        const CRect& bounds = laid.block.Bounds();
+        const CPoint start(line.rightToLeft ? bounds.right - 1 : bounds.left, laid.y);
+        // Where the ligature stands: its letters' cells together, as the line was measured.
+        int left = INT_MAX, right = INT_MIN;
+        for (std::size_t k = line.from; k < line.to; ++k) {
+            left = std::min<int>(left, laid.block.Runs()[k].rect.left);
+            right = std::max<int>(right, laid.block.Runs()[k].rect.right);
+        }
+        std::vector<std::wstring> prefixes = ClusterPrefixes(line.text);
+        for (std::wstring& prefix : prefixes)
+            prefix = Shown(prefix);
+        std::map<std::size_t, int> parts;  // letters copied -> columns of the ligature that show selected
+        for (int x = left; x < right; ++x) {
+            std::wstring copied;
+            laid.Render(start, CPoint(x, laid.y), &copied);
+            const std::string drag = "a drag ending at x " + std::to_string(x);
+            const auto found = std::find(prefixes.rbegin(), prefixes.rend(), Shown(copied));
+            const std::size_t count = std::size_t(prefixes.rend() - found) - 1;
+            if (found == prefixes.rend() || count <= line.from || count > line.to)
+                return drag + " copies \"" + Utf8(copied) + "\"";
+            const Columns lit = laid.Highlighted(plain);
+            if (!lit.Whole() || x < lit.first || x >= lit.end)
+                return drag + " does not show a span up to where it ends selected";
+            const int part = std::max(0, std::min(lit.end, right) - std::max(lit.first, left));
+            if (const auto seen = parts.find(count); seen != parts.end() && seen->second != part)
+                return drag + " shows " + std::to_string(part) + " columns selected for the letters another showed " +
+                       std::to_string(seen->second) + " for";
+            parts[count] = part;
+        }
+        int before = 0;
+        for (std::size_t count = line.from + 1; count <= line.to; ++count) {
+            const auto seen = parts.find(count);
+            const std::string letters = "\"" + Utf8(prefixes[count]) + "\"";
+            if (seen == parts.end())
+                return "no drag ending on the ligature copies " + letters;
+            if (seen->second <= before)
+                return letters + " shows no more selected than the letters before it";
+            if (count < line.to && seen->second >= right - left)
+                return letters + " shows the whole ligature selected";
+            if (count == line.to && seen->second != right - left)
+                return letters + " shows a part of the ligature selected";
+            before = seen->second;
+        }
+        return {};
+    });
+}
+
+// Every character that shows something stands in a cell of some width, which a click or a drag can reach.
+TEST_F(LigatureSelection, EveryDrawnLetterHasACellOfSomeWidth) {
+    ForEveryLine([](Laid& laid) -> std::string {
+        std::string fault;
+        for (const tagBubbleRun& run : laid.block.Runs()) {
+            const std::wstring_view text = laid.block.TextOf(run);
+            const QChar::Category category = QChar::category(char32_t(text.front()));
+            const bool showsNothing = category == QChar::Other_Format || category == QChar::Separator_Space;
+            const int advance = run.rect.Width() - (laid.block.StyleOf(run).italic ? 5 : 0);
+            if (!showsNothing && advance <= 0)
+                fault += "\"" + Utf8(text) + "\" has [" + std::to_string(run.rect.left) + ", " +
+                         std::to_string(run.rect.right) + ") ";
+        }
+        return fault;
+    });
+}
