@@ -192,15 +192,40 @@ std::string Where(const QRect& r) {
     return out.str();
 }
 
+// The window is taken in by the window manager, kept with the window it belongs to and out of the taskbar and pager.
+void ExpectOwnedWindow(XWindow window, XWindow owner, const char* what) {
+    ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << what << " was not taken in";
+    ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager does not answer";
+    EXPECT_EQ(TransientFor(window), owner) << "not kept with the window it belongs to";
+    EXPECT_FALSE(Listed(window)) << "listed for the taskbar";
+    EXPECT_TRUE(HasNetState(window, "_NET_WM_STATE_SKIP_PAGER")) << "listed for the pager";
+}
+
+// The other window, with nothing counted yet, takes a click and then a typed key.
+void ExpectTakesInput(CountingWnd& other) {
+    ASSERT_TRUE(ClickNear(other.Middle()));
+    EXPECT_TRUE(WaitFor([&] { return other.presses == 1; })) << "the other window took no click";
+    ASSERT_TRUE(WaitForDesktop([&] { return InputFocus() == XWindowOf(other.m_hWnd); }))
+        << "the other window did not take the keyboard";
+    ASSERT_TRUE(Type("a"));
+    ASSERT_TRUE(WaitFor([&] { return other.chars == 1; })) << "the other window took no typed key";
+}
+
+// The window a dialog is opened over and another window of the program, in the left column of the screen.
+void ShowOwnerAndOther(CountingWnd& owner, CountingWnd& other) {
+    ASSERT_TRUE(owner.Create(CRect(4, 10, 100, 130)));
+    ASSERT_TRUE(other.Create(CRect(4, 200, 100, 320)));
+    for (CountingWnd* wnd : {&owner, &other}) {
+        const XWindow window = XWindowOf(wnd->m_hWnd);
+        ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "a window was not mapped";
+    }
+}
+
 // While the dialog is up over the owner: it is the owner's and out of the taskbar; the other window takes a click and
 // a typed key, the owner takes neither (a key typed after a click on it is heard before the other window's next one).
 void CheckOwnedDialog(QDialog* dialog, CountingWnd& owner, CountingWnd& other) {
     const XWindow window = static_cast<XWindow>(dialog->winId());
-    ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "the dialog was not taken in";
-    ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager does not answer";
-    EXPECT_EQ(TransientFor(window), XWindowOf(owner.m_hWnd)) << "not kept with its owner";
-    EXPECT_FALSE(Listed(window)) << "listed for the taskbar";
-    EXPECT_TRUE(HasNetState(window, "_NET_WM_STATE_SKIP_PAGER")) << "listed for the pager";
+    ASSERT_NO_FATAL_FAILURE(ExpectOwnedWindow(window, XWindowOf(owner.m_hWnd), "the dialog"));
     EXPECT_TRUE(Listed(XWindowOf(owner.m_hWnd))) << "the owner left the taskbar";
 
     // Out of the way of the two windows, which stand in the left column of the screen (the colour dialog takes 522
@@ -212,13 +237,7 @@ void CheckOwnedDialog(QDialog* dialog, CountingWnd& owner, CountingWnd& other) {
         ASSERT_TRUE(WaitForDesktop([&] { return TopAt(QPoint(wnd->Middle().x, wnd->Middle().y)) == FrameOf(window); }))
             << "the dialog covers the windows: it stands at " << Where(dialog->frameGeometry());
     }
-
-    ASSERT_TRUE(ClickNear(other.Middle()));
-    EXPECT_TRUE(WaitFor([&] { return other.presses == 1; })) << "the other window took no click";
-    ASSERT_TRUE(WaitForDesktop([&] { return InputFocus() == XWindowOf(other.m_hWnd); }))
-        << "the other window did not take the keyboard";
-    ASSERT_TRUE(Type("a"));
-    ASSERT_TRUE(WaitFor([&] { return other.chars == 1; })) << "the other window took no typed key";
+    ASSERT_NO_FATAL_FAILURE(ExpectTakesInput(other));
 
     // A click on the owner brings the dialog forward, with the keyboard; a key that types nothing goes there then (so
     // that the dialog offers no completion for it).
@@ -249,12 +268,7 @@ TEST(ToolkitDialogXvfbHelper, HoldsOnlyItsOwner) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("받은 파일")));
 
     CountingWnd owner, other;
-    ASSERT_TRUE(owner.Create(CRect(4, 10, 100, 130)));
-    ASSERT_TRUE(other.Create(CRect(4, 200, 100, 320)));
-    for (CountingWnd* wnd : {&owner, &other}) {
-        const XWindow window = XWindowOf(wnd->m_hWnd);
-        ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "a window was not mapped";
-    }
+    ASSERT_NO_FATAL_FAILURE(ShowOwnerAndOther(owner, other));
 
     for (const Kind& kind : Kinds(folder.path())) {
         for (const bool owned : {true, false}) {
@@ -323,23 +337,12 @@ void NameAndAccept(QFileDialog& dialog, const QString& folder, const QString& na
 // While the box is up over the dialog over the owner.
 void CheckHeldBox(QMessageBox* box, QFileDialog* dialog, CountingWnd& owner, CountingWnd& other) {
     const XWindow window = static_cast<XWindow>(box->winId());
-    const XWindow dialogWindow = static_cast<XWindow>(dialog->winId());
-    ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "the box was not taken in";
-    ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager does not answer";
-    EXPECT_EQ(TransientFor(window), dialogWindow) << "not kept with the dialog";
-    EXPECT_FALSE(Listed(window)) << "listed for the taskbar";
-    EXPECT_TRUE(HasNetState(window, "_NET_WM_STATE_SKIP_PAGER")) << "listed for the pager";
+    ASSERT_NO_FATAL_FAILURE(ExpectOwnedWindow(window, static_cast<XWindow>(dialog->winId()), "the box"));
     EXPECT_FALSE(HasNetState(window, "_NET_WM_STATE_MODAL")) << "marked as holding the whole program";
     const QPoint boxMiddle = box->frameGeometry().center();
     EXPECT_TRUE(WaitForDesktop([&] { return TopAt(boxMiddle) == FrameOf(window); }))
         << "the box is not above the dialog";
-
-    ASSERT_TRUE(ClickNear(other.Middle()));
-    EXPECT_TRUE(WaitFor([&] { return other.presses == 1; })) << "the other window took no click";
-    ASSERT_TRUE(WaitForDesktop([&] { return InputFocus() == XWindowOf(other.m_hWnd); }))
-        << "the other window did not take the keyboard";
-    ASSERT_TRUE(Type("a"));
-    ASSERT_TRUE(WaitFor([&] { return other.chars == 1; })) << "the other window took no typed key";
+    ASSERT_NO_FATAL_FAILURE(ExpectTakesInput(other));
 
     // A click on the dialog, away from the box, and one on the owner each bring the box forward with the keyboard.
     const QRect dialogArea = dialog->frameGeometry();
@@ -369,12 +372,7 @@ TEST(ToolkitBoxXvfbHelper, HoldsOnlyItsDialog) {
     file.close();
 
     CountingWnd owner, other;
-    ASSERT_TRUE(owner.Create(CRect(4, 10, 100, 130)));
-    ASSERT_TRUE(other.Create(CRect(4, 200, 100, 320)));
-    for (CountingWnd* wnd : {&owner, &other}) {
-        const XWindow window = XWindowOf(wnd->m_hWnd);
-        ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "a window was not mapped";
-    }
+    ASSERT_NO_FATAL_FAILURE(ShowOwnerAndOther(owner, other));
 
     struct Case {
         const char* what;
