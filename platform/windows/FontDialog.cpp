@@ -27,8 +27,7 @@ constexpr LONG kTwipsPerPoint = 20;
 // The font the program draws a face with in the weight and slant of the effects, substitutions included.
 QFont DrawnFont(const QString& face, bool bold, bool italic) {
     LOGFONTW logFont{};
-    const std::wstring name = face.left(LF_FACESIZE - 1).toStdWString();
-    std::wmemcpy(logFont.lfFaceName, name.c_str(), name.size());
+    std::wcsncpy(logFont.lfFaceName, face.toStdWString().c_str(), LF_FACESIZE - 1);
     logFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     logFont.lfItalic = italic ? TRUE : FALSE;
     return platform::detail::FontFromLogFont(logFont);

@@ -23,9 +23,19 @@ namespace {
 // as the dialog holds only its owner: that window is disabled meanwhile and a click on it brings the box forward; the
 // box stays above it and has no taskbar or pager entry. The hold lives with the box and ends when the box is hidden
 // or destroyed.
+class HeldBox;
+
+// The holds of the boxes up now, on the GUI thread: seldom more than one. Kept to the process's end, so a box that
+// goes late in the program's exit still finds it.
+std::vector<HeldBox*>& Holds() {
+    static auto* holds = new std::vector<HeldBox*>;
+    return *holds;
+}
+
 class HeldBox : public QObject {
 public:
     HeldBox(QDialog& box, QWidget& over) : QObject(&box), m_box(&box), m_over(&over) {
+        Holds().push_back(this);
         // Before the box is mapped: the toolkit reads the modality as the window is mapped.
         box.setWindowModality(Qt::NonModal);
         MarkOwnedToolkitWindow(box);
@@ -44,7 +54,10 @@ public:
         if (QWindow* native = over.windowHandle())
             native->installEventFilter(this);
     }
-    ~HeldBox() override { Release(false); }
+    ~HeldBox() override {
+        Release(false);
+        std::erase(Holds(), this);
+    }
 
     // The box, while it holds the window it is shown over.
     QDialog* Holding(const QWidget* over) const {
@@ -92,10 +105,8 @@ private:
 
 // The box held over the window now, or null.
 QDialog* BoxHeldOver(const QWidget& window) {
-    // The hold has no meta-object of its own, so it is told from other objects by its type.
-    for (QObject* child : window.findChildren<QObject*>()) {
-        auto* held = dynamic_cast<HeldBox*>(child);
-        if (QDialog* box = held ? held->Holding(&window) : nullptr)
+    for (const HeldBox* held : Holds()) {
+        if (QDialog* box = held->Holding(&window))
             return box;
     }
     return nullptr;
