@@ -66,7 +66,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::Hide) {
+        // A box minimised with its dialog from the desktop comes back with it: only the program's own hiding ends it.
+        if (watched == m_box && event->type() == QEvent::Hide && !event->spontaneous()) {
             Release(QApplication::activeWindow() == m_box);
         } else if (watched != m_box && !m_released && event->type() == QEvent::MouseButtonPress) {
             if (m_box)

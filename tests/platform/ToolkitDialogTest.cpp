@@ -454,4 +454,50 @@ TEST(ToolkitBoxXvfbHelper, HoldsOnlyItsDialog) {
     }
 }
 
+// A box minimised from the desktop (with its dialog, as a window manager does with a dialog's boxes) and brought back
+// still holds the dialog: only the box's end lets the dialog go.
+TEST(ToolkitDialog, ABoxMinimisedAndBroughtBackStillHoldsItsDialog) {
+    CountingWnd owner;
+    ASSERT_TRUE(owner.Create(CRect(4, 10, 100, 130)));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    bool held = false;
+    bool released = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = ShownDialog<QFileDialog>()) != nullptr; }))
+            return;
+        NameAndAccept(*dialog, folder.path(), QStringLiteral("nosuchfile"), [&] {
+            QMessageBox* box = nullptr;
+            if (!WaitFor([&] { return (box = ShownDialog<QMessageBox>()) != nullptr; }))
+                return;
+            box->showMinimized();
+            Pump(20);
+            box->showNormal();
+            Pump(20);
+            held = !dialog->isEnabled();
+            box->accept();
+        });
+        released = dialog->isEnabled();
+        dialog->reject();
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    safety.start(2 * kLeastWaitMs);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, L"All Files(*.*)|*.*||", &owner, 0, FALSE);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(held) << "the box let go of the dialog once minimised";
+    EXPECT_TRUE(released) << "the dialog stayed disabled after the box";
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
 }  // namespace
