@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -193,8 +194,13 @@ std::string Where(const QRect& r) {
 }
 
 // The window is taken in by the window manager, kept with the window it belongs to and out of the taskbar and pager.
-void ExpectOwnedWindow(XWindow window, XWindow owner, const char* what) {
+void ExpectOwnedWindow(QWidget& shown, XWindow owner, const char* what) {
+    const XWindow window = static_cast<XWindow>(shown.winId());
     ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << what << " was not taken in";
+    // The toolkit asks for the activation of a window it shows once it hears of the mapping, which a busy machine
+    // may hear after the window manager has mapped it: asked before the test's clicks, so that none comes after them.
+    ASSERT_TRUE(WaitFor([&] { return shown.windowHandle() && shown.windowHandle()->isExposed(); }))
+        << what << " was never shown on the screen";
     ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager does not answer";
     EXPECT_EQ(TransientFor(window), owner) << "not kept with the window it belongs to";
     EXPECT_FALSE(Listed(window)) << "listed for the taskbar";
@@ -225,7 +231,7 @@ void ShowOwnerAndOther(CountingWnd& owner, CountingWnd& other) {
 // a typed key, the owner takes neither (a key typed after a click on it is heard before the other window's next one).
 void CheckOwnedDialog(QDialog* dialog, CountingWnd& owner, CountingWnd& other) {
     const XWindow window = static_cast<XWindow>(dialog->winId());
-    ASSERT_NO_FATAL_FAILURE(ExpectOwnedWindow(window, XWindowOf(owner.m_hWnd), "the dialog"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOwnedWindow(*dialog, XWindowOf(owner.m_hWnd), "the dialog"));
     EXPECT_TRUE(Listed(XWindowOf(owner.m_hWnd))) << "the owner left the taskbar";
 
     // Out of the way of the two windows, which stand in the left column of the screen (the colour dialog takes 522
@@ -337,7 +343,7 @@ void NameAndAccept(QFileDialog& dialog, const QString& folder, const QString& na
 // While the box is up over the dialog over the owner.
 void CheckHeldBox(QMessageBox* box, QFileDialog* dialog, CountingWnd& owner, CountingWnd& other) {
     const XWindow window = static_cast<XWindow>(box->winId());
-    ASSERT_NO_FATAL_FAILURE(ExpectOwnedWindow(window, static_cast<XWindow>(dialog->winId()), "the box"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOwnedWindow(*box, static_cast<XWindow>(dialog->winId()), "the box"));
     EXPECT_FALSE(HasNetState(window, "_NET_WM_STATE_MODAL")) << "marked as holding the whole program";
     const QPoint boxMiddle = box->frameGeometry().center();
     EXPECT_TRUE(WaitForDesktop([&] { return TopAt(boxMiddle) == FrameOf(window); }))
