@@ -202,14 +202,14 @@ private:
     void Parse();
     void LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b);
     // Resolves the runs' embedding levels once per parse, when the text holds anything that does not simply run
-    // left to right or that joins its neighbours.
+    // left to right, that joins its neighbours or that builds syllables across grapheme clusters.
     void ResolveBidiLevels();
-    // Whether a run's text runs right to left or joins its neighbours.
-    bool MovesOrJoins(const tagBubbleRun& run) const;
+    // Whether a run's text runs right to left, joins its neighbours or builds syllables with them.
+    bool ShapedInWords(const tagBubbleRun& run) const;
     // A picture, button, bar, label, rule or emoticon: one object character to the bidirectional algorithm.
     bool ShownAsObject(const tagBubbleRun& run) const;
     // Whether the run is text shaped a word at a time: a letter (or mark, or neutral) that stands at a right-to-left
-    // level or joins its neighbours, in a run of the block's own alignment. A right-to-left letter that takes one form
+    // level, joins its neighbours or builds syllables with them, in a run of the block's own alignment. A right-to-left letter that takes one form
     // wherever it stands is measured and drawn on its own, as a left-to-right letter is.
     bool InWord(const tagBubbleRun& run) const;
     // A right-to-left letter measured on its own (kApart) that may be drawn together with its neighbours of the same
@@ -275,6 +275,9 @@ private:
     // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
     // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
     void ShareLigatureCells(std::size_t start, std::size_t end);
+    // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable
+    // it cuts, when that leaves the line a run.
+    std::size_t SyllableEnd(std::size_t start, std::size_t end) const;
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.
@@ -362,9 +365,11 @@ private:
     LOGFONTW m_baseFont{};
     bool m_haveBaseFont = false;
     int m_parsed = 0;
-    // The text holds right-to-left or joining characters: lines are ordered and words shaped.
+    // The text holds right-to-left or joining characters, or letters that build syllables: lines are ordered and
+    // words shaped.
     bool m_bidi = false;
-    // Where the text is right to left or joins, runs of one look and one level between white space form words, each
+    // Where the text is right to left, joins or builds syllables, runs of one look and one level between white space
+    // form words, each
     // shaped as one, in pieces of at most kWordPiece runs with their neighbours as context. Per run, when m_bidi:
     // kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
     enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };

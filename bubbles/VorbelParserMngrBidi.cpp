@@ -14,9 +14,10 @@ void CVorbelParserMngr::ResolveBidiLevels() {
     // are answered by where they lie.
     bool needed = false;
     for (const tagBubbleRun& run : m_runs) {
-        if (run.text >= 0 && !platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(run.text)))
+        if (run.text >= 0 && !platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(run.text)) &&
+            !platform::MayBuildSyllables(static_cast<char32_t>(run.text)))
             continue;
-        if ((needed = MovesOrJoins(run)))
+        if ((needed = ShapedInWords(run)))
             break;
     }
     if (!needed)
@@ -37,11 +38,15 @@ void CVorbelParserMngr::ResolveBidiLevels() {
     MarkWords();
 }
 
-bool CVorbelParserMngr::MovesOrJoins(const tagBubbleRun& run) const {
+bool CVorbelParserMngr::ShapedInWords(const tagBubbleRun& run) const {
     const std::wstring_view own = TextOf(run);
-    if (ShownAsObject(run) || std::none_of(own.begin(), own.end(), [](wchar_t c) {
-            return platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(c));
-        }))
+    if (ShownAsObject(run))
+        return false;
+    if (std::any_of(own.begin(), own.end(),
+                    [](wchar_t c) { return platform::MayBuildSyllables(static_cast<char32_t>(c)); }))
+        return true;
+    if (std::none_of(own.begin(), own.end(),
+                     [](wchar_t c) { return platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(c)); }))
         return false;
     return platform::JoinsNeighbours(static_cast<char32_t>(own.front())) || platform::HasRightToLeft(own);
 }

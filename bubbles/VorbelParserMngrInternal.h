@@ -84,6 +84,9 @@ Gdiplus::Image* LoadPicture(const std::wstring& path, UINT coverW = 0, UINT cove
 // How many runs of a word are shaped at once: joining looks no further than a letter's neighbours, which come with
 // a piece as context, and a word without a break (a very long one) costs what its pieces cost.
 constexpr std::size_t kWordPiece = 64;
+// A piece of a word that builds syllables goes on past kWordPiece runs to the end of a syllable, up to this many: a
+// syllable shaped in two pieces would show neither as it is.
+constexpr std::size_t kLongestWordPiece = 4 * kWordPiece;
 
 // Buffers kept from one request or line to the next go back to nothing after a very long text, so that one long
 // message does not keep their size for the rest of the run.

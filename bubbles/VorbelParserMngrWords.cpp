@@ -1,5 +1,6 @@
-// The bubble engine's words: where text runs right to left or joins, runs of one look and one level form words,
-// shaped in pieces among their neighbours, measured once per text and look and drawn from the same shaping.
+// The bubble engine's words: where text runs right to left, joins or builds syllables, runs of one look and one level
+// form words, shaped in pieces among their neighbours, measured once per text and look and drawn from the same
+// shaping.
 #include <algorithm>
 
 #include "bubbles/VorbelParserMngrInternal.h"
@@ -17,6 +18,12 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
     const platform::ShapingTraits traits = platform::ShapingTraitsOf(first);
     if (first == L'\r' || first == L'\n' || traits.separates)
         return false;
+    // A letter of a script that builds syllables may take its form from the clusters around it (a subscript, a
+    // conjunct, a sign drawn on the consonant before it): it is shaped with them, as the toolkit shapes it.
+    if (traits.syllables || std::any_of(text.begin() + 1, text.end(), [](wchar_t c) {
+            return platform::MayBuildSyllables(static_cast<char32_t>(c));
+        }))
+        return true;
     const bool joins = traits.joins;
     const bool single = text.size() == 1 && first <= 0xFFFF;
     // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
@@ -45,7 +52,9 @@ void CVorbelParserMngr::MarkWords() {
         if (!continues) {
             m_words[index] = kWordStart;
             inPiece = 1;
-        } else if (inPiece == kWordPiece) {
+        } else if (inPiece >= kWordPiece &&
+                   (inPiece >= kLongestWordPiece ||
+                    platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))) {
             m_words[index] = kPieceStart;
             inPiece = 1;
         } else {
@@ -293,6 +302,12 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         const LineCuts cuts = CutsOf(start, end);
         if (!cuts.atStart && !cuts.atEnd)
             return end;
+        // A line that ends inside a word that builds syllables ends with a syllable where one ends on it: the next line
+        // would start with a sign on a dotted circle or a subscript without its consonant.
+        if (const std::size_t cut = SyllableEnd(start, end); cut != end) {
+            end = cut;
+            continue;
+        }
         pieces.clear();
         AddCutPieces(start, end, pieces);
         KeepCutPieces(dc, pieces);
@@ -317,6 +332,18 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             return end;
         --end;
     }
+}
+
+std::size_t CVorbelParserMngr::SyllableEnd(std::size_t start, std::size_t end) const {
+    const auto insideSyllable = [&](std::size_t k) {
+        return k < m_runs.size() && (m_words[k] == kPieceStart || m_words[k] == kInPiece) &&
+               !platform::CutsNoSyllable(TextOf(m_runs[k - 1]), TextOf(m_runs[k]));
+    };
+    std::size_t cut = end;
+    while (cut > start + 1 && insideSyllable(cut))
+        --cut;
+    // A line that holds only a part of one syllable keeps it.
+    return insideSyllable(cut) ? end : cut;
 }
 
 void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& asked) {
@@ -419,13 +446,17 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         int sharers = 0;
         for (std::size_t i = first; i < last; ++i)
             sharers += i == owner || showsInk(i);
-        // Characters that show nothing (a joiner) keep no width, between the shares of those around them.
-        int x = m_runs[first].rect.left, nth = 0;
+        // The pixels that do not share out evenly go first to the owner, then to the others in order: where the glyph
+        // has fewer pixels than the letters it draws, the letter it belongs to keeps a part of it. Characters that
+        // show nothing (a joiner) keep no width, between the shares of those around them.
+        const int even = shared / sharers, over = shared % sharers;
+        int x = m_runs[first].rect.left, others = 0;
         for (std::size_t i = first; i < last; ++i) {
             int share = 0;
-            if (i == owner || showsInk(i)) {
-                share = shared * (nth + 1) / sharers - shared * nth / sharers;
-                ++nth;
+            if (i == owner) {
+                share = even + (over > 0 ? 1 : 0);
+            } else if (showsInk(i)) {
+                share = even + (++others < over ? 1 : 0);
             }
             CRect& rect = m_runs[i].rect;
             const int slant = rect.Width() - advance(i);

@@ -166,16 +166,8 @@ bool ExtendsClusterAfter(char32_t c) {
 }
 
 bool ShowsNothing(char32_t c) {
-    switch (u_charType(UChar32(c))) {
-        case U_CONTROL_CHAR:
-        case U_FORMAT_CHAR:
-        case U_SPACE_SEPARATOR:
-        case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-            return true;
-        default:
-            return false;
-    }
+    // No character before the soft hyphen is one.
+    return c >= 0xAD && u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 }  // namespace platform

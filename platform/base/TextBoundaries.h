@@ -40,8 +40,9 @@ bool ExtendsClusterBefore(char32_t c);
 // sign): at the end of a text it clings to whatever is put after the text.
 bool ExtendsClusterAfter(char32_t c);
 
-// Whether the character shows nothing of its own wherever it stands: white space, a control or a format character (a
-// joiner, a directional mark). Any other character a line holds draws something a person can point at.
+// Whether the character shows nothing of its own wherever it stands: what Unicode lists as default ignorable (a
+// joiner, a directional mark, a variation selector, the soft hyphen). Format characters that draw a sign (the Arabic
+// number signs, say) are not among them.
 bool ShowsNothing(char32_t c);
 
 // Whether a line must end after the character: a line feed, a carriage return (with the line feed right after it, if

@@ -2,6 +2,7 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -206,12 +207,56 @@ bool JoinsNeighbours(char32_t c) {
     return InRightToLeftBlocks(c) ? (TraitsOf(c) & kJoins) != 0 : JoinsByLibrary(c);
 }
 
+namespace {
+
+bool BuildsSyllablesByLibrary(char32_t c) {
+    if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_OTHER)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    return U_SUCCESS(status) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED;
+}
+
+}  // namespace
+
+bool BuildsSyllables(char32_t c) {
+    // Asked of every character of text in these scripts: the basic plane's answers are read once into bits.
+    if (c > 0xFFFF)
+        return c <= 0x10FFFF && BuildsSyllablesByLibrary(c);
+    static const std::uint64_t* const bits = [] {
+        auto* made = new std::uint64_t[0x10000 / 64]();
+        for (char32_t k = 0; k <= 0xFFFF; ++k) {
+            if (BuildsSyllablesByLibrary(k))
+                made[k / 64] |= std::uint64_t(1) << (k % 64);
+        }
+        return made;
+    }();
+    return (bits[c / 64] >> (c % 64)) & 1;
+}
+
+bool CutsNoSyllable(std::wstring_view before, std::wstring_view after) {
+    if (!after.empty() && (U_GET_GC_MASK(static_cast<UChar32>(after.front())) & U_GC_M_MASK) != 0)
+        return false;
+    if (before.empty())
+        return true;
+    const auto last = static_cast<UChar32>(before.back());
+    if (last == 0x200D)
+        return false;
+    switch (u_getIntPropertyValue(last, UCHAR_INDIC_SYLLABIC_CATEGORY)) {
+        case U_INSC_VIRAMA:
+        case U_INSC_INVISIBLE_STACKER:
+            return false;
+        default:
+            return true;
+    }
+}
+
 ShapingTraits ShapingTraitsOf(char32_t c) {
     if (InRightToLeftBlocks(c)) {
         const std::uint8_t traits = TraitsOf(c);
-        return ShapingTraits{(traits & kSeparates) != 0, (traits & kJoins) != 0, (traits & kStandsApart) != 0};
+        return ShapingTraits{(traits & kSeparates) != 0, (traits & kJoins) != 0, (traits & kStandsApart) != 0, false};
     }
-    return ShapingTraits{SeparatesByLibrary(c), JoinsByLibrary(c), StandsApartByLibrary(c)};
+    return ShapingTraits{SeparatesByLibrary(c), JoinsByLibrary(c), StandsApartByLibrary(c), MayBuildSyllables(c)};
 }
 
 namespace {

@@ -34,6 +34,24 @@ inline bool MayRunRightToLeftOrJoin(char32_t c) {
     return c <= 0xFEFF || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
+// Whether the character belongs to a script whose shaping builds syllables out of several grapheme clusters, as
+// Unicode classes its characters (an Indic_Syllabic_Category other than Other, in a script of its own): a consonant
+// and the virama, coeng or joiner after it make a conjunct or a subscript with the next consonant, and a vowel sign
+// Unicode leaves outside the cluster before it is drawn on its consonant. Such text is shaped in context, never a
+// cluster at a time. Characters of every other script, and the common ones (digits, dashes), answer false.
+bool BuildsSyllables(char32_t c);
+
+// Whether the character may be one that BuildsSyllables, answered without asking the library: no character below
+// the Devanagari block is one.
+inline bool MayBuildSyllables(char32_t c) {
+    return c >= 0x0900 && BuildsSyllables(c);
+}
+
+// Whether text that builds syllables may be cut between two neighbouring grapheme clusters without cutting a syllable:
+// the cluster after starts with no mark (a vowel sign Unicode leaves outside the cluster before it, say), and the one
+// before ends with no virama, coeng or joiner, which binds it to the consonant after it.
+bool CutsNoSyllable(std::wstring_view before, std::wstring_view after);
+
 // Whether the character is a right-to-left letter (or sign) that takes one form and one width wherever it stands: it
 // neither joins its neighbours, nor is mirrored, nor is a mark, so it is measured and drawn on its own as it is among
 // others (a Hebrew letter, say). Only characters of the basic plane are taken.
@@ -42,9 +60,9 @@ bool StandsApartRightToLeft(char32_t c);
 // What shaping a line makes of one character, in one look-up: for code that asks it of every character of a text.
 // separates: the character stands between the pieces of a line that are shaped apart (white space, a segment or
 // paragraph separator, or a directional control, which orders a line but takes no part in the shaping of the letters
-// around it). joins: JoinsNeighbours. standsApart: StandsApartRightToLeft.
+// around it). joins: JoinsNeighbours. standsApart: StandsApartRightToLeft. syllables: BuildsSyllables.
 struct ShapingTraits {
-    bool separates = false, joins = false, standsApart = false;
+    bool separates = false, joins = false, standsApart = false, syllables = false;
 };
 ShapingTraits ShapingTraitsOf(char32_t c);
 

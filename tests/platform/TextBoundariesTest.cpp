@@ -2,6 +2,8 @@
 // a flag or a family stays whole in a sentence of any script.
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -122,4 +124,21 @@ TEST(TextBoundaries, EmojiStayWholeInSentencesOfEveryScript) {
                                         << int(text[0]));
         EXPECT_EQ(platform::GraphemeEndsUtf16(text), c.ends);
     }
+}
+
+// What shows nothing is what Unicode lists as invisible, for every code point: variation selectors and the grapheme
+// joiner among them, the format characters that draw a sign (the Arabic number signs, the end of ayah) not.
+TEST(TextBoundaries, ShowsNothingIsUnicodesDefaultIgnorableList) {
+    int differ = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const bool listed = u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+        if (platform::ShowsNothing(c) != listed && ++differ <= 10)
+            ADD_FAILURE() << "U+" << std::hex << std::uppercase << std::uint32_t(c) << (listed ? " is" : " is not")
+                          << " listed";
+    }
+    EXPECT_EQ(differ, 0);
+    for (const char32_t invisible : {0x200D, 0x200F, 0xFE0F, 0xE0100, 0x034F, 0x180B, 0x00AD})
+        EXPECT_TRUE(platform::ShowsNothing(invisible)) << std::hex << std::uint32_t(invisible);
+    for (const char32_t visible : {0x0600, 0x0605, 0x06DD, 0x070F, 0x0890, 0x08E2, 0x110BD, 0x0020, 0x0041})
+        EXPECT_FALSE(platform::ShowsNothing(visible)) << std::hex << std::uint32_t(visible);
 }

@@ -88,3 +88,41 @@ TEST(TextDirection, RightToLeftThroughoutTakesTheLibrarysLevels) {
             EXPECT_EQ(paragraphs, std::vector<std::uint8_t>(text.size(), 1));
     }
 }
+
+// The scripts whose shaping builds syllables across grapheme clusters are found from Unicode's classes, in scripts
+// nobody listed too; the quick answer below the Devanagari block agrees with the library everywhere.
+TEST(TextDirection, BuildsSyllablesInEveryScriptThatDoes) {
+    struct Case {
+        const char* name;
+        char32_t c;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"Myanmar vowel sign aa, outside the cluster before it", 0x102C, true},
+        {"Myanmar visarga", 0x1038, true},
+        {"Khmer coeng", 0x17D2, true},
+        {"Sinhala al-lakuna", 0x0DCA, true},
+        {"Devanagari virama", 0x094D, true},
+        {"Tibetan subjoined ka", 0x0F90, true},
+        {"Lao letter ko", 0x0E81, true},
+        {"Thai letter ko kai", 0x0E01, true},
+        {"Javanese pangkon", 0xA9C0, true},
+        {"Balinese adeg adeg", 0x1B44, true},
+        {"Tai Tham sakot", 0x1A60, true},
+        {"Brahmi virama, beyond the basic plane", 0x11046, true},
+        {"a Latin letter", U'a', false},
+        {"a digit", U'1', false},
+        {"a Hangul syllable", 0xAC00, false},
+        {"a Han character", 0x4E00, false},
+        {"the zero width joiner, which goes with any script", 0x200D, false},
+        {"the dotted circle", 0x25CC, false},
+        {"an Arabic letter, which joins instead", 0x0628, false},
+        {"a Mongolian letter, which joins instead", 0x1820, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::BuildsSyllables(c.c), c.builds) << c.name;
+        EXPECT_EQ(platform::ShapingTraitsOf(c.c).syllables, c.builds) << c.name;
+    }
+    for (char32_t c = 0; c < 0x0900; ++c)
+        ASSERT_FALSE(platform::BuildsSyllables(c)) << std::hex << std::uint32_t(c);
+}
