@@ -6,8 +6,10 @@
 
 #include <QFontDatabase>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -159,21 +161,25 @@ protected:
     // Calls check with every line laid out in every face, at each size of the sample, regular and bold; a failure's
     // message names the first line that check found wrong (it returns what is wrong, or nothing) in each face, whose
     // last drawing is kept under the test's name and the face's.
-    void ForEveryLine(const std::function<std::string(Laid&)>& check) {
+    void ForEveryLine(const std::function<std::string(Laid&)>& check) { ForEveryLine(kLines, kFaces, kSizes, check); }
+
+    template <std::size_t Lines, std::size_t Faces, std::size_t Sizes>
+    void ForEveryLine(const Line (&sample)[Lines], const Face (&faces)[Faces], const int (&sizes)[Sizes],
+                      const std::function<std::string(Laid&)>& check) {
         const QString test = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
         int lines = 0, wrong = 0;
         std::string examples;
-        for (const Face& face : kFaces) {
+        for (const Face& face : faces) {
             bool faceWrong = false;
             const QString family = QString::fromLatin1(face.family);
             if (!QFontDatabase::hasFamily(family)) {
                 ASSERT_EQ(face.folder, nullptr) << face.family << " is missing: run scripts/test-data";
                 continue;
             }
-            for (const int pixels : kSizes) {
+            for (const int pixels : sizes) {
                 MemoryDc dc(family.toStdWString().c_str(), pixels, kCanvasWidth, kCanvasHeight);
                 for (const bool bold : {false, true}) {
-                    for (const Line& line : kLines) {
+                    for (const Line& line : sample) {
                         auto block = LayOut(dc, bold ? L"<b>" + line.text + L"</b>" : line.text, kWidth);
                         block->m_selectable = 1;
                         const std::string where = std::string(face.family) + " " + std::to_string(pixels) + " px" +
@@ -205,24 +211,72 @@ protected:
 
 // A drag from the line's first column to its last, either way, or on past the line's end, copies the whole line and
 // shows the whole line selected.
+std::string WholeLineDrags(Laid& laid) {
+    const QImage plain = laid.Render(kNoPoint, kNoPoint).copy();
+    const CRect& bounds = laid.block.Bounds();
+    const int first = laid.line.rightToLeft ? bounds.right - 1 : bounds.left;
+    const int last = laid.line.rightToLeft ? bounds.left : bounds.right - 1;
+    const int beyond = last + (laid.line.rightToLeft ? -8 : 8);
+    const Columns whole{bounds.left, bounds.right, bounds.Width()};
+    for (const auto& [from, to] : {std::pair{first, last}, {last, first}, {first, beyond}, {beyond, first}}) {
+        std::wstring copied;
+        laid.Render(CPoint(from, laid.y), CPoint(to, laid.y), &copied);
+        const std::string drag = "a drag from x " + std::to_string(from) + " to " + std::to_string(to);
+        if (Shown(copied) != Shown(laid.line.text))
+            return drag + " copies \"" + Utf8(copied) + "\"";
+        if (laid.Highlighted(plain) != whole)
+            return drag + " does not show the whole line selected";
+    }
+    return {};
+}
+
 TEST_F(LigatureSelection, ADragFromTheFirstLetterToTheLastCopiesTheLine) {
-    ForEveryLine([](Laid& laid) -> std::string {
-        const QImage plain = laid.Render(kNoPoint, kNoPoint).copy();
-        const CRect& bounds = laid.block.Bounds();
-        const int first = laid.line.rightToLeft ? bounds.right - 1 : bounds.left;
-        const int last = laid.line.rightToLeft ? bounds.left : bounds.right - 1;
-        const int beyond = last + (laid.line.rightToLeft ? -8 : 8);
-        const Columns whole{bounds.left, bounds.right, bounds.Width()};
-        for (const auto& [from, to] : {std::pair{first, last}, {last, first}, {first, beyond}, {beyond, first}}) {
-            std::wstring copied;
-            laid.Render(CPoint(from, laid.y), CPoint(to, laid.y), &copied);
-            const std::string drag = "a drag from x " + std::to_string(from) + " to " + std::to_string(to);
-            if (Shown(copied) != Shown(laid.line.text))
-                return drag + " copies \"" + Utf8(copied) + "\"";
-            if (laid.Highlighted(plain) != whole)
-                return drag + " does not show the whole line selected";
+    ForEveryLine(WholeLineDrags);
+}
+
+// Where a glyph has fewer pixels than the letters it draws (a Nastaliq word at a small size), the sharing of its cell
+// leaves no letter without a cell that the toolkit's cursor gives one, the letter the glyph belongs to among them, and
+// drags over the whole line still copy it whole.
+TEST_F(LigatureSelection, ALetterKeepsItsCellWhereAGlyphHasFewerPixelsThanItsLetters) {
+    const Line lines[] = {
+        {"a Nastaliq line",
+         L"\u062A\u06AF\u0628\u0646\u0648\u0627\u06CC\u06CC \u0646\u0648\u06CC\u0631 "
+         L"\u06A9\u0648\u0631\u0627\u0633\u0627\u0626\u0648",
+         true, 0, 0},
+        {"lam-alef drawn long", L"\u0644\u0640\u0627 \u0644\u0640\u0640\u0627", true, 0, 0},
+        {"an Urdu sentence",
+         L"\u067E\u0627\u06A9\u0633\u062A\u0627\u0646 \u0645\u06CC\u06BA "
+         L"\u0628\u0646\u062A\u06CC \u06C1\u06CC\u06BA",
+         true, 0, 0},
+        {"Persian words",
+         L"\u0628\u06CC\u0646\u0627\u0644\u0645\u0644\u0644\u06CC "
+         L"\u0633\u062A\u06CC\u0632\u0647\u062C\u0648\u06CC\u06CC",
+         true, 0, 0},
+    };
+    const Face faces[] = {{"Noto Nastaliq Urdu", nullptr}, {"Noto Naskh Arabic", nullptr}};
+    const int sizes[] = {9, 11, 13};
+    ForEveryLine(lines, faces, sizes, [](Laid& laid) -> std::string {
+        // Each cluster's part of the line as the toolkit's cursor gives it: as far as the cursor has gone from the
+        // line's start after the cluster, rounded, less as far as it had gone before it.
+        QFont font = laid.dc.Font();
+        font.setBold(laid.block.StyleOf(laid.block.Runs().front()).bold);
+        const QString text = QString::fromStdWString(laid.line.text);
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+        const qreal start = line.cursorToX(0);
+        qreal farthest = 0;
+        long before = 0;
+        std::string fault;
+        for (const tagBubbleRun& run : laid.block.Runs()) {
+            farthest = std::max(farthest, std::abs(line.cursorToX(int(clusters.toNextBoundary())) - start));
+            const long extent = std::lround(farthest);
+            if (extent > std::exchange(before, extent) && run.rect.Width() <= 0)
+                fault += "\"" + Utf8(laid.block.TextOf(run)) + "\" lost its cell; ";
         }
-        return {};
+        return fault.empty() ? WholeLineDrags(laid) : fault;
     });
 }
 
