@@ -209,8 +209,8 @@ private:
     // A picture, button, bar, label, rule or emoticon: one object character to the bidirectional algorithm.
     bool ShownAsObject(const tagBubbleRun& run) const;
     // Whether the run is text shaped a word at a time: a letter (or mark, or neutral) that stands at a right-to-left
-    // level, joins its neighbours or builds syllables with them, in a run of the block's own alignment. A right-to-left letter that takes one form
-    // wherever it stands is measured and drawn on its own, as a left-to-right letter is.
+    // level, joins its neighbours or builds syllables with them, in a run of the block's own alignment. A right-to-left
+    // letter that takes one form wherever it stands is measured and drawn on its own, as a left-to-right letter is.
     bool InWord(const tagBubbleRun& run) const;
     // A right-to-left letter measured on its own (kApart) that may be drawn together with its neighbours of the same
     // look.
@@ -312,6 +312,10 @@ private:
     void PaintRun(CDC* dc, const tagBubbleRun& run);
     // A run of one plain character that may be drawn together with its neighbours of the same look.
     bool PlainCharacter(const tagBubbleRun& run) const;
+    // Where the ink of a run that starts with a mark and takes no width lies when it is drawn from x = 0 in its font
+    // (a mark with no letter before it may be drawn left of where it is drawn from); empty for any other run. Such a
+    // run is as wide as its ink, which is drawn inside its cell, so that a click or a drag can take it.
+    CRect MarkInk(CDC* dc, const tagBubbleRun& placed);
     // Characters of the first run's look from the cell at left, each advanced by its cell's width; with
     // ETO_IGNORELANGUAGE in options, drawn in the order given, none shaped with another.
     void PaintCharacters(CDC* dc, const tagBubbleRun& first, int left, const std::wstring& text,

@@ -44,6 +44,8 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
         CSize size = MeasureRun(dc, placed);
         if (m_bidi && InAWord(index))
             size.cx = m_wordWidths[index];
+        else if (size.cx == 0)
+            size.cx = MarkInk(dc, placed).Width();
         return size;
     };
     if (placed.text < 0 || style.IsObject() || style.isEmoticon)
@@ -64,6 +66,8 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
     CSize size = MeasureCharacter(dc, control ? L' ' : placed.text, last.font, *last.extents);
     if (control)
         size.cx = 0;
+    else if (size.cx == 0)
+        size.cx = MarkInk(dc, placed).Width();
     return size;
 }
 

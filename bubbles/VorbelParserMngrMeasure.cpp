@@ -11,6 +11,8 @@
 #include "core/ImageFitting.h"
 #include "core/PathParts.h"
 #include "core/TextDrawing.h"
+#include "platform/base/TextBoundaries.h"
+#include "platform/gdi/ShapedText.h"
 
 using namespace bubble_engine;
 
@@ -450,6 +452,22 @@ CSize CVorbelParserMngr::MeasureImage(tagBubbleStyle& run) {
     if (item.width > 0 && item.height > 0)
         return CSize(ClampObjectWidth(run.objectWidth, m_layoutRect.Width()), run.objectHeight);
     return CSize(run.objectWidth, run.objectHeight);
+}
+
+CRect CVorbelParserMngr::MarkInk(CDC* dc, const tagBubbleRun& placed) {
+    const tagBubbleStyle& style = StyleOf(placed);
+    const std::wstring_view text = TextOf(placed);
+    if (text.empty() || style.IsObject() || style.isEmoticon ||
+        !platform::ExtendsClusterBefore(static_cast<char32_t>(text.front())) ||
+        platform::ShowsNothing(static_cast<char32_t>(text.front())) || MeasureText(dc, text, style).cx != 0)
+        return CRect();
+    CFont* font = RunFont(dc, style);
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    int left = 0, right = 0;
+    const bool inked = platform::TextInk(dc->GetSafeHdc(), text, &left, &right);
+    if (old)
+        dc->SelectObject(old);
+    return inked ? CRect(left, 0, right, 0) : CRect();
 }
 
 CSize CVorbelParserMngr::MeasureRun(CDC* dc, tagBubbleRun& placed) {

@@ -5,6 +5,7 @@
 
 #include "bubbles/VorbelListCtrl.h"
 #include "bubbles/VorbelParserMngrInternal.h"
+#include "platform/base/TextBoundaries.h"
 #include "platform/base/TextDirection.h"
 #include "ui/ResManager.h"
 
@@ -101,9 +102,11 @@ bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
     // A right-to-left letter that stands left to right (under an override) goes out on its own: drawn among others,
     // the platform would put it back in its own order.
+    // A mark with no letter before it goes out on its own, its ink inside its cell.
     return run.text > 0 && run.text != L'\r' && run.text != L'\n' && !run.selected && !style.IsObject() &&
            !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0 &&
-           !(m_bidi && platform::HasRightToLeft(std::wstring_view(&run.text, 1)));
+           !(m_bidi && platform::HasRightToLeft(std::wstring_view(&run.text, 1))) &&
+           !platform::ExtendsClusterBefore(static_cast<char32_t>(run.text));
 }
 
 void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {
@@ -236,10 +239,11 @@ void CVorbelParserMngr::PaintRun(CDC* dc, const tagBubbleRun& placed) {
         dc->DrawText(CString(text.c_str()), &box,
                      align | DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS);
     } else if (align == DT_LEFT && text.find_first_of(L"\r\n") == std::wstring::npos) {
-        // A character in its own cell needs no line breaking: drawn where it stands, as the text routine would.
+        // A character in its own cell needs no line breaking: drawn where it stands, as the text routine would. A mark
+        // with no letter before it, as wide as its ink, has its ink drawn in its cell.
         std::wstring shown = text;
         std::replace(shown.begin(), shown.end(), L'\t', L' ');
-        dc->TextOut(r.left, r.top, shown.c_str(), static_cast<int>(shown.size()));
+        dc->TextOut(r.left - MarkInk(dc, placed).left, r.top, shown.c_str(), static_cast<int>(shown.size()));
     } else {
         dc->DrawText(CString(text.c_str()), &box, align | DT_NOPREFIX | DT_NOCLIP);
     }

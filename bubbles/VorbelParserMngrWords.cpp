@@ -53,8 +53,7 @@ void CVorbelParserMngr::MarkWords() {
             m_words[index] = kWordStart;
             inPiece = 1;
         } else if (inPiece >= kWordPiece &&
-                   (inPiece >= kLongestWordPiece ||
-                    platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))) {
+                   (inPiece >= kLongestWordPiece || platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))) {
             m_words[index] = kPieceStart;
             inPiece = 1;
         } else {

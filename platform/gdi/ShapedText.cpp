@@ -668,6 +668,36 @@ std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vec
                                                           std::make_move_iterator(shaped.end()));
 }
 
+bool TextInk(HDC dc, std::wstring_view text, int* left, int* right) {
+    if (!detail::IsLiveDc(dc) || text.empty() || text.size() > std::size_t(INT32_MAX / 4))
+        return false;
+    std::u16string units(text.size() * 2, u'\0');
+    char16_t* end = units.data();
+    for (const wchar_t c : text)
+        end = AppendUtf16(end, c);
+    // The font metrics' bounding rectangle of marks that take no width is empty: the ink is read off the glyphs.
+    QTextLayout layout(QString::fromUtf16(units.data(), qsizetype(end - units.data())), detail::CurrentFont(dc));
+    const std::vector<QTextLine> lines = detail::UnwrappedLines(layout);
+    QRectF ink;
+    for (const QTextLine& line : lines) {
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g) {
+                const QRectF glyph = font.boundingRect(indexes[g]);
+                if (!glyph.isEmpty())
+                    ink |= glyph.translated(positions[g].x() - line.cursorToX(0), 0);
+            }
+        }
+    }
+    if (ink.width() <= 0)
+        return false;
+    *left = int(std::floor(ink.left()));
+    *right = std::max(*left + 1, int(std::ceil(ink.right())));
+    return true;
+}
+
 BOOL ShapedText::Draw(HDC dc, int x, int y) const {
     if (!detail::IsLiveDc(dc))
         return FALSE;

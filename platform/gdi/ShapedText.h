@@ -65,6 +65,11 @@ private:
     int m_width = 0;
 };
 
+// The columns the text's ink covers when it is drawn in the DC's font from x = 0 on one line, [*left, *right); false
+// when it draws nothing or the DC is gone. A mark drawn with no letter before it takes no width, and its ink may lie
+// left of where it is drawn from.
+bool TextInk(HDC dc, std::wstring_view text, int* left, int* right);
+
 // Each text shaped as ShapedText shapes it alone, in the DC's font; null where it cannot be shaped (a DC that is gone).
 // Texts that run right to left by their own characters are shaped side by side, a few hundred characters at a time:
 // shaping many short texts costs mostly what each shaping costs.

@@ -335,18 +335,39 @@ TEST_F(LigatureSelection, ADragEndingInsideALigatureCopiesTheLettersItShowsSelec
 }
 
 // Every character that shows something stands in a cell of some width, which a click or a drag can reach.
+std::string EveryDrawnLetterHasACell(Laid& laid) {
+    std::string fault;
+    for (const tagBubbleRun& run : laid.block.Runs()) {
+        const std::wstring_view text = laid.block.TextOf(run);
+        const QChar::Category category = QChar::category(char32_t(text.front()));
+        const bool showsNothing = category == QChar::Other_Format || category == QChar::Separator_Space;
+        const int advance = run.rect.Width() - (laid.block.StyleOf(run).italic ? 5 : 0);
+        if (!showsNothing && advance <= 0)
+            fault += "\"" + Utf8(text) + "\" has [" + std::to_string(run.rect.left) + ", " +
+                     std::to_string(run.rect.right) + ") ";
+    }
+    return fault;
+}
+
 TEST_F(LigatureSelection, EveryDrawnLetterHasACellOfSomeWidth) {
-    ForEveryLine([](Laid& laid) -> std::string {
-        std::string fault;
-        for (const tagBubbleRun& run : laid.block.Runs()) {
-            const std::wstring_view text = laid.block.TextOf(run);
-            const QChar::Category category = QChar::category(char32_t(text.front()));
-            const bool showsNothing = category == QChar::Other_Format || category == QChar::Separator_Space;
-            const int advance = run.rect.Width() - (laid.block.StyleOf(run).italic ? 5 : 0);
-            if (!showsNothing && advance <= 0)
-                fault += "\"" + Utf8(text) + "\" has [" + std::to_string(run.rect.left) + ", " +
-                         std::to_string(run.rect.right) + ") ";
-        }
-        return fault;
+    ForEveryLine(EveryDrawnLetterHasACell);
+}
+
+// A mark with no letter before it (a message of marks alone, a word that starts with one) is drawn on its own and
+// has a cell a drag can take: a drag over the whole line copies it with the rest.
+TEST_F(LigatureSelection, AMarkWithNoLetterBeforeItHasACell) {
+    const Line lines[] = {
+        {"Arabic marks alone", L"\u064B\u064E\u0651", false, 0, 0},
+        {"an Arabic mark alone", L"\u064E", false, 0, 0},
+        {"an Arabic word that starts with a mark", L"\u064E\u0643\u062A\u0628 \u0643\u062A\u0628", true, 0, 0},
+        {"Arabic marks before a word", L"\u064B\u064E \u0643\u062A\u0628", true, 0, 0},
+        {"a Latin word that starts with a mark", L"\u0301abc def", false, 0, 0},
+        {"a Devanagari vowel sign alone", L"\u093F", false, 0, 0},
+    };
+    const Face faces[] = {{"Noto Naskh Arabic", nullptr}, {"DejaVu Sans", nullptr}, {"Noto Sans Devanagari", nullptr}};
+    const int sizes[] = {12, 20};
+    ForEveryLine(lines, faces, sizes, [](Laid& laid) -> std::string {
+        const std::string fault = EveryDrawnLetterHasACell(laid);
+        return fault.empty() ? WholeLineDrags(laid) : fault;
     });
 }
