@@ -21,39 +21,6 @@ namespace {
 
 const CPoint kNoPoint(10000000, 10000000);
 
-int Gray(QRgb p) {
-    return qGray(p);
-}
-
-// Ink of one image that has no ink of the other within a pixel to either side on its row, counted both ways: a glyph
-// moved by less than a pixel still matches, a letter in another place does not.
-int UnmatchedInk(const QImage& a, const QImage& b) {
-    int unmatched = 0;
-    for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        for (int y = 0; y < one->height(); ++y) {
-            for (int x = 0; x < one->width(); ++x) {
-                if (Gray(one->pixel(x, y)) >= 96)
-                    continue;
-                bool found = false;
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    const int ox = x + dx;
-                    found = ox >= 0 && ox < other->width() && Gray(other->pixel(ox, y)) < 176;
-                }
-                unmatched += !found;
-            }
-        }
-    }
-    return unmatched;
-}
-
-int Ink(const QImage& image) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += Gray(image.pixel(x, y)) < 96;
-    return n;
-}
-
 // The columns from the first to the last one with ink.
 std::pair<int, int> InkColumns(const QImage& image) {
     int first = image.width(), last = -1;

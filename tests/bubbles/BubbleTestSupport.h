@@ -1,18 +1,23 @@
 // Helpers of the bubble tests: a memory device context with a known font, blocks of markup laid out in it and
-// described as readable text, a private picture folder with pictures drawn for the test, and a parent window that
-// records the bubble list's notifications.
+// described as readable text, drawings compared with the toolkit's and selections read from them, a private picture
+// folder with pictures drawn for the test, and a parent window that records the bubble list's notifications.
 #pragma once
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bubbles/BubbleItem.h"
 #include "bubbles/BubbleMarkup.h"
 #include "bubbles/VorbelListCtrl.h"
+#include "platform/base/TextBoundaries.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/Afx.h"
 #include "tests/support/TempHome.h"
@@ -42,6 +47,12 @@ public:
     // What has been drawn, without a copy: it changes with the next drawing.
     const QImage& Drawn() const { return platform::detail::BitmapOf(static_cast<HBITMAP>(m_bitmap.m_hObject))->image; }
     QFont Font() const { return platform::detail::FontOf(static_cast<HFONT>(m_font.m_hObject))->font; }
+    // The selected face at its size in another weight, as the toolkit's font.
+    QFont Font(int weight) const {
+        CFont font;
+        font.CreateFont(-m_pixels, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, m_face.c_str());
+        return platform::detail::FontOf(static_cast<HFONT>(font.m_hObject))->font;
+    }
     // Extent of a text in the selected font, or in the same font made bold or italic.
     CSize Extent(const std::wstring& text, int weight = 400, bool italic = false) {
         CFont font;
@@ -77,6 +88,18 @@ inline std::unique_ptr<CBubbleTextBlock> LayOut(MemoryDc& dc, const std::wstring
     return block;
 }
 
+// The block rendered at rect (its top-left corner is where the block goes) with a drag from a to b, on the DC's canvas
+// made white first: the canvas (until the next drawing), and what Copy gives.
+inline const QImage& RenderDrag(MemoryDc& dc, CBubbleTextBlock& block, CRect rect, CPoint a, CPoint b,
+                                std::wstring* copied = nullptr) {
+    dc->FillSolidRect(CRect(0, 0, dc.Drawn().width(), dc.Drawn().height()), RGB(255, 255, 255));
+    int selection = 0;
+    block.Render(dc.Get(), &rect, &selection, 0, 0, a, b);
+    if (copied)
+        *copied = block.GetSelectedText();
+    return dc.Drawn();
+}
+
 // The runs as text: characters as they show, objects as [img1] [btn1] [bar] [label] [hr], emoticons as {code}.
 template <class Engine>
 std::wstring Visible(const Engine& engine) {
@@ -108,6 +131,85 @@ std::string Mask(const Engine& engine, Field field, char letter) {
     for (const tagBubbleRun& run : engine.Runs())
         out += (engine.StyleOf(run).*field) ? letter : '.';
     return out;
+}
+
+inline int Gray(QRgb p) {
+    return qGray(p);
+}
+
+// Ink of one image that has no ink of the other within a pixel to either side on its row, counted both ways: a glyph
+// moved by less than a pixel still matches, a letter in another place does not.
+inline int UnmatchedInk(const QImage& a, const QImage& b) {
+    int unmatched = 0;
+    for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        for (int y = 0; y < one->height(); ++y) {
+            for (int x = 0; x < one->width(); ++x) {
+                if (Gray(one->pixel(x, y)) >= 96)
+                    continue;
+                bool found = false;
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int ox = x + dx;
+                    found = ox >= 0 && ox < other->width() && Gray(other->pixel(ox, y)) < 176;
+                }
+                unmatched += !found;
+            }
+        }
+    }
+    return unmatched;
+}
+
+inline int Ink(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += Gray(image.pixel(x, y)) < 96;
+    return n;
+}
+
+// The text's first count grapheme clusters, for each count from none to all, as the program cuts them (the toolkit's
+// own finder cuts some scripts otherwise).
+inline std::vector<std::wstring> ClusterPrefixes(const std::wstring& text) {
+    std::vector<std::wstring> prefixes{std::wstring()};
+    const std::vector<std::size_t> lengths = platform::GraphemeClusterLengths(text);
+    for (std::size_t at = 0; at < text.size(); at += std::max<std::size_t>(lengths[at], 1))
+        prefixes.push_back(text.substr(0, at + std::max<std::size_t>(lengths[at], 1)));
+    return prefixes;
+}
+
+// Columns [first, end) and how many of them hold what was looked for: a span without gaps when count is their number.
+struct Columns {
+    int first = 0, end = 0, count = 0;
+    bool Whole() const { return count == end - first; }
+    bool operator==(const Columns&) const = default;
+};
+
+inline Columns ColumnsWhere(int width, const std::function<bool(int)>& holds) {
+    Columns found{width, 0, 0};
+    for (int x = 0; x < width; ++x) {
+        if (!holds(x))
+            continue;
+        found.first = std::min(found.first, x);
+        found.end = x + 1;
+        ++found.count;
+    }
+    return found;
+}
+
+// The columns where a selection changed the drawing of the rows [top, bottom): where it shows.
+inline Columns Highlighted(const QImage& plain, const QImage& selected, int top, int bottom) {
+    std::vector<std::uint8_t> columns(std::size_t(plain.width()), 0);
+    std::uint8_t* changed = columns.data();
+    for (int y = top; y < bottom; ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(selected.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x)
+            changed[x] |= a[x] != b[x];
+    }
+    return ColumnsWhere(plain.width(), [&](int x) { return changed[x] != 0; });
+}
+
+inline std::string Utf8(std::wstring_view text) {
+    return QString::fromStdWString(std::wstring(text)).toStdString();
 }
 
 // A private folder that the bubbles accept pictures from, with pictures drawn on demand.

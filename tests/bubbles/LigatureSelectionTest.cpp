@@ -77,52 +77,6 @@ std::wstring Shown(std::wstring_view text) {
     return shown;
 }
 
-// The text's first count grapheme clusters, for each count from none to all.
-std::vector<std::wstring> ClusterPrefixes(const std::wstring& text) {
-    const QString q = QString::fromStdWString(text);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, q);
-    std::vector<std::wstring> prefixes{std::wstring()};
-    for (qsizetype at = clusters.toNextBoundary(); at > 0; at = clusters.toNextBoundary())
-        prefixes.push_back(q.left(at).toStdWString());
-    return prefixes;
-}
-
-// Columns [first, end) and how many of them hold what was looked for: a span without gaps when count is their number.
-struct Columns {
-    int first = 0, end = 0, count = 0;
-    bool Whole() const { return count == end - first; }
-    bool operator==(const Columns&) const = default;
-};
-
-Columns ColumnsWhere(int width, const std::function<bool(int)>& holds) {
-    Columns found{width, 0, 0};
-    for (int x = 0; x < width; ++x) {
-        if (!holds(x))
-            continue;
-        found.first = std::min(found.first, x);
-        found.end = x + 1;
-        ++found.count;
-    }
-    return found;
-}
-
-// The columns where a selection changed the drawing of the rows [top, bottom): where it shows.
-Columns Highlighted(const QImage& plain, const QImage& selected, int top, int bottom) {
-    std::vector<std::uint8_t> columns(std::size_t(plain.width()), 0);
-    std::uint8_t* changed = columns.data();
-    for (int y = top; y < bottom; ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(selected.constScanLine(y));
-        for (int x = 0; x < plain.width(); ++x)
-            changed[x] |= a[x] != b[x];
-    }
-    return ColumnsWhere(plain.width(), [&](int x) { return changed[x] != 0; });
-}
-
-std::string Utf8(std::wstring_view text) {
-    return QString::fromStdWString(std::wstring(text)).toStdString();
-}
-
 // A line laid out in one face, size and weight.
 struct Laid {
     const Line& line;
@@ -133,19 +87,13 @@ struct Laid {
     // The block rendered with a drag from a to b on a white canvas: the canvas (until the next drawing), and what
     // Copy gives.
     const QImage& Render(CPoint a, CPoint b, std::wstring* copied = nullptr) {
-        dc->FillSolidRect(CRect(0, 0, kCanvasWidth, kCanvasHeight), RGB(255, 255, 255));
-        CRect rect(kLeft, kTop, kLeft + kWidth, kTop);
-        int selection = 0;
-        block.Render(dc.Get(), &rect, &selection, 0, 0, a, b);
-        if (copied)
-            *copied = block.GetSelectedText();
-        return dc.Drawn();
+        return RenderDrag(dc, block, CRect(kLeft, kTop, kLeft + kWidth, kTop), a, b, copied);
     }
 
     // The columns the selection of the last drag shows in, against the drawing without one.
     Columns Highlighted(const QImage& plain) const {
         const CRect& cell = block.Runs().front().rect;
-        return ::Highlighted(plain, dc.Drawn(), cell.top, cell.bottom);
+        return bubble_testing::Highlighted(plain, dc.Drawn(), cell.top, cell.bottom);
     }
 };
 

@@ -1,6 +1,7 @@
-// The Arabic fonts and spelling dictionaries the text tests compare the program's drawing on. scripts/test-data unpacks
-// their packages into the source tree's .test-data/ instead of installing them, so that the fonts the desktop and the
-// other tests fall back on stay as they are: a test loads the fonts it needs into its own process from their files.
+// The Arabic fonts, the spelling dictionaries and the locale sources the text tests compare the program's drawing on.
+// scripts/test-data unpacks their packages into the source tree's .test-data/ instead of installing them, so that the
+// fonts the desktop and the other tests fall back on stay as they are: a test loads the fonts it needs into its own
+// process from their files.
 #pragma once
 
 #include <QString>
@@ -19,7 +20,12 @@ QString TestDataShare();
 QStringList LoadTestFonts(const QString& folder);
 
 // Words of a spelling dictionary of TestDataShare()/hunspell (a file name such as "ar.dic"): every step-th entry
-// without its affix flags, up to most words; entries that hold anything but letters and marks are left out.
+// without its affix flags, up to most words; entries that hold anything but letters, marks and joiners (ZWJ, ZWNJ)
+// are left out.
 std::vector<std::wstring> DictionaryWords(const QString& file, std::size_t step, std::size_t most);
+
+// The names a locale source of TestDataShare()/i18n/locales (a file name such as "my_MM") gives its months and days,
+// full and abbreviated, its language and its country, each once, in the order written.
+std::vector<std::wstring> LocaleNames(const QString& locale);
 
 }  // namespace testing_support
