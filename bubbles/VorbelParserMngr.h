@@ -212,6 +212,9 @@ private:
     // level, joins its neighbours or builds syllables with them, in a run of the block's own alignment. A right-to-left
     // letter that takes one form wherever it stands is measured and drawn on its own, as a left-to-right letter is.
     bool InWord(const tagBubbleRun& run) const;
+    // Whether a run that is no letter of a word goes on a word of letters of the script (platform::ScriptOf) that
+    // build syllables: punctuation, digits and letters of that script, of the block's own alignment.
+    bool GoesOnSyllables(const tagBubbleRun& run, int script) const;
     // A right-to-left letter measured on its own (kApart) that may be drawn together with its neighbours of the same
     // look.
     bool LetterApart(std::size_t index) const;

@@ -59,12 +59,13 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
             index = end;
             continue;
         }
-        // Neighbouring characters of one look on one line go out together, each in its own cell.
+        // Neighbouring characters of one look on one line go out together, each in its own cell, up to a word.
         std::size_t end = index + 1;
         if (PlainCharacter(run)) {
             const COLORREF color = StyleOf(run).GetTextColor(run.rect, m_hoverAreas);
-            while (end < m_runs.size() && PlainCharacter(m_runs[end]) && m_runs[end].style == run.style &&
-                   m_runs[end].rect.top == run.rect.top && m_runs[end].rect.left == m_runs[end - 1].rect.right &&
+            while (end < m_runs.size() && !(m_bidi && InAWord(end)) && PlainCharacter(m_runs[end]) &&
+                   m_runs[end].style == run.style && m_runs[end].rect.top == run.rect.top &&
+                   m_runs[end].rect.left == m_runs[end - 1].rect.right &&
                    StyleOf(m_runs[end]).GetTextColor(m_runs[end].rect, m_hoverAreas) == color)
                 ++end;
         }

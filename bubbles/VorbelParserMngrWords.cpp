@@ -37,18 +37,35 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
     return joins || (run.Level() & 1) != 0;
 }
 
+bool CVorbelParserMngr::GoesOnSyllables(const tagBubbleRun& run, int script) const {
+    // A character of its own: a cluster of several (a keycap, a flag) is drawn on its own in its cell.
+    const tagBubbleStyle& style = StyleOf(run);
+    if (run.text <= 0 || style.IsObject() || style.isEmoticon || style.align != 0)
+        return false;
+    const auto c = static_cast<char32_t>(run.text);
+    return c != L'\r' && c != L'\n' && !platform::ShapingTraitsOf(c).separates && platform::GoesOnWordOf(c, script);
+}
+
 void CVorbelParserMngr::MarkWords() {
     m_words.assign(m_runs.size(), kNoWord);
     std::size_t inPiece = 0;
+    int script = 0;  // of the letters that build syllables in the word under way; 0 while it has none
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         const tagBubbleRun& run = m_runs[index];
-        if (!InWord(run)) {
+        const bool continues = index > 0 && InAWord(index - 1) && m_runs[index - 1].style == run.style &&
+                               m_runs[index - 1].Level() == run.Level();
+        // Punctuation and digits among letters that build syllables are shaped with them, as the toolkit shapes a
+        // run of one script: a full stop after a Lao letter is kerned to it.
+        if (!InWord(run) && !(continues && script != 0 && GoesOnSyllables(run, script))) {
             if (run.text > 0 && platform::StandsApartRightToLeft(static_cast<char32_t>(run.text)))
                 m_words[index] = kApart;
             continue;
         }
-        const bool continues = index > 0 && InAWord(index - 1) && m_runs[index - 1].style == run.style &&
-                               m_runs[index - 1].Level() == run.Level();
+        if (!continues)
+            script = 0;
+        if (const auto first = static_cast<char32_t>(TextOf(run).front());
+            script == 0 && platform::MayBuildSyllables(first))
+            script = platform::ScriptOf(first);
         if (!continues) {
             m_words[index] = kWordStart;
             inPiece = 1;

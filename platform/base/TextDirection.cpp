@@ -234,6 +234,17 @@ bool BuildsSyllables(char32_t c) {
     return (bits[c / 64] >> (c % 64)) & 1;
 }
 
+int ScriptOf(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    return U_FAILURE(status) || script == USCRIPT_INHERITED || script == USCRIPT_COMMON ? 0 : int(script);
+}
+
+bool GoesOnWordOf(char32_t c, int script) {
+    const int own = ScriptOf(c);
+    return (own == 0 || own == script) && !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC);
+}
+
 bool CutsNoSyllable(std::wstring_view before, std::wstring_view after) {
     if (!after.empty() && (U_GET_GC_MASK(static_cast<UChar32>(after.front())) & U_GC_M_MASK) != 0)
         return false;

@@ -47,6 +47,14 @@ inline bool MayBuildSyllables(char32_t c) {
     return c >= 0x0900 && BuildsSyllables(c);
 }
 
+// The Unicode script of the character, as the library numbers scripts; 0 for a character of no script of its own
+// (punctuation, digits, marks that take the script of the letters around them).
+int ScriptOf(char32_t c);
+
+// Whether the character goes on a word of letters of the given script (ScriptOf) when it follows them, as the
+// toolkit shapes a run of one script: it is of that script or of none of its own, and it is no emoji.
+bool GoesOnWordOf(char32_t c, int script);
+
 // Whether text that builds syllables may be cut between two neighbouring grapheme clusters without cutting a syllable:
 // the cluster after starts with no mark (a vowel sign Unicode leaves outside the cluster before it, say), and the one
 // before ends with no virama, coeng or joiner, which binds it to the consonant after it.

@@ -572,8 +572,11 @@ struct ShapedText::Shaper {
                                 (t.text.empty() || (!ExtendsClusterBefore(static_cast<char32_t>(t.text.front())) &&
                                                     !ExtendsClusterAfter(static_cast<char32_t>(t.text.back()))));
             if (!shared) {
+                // Text with nothing that runs right to left needs no override to run left to right, and an override
+                // changes its shaping (a chillu made with a joiner is not made under one).
+                const bool ownOrder = rightToLeftKind || (!t.rightToLeft && !HasRightToLeft(t.text));
                 own.Shape(texts, {k}, t.rightToLeft,
-                          rightToLeftKind ? 0
+                          ownOrder        ? 0
                           : t.rightToLeft ? kRightToLeftOverride
                                           : kLeftToRightOverride,
                           out);
