@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QStringListModel>
 
@@ -71,6 +72,79 @@ void SelectStyle(QFontDialog& dialog, const QString& family, const QString& styl
         }
     }
 }
+
+// Whether a face can name the family: the name and its terminator fit in the face's place.
+bool FaceHolds(const QString& family) {
+    return family.toStdWString().size() < LF_FACESIZE;
+}
+
+// Keeps the dialog's list of families to those a format can name: the rest is not shown, however the list was filled,
+// and a way to one of them that passes over what is shown (typing its name, a list filled anew) goes back to the
+// family shown before, or the nearest one shown. The family the dialog opened on stays: the format's own face
+// names it.
+class OfferedFamilies {
+public:
+    OfferedFamilies(QFontDialog& dialog, const QString& openedOn) : m_openedOn(openedOn), m_shown(openedOn) {
+        for (QListView* list : dialog.findChildren<QListView*>()) {
+            auto* model = qobject_cast<QStringListModel*>(list->model());
+            if (model && list->currentIndex().data().toString() == openedOn) {
+                m_list = list;
+                m_model = model;
+                break;
+            }
+        }
+        if (!m_list)
+            return;
+        HideTheRest();
+        // The view forgets hidden rows when the dialog fills the list anew, before it picks the family to show.
+        m_refilled = QObject::connect(m_model, &QAbstractItemModel::modelReset, m_list, [this] { HideTheRest(); });
+        m_moved = QObject::connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, m_list,
+                                   [this](const QModelIndex& current) {
+                                       if (!current.isValid())
+                                           return;
+                                       const QString family = current.data().toString();
+                                       if (Offers(family))
+                                           m_shown = family;
+                                       else
+                                           GoBack(current.row());
+                                   });
+    }
+    ~OfferedFamilies() {
+        QObject::disconnect(m_refilled);
+        QObject::disconnect(m_moved);
+    }
+    OfferedFamilies(const OfferedFamilies&) = delete;
+    OfferedFamilies& operator=(const OfferedFamilies&) = delete;
+
+    bool Offers(const QString& family) const { return family == m_openedOn || FaceHolds(family); }
+
+private:
+    void HideTheRest() {
+        const QStringList families = m_model->stringList();
+        for (int row = 0; row < families.size(); ++row)
+            m_list->setRowHidden(row, !Offers(families[row]));
+    }
+
+    void GoBack(int row) {
+        const QStringList families = m_model->stringList();
+        int back = families.indexOf(m_shown);
+        for (int distance = 1; back < 0 && distance < families.size(); ++distance) {
+            if (row + distance < families.size() && Offers(families[row + distance]))
+                back = row + distance;
+            else if (row - distance >= 0 && Offers(families[row - distance]))
+                back = row - distance;
+        }
+        if (back >= 0)
+            m_list->setCurrentIndex(m_model->index(back));
+    }
+
+    QString m_openedOn;
+    QString m_shown;  // the last family offered that the list showed
+    QListView* m_list = nullptr;
+    QStringListModel* m_model = nullptr;
+    QMetaObject::Connection m_refilled;
+    QMetaObject::Connection m_moved;
+};
 
 // What the person has asked of the dialog so far, in the terms of the format: bold and slanted as effects. The style
 // those effects draw asks nothing new (a family without a bold face still draws the format bold); another style
@@ -142,8 +216,12 @@ INT_PTR CFontDialog::DoModal() {
     dialog.setOption(QFontDialog::ScalableFonts, true);
     dialog.setOption(QFontDialog::NonScalableFonts, true);
     const QString openedOn = dialog.currentFont().family();
+    const OfferedFamilies offered(dialog, openedOn);
     AskedFont asked(dialog.currentFont(), bold, italic);
     QObject::connect(&dialog, &QFontDialog::currentFontChanged, &dialog, [&](const QFont& shown) {
+        // A family not offered shows only until the list goes back from it.
+        if (!offered.Offers(shown.family()))
+            return;
         const QString style = asked.Follow(shown);
         if (!style.isEmpty())
             SelectStyle(dialog, shown.family(), style);
@@ -180,9 +258,10 @@ INT_PTR CFontDialog::DoModal() {
     // The dialog shows whole points: a size left as it opened keeps the format's own, fractions included.
     if (points != initial.pointSize() || points != chosenPoints)
         result.yHeight = points * kTwipsPerPoint;
-    // The family the dialog opened on is the format's own face: a substitute keeps the name it stands in for.
-    if (chosen.family() != openedOn) {
-        const std::wstring chosenFace = chosen.family().left(LF_FACESIZE - 1).toStdWString();
+    // The family the dialog opened on is the format's own face: a substitute keeps the name it stands in for. Any
+    // other family offered has a name the face holds whole; a name cut short would name no family.
+    if (chosen.family() != openedOn && FaceHolds(chosen.family())) {
+        const std::wstring chosenFace = chosen.family().toStdWString();
         std::wmemset(result.szFaceName, 0, LF_FACESIZE);
         std::wmemcpy(result.szFaceName, chosenFace.c_str(), chosenFace.size());
     }

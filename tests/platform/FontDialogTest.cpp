@@ -10,11 +10,13 @@
 #include <QStringListModel>
 #include <QTimer>
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/FontFamily.h"
 #include "platform/system/ToolkitLanguage.h"
 #include "platform/windows/Afx.h"
 #include "platform/windows/FontDialog.h"
@@ -101,6 +103,26 @@ void Pick(QFontDialog& dialog, const QString& current, const QString& wanted) {
         return;
     }
     ADD_FAILURE() << "no list shows " << current.toStdString();
+}
+
+// The dialog's list of families: the one that shows the family the dialog shows.
+QListView* FamilyList(QFontDialog& dialog) {
+    for (QListView* list : dialog.findChildren<QListView*>()) {
+        if (qobject_cast<QStringListModel*>(list->model()) &&
+            list->currentIndex().data().toString() == dialog.currentFont().family())
+            return list;
+    }
+    return nullptr;
+}
+
+// Whether the family list shows a family a person can pick.
+bool Offers(QListView& list, const QString& family) {
+    const int row = static_cast<QStringListModel*>(list.model())->stringList().indexOf(family);
+    return row >= 0 && !list.isRowHidden(row) && (list.model()->index(row, 0).flags() & Qt::ItemIsEnabled);
+}
+
+std::wstring Face(const CHARFORMATW& format) {
+    return std::wstring(format.szFaceName, std::find(format.szFaceName, format.szFaceName + LF_FACESIZE, L'\0'));
 }
 
 // The toolkit's texts in the program's language for the test's span.
@@ -227,6 +249,73 @@ TEST(FontDialog, ChangingTheFamilyOrTheStyleChangesOnlyThat) {
         if (HasFailure())
             return;
     }
+}
+
+// A family picked in the dialog is the family the format draws (and the settings page names) and the one the dialog
+// opens on again, however long its name: the dialog offers no family whose name a face cannot hold, and a way to one
+// that passes over the list (typing its name, a list filled anew) ends on a family the face can name. A name that
+// just fits is offered.
+TEST(FontDialog, FamilyPickedIsDrawnAndOpenedOnAgainHoweverLongItsName) {
+    // The installed families whose names fill a face or overflow it.
+    std::vector<QString> families;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.toStdWString().size() >= LF_FACESIZE - 1)
+            families.push_back(family);
+    }
+    const auto overflows = [](const QString& family) { return family.toStdWString().size() > LF_FACESIZE - 1; };
+    ASSERT_TRUE(std::any_of(families.begin(), families.end(), overflows))
+        << "no installed family's name is longer than a face holds (fonts-noto-core has some: run scripts/setup)";
+    ASSERT_FALSE(std::all_of(families.begin(), families.end(), overflows))
+        << "no installed family's name fills a face exactly (fonts-noto-core has some: run scripts/setup)";
+
+    // How the person goes for the family: a click on it where it is shown, else typing its name in the list; or
+    // the dialog is told to show it, which fills its list anew.
+    for (const bool told : {false, true}) {
+        for (const QString& family : families) {
+            SCOPED_TRACE(family.toStdString() + (told ? " (told)" : " (picked)"));
+            const CHARFORMATW format = Format(L"DejaVu Sans", 0, 12);
+            bool offered = false;
+            QString shown;
+            const DialogRun run = RunDialog(format, [&](QFontDialog& dialog) {
+                QListView* list = FamilyList(dialog);
+                ASSERT_NE(list, nullptr);
+                if (told) {
+                    dialog.setCurrentFont(QFont(family, 12));
+                } else if (Offers(*list, family)) {
+                    const auto* model = static_cast<QStringListModel*>(list->model());
+                    list->setCurrentIndex(model->index(model->stringList().indexOf(family)));
+                } else {
+                    list->setFocus();
+                    list->keyboardSearch(family);
+                }
+                offered = Offers(*list, family);
+                shown = dialog.currentFont().family();
+            });
+            ASSERT_EQ(run.result, IDOK);
+            if (!overflows(family))
+                EXPECT_TRUE(offered) << "a family whose name a face holds is not offered";
+            if (offered)
+                EXPECT_EQ(shown.toStdString(), family.toStdString()) << "the dialog does not show the family picked";
+            EXPECT_EQ(QString::fromStdWString(platform::FontFamilyInUse(Face(run.format))).toStdString(),
+                      shown.toStdString())
+                << "the face given draws another family than the dialog showed";
+            const DialogRun again = RunDialog(run.format, nullptr);
+            EXPECT_EQ(again.family.toStdString(), shown.toStdString()) << "opened again on another family";
+            if (HasFailure())
+                return;
+        }
+    }
+
+    // A face that names such a family by a shorter name of the font's own opens on that family, which stays in the
+    // list, and OK gives the face back.
+    bool offered = false;
+    const DialogRun run = RunDialog(Format(L"Noto Sans InsParthi", 0, 12), [&](QFontDialog& dialog) {
+        QListView* list = FamilyList(dialog);
+        offered = list && Offers(*list, dialog.currentFont().family());
+    });
+    ASSERT_EQ(run.family.toStdString(), "Noto Sans Inscriptional Parthian") << "fonts-noto-core: run scripts/setup";
+    EXPECT_TRUE(offered) << "the family the dialog opened on is not in its list";
+    EXPECT_EQ(Face(run.format), L"Noto Sans InsParthi");
 }
 
 }  // namespace
