@@ -6,10 +6,10 @@
 // with a long name and of a large picture, the first against a plain QTextLayout of the same text; and the memory
 // 1,000 full-length messages keep, per character and against their UTF-16 text. One step of a drag that resizes the
 // window is timed as a ratio too: at the end of the history, at its first bubble and in its middle. The same message
-// written in Latin, Arabic, Persian, Urdu and Hebrew is parsed and laid out, a list of it resized and its screen
-// painted, each script against the Latin one; a history of 3,000 distinct messages of each script is paged through,
-// every page painted for the first time, and what such a list keeps per message is counted; and a 1,200-letter word
-// without a space and messages of words never laid out before, each script against Latin.
+// written in Latin, Arabic, Persian, Urdu, Hebrew, Korean, Myanmar, Khmer and Sinhala is parsed and laid out, a list
+// of it resized and its screen painted, each script against the Latin one; a history of 3,000 distinct messages of each
+// script is paged through, every page painted for the first time, and what such a list keeps per message is counted;
+// and a 1,200-letter word without a space and messages of words never laid out before, each script against Latin.
 //
 // VORBEL_BENCH_ITERATIONS=N runs every benchmark for exactly N iterations: two runs with different N under an
 // instruction counter give the cost of one iteration as their difference, without what setting up costs.
@@ -29,6 +29,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
+#include <functional>
 #include <sstream>
 #include <map>
 #include <new>
@@ -94,7 +96,9 @@ std::wstring LongMessage(int i) {
     return text;
 }
 
-// One chat message in several scripts, of about the same length; the first is Latin.
+// One chat message in several scripts, of about the same length; the first is Latin. Myanmar, Khmer and Sinhala
+// are scripts whose shaping reaches across grapheme clusters: kinzi and stacked consonants, subscript consonants,
+// and conjuncts made with a zero width joiner ("\u0DC1\u0DCA\u200D\u0DBB\u0DD3").
 const wchar_t* const kScriptMessages[] = {
     L"Hello! Today's meeting starts at three. I put the papers in the shared folder, please read them first :)",
     L"\u0645\u0631\u062D\u0628\u0627! \u064A\u0628\u062F\u0623 \u0627\u062C\u062A\u0645\u0627\u0639 "
@@ -118,9 +122,38 @@ const wchar_t* const kScriptMessages[] = {
     L"\u05D0\u05EA \u05D4\u05DE\u05E1\u05DE\u05DB\u05D9\u05DD \u05D1\u05EA\u05D9\u05E7\u05D9\u05D9\u05D4 "
     L"\u05D4\u05DE\u05E9\u05D5\u05EA\u05E4\u05EA, \u05D1\u05D1\u05E7\u05E9\u05D4 "
     L"\u05E7\u05E8\u05D0\u05D5 \u05D0\u05D5\u05EA\u05DD \u05E7\u05D5\u05D3\u05DD :)",
+    L"안녕하세요! 오늘 회의는 오후 세 시에 시작합니다. 자료는 공유 폴더에 올려 두었으니 회의 전에 먼저 꼭 읽어 주세요 "
+    L":)",
+    L"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B! \u1012\u102E\u1014\u1031\u1037 "
+    L"\u1021\u1005\u100A\u103A\u1038\u1021\u101D\u1031\u1038 "
+    L"\u101E\u102F\u1036\u1038\u1014\u102C\u101B\u102E\u1019\u103E\u102C "
+    L"\u1005\u1015\u102B\u1019\u101A\u103A\u104B \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A "
+    L"\u1005\u102C\u101B\u103D\u1000\u103A\u1010\u103D\u1031\u1000\u102D\u102F "
+    L"\u1019\u103B\u103E\u101D\u1031\u1011\u102C\u1038\u1010\u1032\u1037 "
+    L"\u1016\u102D\u102F\u1004\u103A\u1010\u103D\u1032\u1011\u1032 "
+    L"\u1011\u100A\u1037\u103A\u1011\u102C\u1038\u1015\u102B\u1010\u101A\u103A\u104A "
+    L"\u1021\u101B\u1004\u103A \u1016\u1010\u103A\u1015\u1031\u1038\u1015\u102B :)",
+    L"\u179F\u17BD\u179F\u17D2\u178F\u17B8! "
+    L"\u1780\u17B7\u1785\u17D2\u1785\u1794\u17D2\u179A\u1787\u17BB\u17C6 "
+    L"\u1790\u17D2\u1784\u17C3\u1793\u17C1\u17C7 \u1785\u17B6\u1794\u17CB\u1795\u17D2\u178F\u17BE\u1798 "
+    L"\u1793\u17C5\u1798\u17C9\u17C4\u1784\u1794\u17B8\u17D4 "
+    L"\u1781\u17D2\u1789\u17BB\u17C6\u1794\u17B6\u1793\u178A\u17B6\u1780\u17CB "
+    L"\u17AF\u1780\u179F\u17B6\u179A \u1793\u17C5\u1780\u17D2\u1793\u17BB\u1784\u1790\u178F "
+    L"\u178A\u17C2\u179B\u1785\u17C2\u1780\u179A\u17C6\u179B\u17C2\u1780 "
+    L"\u179F\u17BC\u1798\u17A2\u17B6\u1793\u179C\u17B6 \u1787\u17B6\u1798\u17BB\u1793\u179F\u17B7\u1793 "
+    L":)",
+    L"\u0D86\u0DBA\u0DD4\u0DB6\u0DDD\u0DC0\u0DB1\u0DCA! \u0D85\u0DAF \u0DC1\u0DCA\u200D\u0DBB\u0DD3 "
+    L"\u0DBD\u0D82\u0D9A\u0DCF \u0D9A\u0DCF\u0DBB\u0DCA\u0DBA\u0DCF\u0DBD\u0DBA\u0DDA "
+    L"\u0DBB\u0DD0\u0DC3\u0DCA\u0DC0\u0DD3\u0DB8 \u0DAD\u0DD4\u0DB1\u0DA7 \u0D86\u0DBB\u0DB8\u0DCA\u0DB7 "
+    L"\u0DC0\u0DDA. \u0DB8\u0DB8 \u0DBD\u0DD2\u0DB4\u0DD2 \u0DB6\u0DD9\u0DAF\u0DCF\u0D9C\u0DAD\u0DCA "
+    L"\u0DC6\u0DDD\u0DBD\u0DCA\u0DA9\u0DBB\u0DBA\u0DA7 \u0DAF\u0DD0\u0DB8\u0DCA\u0DB8\u0DCF, "
+    L"\u0D9A\u0DBB\u0DD4\u0DAB\u0DCF\u0D9A\u0DBB \u0D92\u0DC0\u0DCF "
+    L"\u0DB4\u0DCA\u200D\u0DBB\u0DAE\u0DB8\u0DBA\u0DD9\u0DB1\u0DCA "
+    L"\u0D9A\u0DD2\u0DBA\u0DC0\u0DB1\u0DCA\u0DB1 :)",
 };
-const char* const kScriptNames[] = {"Latin", "Arabic", "Persian", "Urdu", "Hebrew"};
-constexpr int kScripts = 5;
+const char* const kScriptNames[] = {"Latin",  "Arabic",  "Persian", "Urdu",   "Hebrew",
+                                    "Korean", "Myanmar", "Khmer",   "Sinhala"};
+constexpr int kScripts = 9;
 
 // A message of the script different from every other of the run: words of its message in an order of the number's
 // own, then the number. A chat's words come back, its messages do not.
@@ -593,7 +626,7 @@ void PageThroughHistoryScript(benchmark::State& state) {
 // What a list of 3,000 distinct messages of a script keeps per message once every page of it was painted, with what
 // the process keeps for all lists; and what stays after the list is gone and the shared caches are emptied, as at
 // log-out.
-double g_bytesPerScriptMessage[kScripts] = {-1, -1, -1, -1, -1};
+double g_bytesPerScriptMessage[kScripts] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 void MemoryPerMessageScript(benchmark::State& state) {
     const int script = static_cast<int>(state.range(0));
     state.SetLabel(kScriptNames[script]);
@@ -621,30 +654,136 @@ void MemoryPerMessageScript(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["bytes_per_message"] = perMessage;
+    // The messages' mean length in code points, so scripts whose words are longer are not taken for costlier.
+    double characters = 0;
+    for (int i = 0; i < kMessages; ++i)
+        characters += static_cast<double>(DistinctMessage(script, i).size());
+    state.counters["characters_per_message"] = characters / kMessages;
     state.counters["bytes_left_after_release"] = left;
     g_bytesPerScriptMessage[script] = perMessage;
 }
 
+// A word never seen before in a script, of syllables well formed for it, so the shaper sees what a person writes:
+// letters at random in Latin, Arabic and Hebrew; Hangul syllables of the Korean message; Myanmar consonants with
+// medials, vowel signs, finals with asat and now and then a stacked consonant; Khmer consonants with subscripts, vowels
+// and finals; Sinhala consonants with vowel signs, a final with the virama and now and then a conjunct made with a zero
+// width joiner.
+std::wstring NewWord(long script, const std::function<unsigned()>& next) {
+    const auto pick = [&](const wchar_t* from) { return from[next() % std::wcslen(from)]; };
+    std::wstring word;
+    switch (script) {
+        default: {
+            const wchar_t* letters = script == 1 ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
+                                                   L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
+                                                   L"\u0647\u0648\u064A"
+                                     : script == 4 ? L"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"
+                                                     L"\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4\u05E6\u05E7\u05E8"
+                                                     L"\u05E9\u05EA\u05DD"
+                                                   : L"abcdefghijklmnopqrstuvw";
+            for (unsigned n = 3 + next() % 6; n > 0; --n)
+                word += pick(letters);
+            break;
+        }
+        case 5: {
+            // Syllables of the Korean message: a chat's syllables come back, while most of the 11,172 Hangul
+            // syllables are never written, and a first glyph of each would be all that is measured.
+            static const std::wstring syllables = [] {
+                std::wstring found;
+                for (const wchar_t* c = kScriptMessages[5]; *c; ++c) {
+                    if (*c >= 0xAC00 && *c <= 0xD7A3 && found.find(*c) == std::wstring::npos)
+                        found += *c;
+                }
+                return found;
+            }();
+            for (unsigned n = 2 + next() % 3; n > 0; --n)
+                word += pick(syllables.c_str());
+            break;
+        }
+        case 6:
+            for (unsigned n = 1 + next() % 3; n > 0; --n) {
+                // consonant, medial, vowel sign, final with asat and tone
+                word += pick(
+                    L"\u1000\u1001\u1002\u1004\u1005\u1006\u1007\u100A\u1010\u1011\u1012\u1014\u1015"
+                    L"\u1016\u1017\u1018\u1019\u101A\u101B\u101C\u101D\u101E\u101F\u1021");
+                if (next() % 4 == 0)
+                    word += pick(L"\u103B\u103C\u103D\u103E");
+                const unsigned vowel = next() % 8;
+                const wchar_t* const vowels[] = {L"",       L"\u102C", L"\u102D", L"\u102E",
+                                                 L"\u102F", L"\u1031", L"\u1032", L"\u102D\u102F"};
+                word += vowels[vowel];
+                const bool final = vowel <= 1 && next() % 2;
+                if (final) {
+                    word += pick(L"\u1000\u1004\u1005\u100A\u1010\u1014\u1015\u1019");
+                    word += L'\u103A';
+                }
+                if (next() % 3 == 0)
+                    word += pick(L"\u1037\u1038");
+                // a consonant stacked over the next syllable's first, as in "\u1000\u1019\u1039\u1018\u102C"
+                else if (!final && n > 1 && next() % 5 == 0) {
+                    word += pick(L"\u1000\u1010\u1014\u1019\u1015");
+                    word += L'\u1039';
+                }
+            }
+            break;
+        case 7:
+            for (unsigned n = 1 + next() % 3; n > 0; --n) {
+                // consonant, subscript consonant, vowel sign, final
+                word += pick(
+                    L"\u1780\u1781\u1782\u1784\u1785\u1786\u1787\u1789\u178A\u178F\u1790\u1791\u1792"
+                    L"\u1793\u1794\u1795\u1796\u1797\u1798\u1799\u179A\u179B\u179C\u179F\u17A0\u17A2");
+                if (next() % 3 == 0) {
+                    word += L'\u17D2';
+                    word += pick(L"\u1780\u1784\u178F\u1793\u1798\u1799\u179A\u179B\u179C\u1789");
+                }
+                if (next() % 5 != 0)
+                    word +=
+                        pick(L"\u17B6\u17B7\u17B8\u17B9\u17BB\u17BC\u17BD\u17BE\u17C0\u17C1\u17C2\u17C3\u17C4\u17C5");
+                if (next() % 2) {
+                    word +=
+                        pick(L"\u1780\u1784\u1785\u1789\u178F\u1793\u1794\u1798\u1799\u179A\u179B\u179F\u17C6\u17C7");
+                    if (next() % 4 == 0)
+                        word += L'\u17CB';
+                }
+            }
+            break;
+        case 8:
+            if (next() % 4 == 0)
+                word += pick(L"\u0D85\u0D86\u0D89\u0D91\u0D94");
+            for (unsigned n = 1 + next() % 3; n > 0; --n) {
+                // consonant, a yansaya or rakaransaya made with a joiner, vowel sign, anusvara
+                word += pick(
+                    L"\u0D9A\u0D9C\u0DA0\u0DA2\u0DA7\u0DA9\u0DAB\u0DAD\u0DAF\u0DB1\u0DB4\u0DB6\u0DB8"
+                    L"\u0DBA\u0DBB\u0DBD\u0DC0\u0DC3\u0DC4\u0DC5");
+                if (next() % 5 == 0) {
+                    word += L"\u0DCA\u200D";
+                    word += pick(L"\u0DBA\u0DBB");
+                }
+                if (next() % 4 != 0)
+                    word += pick(L"\u0DCF\u0DD0\u0DD2\u0DD3\u0DD4\u0DD6\u0DD9\u0DDA\u0DDC\u0DDD\u0DCF\u0DD2");
+                if (next() % 8 == 0)
+                    word += L'\u0D82';
+            }
+            // a final consonant with the virama
+            if (next() % 3 == 0) {
+                word += pick(L"\u0D9A\u0DAD\u0DB1\u0DB8\u0DBD\u0DC3");
+                word += L'\u0DCA';
+            }
+            break;
+    }
+    return word;
+}
+
 // Messages of the same length in words never laid out before: what a script's words cost the first time they are
-// shaped. Each is made of letters of the script at random, and no message comes twice in a run. The bubbles' default
-// face has no Arabic or Hebrew letters, so in it those come from the desktop's fallback font.
+// shaped. Each is made of words of the script at random, and no message comes twice in a run. The bubbles' default
+// face has no Arabic, Hebrew, Myanmar, Khmer or Sinhala letters, so in it those come from the desktop's fallback
+// font.
 void LayOutNewWords(benchmark::State& state, const wchar_t* face, long script, void (*prepare)(CDC*) = nullptr) {
-    const std::wstring letters = script == 1 ? L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0631\u0633"
-                                               L"\u0634\u0635\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646"
-                                               L"\u0647\u0648\u064A"
-                                 : script == 4 ? L"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"
-                                                 L"\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4\u05E6\u05E7\u05E8"
-                                                 L"\u05E9\u05EA\u05DD"
-                                               : L"abcdefghijklmnopqrstuvw";
     std::vector<std::wstring> messages(20000);
     unsigned seed = 12345;
-    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    const std::function<unsigned()> next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (std::wstring& message : messages) {
-        while (message.size() < 100) {
-            for (unsigned n = 3 + next() % 6; n > 0; --n)
-                message += letters[next() % letters.size()];
-            message += L' ';
-        }
+        while (message.size() < 100)
+            message += NewWord(script, next) + L' ';
     }
     BlockDc dc(CSize(0, 0), face);
     if (prepare)
@@ -758,7 +897,13 @@ BENCHMARK(ParseAndLayoutScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kM
 BENCHMARK(ResizeWindowScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(PaintScreenScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutLongWord)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
-BENCHMARK(ParseAndLayoutNewWords)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutNewWords)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->DenseRange(5, kScripts - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutNewWordsArabicFace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutNewArabicWordsInFace)
     ->DenseRange(0, kArabicFaceRows - 1)
@@ -791,7 +936,7 @@ public:
                        std::to_string(g_bytesPerScriptMessage[script] / g_bytesPerScriptMessage[0]) + "\n";
         }
         out += "  ParseAndLayoutLongWord Arabic: ratio " + std::to_string(ratio("ParseAndLayoutLongWord", 1)) + "\n";
-        for (const int script : {1, 4})
+        for (const int script : {1, 4, 5, 6, 7, 8})
             out += std::string("  ParseAndLayoutNewWords ") + kScriptNames[script] + ": ratio " +
                    std::to_string(ratio("ParseAndLayoutNewWords", script)) + "\n";
         out += "  ParseAndLayoutNewWords Arabic in " + QString::fromWCharArray(kArabicFace).toStdString() + ": ratio " +
