@@ -48,7 +48,9 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
             size.cx = MarkInk(dc, placed).Width();
         return size;
     };
-    if (placed.text < 0 || style.IsObject() || style.isEmoticon)
+    // A cluster of several characters in a word takes its width from the word: it is not shaped alone.
+    const bool inWord = m_bidi && InAWord(index);
+    if ((placed.text < 0 && !inWord) || style.IsObject() || style.isEmoticon)
         return measuredAlone();
     if (placed.style != last.style) {
         last = RunMeasure{placed.style, nullptr, nullptr, -1};
@@ -56,7 +58,11 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
     }
     if (!last.font || !last.extents)
         return measuredAlone();
-    if (m_bidi && InAWord(index)) {
+    if (inWord) {
+        // A cluster of several characters is as tall as the line of its first, whose font draws it.
+        if (placed.text < 0)
+            return CSize(m_wordWidths[index],
+                         MeasureCharacter(dc, TextOf(placed).front(), last.font, *last.extents).cy);
         // A text run is as tall as its font's line, whatever its character.
         if (last.height < 0)
             last.height = MeasureCharacter(dc, L' ', last.font, *last.extents).cy;

@@ -380,7 +380,7 @@ struct ShapedText::Shaper {
         return shaped;
     }
 
-    // Texts side by side in one right-to-left line, apart by a space (or one text alone, in the given direction,
+    // Texts side by side in one line of their direction, apart by a space (or one text alone, in the given direction,
     // under an override when one is given), each shaped into out at its index.
     void Shape(const std::vector<ShapingText>& texts, const std::vector<std::size_t>& which, bool rightToLeft,
                char16_t override, std::vector<std::shared_ptr<ShapedText>>& out) const {
@@ -531,11 +531,12 @@ struct ShapedText::Shaper {
             return out;
         const QFont& font = detail::CurrentFont(dc);
         const detail::TextShaper& fonts = detail::CurrentShaper(dc);
-        // Texts of that kind share a line, a line for each font that draws every character of its texts: shaped in that
-        // font alone, a text gives the glyphs it gives in the font that falls back on it, without the search for a
-        // font that stands in for each character, which costs more than the shaping.
+        // Texts of either kind share a line, a line for each direction and font that draws every character of its
+        // texts: shaped in that font alone, a text gives the glyphs it gives in the font that falls back on it, without
+        // the search for a font that stands in for each character, which costs more than the shaping.
         struct Line {
             QRawFont drawnBy;
+            bool rightToLeft = true;
             Shaper shaper;
             std::vector<std::size_t> texts;
             qsizetype units = 0;
@@ -552,7 +553,7 @@ struct ShapedText::Shaper {
         const Shaper own = shaperFor(font);
         const auto flush = [&](Line& line) {
             if (!line.texts.empty())
-                line.shaper.Shape(texts, line.texts, true, 0, out);
+                line.shaper.Shape(texts, line.texts, line.rightToLeft, 0, out);
             line.texts.clear();
             line.units = 0;
         };
@@ -564,11 +565,18 @@ struct ShapedText::Shaper {
             }
             bool spaced = false;
             const bool rightToLeftKind = t.rightToLeft && RunsRightToLeftAmongItsKind(t.text, &spaced);
+            // Text with nothing that runs right to left, shaped left to right, stands in a left-to-right line as it
+            // stands alone, one run of its own between spaces.
+            const bool leftToRightKind = !t.rightToLeft && !HasRightToLeft(t.text);
+            if (leftToRightKind)
+                spaced = std::any_of(t.text.begin(), t.text.end(),
+                                     [](wchar_t c) { return QChar::isSpace(static_cast<char32_t>(c)); });
             // Texts of that kind share a line when they hold no space of their own: the spaces between them are then
             // found among the line's glyphs. A text that starts with a mark (or a joiner) or ends with a prepended
             // sign is shaped alone: it would take the space between it and its neighbour into its first or last
             // cluster, and change how the line reads its neighbour.
-            const bool shared = rightToLeftKind && qsizetype(t.text.size()) <= kBatchUnits && !spaced &&
+            const bool shared = (rightToLeftKind || leftToRightKind) && qsizetype(t.text.size()) <= kBatchUnits &&
+                                !spaced &&
                                 (t.text.empty() || (!ExtendsClusterBefore(static_cast<char32_t>(t.text.front())) &&
                                                     !ExtendsClusterAfter(static_cast<char32_t>(t.text.back()))));
             if (!shared) {
@@ -583,7 +591,9 @@ struct ShapedText::Shaper {
                 continue;
             }
             const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text);
-            auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.drawnBy == drawnBy; });
+            auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
+                return l.drawnBy == drawnBy && l.rightToLeft == t.rightToLeft;
+            });
             if (line == lines.end()) {
                 Shaper shaper = own;
                 if (drawnBy.isValid()) {
@@ -591,11 +601,11 @@ struct ShapedText::Shaper {
                     shaper.drawnBy = drawnBy;
                     shaper.byCursor = MovesGlyphsAcrossSpaces(drawnBy);
                 }
-                lines.push_back(Line{drawnBy, std::move(shaper), {}, 0});
+                lines.push_back(Line{drawnBy, t.rightToLeft, std::move(shaper), {}, 0});
                 line = std::prev(lines.end());
             }
             if (line->shaper.byCursor) {
-                line->shaper.Shape(texts, {k}, true, 0, out);
+                line->shaper.Shape(texts, {k}, t.rightToLeft, 0, out);
                 continue;
             }
             if (line->units + qsizetype(t.text.size()) * 2 > kBatchUnits)

@@ -71,8 +71,8 @@ private:
 bool TextInk(HDC dc, std::wstring_view text, int* left, int* right);
 
 // Each text shaped as ShapedText shapes it alone, in the DC's font; null where it cannot be shaped (a DC that is gone).
-// Texts that run right to left by their own characters are shaped side by side, a few hundred characters at a time:
-// shaping many short texts costs mostly what each shaping costs.
+// Texts that run one way by their own characters (right to left, or with nothing that runs right to left) are shaped
+// side by side, a few hundred characters at a time: shaping many short texts costs mostly what each shaping costs.
 std::vector<std::shared_ptr<const ShapedText>> ShapeTexts(HDC dc, const std::vector<ShapingText>& texts);
 
 }  // namespace platform
