@@ -103,11 +103,12 @@ bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
     const tagBubbleStyle& style = StyleOf(run);
     // A right-to-left letter that stands left to right (under an override) goes out on its own: drawn among others,
     // the platform would put it back in its own order.
-    // A mark with no letter before it goes out on its own, its ink inside its cell.
+    // A mark with no letter before it goes out on its own, its ink inside its cell (no character before the combining
+    // marks' block is one).
     return run.text > 0 && run.text != L'\r' && run.text != L'\n' && !run.selected && !style.IsObject() &&
            !style.isEmoticon && !style.italic && !style.hasBackground && style.align == 0 &&
            !(m_bidi && platform::HasRightToLeft(std::wstring_view(&run.text, 1))) &&
-           !platform::ExtendsClusterBefore(static_cast<char32_t>(run.text));
+           !(run.text >= 0x0300 && platform::ExtendsClusterBefore(static_cast<char32_t>(run.text)));
 }
 
 void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {

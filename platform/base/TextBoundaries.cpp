@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/base/CodePointBits.h"
+
 namespace platform {
 
 namespace {
@@ -150,7 +152,9 @@ std::size_t GraphemePrefixLength(std::wstring_view text, std::size_t maxLength) 
     return end == 0 ? maxLength : end;
 }
 
-bool ExtendsClusterBefore(char32_t c) {
+namespace {
+
+bool ExtendsClusterBeforeByLibrary(char32_t c) {
     switch (u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
         case U_GCB_EXTEND:
         case U_GCB_ZWJ:
@@ -159,6 +163,13 @@ bool ExtendsClusterBefore(char32_t c) {
         default:
             return false;
     }
+}
+
+}  // namespace
+
+bool ExtendsClusterBefore(char32_t c) {
+    // Asked of every character a bubble draws on its own.
+    return AnsweredByBits<&ExtendsClusterBeforeByLibrary>(c);
 }
 
 bool ExtendsClusterAfter(char32_t c) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/CodePointBits.h"
 #include "platform/base/TextFormat.h"
 
 namespace platform {
@@ -220,18 +221,8 @@ bool BuildsSyllablesByLibrary(char32_t c) {
 }  // namespace
 
 bool BuildsSyllables(char32_t c) {
-    // Asked of every character of text in these scripts: the basic plane's answers are read once into bits.
-    if (c > 0xFFFF)
-        return c <= 0x10FFFF && BuildsSyllablesByLibrary(c);
-    static const std::uint64_t* const bits = [] {
-        auto* made = new std::uint64_t[0x10000 / 64]();
-        for (char32_t k = 0; k <= 0xFFFF; ++k) {
-            if (BuildsSyllablesByLibrary(k))
-                made[k / 64] |= std::uint64_t(1) << (k % 64);
-        }
-        return made;
-    }();
-    return (bits[c / 64] >> (c % 64)) & 1;
+    // Asked of every character of text in these scripts.
+    return AnsweredByBits<&BuildsSyllablesByLibrary>(c);
 }
 
 int ScriptOf(char32_t c) {

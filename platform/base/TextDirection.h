@@ -41,10 +41,10 @@ inline bool MayRunRightToLeftOrJoin(char32_t c) {
 // cluster at a time. Characters of every other script, and the common ones (digits, dashes), answer false.
 bool BuildsSyllables(char32_t c);
 
-// Whether the character may be one that BuildsSyllables, answered without asking the library: no character below
-// the Devanagari block is one.
+// Whether the character may be one that BuildsSyllables, answered without asking the library for most text: in the
+// basic plane such characters lie from the Devanagari block to Ol Chiki's and from Syloti Nagri's to Meetei Mayek's.
 inline bool MayBuildSyllables(char32_t c) {
-    return c >= 0x0900 && BuildsSyllables(c);
+    return ((c >= 0x0900 && c <= 0x1C4F) || (c >= 0xA800 && c <= 0xABFF) || c > 0xFFFF) && BuildsSyllables(c);
 }
 
 // The Unicode script of the character, as the library numbers scripts; 0 for a character of no script of its own

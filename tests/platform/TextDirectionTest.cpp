@@ -90,7 +90,7 @@ TEST(TextDirection, RightToLeftThroughoutTakesTheLibrarysLevels) {
 }
 
 // The scripts whose shaping builds syllables across grapheme clusters are found from Unicode's classes, in scripts
-// nobody listed too; the quick answer below the Devanagari block agrees with the library everywhere.
+// nobody listed too; the quick answer agrees with the library's for every character.
 TEST(TextDirection, BuildsSyllablesInEveryScriptThatDoes) {
     struct Case {
         const char* name;
@@ -123,6 +123,6 @@ TEST(TextDirection, BuildsSyllablesInEveryScriptThatDoes) {
         EXPECT_EQ(platform::BuildsSyllables(c.c), c.builds) << c.name;
         EXPECT_EQ(platform::ShapingTraitsOf(c.c).syllables, c.builds) << c.name;
     }
-    for (char32_t c = 0; c < 0x0900; ++c)
-        ASSERT_FALSE(platform::BuildsSyllables(c)) << std::hex << std::uint32_t(c);
+    for (char32_t c = 0; c <= 0x10FFFF; ++c)
+        ASSERT_EQ(platform::MayBuildSyllables(c), platform::BuildsSyllables(c)) << std::hex << std::uint32_t(c);
 }
