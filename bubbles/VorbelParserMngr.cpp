@@ -337,12 +337,15 @@ void CVorbelParserMngr::Parse() {
         run.align = m_alignment;
         const wchar_t shown = object ? L'<' : c;
         std::wstring_view text(&shown, 1);
-        // Marks right after a tag or an entity belong to the cluster its last character started: they make one of
-        // their own.
-        std::size_t length = clusters[i];
-        while (length == 0 || (clusters[i] == 0 && i + length < src.size() && clusters[i + length] == 0))
-            ++length;
-        if (!object && !entity && !style.isEmoticon && i == at && length > 1) {
+        if (!object && !entity && !style.isEmoticon && i == at && clusters[i] != 1) {
+            // Marks right after a tag or an entity belong to the cluster its last character started: they make one
+            // of their own.
+            std::size_t length = clusters[i];
+            if (length == 0) {
+                length = 1;
+                while (i + length < src.size() && clusters[i + length] == 0)
+                    ++length;
+            }
             const std::wstring_view cluster = std::wstring_view(src).substr(i, length);
             // Line ends, tags and entities stay on their own, whatever the text around them.
             if (cluster.find_first_of(L"\r\n<&") == std::wstring_view::npos) {

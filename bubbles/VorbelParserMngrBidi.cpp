@@ -14,8 +14,7 @@ void CVorbelParserMngr::ResolveBidiLevels() {
     // are answered by where they lie.
     bool needed = false;
     for (const tagBubbleRun& run : m_runs) {
-        if (run.text >= 0 && !platform::MayRunRightToLeftOrJoin(static_cast<char32_t>(run.text)) &&
-            !platform::MayBuildSyllables(static_cast<char32_t>(run.text)))
+        if (run.text >= 0 && !platform::MayRunRightToLeftJoinOrBuildSyllables(static_cast<char32_t>(run.text)))
             continue;
         if ((needed = ShapedInWords(run)))
             break;

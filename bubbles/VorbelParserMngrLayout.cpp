@@ -44,13 +44,10 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
         CSize size = MeasureRun(dc, placed);
         if (m_bidi && InAWord(index))
             size.cx = m_wordWidths[index];
-        else if (size.cx == 0)
-            size.cx = MarkInk(dc, placed).Width();
         return size;
     };
     // A cluster of several characters in a word takes its width from the word: it is not shaped alone.
-    const bool inWord = m_bidi && InAWord(index);
-    if ((placed.text < 0 && !inWord) || style.IsObject() || style.isEmoticon)
+    if ((placed.text < 0 && !(m_bidi && InAWord(index))) || style.IsObject() || style.isEmoticon)
         return measuredAlone();
     if (placed.style != last.style) {
         last = RunMeasure{placed.style, nullptr, nullptr, -1};
@@ -58,7 +55,7 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
     }
     if (!last.font || !last.extents)
         return measuredAlone();
-    if (inWord) {
+    if (m_bidi && InAWord(index)) {
         // A cluster of several characters is as tall as the line of its first, whose font draws it.
         if (placed.text < 0)
             return CSize(m_wordWidths[index],
@@ -72,8 +69,6 @@ CSize CVorbelParserMngr::MeasureInLayout(CDC* dc, std::size_t index, RunMeasure&
     CSize size = MeasureCharacter(dc, control ? L' ' : placed.text, last.font, *last.extents);
     if (control)
         size.cx = 0;
-    else if (size.cx == 0)
-        size.cx = MarkInk(dc, placed).Width();
     return size;
 }
 
@@ -144,7 +139,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             break;
         }
         tagBubbleRun& placed = m_runs[index];
-        const CSize size = MeasureInLayout(dc, index, measure);
+        CSize size = MeasureInLayout(dc, index, measure);
+        // A mark with no letter before it takes no width of its own: its cell is as wide as its ink.
+        if (size.cx == 0 && !(m_bidi && InAWord(index))) [[unlikely]]
+            size.cx = MarkInk(dc, placed).Width();
         const tagBubbleStyle& run = m_styles[placed.style];
         const std::wstring_view text = TextOf(placed);
         const int w = static_cast<int>(size.cx);

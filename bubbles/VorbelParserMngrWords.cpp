@@ -20,21 +20,21 @@ bool CVorbelParserMngr::InWord(const tagBubbleRun& run) const {
         return false;
     // A letter of a script that builds syllables may take its form from the clusters around it (a subscript, a
     // conjunct, a sign drawn on the consonant before it): it is shaped with them, as the toolkit shapes it.
-    if (traits.syllables || std::any_of(text.begin() + 1, text.end(), [](wchar_t c) {
-            return platform::MayBuildSyllables(static_cast<char32_t>(c));
-        }))
-        return true;
+    const auto buildsSyllables = [&] {
+        return std::any_of(text.begin(), text.end(),
+                           [](wchar_t c) { return platform::MayBuildSyllables(static_cast<char32_t>(c)); });
+    };
     const bool joins = traits.joins;
+    if (!joins && (run.Level() & 1) == 0)
+        return buildsSyllables();
     const bool single = text.size() == 1 && first <= 0xFFFF;
     // An emoji, or a cluster of several characters that neither joins nor runs right to left (a Latin letter with its
     // marks), is drawn on its own in its cell, as in text that runs one way; so is a right-to-left letter that takes
     // one form wherever it stands.
     if (!joins && !single && !platform::HasRightToLeft(text))
-        return false;
+        return buildsSyllables();
     // A letter that joins is never one that stands apart.
-    if (!joins && text.size() == 1 && traits.standsApart)
-        return false;
-    return joins || (run.Level() & 1) != 0;
+    return joins || text.size() != 1 || !traits.standsApart;
 }
 
 bool CVorbelParserMngr::GoesOnSyllables(const tagBubbleRun& run, int script) const {
@@ -52,18 +52,22 @@ void CVorbelParserMngr::MarkWords() {
     int script = 0;  // of the letters that build syllables in the word under way; 0 while it has none
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         const tagBubbleRun& run = m_runs[index];
-        const bool continues = index > 0 && InAWord(index - 1) && m_runs[index - 1].style == run.style &&
-                               m_runs[index - 1].Level() == run.Level();
+        const auto continuesWord = [&] {
+            return index > 0 && InAWord(index - 1) && m_runs[index - 1].style == run.style &&
+                   m_runs[index - 1].Level() == run.Level();
+        };
         // Punctuation and digits among letters that build syllables are shaped with them, as the toolkit shapes a
         // run of one script: a full stop after a Lao letter is kerned to it.
-        if (!InWord(run) && !(continues && script != 0 && GoesOnSyllables(run, script))) {
+        if (!InWord(run) && !(script != 0 && continuesWord() && GoesOnSyllables(run, script))) {
+            script = 0;
             if (run.text > 0 && platform::StandsApartRightToLeft(static_cast<char32_t>(run.text)))
                 m_words[index] = kApart;
             continue;
         }
+        const bool continues = continuesWord();
         if (!continues)
             script = 0;
-        if (const auto first = static_cast<char32_t>(TextOf(run).front());
+        if (const auto first = static_cast<char32_t>(run.text > 0 ? run.text : TextOf(run).front());
             script == 0 && platform::MayBuildSyllables(first))
             script = platform::ScriptOf(first);
         if (!continues) {

@@ -256,9 +256,9 @@ bool CutsNoSyllable(std::wstring_view before, std::wstring_view after) {
 ShapingTraits ShapingTraitsOf(char32_t c) {
     if (InRightToLeftBlocks(c)) {
         const std::uint8_t traits = TraitsOf(c);
-        return ShapingTraits{(traits & kSeparates) != 0, (traits & kJoins) != 0, (traits & kStandsApart) != 0, false};
+        return ShapingTraits{(traits & kSeparates) != 0, (traits & kJoins) != 0, (traits & kStandsApart) != 0};
     }
-    return ShapingTraits{SeparatesByLibrary(c), JoinsByLibrary(c), StandsApartByLibrary(c), MayBuildSyllables(c)};
+    return ShapingTraits{SeparatesByLibrary(c), JoinsByLibrary(c), StandsApartByLibrary(c)};
 }
 
 namespace {

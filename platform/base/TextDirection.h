@@ -60,6 +60,20 @@ bool GoesOnWordOf(char32_t c, int script);
 // before ends with no virama, coeng or joiner, which binds it to the consonant after it.
 bool CutsNoSyllable(std::wstring_view before, std::wstring_view after);
 
+// Whether the character may be one that MayRunRightToLeftOrJoin or MayBuildSyllables, in one look at where it lies: for
+// code that asks it of every character of a text.
+inline bool MayRunRightToLeftJoinOrBuildSyllables(char32_t c) {
+    if (c < 0x0590)
+        return false;
+    if (c <= 0x1C4F)
+        return true;
+    if (c < 0xA800)
+        return c == 0x200D || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (c <= 0xABFF)
+        return true;
+    return c >= 0xFB1D && (c <= 0xFEFF || c > 0xFFFF);
+}
+
 // Whether the character is a right-to-left letter (or sign) that takes one form and one width wherever it stands: it
 // neither joins its neighbours, nor is mirrored, nor is a mark, so it is measured and drawn on its own as it is among
 // others (a Hebrew letter, say). Only characters of the basic plane are taken.
@@ -68,9 +82,9 @@ bool StandsApartRightToLeft(char32_t c);
 // What shaping a line makes of one character, in one look-up: for code that asks it of every character of a text.
 // separates: the character stands between the pieces of a line that are shaped apart (white space, a segment or
 // paragraph separator, or a directional control, which orders a line but takes no part in the shaping of the letters
-// around it). joins: JoinsNeighbours. standsApart: StandsApartRightToLeft. syllables: BuildsSyllables.
+// around it). joins: JoinsNeighbours. standsApart: StandsApartRightToLeft.
 struct ShapingTraits {
-    bool separates = false, joins = false, standsApart = false, syllables = false;
+    bool separates = false, joins = false, standsApart = false;
 };
 ShapingTraits ShapingTraitsOf(char32_t c);
 

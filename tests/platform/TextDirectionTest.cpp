@@ -121,8 +121,10 @@ TEST(TextDirection, BuildsSyllablesInEveryScriptThatDoes) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::BuildsSyllables(c.c), c.builds) << c.name;
-        EXPECT_EQ(platform::ShapingTraitsOf(c.c).syllables, c.builds) << c.name;
     }
-    for (char32_t c = 0; c <= 0x10FFFF; ++c)
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         ASSERT_EQ(platform::MayBuildSyllables(c), platform::BuildsSyllables(c)) << std::hex << std::uint32_t(c);
+        if (platform::MayRunRightToLeftOrJoin(c) || platform::BuildsSyllables(c))
+            ASSERT_TRUE(platform::MayRunRightToLeftJoinOrBuildSyllables(c)) << std::hex << std::uint32_t(c);
+    }
 }
