@@ -376,9 +376,8 @@ private:
     // words shaped.
     bool m_bidi = false;
     // Where the text is right to left, joins or builds syllables, runs of one look and one level between white space
-    // form words, each
-    // shaped as one, in pieces of at most kWordPiece runs with their neighbours as context. Per run, when m_bidi:
-    // kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
+    // form words, each shaped as one, in pieces of at most kWordPiece runs with their neighbours as context. Per run,
+    // when m_bidi: kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
     enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };
     bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
     std::vector<std::uint8_t> m_words;

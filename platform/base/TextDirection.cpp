@@ -211,24 +211,21 @@ bool JoinsNeighbours(char32_t c) {
 namespace {
 
 bool BuildsSyllablesByLibrary(char32_t c) {
-    if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_OTHER)
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
-    return U_SUCCESS(status) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) != U_INSC_OTHER &&
+           ScriptOf(c) != 0;
 }
 
 }  // namespace
-
-bool BuildsSyllables(char32_t c) {
-    // Asked of every character of text in these scripts.
-    return AnsweredByBits<&BuildsSyllablesByLibrary>(c);
-}
 
 int ScriptOf(char32_t c) {
     UErrorCode status = U_ZERO_ERROR;
     const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
     return U_FAILURE(status) || script == USCRIPT_INHERITED || script == USCRIPT_COMMON ? 0 : int(script);
+}
+
+bool BuildsSyllables(char32_t c) {
+    // Asked of every character of text in these scripts.
+    return AnsweredByBits<&BuildsSyllablesByLibrary>(c);
 }
 
 bool GoesOnWordOf(char32_t c, int script) {

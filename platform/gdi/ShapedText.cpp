@@ -582,11 +582,10 @@ struct ShapedText::Shaper {
             if (!shared) {
                 // Text with nothing that runs right to left needs no override to run left to right, and an override
                 // changes its shaping (a chillu made with a joiner is not made under one).
-                const bool ownOrder = rightToLeftKind || (!t.rightToLeft && !HasRightToLeft(t.text));
                 own.Shape(texts, {k}, t.rightToLeft,
-                          ownOrder        ? 0
-                          : t.rightToLeft ? kRightToLeftOverride
-                                          : kLeftToRightOverride,
+                          rightToLeftKind || leftToRightKind ? 0
+                          : t.rightToLeft                    ? kRightToLeftOverride
+                                                             : kLeftToRightOverride,
                           out);
                 continue;
             }
@@ -693,6 +692,7 @@ bool TextInk(HDC dc, std::wstring_view text, int* left, int* right) {
     const std::vector<QTextLine> lines = detail::UnwrappedLines(layout);
     QRectF ink;
     for (const QTextLine& line : lines) {
+        const qreal start = line.cursorToX(0);
         for (const QGlyphRun& run : line.glyphRuns()) {
             const QRawFont font = run.rawFont();
             const QList<quint32> indexes = run.glyphIndexes();
@@ -700,7 +700,7 @@ bool TextInk(HDC dc, std::wstring_view text, int* left, int* right) {
             for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g) {
                 const QRectF glyph = font.boundingRect(indexes[g]);
                 if (!glyph.isEmpty())
-                    ink |= glyph.translated(positions[g].x() - line.cursorToX(0), 0);
+                    ink |= glyph.translated(positions[g].x() - start, 0);
             }
         }
     }
