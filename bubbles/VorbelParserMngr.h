@@ -121,6 +121,9 @@ public:
     static void ReleaseSharedCaches();
     // What the shared measures hold now, in bytes (for the tests and benchmarks).
     static std::size_t SharedCacheBytes();
+    // How many characters, context included, the engines have handed to the platform to shape since the start (for
+    // the tests, which count what a layout does).
+    static std::uint64_t ShapedCharacters();
     // The per-kind searches; 1 = an area contains the point (command set, maybe empty), 0 = none does.
     int HitTestLinks(std::wstring* command, int x, int y) const;
     int HitTestUrls(std::wstring* command, int x, int y) const;
@@ -381,6 +384,8 @@ private:
     enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };
     bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
     std::vector<std::uint8_t> m_words;
+    // The runs, in order, that start a line because the letters before them stack as deep as a line may hold.
+    std::vector<std::uint32_t> m_stackCuts;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
     bool m_wordRunWithoutWidth = false;      // a word's run takes no width (a letter a ligature draws)
     bool m_wordsMeasured = false;

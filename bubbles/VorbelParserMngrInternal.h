@@ -59,6 +59,9 @@ void KeepExtent(CharExtents& table, wchar_t c, CSize size);
 void KeepPiece(SharedPieces& table, std::wstring_view key, std::size_t hash,
                std::shared_ptr<const platform::ShapedText> piece, bool cut);
 
+// Characters handed to the platform to shape, context included (every engine runs on the GUI thread).
+extern std::uint64_t g_shapedCharacters;
+
 inline bool CurrentLogFont(CDC* dc, LOGFONTW* lf) {
     CFont* font = dc ? dc->GetCurrentFont() : nullptr;
     return font && font->GetLogFont(lf);
@@ -87,6 +90,10 @@ constexpr std::size_t kWordPiece = 64;
 // A piece of a word that builds syllables goes on past kWordPiece runs to the end of a syllable, up to this many: a
 // syllable shaped in two pieces would show neither as it is.
 constexpr std::size_t kLongestWordPiece = 4 * kWordPiece;
+
+// How many consonants a line stacks under one another in a chain that a coeng, a sakot or a stacker joins: one more
+// than a real syllable stacks.
+constexpr int kMostStackedBelow = 3;
 
 // Buffers kept from one request or line to the next go back to nothing after a very long text, so that one long
 // message does not keep their size for the rest of the run.

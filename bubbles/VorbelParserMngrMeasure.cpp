@@ -153,6 +153,14 @@ std::size_t CVorbelParserMngr::SharedCacheBytes() {
     return Shared().extentBytes + Shared().pieceBytes + Shared().cutPieceBytes;
 }
 
+namespace bubble_engine {
+std::uint64_t g_shapedCharacters = 0;
+}
+
+std::uint64_t CVorbelParserMngr::ShapedCharacters() {
+    return g_shapedCharacters;
+}
+
 // ---- Measuring ----
 
 CFont* CVorbelParserMngr::RunFont(CDC* dc, const tagBubbleStyle& run, CharExtents** extents, SharedPieces** shaped) {

@@ -48,8 +48,10 @@ bool CVorbelParserMngr::GoesOnSyllables(const tagBubbleRun& run, int script) con
 
 void CVorbelParserMngr::MarkWords() {
     m_words.assign(m_runs.size(), kNoWord);
+    m_stackCuts.clear();
     std::size_t inPiece = 0;
-    int script = 0;  // of the letters that build syllables in the word under way; 0 while it has none
+    int script = 0;   // of the letters that build syllables in the word under way; 0 while it has none
+    int stacked = 0;  // letters stacked under the one before, since the last that was not
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         const tagBubbleRun& run = m_runs[index];
         const auto continuesWord = [&] {
@@ -70,6 +72,17 @@ void CVorbelParserMngr::MarkWords() {
         if (const auto first = static_cast<char32_t>(run.text > 0 ? run.text : TextOf(run).front());
             script == 0 && platform::MayBuildSyllables(first))
             script = platform::ScriptOf(first);
+        // Real syllables stack two consonants under a third at most. A longer chain of them would hang below its line
+        // over the lines under it, so a line holds one stacked consonant more than a real syllable, and the rest of
+        // the chain goes on the next lines.
+        if (script != 0 && continues && platform::StacksNextBelow(TextOf(m_runs[index - 1]))) {
+            if (++stacked > kMostStackedBelow) {
+                m_stackCuts.push_back(index);
+                stacked = 0;
+            }
+        } else {
+            stacked = 0;
+        }
         if (!continues) {
             m_words[index] = kWordStart;
             inPiece = 1;
@@ -225,6 +238,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
                                                     (m_runs[pieces[k].from].Level() & 1) != 0});
         }
         if (!request.empty()) {
+            for (const platform::ShapingText& asked : request)
+                g_shapedCharacters += asked.text.size();
             CFont* old = font ? dc->SelectObject(font) : nullptr;
             std::vector<std::shared_ptr<const platform::ShapedText>> made =
                 platform::ShapeTexts(dc->GetSafeHdc(), request);
@@ -317,7 +332,11 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     const int room = m_layoutRect.Width();
     // Every line of every layout comes here: what it needs for a while is kept for the next one.
     static thread_local std::vector<PieceToMeasure> pieces;
-    static thread_local std::vector<std::int16_t> widths;
+    static thread_local std::vector<int> widths;
+    // How far the next try goes back at least from the last end that did not fit: a shaping that keeps saying a line
+    // fits a little before where it does not (a stack that loses no width with its last letter) is left in steps
+    // that double, so that a line tries few ends however far its end is from where its shapings put it.
+    std::size_t step = 0;
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
         if (!cuts.atStart && !cuts.atEnd)
@@ -333,24 +352,38 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         KeepCutPieces(dc, pieces);
         // The runs stand one after the other from the line's start, each as wide as in its word; a cut piece takes
         // the width its own shaping gives it.
-        const tagBubbleRun& last = m_runs[end - 1];
-        int width = last.rect.left + AdvanceOf(last, StyleOf(last)) - m_runs[start].rect.left;
+        widths.resize(end - start);
+        for (std::size_t k = start; k < end; ++k)
+            widths[k - start] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+        static thread_local std::vector<std::int16_t> cut;
         for (const PieceToMeasure& piece : pieces) {
             const platform::ShapedText* shaped = KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
             if (!shaped)
                 continue;
-            widths.resize(piece.to - piece.from);
-            WidthsFromExtents(shaped->Extents(), piece.from, piece.to, widths.data());
-            for (std::size_t k = piece.from; k < piece.to; ++k)
-                width += widths[k - piece.from] - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+            cut.resize(piece.to - piece.from);
+            WidthsFromExtents(shaped->Extents(), piece.from, piece.to, cut.data());
+            std::copy(cut.begin(), cut.end(), widths.begin() + std::ptrdiff_t(piece.from - start));
         }
         // A slanted run's cell reaches further. A line keeps at least one run; a run of another alignment stands
         // where its own placing put it.
-        if (StyleOf(last).italic && !StyleOf(last).IsObject())
-            width += 5;
-        if (width <= room || end <= start + 1 || StyleOf(last).align != 0)
+        const auto reach = [&](std::size_t k) {
+            const tagBubbleStyle& style = StyleOf(m_runs[k]);
+            return style.italic && !style.IsObject() ? 5 : 0;
+        };
+        int width = 0;
+        std::size_t fits = start + 1;
+        for (std::size_t k = start; k < end; ++k) {
+            width += widths[k - start];
+            if (k + 1 < end && width + reach(k) <= room)
+                fits = k + 1;
+        }
+        const tagBubbleRun& last = m_runs[end - 1];
+        if (width + reach(end - 1) <= room || end <= start + 1 || StyleOf(last).align != 0)
             return end;
-        --end;
+        // Too wide: the line ends where its runs, as wide as this shaping makes them, fill it. Shaped again there, the
+        // line's last letters may take other forms, so it is measured again.
+        end = std::max(start + 1, end - std::min(end - start - 1, std::max(end - fits, step)));
+        step = step == 0 ? 1 : step * 2;
     }
 }
 

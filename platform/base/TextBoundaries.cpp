@@ -55,6 +55,35 @@ std::vector<std::size_t> CodePointEnds(std::u16string_view text) {
     return ends;
 }
 
+// A cluster longer than this, in units, is longer than any a script makes (a family of emoji of four skin tones, a
+// conjunct of five consonants with its signs and a flag of a region hold fewer): the rules that join conjuncts and
+// emoji sequences made it of letters or emoji strung together without end, a virama and a consonant after another.
+// Such a cluster is taken apart before each of its bases, so that a line can end inside it and a caret stop there;
+// whole, no line could hold it. Marks piled on one letter stay whole, as they have no base among them.
+constexpr std::size_t kLongestCluster = 32;
+
+char32_t CodePointAt(std::u16string_view text, std::size_t at) {
+    if (IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]))
+        return 0x10000 + ((char32_t(text[at]) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
+    return text[at];
+}
+
+// Whether a part of an over-long cluster starts at the unit at (not the cluster's first).
+bool StartsPart(std::u16string_view text, std::size_t at) {
+    return !IsLowSurrogate(text[at]) && IsClusterBase(CodePointAt(text, at));
+}
+
+// Appends where the cluster [start, end) of the text ends: at its end, and before each base when it is over-long.
+void AppendClusterEnds(std::u16string_view text, std::size_t start, std::size_t end, std::vector<std::size_t>& ends) {
+    if (end - start > kLongestCluster) {
+        for (std::size_t at = start + 1; at < end; ++at) {
+            if (StartsPart(text, at))
+                ends.push_back(at);
+        }
+    }
+    ends.push_back(end);
+}
+
 }  // namespace
 
 std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
@@ -64,8 +93,11 @@ std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
     if (!breaks)
         return CodePointEnds(text);
     std::vector<std::size_t> ends;
-    for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE; at = ubrk_next(breaks))
-        ends.push_back(static_cast<std::size_t>(at));
+    std::size_t start = 0;
+    for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE; at = ubrk_next(breaks)) {
+        AppendClusterEnds(text, start, static_cast<std::size_t>(at), ends);
+        start = static_cast<std::size_t>(at);
+    }
     return ends;
 }
 
@@ -83,8 +115,18 @@ std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position) {
     UBreakIterator* breaks = CharacterBreaks(known);
     if (!breaks || ubrk_isBoundary(breaks, static_cast<int32_t>(position)))
         return position;
-    const int32_t start = ubrk_preceding(breaks, static_cast<int32_t>(position));
-    return start == UBRK_DONE ? 0 : static_cast<std::size_t>(start);
+    const int32_t found = ubrk_preceding(breaks, static_cast<int32_t>(position));
+    const std::size_t start = found == UBRK_DONE ? 0 : static_cast<std::size_t>(found);
+    // Whether the cluster is over-long: where it ends, read on the text up to just past the longest one that is not.
+    UBreakIterator* ahead = CharacterBreaks(text.substr(0, std::min(text.size(), start + kLongestCluster + 2)));
+    const int32_t end = ahead ? ubrk_following(ahead, static_cast<int32_t>(start)) : UBRK_DONE;
+    if (end == UBRK_DONE || static_cast<std::size_t>(end) <= start + kLongestCluster)
+        return start;
+    // In an over-long cluster: the part that starts at the last base up to the position.
+    std::size_t part = position;
+    while (part > start && !StartsPart(text, part))
+        --part;
+    return part;
 }
 
 std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position) {
@@ -92,8 +134,21 @@ std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position) {
         return text.size();
     if (text.size() <= std::size_t(INT32_MAX)) {
         if (UBreakIterator* breaks = CharacterBreaks(text)) {
-            const int32_t end = ubrk_following(breaks, static_cast<int32_t>(position));
-            return end == UBRK_DONE ? text.size() : static_cast<std::size_t>(end);
+            const int32_t found = ubrk_following(breaks, static_cast<int32_t>(position));
+            const std::size_t end = found == UBRK_DONE ? text.size() : static_cast<std::size_t>(found);
+            if (end - position <= 1)
+                return end;
+            // In an over-long cluster, the part the position is in ends before the next base.
+            const int32_t before = ubrk_isBoundary(breaks, static_cast<int32_t>(position))
+                                       ? static_cast<int32_t>(position)
+                                       : ubrk_preceding(breaks, static_cast<int32_t>(position));
+            const std::size_t start = before == UBRK_DONE ? 0 : static_cast<std::size_t>(before);
+            if (end - start <= kLongestCluster)
+                return end;
+            std::size_t part = position + 1;
+            while (part < end && !StartsPart(text, part))
+                ++part;
+            return part;
         }
     }
     return position + 1 < text.size() && IsHighSurrogate(text[position]) && IsLowSurrogate(text[position + 1])
@@ -174,6 +229,10 @@ bool ExtendsClusterBefore(char32_t c) {
 
 bool ExtendsClusterAfter(char32_t c) {
     return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND;
+}
+
+bool IsClusterBase(char32_t c) {
+    return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
 }
 
 bool ShowsNothing(char32_t c) {

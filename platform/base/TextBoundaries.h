@@ -2,7 +2,9 @@
 // keycap or a base letter with its marks is never split. Every walk of the program that cuts, draws, measures,
 // selects or deletes text takes its clusters from here, and they come from one place, the Unicode library's character
 // break rules, which hold in every script (the toolkit's own finder cuts surrogate pairs in text that holds Thai or
-// Devanagari, say). Also where a line must end.
+// Devanagari, say). A cluster longer than any a script makes (over 32 units: conjuncts or emoji strung together
+// without end) is taken apart before each letter or emoji in it, so that no line need hold it whole. Also where a
+// line must end.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +22,7 @@ std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text);
 std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text);
 
 // The start of the grapheme cluster of UTF-16 text that holds the unit at position (position itself where a cluster
-// starts there; the text's length for a position at or past its end). Looks at no more than position + 2 units, so a
+// starts there; the text's length for a position at or past its end). Looks at no more than position + 34 units, so a
 // search over a start of a long text costs what that start holds.
 std::size_t GraphemeStartUtf16(std::u16string_view text, std::size_t position);
 
@@ -39,6 +41,12 @@ bool ExtendsClusterBefore(char32_t c);
 // Whether the character belongs to the grapheme cluster of the character after it, whatever that is (a prepended
 // sign): at the end of a text it clings to whatever is put after the text.
 bool ExtendsClusterAfter(char32_t c);
+
+// Whether the character is a base of a grapheme cluster: one of no break category of its own (a letter, a digit, a
+// symbol, an emoji), as opposed to what extends a base (a mark, a joiner), comes before one, or is a Hangul jamo, a
+// regional indicator or a control. Only the rules that join conjuncts and emoji sequences put such a character into
+// the cluster of the one before it.
+bool IsClusterBase(char32_t c);
 
 // Whether the character shows nothing of its own wherever it stands: what Unicode lists as default ignorable (a
 // joiner, a directional mark, a variation selector, the soft hyphen). Format characters that draw a sign (the Arabic

@@ -250,6 +250,14 @@ bool CutsNoSyllable(std::wstring_view before, std::wstring_view after) {
     }
 }
 
+bool StacksNextBelow(std::wstring_view text) {
+    if (text.empty())
+        return false;
+    const auto last = static_cast<char32_t>(text.back());
+    return MayBuildSyllables(last) &&
+           u_getIntPropertyValue(static_cast<UChar32>(last), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_INVISIBLE_STACKER;
+}
+
 ShapingTraits ShapingTraitsOf(char32_t c) {
     if (InRightToLeftBlocks(c)) {
         const std::uint8_t traits = TraitsOf(c);

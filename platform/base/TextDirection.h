@@ -60,6 +60,10 @@ bool GoesOnWordOf(char32_t c, int script);
 // before ends with no virama, coeng or joiner, which binds it to the consonant after it.
 bool CutsNoSyllable(std::wstring_view before, std::wstring_view after);
 
+// Whether the text ends with a sign that puts the next consonant under the one before it (a coeng, a sakot, a
+// stacker: an invisible stacker): the letters of a chain of such joins stack downward, each under the last.
+bool StacksNextBelow(std::wstring_view text);
+
 // Whether the character may be one that MayRunRightToLeftOrJoin or MayBuildSyllables, in one look at where it lies: for
 // code that asks it of every character of a text.
 inline bool MayRunRightToLeftJoinOrBuildSyllables(char32_t c) {

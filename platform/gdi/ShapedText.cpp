@@ -277,10 +277,30 @@ struct ShapedText::Shaper {
         std::copy(extents.begin(), extents.end(), const_cast<int*>(shaped.Extents().data()));
     }
 
+    // Where the cursor stands before the unit at pos of a line laid out by layout, never before floor. The toolkit
+    // puts its cursor only between its own grapheme clusters, and those of some scripts reach further than the
+    // program's: a consonant joined by a virama and a joiner to the next is one cluster to it, so a chain of them is
+    // one cluster however long, and the cursor inside it goes to its end. Inside such a cluster, in a line that runs
+    // left to right, the cursor stands where the shaping's own cluster of the unit starts, as the glyphs the line
+    // draws place it; where that cluster starts further back (a ligature over several of the program's clusters), it
+    // stays at floor, so that the ligature's width goes to the characters it ends with.
+    static qreal CursorAt(const QTextLayout* layout, const QTextLine& line, qsizetype pos, qreal floor) {
+        if (!layout || layout->isValidCursorPosition(int(pos)) ||
+            layout->textOption().textDirection() != Qt::LeftToRight)
+            return line.cursorToX(int(pos));
+        qreal x = floor;
+        for (const QGlyphRun& run : line.glyphRuns(int(pos), 1)) {
+            const QList<QPointF> positions = run.positions();
+            if (!positions.isEmpty())
+                x = std::max(x, positions.front().x());
+        }
+        return x;
+    }
+
     // The text read from its line the way that holds for any line: each cluster as wide as the cursor moves over
     // it, its glyphs those the line draws for its units.
-    std::shared_ptr<ShapedText> ReadByCursor(const QTextLine& line, const QString& laidOut,
-                                             const Placed& placed) const {
+    std::shared_ptr<ShapedText> ReadByCursor(const QTextLine& line, const QString& laidOut, const Placed& placed,
+                                             const QTextLayout* layout) const {
         std::shared_ptr<ShapedText> shaped = Made();
         std::vector<int> extents(placed.count, 0);
         if (!line.isValid() || placed.count == 0) {
@@ -293,14 +313,14 @@ struct ShapedText::Shaper {
         const std::u16string_view own = units.substr(std::size_t(placed.from), std::size_t(placed.to - placed.from));
         // The cursor may step back within a word where a font draws a letter over the one before it (a lam with its
         // alef in some fonts): the text up to a character takes as far as the cursor has gone, never less.
-        qreal edge = line.cursorToX(int(placed.from)), farthest = 0;
+        qreal edge = CursorAt(layout, line, placed.from, line.cursorToX(int(placed.start))), farthest = 0;
         const qreal start = edge;
         int extent = 0;
         std::size_t i = 0;
         const std::size_t count = placed.count;
         for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
             const qsizetype end = placed.from + qsizetype(clusterEnd);
-            const qreal x = line.cursorToX(int(end));
+            const qreal x = CursorAt(layout, line, end, edge);
             farthest = std::max(farthest, std::abs(x - start));
             edge = x;
             for (; i < count && ends[i] < end; ++i)
@@ -432,7 +452,7 @@ struct ShapedText::Shaper {
         const QTextLine line = lines.empty() ? QTextLine() : lines.front();
         if (override || !rightToLeft || !line.isValid() || byCursor) {
             for (const Placed& p : placed)
-                out[p.index] = ReadByCursor(line, laidOut, p);
+                out[p.index] = ReadByCursor(line, laidOut, p, &layout);
             return;
         }
         ReadSideBySide(units, placed, ReadRuns(line.glyphRuns()), line.cursorToX(0), line.y() + line.ascent(), &line,
@@ -472,7 +492,7 @@ struct ShapedText::Shaper {
         };
         const auto byOtherMeans = [&](const Placed& p) {
             if (line)
-                out[p.index] = ReadByCursor(*line, laidOut, p);
+                out[p.index] = ReadByCursor(*line, laidOut, p, nullptr);
             else
                 rest->push_back(p.index);
         };
