@@ -8,43 +8,84 @@
 
 namespace {
 
+int Utf16Units(wchar_t c) {
+    return static_cast<unsigned>(c) > 0xFFFF ? 2 : 1;
+}
+
+// Characters the engine never joins to the text around them: the start of a tag or an entity, a "<" or "&" that opens
+// nothing, and line ends.
+bool StandsAlone(wchar_t c) {
+    return c == L'<' || c == L'&' || c == L'\r' || c == L'\n';
+}
+
 // Wide text is UTF-32 here; the cut counts UTF-16 units as stored messages do, so a character outside the Basic
-// Multilingual Plane counts twice. The cut falls between grapheme clusters (a family emoji, a flag, a letter with its
-// marks is kept whole or not at all), taken as the engine takes its runs: a tag's or entity's characters and line ends
-// stand on their own. An entity counts as the one character it stands for, so escaped text keeps as many characters
-// as the person wrote and never ends in half an entity. Only a first cluster longer than the whole cut is cut inside,
-// between two of its characters, so that a block never loses all of its text.
+// Multilingual Plane counts twice. A tag counts by its characters; an entity counts as the one character it stands
+// for, so escaped text keeps as many characters as the person wrote.
+// The cut never falls inside a tag ("<" up to the first ">" after it) or an entity: any piece of one would show as
+// text, so each stands whole before the cut or goes. Elsewhere the cut falls between grapheme clusters taken as the
+// engine takes its runs: tags, entities, line ends and a "<" or "&" that opens nothing stand on their own, and the
+// text between them forms its clusters from its own start, so marks right after a tag or an entity are a cluster of
+// their own rather than part of the markup. Only the first cluster that shows, when longer than the whole cut, is cut
+// inside, between two of its characters, so that a block never loses all of its text.
 std::wstring CutUtf16(const std::wstring& text, int units) {
+    constexpr std::size_t npos = std::wstring::npos;
     int used = 0;
     std::size_t i = 0;
-    std::size_t entityEnd = 0;  // where the last entity before the cut ends
+    // The first ">" at or after the last "<" looked at, npos when there is none. A search starts only past the ">"
+    // found before, so the text is read once however many "<" it holds.
+    std::size_t close = 0;
+    bool closeSought = false;
+    std::size_t stretch = 0;      // where the text after the last piece that stands on its own starts
+    std::size_t shownEnd = npos;  // where the first piece that shows ends
     while (i < text.size()) {
+        const wchar_t c = text[i];
         std::size_t length = 1;
-        const wchar_t shown = text[i] == L'&' ? DecodeBubbleEntityAt(text, i, &length) : 0;
-        if (!shown)
-            length = 1;
-        const int n = static_cast<unsigned>(shown ? shown : text[i]) > 0xFFFF ? 2 : 1;
+        int n = Utf16Units(c);
+        const bool alone = StandsAlone(c);
+        bool shows = c != L'\r' && c != L'\n';
+        if (c == L'<') {
+            if (!closeSought || (close != npos && close < i)) {
+                close = text.find(L'>', i);
+                closeSought = true;
+            }
+            if (close != npos) {
+                length = close - i + 1;
+                shows = false;
+                // Counted only as far as the room goes: a tag longer than the cut costs what is kept.
+                n = 0;
+                for (std::size_t k = i; k <= close && used + n <= units; ++k)
+                    n += Utf16Units(text[k]);
+            }
+        } else if (c == L'&') {
+            if (const wchar_t shown = DecodeBubbleEntityAt(text, i, &length))
+                n = Utf16Units(shown);
+            else
+                length = 1;
+        }
         if (used + n > units)
             break;
         used += n;
+        if (shows && shownEnd == npos)
+            shownEnd = i + length;
         i += length;
-        if (shown)
-            entityEnd = i;
+        if (alone)
+            stretch = i;
     }
     if (i >= text.size())
         return text;
-    // The cut goes back to the start of the cluster it falls in. Whether a cluster breaks before a character depends
-    // on what comes before it and the character itself, so the clusters are read up to just past the cut. They are
-    // read on the escaped text, where an entity's ";" and a mark after it make one cluster; but the engine takes an
-    // entity on its own, so a cut after an entity stays there rather than going back into it.
-    const std::wstring_view view(text);
-    const std::vector<std::size_t> clusters = platform::GraphemeClusterLengths(view.substr(0, i + 2));
-    std::size_t start = i;
-    while (start > 0 && clusters[start] == 0)
-        --start;
-    if (start > 0 && start < i && start >= entityEnd &&
-        view.substr(start, i - start).find_first_of(L"\r\n<&") == std::wstring_view::npos)
-        i = start;
+    // Between two characters of text the cut goes back to the start of the cluster it falls in, unless that is the
+    // first cluster that shows. Whether a cluster breaks before a character depends on what comes before it and the
+    // character itself, so the clusters are read from the start of the text's stretch up to just past the cut.
+    if (stretch < i && !StandsAlone(text[i])) {
+        const std::vector<std::size_t> clusters =
+            platform::GraphemeClusterLengths(std::wstring_view(text).substr(stretch, i + 2 - stretch));
+        std::size_t start = i - stretch;
+        while (start > 0 && clusters[start] == 0)
+            --start;
+        start += stretch;
+        if (start < i && shownEnd <= start)
+            i = start;
+    }
     return text.substr(0, i);
 }
 

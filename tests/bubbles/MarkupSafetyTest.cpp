@@ -217,6 +217,115 @@ TEST(BubbleSafety, ALongEscapedTextIsCutBeforeItsEntities) {
     EXPECT_EQ(Visible(block), text.substr(0, 1200));
 }
 
+namespace {
+
+// What Copy gives of a whole block: the text its runs show, markup read.
+std::wstring CopiedWhole(const std::wstring& markup) {
+    CBubbleTextBlock block;
+    block.SetText(markup);
+    block.SelectAllRuns();
+    return block.GetSelectedText();
+}
+
+}  // namespace
+
+TEST(BubbleSafety, ACutNeverEndsInsideATagOrAnEntity) {
+    // The cut falls at each place of this markup in turn: every piece stands whole before it or goes, so what shows
+    // is the text of the pieces kept. Tags count by their characters, an entity as the one character it shows.
+    struct Piece {
+        std::wstring markup;
+        int units;
+        std::wstring shows;
+    };
+    const Piece pieces[] = {
+        {L"<a href=\"link:go\">", 18, L""},
+        {L"g", 1, L"g"},
+        {L"o", 1, L"o"},
+        {L"</a>", 4, L""},
+        {L"<b>", 3, L""},
+        {L"</b>", 4, L""},
+        {L"x", 1, L"x"},
+        {L"<br>", 4, L"\r\n"},
+        {L"&amp;", 1, L"&"},
+        {L"y", 1, L"y"},
+    };
+    std::wstring markup;
+    int total = 0;
+    for (const Piece& piece : pieces) {
+        markup += piece.markup;
+        total += piece.units;
+    }
+    for (int room = 0; room <= total; ++room) {
+        std::wstring shows;
+        int used = 0;
+        for (const Piece& piece : pieces) {
+            if (used + piece.units > room)
+                break;
+            used += piece.units;
+            shows += piece.shows;
+        }
+        const std::wstring before(static_cast<std::size_t>(1200 - room), L'p');
+        EXPECT_EQ(Utf8(CopiedWhole(before + markup + L"z").substr(before.size())), Utf8(shows)) << "room " << room;
+    }
+    // A tag longer than the whole cut goes whole, also when nothing stands before it (only the start of what shows
+    // is printed: the tag is long).
+    const std::wstring longLink = L"<a href=\"link:" + std::wstring(1300, L'q') + L"\">go</a>";
+    EXPECT_EQ(Utf8(CopiedWhole(L"p" + longLink).substr(0, 20)), "p");
+    EXPECT_EQ(Utf8(CopiedWhole(longLink).substr(0, 20)), "");
+}
+
+TEST(BubbleSafety, MarksAfterMarkupAreCutByClustersNeverIntoTheMarkup) {
+    // Text that begins with marks clings to the last character of the markup before it; the engine reads the tag or
+    // entity on its own and makes the marks a cluster of their own. The cut keeps whole clusters of that text, as
+    // many as fit, or goes back to the markup's end; only a block that would otherwise show nothing keeps a start of
+    // its first cluster.
+    struct Head {
+        const char* name;
+        std::wstring markup;
+        int units;
+        std::wstring shows;
+    };
+    const Head heads[] = {
+        {"tag pair", L"<b>x</b>", 8, L"x"},
+        {"empty tag pair", L"<b></b>", 7, L""},
+        {"line break", L"x<br>", 5, L"x\r\n"},
+        {"entity", L"&amp;", 1, L"&"},
+        {"link", L"<a href=\"link:go\">go</a>", 24, L"go"},
+    };
+    std::wstring sinhala, devanagari;
+    for (int k = 0; k < 450; ++k)
+        sinhala += L"\u0D9A\u0DCA\u200D";  // a consonant, its vowel killer and a joiner: a chain of conjuncts
+    for (int k = 0; k < 650; ++k)
+        devanagari += L"\u093F\u0902";  // vowel signs and nasal marks with no letter to carry them
+    struct Tail {
+        const char* name;
+        std::wstring text;
+    };
+    const Tail tails[] = {
+        {"acute accents", std::wstring(1300, L'\u0301')},
+        {"Sinhala conjuncts", sinhala},
+        {"Devanagari signs", devanagari},
+    };
+    for (const Head& head : heads) {
+        for (const Tail& tail : tails) {
+            SCOPED_TRACE(testing::Message() << head.name << " + " << tail.name);
+            const std::size_t room = static_cast<std::size_t>(1200 - head.units);
+            std::size_t expected = 0;
+            for (const std::wstring& whole : ClusterPrefixes(tail.text)) {
+                if (whole.size() <= room)
+                    expected = whole.size();
+            }
+            if (expected == 0 && head.shows.empty())
+                expected = room;
+            const std::wstring copied = CopiedWhole(head.markup + tail.text);
+            const std::size_t tailAt = std::min(copied.find(tail.text[0]), copied.size());
+            EXPECT_EQ(Utf8(copied.substr(0, tailAt)), Utf8(head.shows));
+            EXPECT_EQ(copied.size() - tailAt, expected);
+            EXPECT_EQ(copied.compare(tailAt, std::wstring::npos, tail.text, 0, copied.size() - tailAt), 0);
+        }
+    }
+}
+
 TEST(BubbleSafety, APictureThatIsNoRegularFileIsNeverOpened) {
     MemoryDc dc;
     PictureFolder folder;
