@@ -134,6 +134,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     // with it.
     m_hAccel = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME));
     SetTrayTooltip(L"보벨");
+    // The frame comes with its stored place and size from its creation, whose client calculation the skinned frame
+    // leaves to the default one; nothing would calculate it again before the first move or size, so the panes would
+    // show inside the default frame's margins until then. Calculated afresh here, they show inside the skin's.
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // The frame may have been sized before its panes existed.
     CRect client;
     GetClientRect(&client);

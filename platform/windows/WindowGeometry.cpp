@@ -494,6 +494,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(flags & SWP_NOSENDCHANGING)) {
         SendDirect(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!(rec = FindLive(hwnd))) return FALSE;
+        // The flags the handler leaves decide, as on the desktop: a place or size it wrote beside SWP_NOMOVE or
+        // SWP_NOSIZE is not taken (a snapping handler corrects every proposal, also that of a call that only
+        // restacks), and one that clears the flag moves or sizes the window as it wrote.
+        if (wp.flags & SWP_NOMOVE) {
+            wp.x = rec->window.left;
+            wp.y = rec->window.top;
+        }
+        if (wp.flags & SWP_NOSIZE) {
+            wp.cx = rec->window.right - rec->window.left;
+            wp.cy = rec->window.bottom - rec->window.top;
+        }
+        if (wp.cx < 0)
+            wp.cx = 0;
+        if (wp.cy < 0)
+            wp.cy = 0;
     }
     LimitToScreens(rec, wp);
     RECT oldWindow = rec->window;

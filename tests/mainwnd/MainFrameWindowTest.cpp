@@ -136,4 +136,43 @@ TEST(MainFrameWindow, OpensWhereTheUserLeftIt) {
     frame->DestroyWindow();
 }
 
+// The distances from the window's edges to its client area.
+struct Margins {
+    long left, top, right, bottom;
+    bool operator==(const Margins&) const = default;
+};
+
+void PrintTo(const Margins& m, std::ostream* os) {
+    *os << "left " << m.left << ", top " << m.top << ", right " << m.right << ", bottom " << m.bottom;
+}
+
+Margins MarginsOf(HWND hwnd) {
+    RECT wr, client;
+    ::GetWindowRect(hwnd, &wr);
+    ::GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd, &origin);
+    return Margins{origin.x - wr.left, origin.y - wr.top, wr.right - (origin.x + client.right),
+                   wr.bottom - (origin.y + client.bottom)};
+}
+
+// The frame as the program starts it shows what it holds inside the skin's caption and borders, on a first start
+// (nothing stored) as on a later one, and its first move keeps them.
+TEST(MainFrameWindow, OpensWithTheSkinsMarginsThatItsFirstMoveKeeps) {
+    const Margins skin{1, CSkinFrame::kCaptionHeight, 1, CSkinFrame::kMainBottomBorder};
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a later start" : "the first start");
+        TempHome home;
+        CMainFrame* frame = stored ? OpenFrameAt(RECT{100, 100, 400, 600}) : OpenFrame();
+        ASSERT_NE(frame, nullptr);
+        const HWND hwnd = frame->GetSafeHwnd();
+        EXPECT_EQ(MarginsOf(hwnd), skin) << "opened";
+        CRect wr;
+        frame->GetWindowRect(&wr);
+        frame->SetWindowPos(nullptr, wr.left + 40, wr.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(MarginsOf(hwnd), skin) << "moved";
+        frame->DestroyWindow();
+    }
+}
+
 }  // namespace
