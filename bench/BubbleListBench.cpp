@@ -46,6 +46,7 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/TextShaper.h"
 #include "platform/windows/Afx.h"
+#include "tests/support/SyllableChains.h"
 
 // Every heap block of the program is counted, so a benchmark can tell what a piece of work keeps.
 namespace {
@@ -869,91 +870,54 @@ void ParseAndLayoutLongWord(benchmark::State& state) {
     LayOutBlock(text, state);
 }
 
-// Scripts whose letters build syllables across grapheme clusters: real words of each, and a chain of links where no
-// syllable ends, so that a line may end nowhere inside it but where a syllable is cut. Each link is a letter of the
-// script's list, picked at random, with what joins it to the next: a chain's lines are not the same text again.
-struct SyllableText {
-    const char* name;
-    const wchar_t* words;    // real words, repeated to the length
-    const wchar_t* letters;  // a link's letter is one of these
-    const wchar_t* before;   // what goes before it in the link
-    const wchar_t* after;    // what joins it to the next link
+// Real words of the scripts of the syllable chains (tests/support/SyllableChains.h), in the same order: a chain row
+// is set against the row of its script's words.
+const wchar_t* const kSyllableWords[] = {
+    kScriptMessages[8],
+    kScriptMessages[7],
+    kScriptMessages[6],
+    L"\u0928\u092E\u0938\u094D\u0924\u0947! \u0906\u091C \u0915\u0940 \u092C\u0948\u0920\u0915 "
+    L"\u0924\u0940\u0928 \u092C\u091C\u0947 \u0936\u0941\u0930\u0942 \u0939\u094B\u0917\u0940\u0964 "
+    L"\u092E\u0948\u0902\u0928\u0947 \u0915\u093E\u0917\u093C\u091C\u093C\u093E\u0924 "
+    L"\u0938\u093E\u091D\u093E \u092B\u093C\u094B\u0932\u094D\u0921\u0930 \u092E\u0947\u0902 "
+    L"\u0930\u0916 \u0926\u093F\u090F \u0939\u0948\u0902, \u0915\u0943\u092A\u092F\u093E "
+    L"\u092A\u0939\u0932\u0947 \u0909\u0928\u094D\u0939\u0947\u0902 \u0927\u094D\u092F\u093E\u0928 "
+    L"\u0938\u0947 \u092A\u0922\u093C \u0932\u0947\u0902 :)",
+    L"\u1A48\u1A45\u1A62\u1A54\u1A2F\u1A66 \u1A45\u1A62\u1A60\u1A36\u1A36\u1A66\u1A76 "
+    L"\u1A38\u1A55\u1A29\u1A69\u1A3E \u1A20\u1A73\u1A75 \u1A43\u1A76\u1A63\u1A60\u1A36\u1A36\u1A63 "
+    L"\u1A27\u1A60\u1A3F\u1A26\u1A49\u1A60\u1A3E\u1A72\u1A75 \u1A23\u1A74\u1A64\u1A3E\u1A6E\u1A6C\u1A65\u1A26 "
+    L"\u1A3E\u1A66 \u1A37\u1A62\u1A60\u1A36 \u1A49\u1A60\u1A36\u1A62\u1A60\u1A26\u1A48\u1A6E\u1A6C\u1A65 :)",
+    L"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A\u0F42\u0F66\u0F0D "
+    L"\u0F51\u0F7A\u0F0B\u0F62\u0F72\u0F44\u0F0B\u0F42\u0F72\u0F0B\u0F5A\u0F7C\u0F42\u0F66\u0F0B\u0F60\u0F51"
+    L"\u0F74\u0F0B\u0F46\u0F74\u0F0B\u0F5A\u0F7C\u0F51\u0F0B\u0F42\u0F66\u0F74\u0F58\u0F0B\u0F54\u0F0B\u0F63"
+    L"\u0F0B\u0F60\u0F42\u0F7C\u0F0B\u0F60\u0F5B\u0F74\u0F42\u0F66\u0F0B\u0F40\u0FB1\u0F72\u0F0B\u0F62\u0F7A"
+    L"\u0F51\u0F0D \u0F61\u0F72\u0F42\u0F0B\u0F46\u0F0B\u0F62\u0FA3\u0F58\u0F66\u0F0B\u0F58\u0F49\u0F58\u0F0B"
+    L"\u0F66\u0FA4\u0FB1\u0F7C\u0F51\u0F0B\u0F61\u0F72\u0F42\u0F0B\u0F66\u0FA3\u0F7C\u0F51\u0F0B\u0F53\u0F44"
+    L"\u0F0B\u0F56\u0F5E\u0F42\u0F0B\u0F61\u0F7C\u0F51\u0F0D \u0F66\u0F94\u0F7C\u0F53\u0F0B\u0F63\u0F0B\u0F40"
+    L"\u0FB3\u0F7C\u0F42\u0F0B\u0F62\u0F7C\u0F42\u0F66\u0F0D :)",
+    L"\u0C28\u0C2E\u0C38\u0C4D\u0C15\u0C3E\u0C30\u0C02! \u0C08 \u0C30\u0C4B\u0C1C\u0C41 "
+    L"\u0C38\u0C2E\u0C3E\u0C35\u0C47\u0C36\u0C02 "
+    L"\u0C2E\u0C42\u0C21\u0C41 \u0C17\u0C02\u0C1F\u0C32\u0C15\u0C41 "
+    L"\u0C2E\u0C4A\u0C26\u0C32\u0C35\u0C41\u0C24\u0C41\u0C02\u0C26\u0C3F. "
+    L"\u0C2A\u0C24\u0C4D\u0C30\u0C3E\u0C32\u0C28\u0C41 \u0C2A\u0C02\u0C1A\u0C41\u0C15\u0C41\u0C28\u0C4D\u0C28 "
+    L"\u0C2B\u0C4B\u0C32\u0C4D\u0C21\u0C30\u0C4D\u200C\u0C32\u0C4B \u0C09\u0C02\u0C1A\u0C3E\u0C28\u0C41, "
+    L"\u0C26\u0C2F\u0C1A\u0C47\u0C38\u0C3F \u0C2E\u0C41\u0C02\u0C26\u0C41\u0C17\u0C3E "
+    L"\u0C1A\u0C26\u0C35\u0C02\u0C21\u0C3F :)",
 };
-const SyllableText kSyllableTexts[] = {
-    // conjuncts made with a joiner
-    {"Sinhala", kScriptMessages[8],
-     L"\u0D9A\u0D9C\u0DA0\u0DA2\u0DA7\u0DA9\u0DAD\u0DAF\u0DB1\u0DB4\u0DB6\u0DB8\u0DBA\u0DBB\u0DBD\u0DC0\u0DC3\u0DC4",
-     L"", L"\u0DCA\u200D"},
-    // subscripts under a coeng
-    {"Khmer", kScriptMessages[7],
-     L"\u1780\u1781\u1782\u1784\u1785\u1786\u1787\u1789\u178A\u178F\u1790\u1791\u1793\u1794\u1796\u1798\u1799\u179A"
-     L"\u179B\u179C\u179F\u17A0",
-     L"", L"\u17D2"},
-    // a kinzi over a consonant stacked on the next
-    {"Myanmar", kScriptMessages[6],
-     L"\u1000\u1001\u1002\u1003\u1005\u1006\u1007\u1010\u1011\u1012\u1013\u1014\u1015\u1016\u1017\u1018\u1019\u101C",
-     L"\u1004\u103A\u1039", L"\u1039"},
-    // half forms asked for with a joiner
-    {"Devanagari",
-     L"\u0928\u092E\u0938\u094D\u0924\u0947! \u0906\u091C \u0915\u0940 \u092C\u0948\u0920\u0915 "
-     L"\u0924\u0940\u0928 \u092C\u091C\u0947 \u0936\u0941\u0930\u0942 \u0939\u094B\u0917\u0940\u0964 "
-     L"\u092E\u0948\u0902\u0928\u0947 \u0915\u093E\u0917\u093C\u091C\u093C\u093E\u0924 "
-     L"\u0938\u093E\u091D\u093E \u092B\u093C\u094B\u0932\u094D\u0921\u0930 \u092E\u0947\u0902 "
-     L"\u0930\u0916 \u0926\u093F\u090F \u0939\u0948\u0902, \u0915\u0943\u092A\u092F\u093E "
-     L"\u092A\u0939\u0932\u0947 \u0909\u0928\u094D\u0939\u0947\u0902 \u0927\u094D\u092F\u093E\u0928 "
-     L"\u0938\u0947 \u092A\u0922\u093C \u0932\u0947\u0902 :)",
-     L"\u0915\u0916\u0917\u0918\u091A\u091B\u091C\u091D\u091F\u0920\u0921\u0922\u0924\u0925\u0926\u0927\u0928\u092A"
-     L"\u092B\u092C\u092D\u092E\u092F\u0932\u0935\u0936\u0937\u0938\u0939",
-     L"", L"\u094D\u200D"},
-    // consonants joined by the sakot
-    {"Tai Tham",
-     L"\u1A48\u1A45\u1A62\u1A54\u1A2F\u1A66 \u1A45\u1A62\u1A60\u1A36\u1A36\u1A66\u1A76 "
-     L"\u1A38\u1A55\u1A29\u1A69\u1A3E \u1A20\u1A73\u1A75 \u1A43\u1A76\u1A63\u1A60\u1A36\u1A36\u1A63 "
-     L"\u1A27\u1A60\u1A3F\u1A26\u1A49\u1A60\u1A3E\u1A72\u1A75 \u1A23\u1A74\u1A64\u1A3E\u1A6E\u1A6C\u1A65\u1A26 "
-     L"\u1A3E\u1A66 \u1A37\u1A62\u1A60\u1A36 \u1A49\u1A60\u1A36\u1A62\u1A60\u1A26\u1A48\u1A6E\u1A6C\u1A65 :)",
-     L"\u1A20\u1A21\u1A23\u1A25\u1A26\u1A27\u1A29\u1A2F\u1A31\u1A32\u1A36\u1A37\u1A38\u1A3E\u1A3F\u1A41\u1A43\u1A45"
-     L"\u1A48\u1A49",
-     L"", L"\u1A60"},
-    // stacks of subjoined letters without a tsheg between them
-    {"Tibetan",
-     L"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A\u0F42\u0F66\u0F0D "
-     L"\u0F51\u0F7A\u0F0B\u0F62\u0F72\u0F44\u0F0B\u0F42\u0F72\u0F0B\u0F5A\u0F7C\u0F42\u0F66\u0F0B\u0F60\u0F51"
-     L"\u0F74\u0F0B\u0F46\u0F74\u0F0B\u0F5A\u0F7C\u0F51\u0F0B\u0F42\u0F66\u0F74\u0F58\u0F0B\u0F54\u0F0B\u0F63"
-     L"\u0F0B\u0F60\u0F42\u0F7C\u0F0B\u0F60\u0F5B\u0F74\u0F42\u0F66\u0F0B\u0F40\u0FB1\u0F72\u0F0B\u0F62\u0F7A"
-     L"\u0F51\u0F0D \u0F61\u0F72\u0F42\u0F0B\u0F46\u0F0B\u0F62\u0FA3\u0F58\u0F66\u0F0B\u0F58\u0F49\u0F58\u0F0B"
-     L"\u0F66\u0FA4\u0FB1\u0F7C\u0F51\u0F0B\u0F61\u0F72\u0F42\u0F0B\u0F66\u0FA3\u0F7C\u0F51\u0F0B\u0F53\u0F44"
-     L"\u0F0B\u0F56\u0F5E\u0F42\u0F0B\u0F61\u0F7C\u0F51\u0F0D \u0F66\u0F94\u0F7C\u0F53\u0F0B\u0F63\u0F0B\u0F40"
-     L"\u0FB3\u0F7C\u0F42\u0F0B\u0F62\u0F7C\u0F42\u0F66\u0F0D :)",
-     L"\u0F90\u0F92\u0F94\u0F9F\u0FA1\u0FA3\u0FA4\u0FA6\u0FA8\u0FA9\u0FAB\u0FB3\u0FB6", L"\u0F66", L"\u0FB2"},
-};
-constexpr long kSyllableScripts = static_cast<long>(std::size(kSyllableTexts));
-
-// The script's chain of links as long as fits in count characters.
-std::wstring SyllableChain(const SyllableText& script, std::size_t count) {
-    const std::wstring_view letters(script.letters);
-    const std::size_t link = std::wcslen(script.before) + 1 + std::wcslen(script.after);
-    unsigned seed = 12345;
-    std::wstring text;
-    while (text.size() + link <= count) {
-        seed = seed * 1103515245u + 12345u;
-        text += script.before;
-        text += letters[(seed >> 16) % letters.size()];
-        text += script.after;
-    }
-    return text;
-}
+constexpr long kSyllableScripts = static_cast<long>(std::size(testing_support::kSyllableChains));
+static_assert(std::size(kSyllableWords) == std::size(testing_support::kSyllableChains));
 
 // A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
 // at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
 void LayOutSyllableText(benchmark::State& state, bool chain) {
-    const SyllableText& script = kSyllableTexts[state.range(0)];
+    const testing_support::SyllableChain& script = testing_support::kSyllableChains[state.range(0)];
     const int width = static_cast<int>(state.range(1));
     state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + " at " + std::to_string(width) + " px");
     std::wstring text;
     if (chain) {
-        text = SyllableChain(script, 1200);
+        text = testing_support::ChainOf(script, 1200);
     } else {
-        for (const std::wstring words(script.words); text.size() + words.size() < 1200;)
+        for (const std::wstring words(kSyllableWords[state.range(0)]); text.size() + words.size() < 1200;)
             text += words + L' ';
     }
     BlockDc dc;

@@ -86,7 +86,7 @@ void CVorbelParserMngr::Clear() {
     m_layoutKept = false;
     m_bidi = false;
     m_words.clear();
-    m_stackCuts.clear();
+    m_lineStarts.clear();
     m_wordWidths.clear();
     m_wordRunWithoutWidth = false;
     m_wordsMeasured = false;

@@ -384,8 +384,9 @@ private:
     enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };
     bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
     std::vector<std::uint8_t> m_words;
-    // The runs, in order, that start a line because the letters before them stack as deep as a line may hold.
-    std::vector<std::uint32_t> m_stackCuts;
+    // The runs, in order, that start a line whatever its width: where the letters before them stack as deep as a line
+    // may hold, and where a syllable longer than a word's piece may be is cut into pieces.
+    std::vector<std::uint32_t> m_lineStarts;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
     bool m_wordRunWithoutWidth = false;      // a word's run takes no width (a letter a ligature draws)
     bool m_wordsMeasured = false;

@@ -153,8 +153,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         const bool controlChar = (text == L"\n" || text == L"\r") && plain;
         const int lineBefore = m_line;
         bool brk = false;
-        if (index == forcedBreak || (index > lineStart && !m_stackCuts.empty() &&
-                                     std::binary_search(m_stackCuts.begin(), m_stackCuts.end(), index))) {
+        if (index == forcedBreak || (index > lineStart && !m_lineStarts.empty() &&
+                                     std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), index))) {
             brk = true;
             ++m_line;
         } else if (run.isRule) {

@@ -48,7 +48,7 @@ bool CVorbelParserMngr::GoesOnSyllables(const tagBubbleRun& run, int script) con
 
 void CVorbelParserMngr::MarkWords() {
     m_words.assign(m_runs.size(), kNoWord);
-    m_stackCuts.clear();
+    m_lineStarts.clear();
     std::size_t inPiece = 0;
     int script = 0;   // of the letters that build syllables in the word under way; 0 while it has none
     int stacked = 0;  // letters stacked under the one before, since the last that was not
@@ -77,7 +77,7 @@ void CVorbelParserMngr::MarkWords() {
         // the chain goes on the next lines.
         if (script != 0 && continues && platform::StacksNextBelow(TextOf(m_runs[index - 1]))) {
             if (++stacked > kMostStackedBelow) {
-                m_stackCuts.push_back(index);
+                m_lineStarts.push_back(static_cast<std::uint32_t>(index));
                 stacked = 0;
             }
         } else {
@@ -90,6 +90,11 @@ void CVorbelParserMngr::MarkWords() {
                    (inPiece >= kLongestWordPiece || platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))) {
             m_words[index] = kPieceStart;
             inPiece = 1;
+            // A syllable longer than a piece may be is cut where its pieces meet, and so is its line: the shaping
+            // may have made one cluster of the whole chain, which no context across the cut could take apart.
+            if (!platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)) &&
+                (m_lineStarts.empty() || m_lineStarts.back() != index))
+                m_lineStarts.push_back(static_cast<std::uint32_t>(index));
         } else {
             m_words[index] = kInPiece;
             ++inPiece;

@@ -277,25 +277,76 @@ struct ShapedText::Shaper {
         std::copy(extents.begin(), extents.end(), const_cast<int*>(shaped.Extents().data()));
     }
 
-    // Where the cursor stands before the unit at pos of a line laid out by layout, never before floor. The toolkit
-    // puts its cursor only between its own grapheme clusters, and those of some scripts reach further than the
-    // program's: a consonant joined by a virama and a joiner to the next is one cluster to it, so a chain of them is
-    // one cluster however long, and the cursor inside it goes to its end. Inside such a cluster, in a line that runs
-    // left to right, the cursor stands where the shaping's own cluster of the unit starts, as the glyphs the line
-    // draws place it; where that cluster starts further back (a ligature over several of the program's clusters), it
-    // stays at floor, so that the ligature's width goes to the characters it ends with.
-    static qreal CursorAt(const QTextLayout* layout, const QTextLine& line, qsizetype pos, qreal floor) {
-        if (!layout || layout->isValidCursorPosition(int(pos)) ||
-            layout->textOption().textDirection() != Qt::LeftToRight)
-            return line.cursorToX(int(pos));
-        qreal x = floor;
-        for (const QGlyphRun& run : line.glyphRuns(int(pos), 1)) {
-            const QList<QPointF> positions = run.positions();
-            if (!positions.isEmpty())
-                x = std::max(x, positions.front().x());
+    // Where the cursor stands in the text placed in a line laid out by layout, asked at positions that go forward, each
+    // answer never before the last. The toolkit puts its cursor only between its own grapheme clusters, and those of
+    // some scripts reach further than the program's: a consonant joined by a virama (and a joiner) to the next is
+    // one cluster to it. Inside a cluster of a few of the program's (a conjunct) that lies within the text, the cursor
+    // goes to its end, as it always has: the width goes to the first of them, which shares it with the others as a
+    // ligature's. A chain of such joins is one cluster however long, a line's end may fall anywhere in it, and the
+    // text's context may join it. Inside such a cluster, in a line that runs left to right, the cursor stands where
+    // the shaping's own cluster of the unit starts, as the glyphs the line draws place it; where the shaping made one
+    // cluster of more than the unit's (a ligature, or a chain it stacks whole), the cursor takes a share of what is
+    // left of the toolkit's cluster in proportion to the units, as it does inside a ligature.
+    class Cursor {
+    public:
+        Cursor(const QTextLayout* layout, const QTextLine& line, const Placed& placed)
+            : m_layout(layout && layout->textOption().textDirection() == Qt::LeftToRight ? layout : nullptr),
+              m_line(line),
+              m_placed(placed),
+              m_lastPos(placed.start),
+              m_last(line.cursorToX(int(placed.start))) {}
+
+        qreal At(qsizetype pos) {
+            qreal x = 0;
+            if (!m_layout || m_layout->isValidCursorPosition(int(pos)) || !ReadByGlyphsAt(int(pos))) {
+                x = m_line.cursorToX(int(pos));
+            } else {
+                x = m_last;
+                for (const QGlyphRun& run : m_line.glyphRuns(int(pos), 1)) {
+                    const QList<QPointF> positions = run.positions();
+                    if (!positions.isEmpty())
+                        x = std::max(x, positions.front().x());
+                }
+                if (x <= m_last) {
+                    if (pos >= m_spanEnd) {
+                        const int size = int(m_layout->text().size());
+                        m_spanEnd = pos;
+                        while (m_spanEnd < size && !m_layout->isValidCursorPosition(int(m_spanEnd)))
+                            ++m_spanEnd;
+                        m_spanEndX = m_line.cursorToX(int(m_spanEnd));
+                    }
+                    x = std::max(m_last, m_last + (m_spanEndX - m_last) * qreal(pos - m_lastPos) /
+                                                      qreal(std::max<qsizetype>(1, m_spanEnd - m_lastPos)));
+                }
+            }
+            m_lastPos = pos;
+            m_last = x;
+            return x;
         }
-        return x;
-    }
+
+    private:
+        // Whether the toolkit's cluster that holds the unit at pos is longer than any a conjunct makes, or reaches
+        // out of the placed text into its context.
+        bool ReadByGlyphsAt(int pos) const {
+            constexpr int kLongest = 16;
+            int start = pos, end = pos;
+            while (start > m_placed.from && pos - start <= kLongest && !m_layout->isValidCursorPosition(start))
+                --start;
+            while (end < m_placed.to && end - pos <= kLongest && !m_layout->isValidCursorPosition(end))
+                ++end;
+            return end - start > kLongest || !m_layout->isValidCursorPosition(start) ||
+                   !m_layout->isValidCursorPosition(end);
+        }
+
+        const QTextLayout* m_layout;  // null for a line that does not run left to right
+        const QTextLine& m_line;
+        const Placed& m_placed;
+        qsizetype m_lastPos;
+        qreal m_last;
+        // Where the toolkit's cluster of the last unit a share was taken in ends, and the cursor there.
+        qsizetype m_spanEnd = -1;
+        qreal m_spanEndX = 0;
+    };
 
     // The text read from its line the way that holds for any line: each cluster as wide as the cursor moves over
     // it, its glyphs those the line draws for its units.
@@ -313,14 +364,15 @@ struct ShapedText::Shaper {
         const std::u16string_view own = units.substr(std::size_t(placed.from), std::size_t(placed.to - placed.from));
         // The cursor may step back within a word where a font draws a letter over the one before it (a lam with its
         // alef in some fonts): the text up to a character takes as far as the cursor has gone, never less.
-        qreal edge = CursorAt(layout, line, placed.from, line.cursorToX(int(placed.start))), farthest = 0;
+        Cursor cursor(layout, line, placed);
+        qreal edge = cursor.At(placed.from), farthest = 0;
         const qreal start = edge;
         int extent = 0;
         std::size_t i = 0;
         const std::size_t count = placed.count;
         for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
             const qsizetype end = placed.from + qsizetype(clusterEnd);
-            const qreal x = CursorAt(layout, line, end, edge);
+            const qreal x = cursor.At(end);
             farthest = std::max(farthest, std::abs(x - start));
             edge = x;
             for (; i < count && ends[i] < end; ++i)
