@@ -302,10 +302,15 @@ struct ShapedText::Shaper {
                 x = m_line.cursorToX(int(pos));
             } else {
                 x = m_last;
-                for (const QGlyphRun& run : m_line.glyphRuns(int(pos), 1)) {
-                    const QList<QPointF> positions = run.positions();
-                    if (!positions.isEmpty())
-                        x = std::max(x, positions.front().x());
+                // Once the shaping has made one cluster of more than a unit's in the toolkit's cluster, the rest of
+                // that cluster takes shares without asking the glyphs again: each answer would hold all of the
+                // shaping's cluster, which may be the whole chain.
+                if (pos >= m_spanEnd) {
+                    for (const QGlyphRun& run : m_line.glyphRuns(int(pos), 1)) {
+                        const QList<QPointF> positions = run.positions();
+                        if (!positions.isEmpty())
+                            x = std::max(x, positions.front().x());
+                    }
                 }
                 if (x <= m_last) {
                     if (pos >= m_spanEnd) {
@@ -653,7 +658,19 @@ struct ShapedText::Shaper {
                                                     !ExtendsClusterAfter(static_cast<char32_t>(t.text.back()))));
             if (!shared) {
                 // Text with nothing that runs right to left needs no override to run left to right, and an override
-                // changes its shaping (a chillu made with a joiner is not made under one).
+                // changes its shaping (a chillu made with a joiner is not made under one). Such text, too long to
+                // share a line, is shaped alone in the font that draws every character of it, when one does, as text
+                // that shares a line is: the search for a font that stands in for each character costs more than the
+                // shaping of a long word.
+                if (leftToRightKind) {
+                    if (const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text); drawnBy.isValid()) {
+                        Shaper alone = shaperFor(fonts.FontDrawnBy(drawnBy));
+                        alone.drawnBy = drawnBy;
+                        alone.byCursor = MovesGlyphsAcrossSpaces(drawnBy);
+                        alone.Shape(texts, {k}, false, 0, out);
+                        continue;
+                    }
+                }
                 own.Shape(texts, {k}, t.rightToLeft,
                           rightToLeftKind || leftToRightKind ? 0
                           : t.rightToLeft                    ? kRightToLeftOverride
