@@ -28,6 +28,12 @@ bool StandsAlone(wchar_t c) {
 // their own rather than part of the markup. Only the first cluster that shows, when longer than the whole cut, is cut
 // inside, between two of its characters, so that a block never loses all of its text.
 std::wstring CutUtf16(const std::wstring& text, int units) {
+    // Most blocks are short: text that is no longer than the cut in its own units keeps all of it, whatever it holds.
+    std::size_t length = 0;
+    for (const wchar_t c : text)
+        length += Utf16Units(c);
+    if (length <= static_cast<std::size_t>(std::max(units, 0)))
+        return text;
     constexpr std::size_t npos = std::wstring::npos;
     int used = 0;
     std::size_t i = 0;

@@ -118,6 +118,12 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     // A line that cuts a word is as wide as its cut pieces are shaped, which the words' widths do not tell: where it
     // is too wide, its last letters go to the next line, which starts at forcedBreak.
     std::size_t forcedBreak = SIZE_MAX;
+    // The next run after the line's start that starts a line whatever the width (SIZE_MAX: none).
+    const auto lineStartAfter = [&](std::size_t k) -> std::size_t {
+        const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), k);
+        return next == m_lineStarts.end() ? SIZE_MAX : *next;
+    };
+    std::size_t nextLineStart = lineStartAfter(0);
     const auto fitLine = [&](std::size_t end) {
         const std::size_t fitted = FitLineEnd(dc, lineStart, end);
         if (fitted == end)
@@ -153,8 +159,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         const bool controlChar = (text == L"\n" || text == L"\r") && plain;
         const int lineBefore = m_line;
         bool brk = false;
-        if (index == forcedBreak || (index > lineStart && !m_lineStarts.empty() &&
-                                     std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), index))) {
+        if (index == forcedBreak || index == nextLineStart) {
             brk = true;
             ++m_line;
         } else if (run.isRule) {
@@ -191,6 +196,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             penY += lineHeight + (!run.isRule && !previousRule ? 4 : 0);
             lineHeight = 0;
             lineStart = index;
+            if (nextLineStart <= index)
+                nextLineStart = lineStartAfter(index);
         }
         placed.line = static_cast<std::uint16_t>(std::min(m_line, 0xFFFF));
         lineHeight = std::max(lineHeight, h);

@@ -357,17 +357,17 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         KeepCutPieces(dc, pieces);
         // The runs stand one after the other from the line's start, each as wide as in its word; a cut piece takes
         // the width its own shaping gives it.
-        widths.resize(end - start);
-        for (std::size_t k = start; k < end; ++k)
-            widths[k - start] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
         static thread_local std::vector<std::int16_t> cut;
+        const tagBubbleRun& last = m_runs[end - 1];
+        int width = last.rect.left + AdvanceOf(last, StyleOf(last)) - m_runs[start].rect.left;
         for (const PieceToMeasure& piece : pieces) {
             const platform::ShapedText* shaped = KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
             if (!shaped)
                 continue;
             cut.resize(piece.to - piece.from);
             WidthsFromExtents(shaped->Extents(), piece.from, piece.to, cut.data());
-            std::copy(cut.begin(), cut.end(), widths.begin() + std::ptrdiff_t(piece.from - start));
+            for (std::size_t k = piece.from; k < piece.to; ++k)
+                width += cut[k - piece.from] - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
         }
         // A slanted run's cell reaches further. A line keeps at least one run; a run of another alignment stands
         // where its own placing put it.
@@ -375,16 +375,27 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             const tagBubbleStyle& style = StyleOf(m_runs[k]);
             return style.italic && !style.IsObject() ? 5 : 0;
         };
-        int width = 0;
-        std::size_t fits = start + 1;
-        for (std::size_t k = start; k < end; ++k) {
-            width += widths[k - start];
-            if (k + 1 < end && width + reach(k) <= room)
-                fits = k + 1;
-        }
-        const tagBubbleRun& last = m_runs[end - 1];
         if (width + reach(end - 1) <= room || end <= start + 1 || StyleOf(last).align != 0)
             return end;
+        // Where the line's runs, as wide as this shaping makes them, fill it.
+        widths.resize(end - start);
+        for (std::size_t k = start; k < end; ++k)
+            widths[k - start] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+        for (const PieceToMeasure& piece : pieces) {
+            if (const platform::ShapedText* shaped =
+                    KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after))) {
+                cut.resize(piece.to - piece.from);
+                WidthsFromExtents(shaped->Extents(), piece.from, piece.to, cut.data());
+                std::copy(cut.begin(), cut.end(), widths.begin() + std::ptrdiff_t(piece.from - start));
+            }
+        }
+        std::size_t fits = start + 1;
+        int filled = 0;
+        for (std::size_t k = start; k + 1 < end; ++k) {
+            filled += widths[k - start];
+            if (filled + reach(k) <= room)
+                fits = k + 1;
+        }
         // Too wide: the line ends where its runs, as wide as this shaping makes them, fill it. Shaped again there, the
         // line's last letters may take other forms, so it is measured again.
         end = std::max(start + 1, end - std::min(end - start - 1, std::max(end - fits, step)));

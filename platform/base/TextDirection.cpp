@@ -250,20 +250,8 @@ bool CutsNoSyllable(std::wstring_view before, std::wstring_view after) {
     }
 }
 
-namespace {
-
 bool StacksBelowByLibrary(char32_t c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_INVISIBLE_STACKER;
-}
-
-}  // namespace
-
-bool StacksNextBelow(std::wstring_view text) {
-    if (text.empty())
-        return false;
-    // Asked of every letter of a word that builds syllables.
-    const auto last = static_cast<char32_t>(text.back());
-    return MayBuildSyllables(last) && AnsweredByBits<&StacksBelowByLibrary>(last);
 }
 
 ShapingTraits ShapingTraitsOf(char32_t c) {

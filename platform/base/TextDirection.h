@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/CodePointBits.h"
+
 namespace platform {
 
 // Whether the text holds anything that can make it run other than left to right: a right-to-left letter or Arabic
@@ -60,9 +62,19 @@ bool GoesOnWordOf(char32_t c, int script);
 // before ends with no virama, coeng or joiner, which binds it to the consonant after it.
 bool CutsNoSyllable(std::wstring_view before, std::wstring_view after);
 
-// Whether the text ends with a sign that puts the next consonant under the one before it (a coeng, a sakot, a
-// stacker: an invisible stacker): the letters of a chain of such joins stack downward, each under the last.
-bool StacksNextBelow(std::wstring_view text);
+// Whether the character puts the next consonant under the one before it (a coeng, a sakot, a stacker: an invisible
+// stacker), as the library says.
+bool StacksBelowByLibrary(char32_t c);
+
+// Whether the text ends with a sign that puts the next consonant under the one before it: the letters of a chain of
+// such joins stack downward, each under the last. Asked of every letter of a word that builds syllables: no such
+// sign comes before Myanmar's.
+inline bool StacksNextBelow(std::wstring_view text) {
+    if (text.empty())
+        return false;
+    const auto last = static_cast<char32_t>(text.back());
+    return last >= 0x1039 && AnsweredByBits<&StacksBelowByLibrary>(last);
+}
 
 // Whether the character may be one that MayRunRightToLeftOrJoin or MayBuildSyllables, in one look at where it lies: for
 // code that asks it of every character of a text.
