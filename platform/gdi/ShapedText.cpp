@@ -293,14 +293,17 @@ struct ShapedText::Shaper {
             : m_layout(layout && layout->textOption().textDirection() == Qt::LeftToRight ? layout : nullptr),
               m_line(line),
               m_placed(placed),
-              m_lastPos(placed.start),
-              m_last(line.cursorToX(int(placed.start))) {}
+              m_lastPos(placed.start) {}
 
         qreal At(qsizetype pos) {
             qreal x = 0;
             if (!m_layout || m_layout->isValidCursorPosition(int(pos)) || !ReadByGlyphsAt(int(pos))) {
                 x = m_line.cursorToX(int(pos));
             } else {
+                // Asking where the cursor stands costs what the line holds before it: the start of the text's
+                // context is asked only when its first unit lies inside a cluster of the toolkit's.
+                if (!m_asked)
+                    m_last = m_line.cursorToX(int(m_lastPos));
                 x = m_last;
                 // Once the shaping has made one cluster of more than a unit's in the toolkit's cluster, the rest of
                 // that cluster takes shares without asking the glyphs again: each answer would hold all of the
@@ -326,6 +329,7 @@ struct ShapedText::Shaper {
             }
             m_lastPos = pos;
             m_last = x;
+            m_asked = true;
             return x;
         }
 
@@ -346,8 +350,9 @@ struct ShapedText::Shaper {
         const QTextLayout* m_layout;  // null for a line that does not run left to right
         const QTextLine& m_line;
         const Placed& m_placed;
-        qsizetype m_lastPos;
-        qreal m_last;
+        qsizetype m_lastPos;  // the last position asked, or the start of the text's context before any
+        qreal m_last = 0;
+        bool m_asked = false;
         // Where the toolkit's cluster of the last unit a share was taken in ends, and the cursor there.
         qsizetype m_spanEnd = -1;
         qreal m_spanEndX = 0;
