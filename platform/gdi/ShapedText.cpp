@@ -293,69 +293,75 @@ struct ShapedText::Shaper {
             : m_layout(layout && layout->textOption().textDirection() == Qt::LeftToRight ? layout : nullptr),
               m_line(line),
               m_placed(placed),
-              m_lastPos(placed.start) {}
+              m_lastPos(placed.start),
+              m_lastValid(placed.start) {}
 
         qreal At(qsizetype pos) {
-            qreal x = 0;
-            if (!m_layout || m_layout->isValidCursorPosition(int(pos)) || !ReadByGlyphsAt(int(pos))) {
-                x = m_line.cursorToX(int(pos));
-            } else {
-                // Asking where the cursor stands costs what the line holds before it: the start of the text's
-                // context is asked only when its first unit lies inside a cluster of the toolkit's.
-                if (!m_asked)
-                    m_last = m_line.cursorToX(int(m_lastPos));
-                x = m_last;
-                // Once the shaping has made one cluster of more than a unit's in the toolkit's cluster, the rest of
-                // that cluster takes shares without asking the glyphs again: each answer would hold all of the
-                // shaping's cluster, which may be the whole chain.
-                if (pos >= m_spanEnd) {
-                    for (const QGlyphRun& run : m_line.glyphRuns(int(pos), 1)) {
-                        const QList<QPointF> positions = run.positions();
-                        if (!positions.isEmpty())
-                            x = std::max(x, positions.front().x());
-                    }
+            if (!m_layout)
+                return Answer(pos, m_line.cursorToX(int(pos)));
+            if (m_layout->isValidCursorPosition(int(pos))) {
+                m_lastValid = pos;
+                return Answer(pos, m_line.cursorToX(int(pos)));
+            }
+            if (pos >= m_clusterEnd) {
+                // A cluster of the toolkit's not met before: where it ends, and whether it is longer than any a
+                // conjunct makes or reaches out of the placed text into its context.
+                constexpr qsizetype kLongest = 16;
+                const qsizetype size = m_layout->text().size();
+                m_clusterEnd = pos + 1;
+                while (m_clusterEnd < size && !m_layout->isValidCursorPosition(int(m_clusterEnd)))
+                    ++m_clusterEnd;
+                m_byGlyphs =
+                    m_clusterEnd - m_lastValid > kLongest || m_lastValid < m_placed.from || m_clusterEnd > m_placed.to;
+                m_sharing = false;
+            }
+            if (!m_byGlyphs)
+                return Answer(pos, m_line.cursorToX(int(pos)));
+            // Asking where the cursor stands costs what the line holds before it: the start of the text's context is
+            // asked only when its first unit lies inside a cluster of the toolkit's.
+            if (!m_asked)
+                m_last = m_line.cursorToX(int(m_lastPos));
+            qreal x = m_last;
+            // Once the shaping has made one cluster of more than a unit's in the toolkit's cluster, the rest of that
+            // cluster takes shares without asking the glyphs again: each answer would hold all of the shaping's
+            // cluster, which may be the whole chain.
+            if (!m_sharing) {
+                for (const QGlyphRun& run : m_line.glyphRuns(int(pos), 1)) {
+                    const QList<QPointF> positions = run.positions();
+                    if (!positions.isEmpty())
+                        x = std::max(x, positions.front().x());
                 }
                 if (x <= m_last) {
-                    if (pos >= m_spanEnd) {
-                        const int size = int(m_layout->text().size());
-                        m_spanEnd = pos;
-                        while (m_spanEnd < size && !m_layout->isValidCursorPosition(int(m_spanEnd)))
-                            ++m_spanEnd;
-                        m_spanEndX = m_line.cursorToX(int(m_spanEnd));
-                    }
-                    x = std::max(m_last, m_last + (m_spanEndX - m_last) * qreal(pos - m_lastPos) /
-                                                      qreal(std::max<qsizetype>(1, m_spanEnd - m_lastPos)));
+                    m_sharing = true;
+                    m_clusterEndX = m_line.cursorToX(int(m_clusterEnd));
                 }
             }
+            if (m_sharing)
+                x = std::max(m_last, m_last + (m_clusterEndX - m_last) * qreal(pos - m_lastPos) /
+                                                  qreal(std::max<qsizetype>(1, m_clusterEnd - m_lastPos)));
+            return Answer(pos, x);
+        }
+
+    private:
+        qreal Answer(qsizetype pos, qreal x) {
             m_lastPos = pos;
             m_last = x;
             m_asked = true;
             return x;
         }
 
-    private:
-        // Whether the toolkit's cluster that holds the unit at pos is longer than any a conjunct makes, or reaches
-        // out of the placed text into its context.
-        bool ReadByGlyphsAt(int pos) const {
-            constexpr int kLongest = 16;
-            int start = pos, end = pos;
-            while (start > m_placed.from && pos - start <= kLongest && !m_layout->isValidCursorPosition(start))
-                --start;
-            while (end < m_placed.to && end - pos <= kLongest && !m_layout->isValidCursorPosition(end))
-                ++end;
-            return end - start > kLongest || !m_layout->isValidCursorPosition(start) ||
-                   !m_layout->isValidCursorPosition(end);
-        }
-
         const QTextLayout* m_layout;  // null for a line that does not run left to right
         const QTextLine& m_line;
         const Placed& m_placed;
-        qsizetype m_lastPos;  // the last position asked, or the start of the text's context before any
+        qsizetype m_lastPos;    // the last position asked, or the start of the text's context before any
+        qsizetype m_lastValid;  // the last position asked where the toolkit puts its cursor, or that start
         qreal m_last = 0;
         bool m_asked = false;
-        // Where the toolkit's cluster of the last unit a share was taken in ends, and the cursor there.
-        qsizetype m_spanEnd = -1;
-        qreal m_spanEndX = 0;
+        // The toolkit's cluster of the last position asked inside one: where it ends, whether it is read from the
+        // glyphs, whether the rest of it takes shares, and the cursor at its end.
+        qsizetype m_clusterEnd = -1;
+        bool m_byGlyphs = false, m_sharing = false;
+        qreal m_clusterEndX = 0;
     };
 
     // The text read from its line the way that holds for any line: each cluster as wide as the cursor moves over
