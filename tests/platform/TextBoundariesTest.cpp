@@ -1,5 +1,5 @@
-// Grapheme clusters: every line of the Unicode Consortium's own break test holds for every cluster walk, and an emoji,
-// a flag or a family stays whole in a sentence of any script.
+// Grapheme clusters: every line of the Unicode Consortium's own break test holds for every cluster walk, an emoji, a
+// flag or a family stays whole in a sentence of any script, and a cluster strung together without end is taken apart.
 #include <gtest/gtest.h>
 
 #include <unicode/uchar.h>
@@ -107,22 +107,79 @@ TEST(TextBoundaries, EmojiStayWholeInSentencesOfEveryScript) {
         std::vector<std::size_t> ends;
     };
     const Case cases[] = {
-        {u"\uC548\uB155 \u0E01 \U0001F600", {1, 2, 3, 4, 5, 7}},                   // Hangul, Thai, an emoji
-        {u"\u0E01\U0001F468\u200D\U0001F469\u200D\U0001F467", {1, 9}},             // Thai, a family
-        {u"\u0928\u092E\u0938\u094D\u0924\u0947 \U0001F600", {1, 2, 6, 7, 9}},       // Devanagari, an emoji
-        {u"\u0E01\U0001F1F0\U0001F1F7", {1, 5}},                                   // Thai, a flag
-        {u"\u0E81 \U0001F44D\U0001F3FD", {1, 2, 6}},                                // Lao, a skin tone
-        {u"\u1780 1\uFE0F\u20E3", {1, 2, 5}},                                       // Khmer, a keycap
-        {u"\u1000 \U0001F600\u1001", {1, 2, 4, 5}},                                 // Myanmar
-        {u"\u0986 \U0001F600", {1, 2, 4}},                                          // Bengali
-        {u"\u0BA4 \U0001F600", {1, 2, 4}},                                          // Tamil
-        {u"\u0645 \U0001F600 \u05E9", {1, 2, 4, 5, 6}},                             // Arabic, Hebrew
+        {u"\uC548\uB155 \u0E01 \U0001F600", {1, 2, 3, 4, 5, 7}},                // Hangul, Thai, an emoji
+        {u"\u0E01\U0001F468\u200D\U0001F469\u200D\U0001F467", {1, 9}},          // Thai, a family
+        {u"\u0928\u092E\u0938\u094D\u0924\u0947 \U0001F600", {1, 2, 6, 7, 9}},  // Devanagari, an emoji
+        {u"\u0E01\U0001F1F0\U0001F1F7", {1, 5}},                                // Thai, a flag
+        {u"\u0E81 \U0001F44D\U0001F3FD", {1, 2, 6}},                            // Lao, a skin tone
+        {u"\u1780 1\uFE0F\u20E3", {1, 2, 5}},                                   // Khmer, a keycap
+        {u"\u1000 \U0001F600\u1001", {1, 2, 4, 5}},                             // Myanmar
+        {u"\u0986 \U0001F600", {1, 2, 4}},                                      // Bengali
+        {u"\u0BA4 \U0001F600", {1, 2, 4}},                                      // Tamil
+        {u"\u0645 \U0001F600 \u05E9", {1, 2, 4, 5, 6}},                         // Arabic, Hebrew
     };
     for (const Case& c : cases) {
         const std::u16string text(c.text);
         SCOPED_TRACE(testing::Message() << "text of " << text.size() << " units starting U+" << std::hex
                                         << int(text[0]));
         EXPECT_EQ(platform::GraphemeEndsUtf16(text), c.ends);
+    }
+}
+
+// A cluster longer than any a script makes, strung together of letters or emoji by the rules that join conjuncts and
+// emoji sequences, is taken apart before each of them, and every walk agrees on where; marks piled on one letter, a
+// family of emoji of four skin tones and a real conjunct stay whole.
+TEST(TextBoundaries, AClusterLongerThanAnyAScriptMakesIsTakenApartBeforeEachLetter) {
+    const auto repeated = [](const std::u16string& piece, int count) {
+        std::u16string text;
+        for (int n = 0; n < count; ++n)
+            text += piece;
+        return text;
+    };
+    const auto every = [](std::size_t step, std::size_t length) {
+        std::vector<std::size_t> ends;
+        for (std::size_t end = step; end <= length; end += step)
+            ends.push_back(end);
+        return ends;
+    };
+    const std::u16string halfForms = repeated(u"\u0915\u094D\u200D", 20);
+    const std::u16string viramas = repeated(u"\u0C15\u0C4D", 20);
+    const std::u16string women = repeated(u"\U0001F469\u200D", 12) + u"\U0001F469";
+    std::vector<std::size_t> womenEnds = every(3, women.size() - 2);
+    womenEnds.push_back(women.size());
+    const std::u16string marks = u"x" + repeated(u"\u0301", 40);
+    const std::u16string family =
+        u"\U0001F468\U0001F3FD\u200D\U0001F469\U0001F3FD\u200D\U0001F467\U0001F3FD\u200D\U0001F466\U0001F3FD";
+    const std::u16string conjunct = u"\u0915\u094D\u0937\u094D\u0924\u094D\u0930\u094D\u092F\u093E";
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::vector<std::size_t> ends;
+    };
+    const Case cases[] = {
+        {"Devanagari half forms", halfForms, every(3, halfForms.size())},
+        {"Telugu consonants under viramas", viramas, every(2, viramas.size())},
+        {"women joined by joiners", women, womenEnds},
+        {"marks on one letter", marks, {marks.size()}},
+        {"a family of four skin tones", family, {family.size()}},
+        {"a conjunct of five consonants", conjunct, {conjunct.size()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::GraphemeEndsUtf16(c.text), c.ends);
+        for (std::size_t unit = 0; unit < c.text.size(); ++unit) {
+            const auto end = std::upper_bound(c.ends.begin(), c.ends.end(), unit);
+            const std::size_t start = end == c.ends.begin() ? 0 : *std::prev(end);
+            EXPECT_EQ(platform::GraphemeStartUtf16(c.text, unit), start) << "unit " << unit;
+            EXPECT_EQ(platform::GraphemeEndUtf16(c.text, unit), *end) << "unit " << unit;
+        }
+        if (std::none_of(c.text.begin(), c.text.end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; })) {
+            const std::wstring wide(c.text.begin(), c.text.end());
+            std::vector<std::size_t> lengths(wide.size(), 0);
+            for (std::size_t k = 0, start = 0; k < c.ends.size(); start = c.ends[k++])
+                lengths[start] = c.ends[k] - start;
+            EXPECT_EQ(platform::GraphemeClusterLengths(wide), lengths);
+        }
     }
 }
 
