@@ -88,13 +88,13 @@ void CVorbelParserMngr::MarkWords() {
             inPiece = 1;
         } else if (inPiece >= kWordPiece &&
                    (inPiece >= kLongestWordPiece || platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))) {
-            m_words[index] = kPieceStart;
-            inPiece = 1;
             // A syllable longer than a piece may be is cut where its pieces meet, and so is its line: the shaping
             // may have made one cluster of the whole chain, which no context across the cut could take apart.
-            if (!platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)) &&
+            if (inPiece >= kLongestWordPiece && !platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)) &&
                 (m_lineStarts.empty() || m_lineStarts.back() != index))
                 m_lineStarts.push_back(static_cast<std::uint32_t>(index));
+            m_words[index] = kPieceStart;
+            inPiece = 1;
         } else {
             m_words[index] = kInPiece;
             ++inPiece;
@@ -356,18 +356,24 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         AddCutPieces(start, end, pieces);
         KeepCutPieces(dc, pieces);
         // The runs stand one after the other from the line's start, each as wide as in its word; a cut piece takes
-        // the width its own shaping gives it.
-        static thread_local std::vector<std::int16_t> cut;
+        // the width its own shaping gives it (kept, piece after piece, for finding where the line fills).
+        static thread_local std::vector<std::int16_t> cutWidths;
+        cutWidths.clear();
         const tagBubbleRun& last = m_runs[end - 1];
         int width = last.rect.left + AdvanceOf(last, StyleOf(last)) - m_runs[start].rect.left;
         for (const PieceToMeasure& piece : pieces) {
+            const std::size_t at = cutWidths.size();
+            cutWidths.resize(at + (piece.to - piece.from));
             const platform::ShapedText* shaped = KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after));
-            if (!shaped)
-                continue;
-            cut.resize(piece.to - piece.from);
-            WidthsFromExtents(shaped->Extents(), piece.from, piece.to, cut.data());
-            for (std::size_t k = piece.from; k < piece.to; ++k)
-                width += cut[k - piece.from] - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+            if (shaped)
+                WidthsFromExtents(shaped->Extents(), piece.from, piece.to, cutWidths.data() + at);
+            for (std::size_t k = piece.from; k < piece.to; ++k) {
+                const int advance = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+                std::int16_t& cell = cutWidths[at + (k - piece.from)];
+                if (!shaped)
+                    cell = static_cast<std::int16_t>(advance);
+                width += cell - advance;
+            }
         }
         // A slanted run's cell reaches further. A line keeps at least one run; a run of another alignment stands
         // where its own placing put it.
@@ -381,13 +387,11 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         widths.resize(end - start);
         for (std::size_t k = start; k < end; ++k)
             widths[k - start] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+        std::size_t at = 0;
         for (const PieceToMeasure& piece : pieces) {
-            if (const platform::ShapedText* shaped =
-                    KeptShaping(PieceKey(piece.from, piece.to, piece.before, piece.after))) {
-                cut.resize(piece.to - piece.from);
-                WidthsFromExtents(shaped->Extents(), piece.from, piece.to, cut.data());
-                std::copy(cut.begin(), cut.end(), widths.begin() + std::ptrdiff_t(piece.from - start));
-            }
+            std::copy_n(cutWidths.begin() + std::ptrdiff_t(at), piece.to - piece.from,
+                        widths.begin() + std::ptrdiff_t(piece.from - start));
+            at += piece.to - piece.from;
         }
         std::size_t fits = start + 1;
         int filled = 0;

@@ -2,6 +2,7 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
@@ -62,15 +63,13 @@ std::vector<std::size_t> CodePointEnds(std::u16string_view text) {
 // whole, no line could hold it. Marks piled on one letter stay whole, as they have no base among them.
 constexpr std::size_t kLongestCluster = 32;
 
-char32_t CodePointAt(std::u16string_view text, std::size_t at) {
-    if (IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]))
-        return 0x10000 + ((char32_t(text[at]) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
-    return text[at];
-}
-
 // Whether a part of an over-long cluster starts at the unit at (not the cluster's first).
 bool StartsPart(std::u16string_view text, std::size_t at) {
-    return !IsLowSurrogate(text[at]) && IsClusterBase(CodePointAt(text, at));
+    if (IsLowSurrogate(text[at]))
+        return false;
+    UChar32 c = 0;
+    U16_GET(text.data(), 0, at, text.size(), c);
+    return IsClusterBase(static_cast<char32_t>(c));
 }
 
 // Appends where the cluster [start, end) of the text ends: at its end, and before each base when it is over-long.

@@ -639,6 +639,13 @@ struct ShapedText::Shaper {
             return shaper;
         };
         const Shaper own = shaperFor(font);
+        // Text whose every character one font draws is shaped in that font alone.
+        const auto shaperDrawnBy = [&](const QRawFont& drawnBy) {
+            Shaper shaper = shaperFor(fonts.FontDrawnBy(drawnBy));
+            shaper.drawnBy = drawnBy;
+            shaper.byCursor = MovesGlyphsAcrossSpaces(drawnBy);
+            return shaper;
+        };
         const auto flush = [&](Line& line) {
             if (!line.texts.empty())
                 line.shaper.Shape(texts, line.texts, line.rightToLeft, 0, out);
@@ -675,10 +682,7 @@ struct ShapedText::Shaper {
                 // shaping of a long word.
                 if (leftToRightKind) {
                     if (const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text); drawnBy.isValid()) {
-                        Shaper alone = shaperFor(fonts.FontDrawnBy(drawnBy));
-                        alone.drawnBy = drawnBy;
-                        alone.byCursor = MovesGlyphsAcrossSpaces(drawnBy);
-                        alone.Shape(texts, {k}, false, 0, out);
+                        shaperDrawnBy(drawnBy).Shape(texts, {k}, false, 0, out);
                         continue;
                     }
                 }
@@ -694,13 +698,7 @@ struct ShapedText::Shaper {
                 return l.drawnBy == drawnBy && l.rightToLeft == t.rightToLeft;
             });
             if (line == lines.end()) {
-                Shaper shaper = own;
-                if (drawnBy.isValid()) {
-                    shaper = shaperFor(fonts.FontDrawnBy(drawnBy));
-                    shaper.drawnBy = drawnBy;
-                    shaper.byCursor = MovesGlyphsAcrossSpaces(drawnBy);
-                }
-                lines.push_back(Line{drawnBy, t.rightToLeft, std::move(shaper), {}, 0});
+                lines.push_back(Line{drawnBy, t.rightToLeft, drawnBy.isValid() ? shaperDrawnBy(drawnBy) : own, {}, 0});
                 line = std::prev(lines.end());
             }
             if (line->shaper.byCursor) {

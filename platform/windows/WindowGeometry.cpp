@@ -481,22 +481,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     WindowRecord* rec = FindLive(hwnd);
     if (!rec) return FALSE;
     WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
-    if (flags & SWP_NOMOVE) {
-        wp.x = rec->window.left;
-        wp.y = rec->window.top;
-    }
-    if (flags & SWP_NOSIZE) {
-        wp.cx = rec->window.right - rec->window.left;
-        wp.cy = rec->window.bottom - rec->window.top;
-    }
-    if (wp.cx < 0) wp.cx = 0;
-    if (wp.cy < 0) wp.cy = 0;
-    if (!(flags & SWP_NOSENDCHANGING)) {
-        SendDirect(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-        if (!(rec = FindLive(hwnd))) return FALSE;
-        // The flags the handler leaves decide, as on the desktop: a place or size it wrote beside SWP_NOMOVE or
-        // SWP_NOSIZE is not taken (a snapping handler corrects every proposal, also that of a call that only
-        // restacks), and one that clears the flag moves or sizes the window as it wrote.
+    // SWP_NOMOVE and SWP_NOSIZE keep the window's place and size: the handler is shown them, and the flags it leaves
+    // decide, as on the desktop. A place or size it wrote beside them is not taken (a snapping handler corrects every
+    // proposal, also that of a call that only restacks); one that clears the flag moves or sizes the window as it
+    // wrote.
+    const auto keepWhatFlagsKeep = [&] {
         if (wp.flags & SWP_NOMOVE) {
             wp.x = rec->window.left;
             wp.y = rec->window.top;
@@ -505,10 +494,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             wp.cx = rec->window.right - rec->window.left;
             wp.cy = rec->window.bottom - rec->window.top;
         }
-        if (wp.cx < 0)
-            wp.cx = 0;
-        if (wp.cy < 0)
-            wp.cy = 0;
+        if (wp.cx < 0) wp.cx = 0;
+        if (wp.cy < 0) wp.cy = 0;
+    };
+    keepWhatFlagsKeep();
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        SendDirect(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+        if (!(rec = FindLive(hwnd))) return FALSE;
+        keepWhatFlagsKeep();
     }
     LimitToScreens(rec, wp);
     RECT oldWindow = rec->window;
