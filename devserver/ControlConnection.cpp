@@ -1,7 +1,9 @@
 #include "devserver/ControlConnection.h"
 
+#include <filesystem>
 #include <istream>
 #include <sstream>
+#include <system_error>
 
 #include "devserver/ChatMedia.h"
 #include "devserver/Codec.h"
@@ -57,8 +59,18 @@ void ControlConnection::Execute(const std::string& line) {
     const std::string command = Word(rest);
     const ServiceConfig& config = m_service.Config();
 
-    if (command == "PING")
-        return Reply("OK pong");
+    if (command == "PING") {
+        // The data folder follows, resolved, so a caller that found the port in a folder's ports file can tell
+        // whether this service is that folder's or another's that took the same ports later.
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::absolute(config.dataFolder, error);
+        if (error)
+            folder = config.dataFolder;
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, error);
+        if (!error)
+            folder = resolved;
+        return Reply("OK pong " + Escape(folder.string()));
+    }
     if (command == "PORTS") {
         return Reply("OK messaging=" + std::to_string(config.messagingPort) + " web=" + std::to_string(config.webPort) +
                      " control=" + std::to_string(config.controlPort) + " file=" + std::to_string(config.filePort));

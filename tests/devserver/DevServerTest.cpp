@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,15 @@ TEST(DevServer, ControlDropsConnections) {
         }
         EXPECT_EQ(control.ReadLine(), "<closed>") << "a command line over 4 MiB ends the control connection";
     }
-    EXPECT_EQ(server.Control("PING"), "OK pong");
+    EXPECT_EQ(server.Control("PING"), "OK pong " + std::filesystem::canonical(server.DataFolder()).string());
+}
+
+// A ports file outlives its service, and another folder's service may hold the same ports later: the answer to PING
+// names the folder, so whoever read the ports file can tell.
+TEST(DevServer, PingNamesTheDataFolderItServes) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(server.Control("PING"), "OK pong " + std::filesystem::canonical(server.DataFolder()).string());
 }
 
 TEST(DevServer, OwnProfileNeedsAKeyedSessionAndIsEnciphered) {

@@ -2,6 +2,7 @@
 // port. After the barrage (under the sanitizers) two fresh clients still log in and talk through it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,7 +124,7 @@ TEST(DevServerHostileInput, MangledLinesAndBodiesLeaveTheServiceWorking) {
     }
 
     // The service still serves: it answers its control port, and two fresh clients talk through it.
-    EXPECT_EQ(server.Control("PING"), "OK pong");
+    EXPECT_EQ(server.Control("PING"), "OK pong " + std::filesystem::canonical(server.DataFolder()).string());
     WireClient park(server.MessagingPort()), choi(server.MessagingPort());
     park.LogIn(kPark, "박지호");
     choi.LogIn(kChoi, "최하은");

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/run with this build's programs, in folders of its own: it starts the service (on free ports when the
-# default ones are taken) or reuses the one running for its folder, points the client at it, starts a second client
-# with data, settings and runtime folders of its own beside a first one, stops loudly when the
-# service cannot start, and Ctrl+C or a TERM ends the client and the service it started. On a built tree it asks the
-# package database once and does not configure the build again; scripts/setup installs only what is missing.
+# default ones are taken) or reuses the one running for its folder (never another folder's that holds the ports its
+# ports file names), points the client at it, starts a second client with data, settings and runtime folders of its
+# own beside a first one, stops loudly when the service cannot start, and Ctrl+C or a TERM ends the client and the
+# service it started. On a built tree it asks the package database once and does not configure the build again;
+# scripts/setup installs only what is missing.
 #   RunScriptTest.sh <source root> <folder of the built programs>
 set -uo pipefail
 root=$1
@@ -129,6 +130,56 @@ if start_run; then
   kill -TERM "$script_pid"
   expect_all_ended "first of two clients"
 fi
+
+# 3c. A demo folder reached through a link, its real name holding a space and a backslash: the service that a run
+# through the link started serves that very folder, so a run given the real name (a second client) reuses it.
+odd="$work/odd \\ demo"
+mkdir -p "$odd"
+ln -s "$odd" "$work/odd-link"
+saved_ports=$ports
+ports=$odd/devserver/ports
+run_command=(env "VORBEL_DEMO_DIR=$work/odd-link" "$root/scripts/run")
+if start_run; then
+  first_script=$script_pid first_client=$client_pid first_server=$server_pid
+  [ -n "$server_pid" ] || fail "the run through the link did not start the folder's service"
+  run_command=(env "VORBEL_DEMO_DIR=$odd" "$root/scripts/run" --second)
+  if start_run; then
+    grep -q "reusing" "$work/out" || { fail "the folder's service, started through a link, was not reused"; cat "$work/out" >&2; }
+    [ -z "$server_pid" ] || fail "a second service was started for a folder reached through a link"
+    kill -TERM "$script_pid"
+    expect_all_ended "second client by the real name"
+  fi
+  script_pid=$first_script client_pid=$first_client server_pid=$first_server
+  kill -TERM "$script_pid"
+  expect_all_ended "run through a link"
+fi
+ports=$saved_ports
+run_command=("$root/scripts/run")
+
+# 3d. The folder's service has ended and left its ports file, and another folder's service holds those ports now:
+# that service is not reused (its accounts and messages are another demo's); the folder gets a service of its own and
+# the other one goes on untouched.
+other=$work/other
+"$bin/vorbel-devserver" --data "$other" --free-ports >/dev/null 2>&1 &
+other_pid=$!
+started+=("$other_pid")
+wait_for 180 test -s "$other/ports" || fail "the other folder's service did not start"
+mkdir -p "$demo/devserver"
+cp "$other/ports" "$ports"
+other_ports=$(cat "$other/ports")
+if start_run; then
+  ! grep -q "reusing" "$work/out" || fail "another folder's service was reused"
+  [ -n "$server_pid" ] || fail "the folder's own service was not started"
+  messaging=$(port_of messaging "$ports")
+  [ "$messaging" != "$(port_of messaging "$other/ports")" ] || fail "the ports file still names the other service"
+  grep -qx "port=$messaging" "$demo/data/Quillfen/stage.ini" || fail "stage.ini does not name the folder's own service"
+  kill -TERM "$script_pid"
+  expect_all_ended "another folder's service on the ports"
+  alive "$other_pid" || fail "the other folder's service was stopped"
+  [ "$(cat "$other/ports" 2>/dev/null)" = "$other_ports" ] || fail "the other service's ports file was touched"
+fi
+kill -TERM "$other_pid"
+wait "$other_pid" 2>/dev/null
 
 # 4. A built tree (a copy of the scripts beside a configured build whose programs are this build's): the package
 # database is asked once for every package, the build is not configured again, and the client starts. The tools
