@@ -1,7 +1,8 @@
 // What a person does in an edit control (single-line, password, multi-line, rich edit) stays between grapheme
 // clusters in sentences whose script made the toolkit stop inside surrogate pairs and joiner sequences: the arrow
 // keys, Shift selection, clicks, drags and drops, Delete, typed and composed text never leave half a character.
-// Positions the program sets name whole characters.
+// Positions the program sets name whole characters. Through a chain of conjuncts, which the toolkit takes as one
+// syllable however long, the arrows step one cluster at a time in either direction; real words keep their stops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
