@@ -111,6 +111,21 @@ public:
         });
     }
 
+    // The toolkit's own caret stop next to a position, after it or before it: where its arrow key would go from there.
+    int ToolkitStop(int position, bool forward) const {
+        if (m_line) {
+            const QTextLayout layout(m_line->displayText(), m_line->font());
+            return forward ? layout.nextCursorPosition(position) : layout.previousCursorPosition(position);
+        }
+        const QTextBlock block =
+            OnTextEdit(m_rich, m_plain, [&](auto* edit) { return edit->document()->findBlock(position); });
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            return position;
+        const int at = position - block.position();
+        return block.position() + (forward ? layout->nextCursorPosition(at) : layout->previousCursorPosition(at));
+    }
+
 private:
     // A line edit tells only where its caret is now; the offset of another position from it comes from a layout of
     // the same shown text in the same font, which the field lays out as one line.
@@ -152,6 +167,37 @@ Cluster ClusterAround(const EditWidget& edit, int position) {
             paragraph.start + static_cast<int>(GraphemeEndUtf16(text, static_cast<std::size_t>(at)))};
 }
 
+// The program's cluster edge next to a position in its paragraph, after it or before it; the position itself at the
+// paragraph's end or start.
+int ProgramStop(const EditWidget& edit, int position, bool forward) {
+    const Paragraph paragraph = edit.ParagraphAt(position);
+    const int at = position - paragraph.start;
+    if (forward ? at >= paragraph.text.size() : at <= 0)
+        return position;
+    const std::u16string_view text = Utf16(paragraph.text);
+    return paragraph.start + static_cast<int>(forward ? GraphemeEndUtf16(text, static_cast<std::size_t>(at))
+                                                      : GraphemeStartUtf16(text, static_cast<std::size_t>(at - 1)));
+}
+
+// The longest cluster any script makes, in UTF-16 units; the program takes a longer one apart before each base.
+constexpr int kLongestCluster = 32;
+
+// Where one step of an arrow key from a position goes, given where the toolkit's own step went. The toolkit steps
+// over a whole syllable of some scripts (a Sinhala conjunct made with a joiner is one stop), and so over a chain of
+// such links however long: its step is kept where its syllable is no longer than a cluster can be, and taken apart
+// at the program's cluster edges where it is longer. The toolkit chose the direction (a key that moves left moves
+// forward in right-to-left text), so only the length of its step is mended.
+int ArrowStep(const EditWidget& edit, int from, int toolkit) {
+    const bool forward = toolkit > from;
+    const int stop = ProgramStop(edit, from, forward);
+    // A step to the next paragraph, or one that went no further than the program's cluster, is the toolkit's.
+    if (stop == from || (forward ? stop >= toolkit : stop <= toolkit))
+        return toolkit;
+    // The toolkit's syllable that the step crossed: from where it went back to its stop on the other side.
+    const int other = edit.ToolkitStop(toolkit, !forward);
+    return std::abs(toolkit - other) > kLongestCluster ? stop : toolkit;
+}
+
 bool Composing(HWND hwnd) {
     WindowRecord* rec = FindLive(hwnd);
     return !rec || rec->imeComposing;
@@ -165,6 +211,14 @@ ClusterCaret::ClusterCaret(HWND hwnd, QEvent* e) : m_hwnd(hwnd) {
         return;
     m_control = rec->control;
     m_key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    if (e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        m_arrow = key->matches(QKeySequence::MoveToNextChar) || key->matches(QKeySequence::MoveToPreviousChar)
+                      ? Arrow::Move
+                  : key->matches(QKeySequence::SelectNextChar) || key->matches(QKeySequence::SelectPreviousChar)
+                      ? Arrow::Select
+                      : Arrow::None;
+    }
     const EditWidget edit(m_control);
     m_before = edit.Read();
     // The widget's own Delete takes up to its next caret stop, which may be half a character. With the whole next
@@ -210,9 +264,19 @@ void ClusterCaret::Settle() {
     if (!m_control || Composing(m_hwnd) || FindLive(m_hwnd)->control != m_control)
         return;
     const EditWidget edit(m_control);
-    const Caret now = edit.Read();
-    if (now == m_before)
+    const Caret shown = edit.Read();
+    if (shown == m_before)
         return;
+    Caret now = shown;
+    // An arrow key's step: the caret moved from where it stood, or a selection's moving end moved from where it was.
+    // An arrow that only dropped a selection is no step.
+    const bool moved = m_arrow == Arrow::Move && m_before.anchor == m_before.position && now.anchor == now.position;
+    const bool extended = m_arrow == Arrow::Select && now.anchor == m_before.anchor;
+    if ((moved || extended) && now.position != m_before.position) {
+        now.position = ArrowStep(edit, m_before.position, now.position);
+        if (moved)
+            now.anchor = now.position;
+    }
     // A key moved the caret one way: it goes on to the cluster's end when it moved forward, back to its start when it
     // moved back. A selection's fixed end goes outward, so that the selection holds whole clusters.
     const bool forward = m_key && now.position > m_before.position;
@@ -225,7 +289,7 @@ void ClusterCaret::Settle() {
         const Cluster anchored = ClusterAround(edit, now.anchor);
         settled.anchor = now.anchor < now.position ? anchored.start : anchored.end;
     }
-    if (settled != now)
+    if (settled != shown)
         edit.Select(settled);
 }
 

@@ -6,8 +6,9 @@
 // the character. One guard around each input event of the person mends that for every edit control: a click, a drag
 // or a drop that would land inside a cluster reaches the widget at the cluster's nearer edge, Delete takes the whole
 // next cluster, and a caret or selection edge that a key leaves inside a cluster moves to its boundary in the
-// direction the key moved it. Nothing is done while an input method composes, and positions the program sets are
-// left as they are.
+// direction the key moved it. An arrow key's step that the toolkit took over a syllable longer than any cluster (a
+// chain of conjuncts a peer may send) stops at the program's next cluster edge instead. Nothing is done while an
+// input method composes, and positions the program sets are left as they are.
 #pragma once
 
 #include <QPointF>
@@ -47,6 +48,9 @@ private:
     HWND m_hwnd;
     QPointer<QWidget> m_control;
     bool m_key = false;
+    // Whether the event is an arrow key's one-character step: a move, or a Shift selection's.
+    enum class Arrow { None, Move, Select };
+    Arrow m_arrow = Arrow::None;
     Caret m_before;
 };
 

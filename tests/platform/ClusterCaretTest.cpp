@@ -1,11 +1,15 @@
 // What a person does in an edit control (single-line, password, multi-line, rich edit) stays between grapheme
 // clusters in sentences whose script made the toolkit stop inside surrogate pairs and joiner sequences: the arrow
 // keys, Shift selection, clicks, drags and drops, Delete, typed and composed text never leave half a character.
-// Positions the program sets name whole characters.
+// Positions the program sets name whole characters. Through a chain of conjuncts, which the toolkit takes as one
+// syllable however long, the arrows step one cluster at a time in either direction; real words keep their stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QClipboard>
@@ -17,10 +21,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include "platform/base/TextBoundaries.h"
 #include "platform/windows/WindowInternal.h"
 #include "tests/platform/EditFieldTesting.h"
+#include "tests/support/SyllableChains.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {
@@ -83,6 +90,7 @@ public:
     void SetText(const char16_t* text) const {
         ::SetWindowTextW(hwnd, QString::fromUtf16(text).toStdWString().c_str());
     }
+    void SetText(const Text& text) const { SetText(text.c_str()); }
     Text Shown() const {
         return (Line() ? Line()->text() : Rich() ? Rich()->toPlainText() : Plain()->toPlainText()).toStdU16String();
     }
@@ -305,4 +313,201 @@ TEST(ClusterCaret, ProgramSelectionsOfAnEditCountWholeCharactersAndLineBreaksAsT
         EXPECT_EQ(static_cast<int>(start), c.start);
         EXPECT_EQ(static_cast<int>(end), c.end < 0 ? static_cast<int>(std::wcslen(c.text)) : c.end);
     }
+}
+
+namespace {
+
+// A chain as a peer may paste it into the input box: about 400 units, far longer than any cluster a script makes.
+std::vector<std::pair<std::string, Text>> Chains(std::size_t units) {
+    std::vector<std::pair<std::string, Text>> chains;
+    for (const testing_support::SyllableChain& chain : testing_support::kSyllableChains)
+        chains.emplace_back(chain.name,
+                            QString::fromStdWString(testing_support::ChainOf(chain, units)).toStdU16String());
+    return chains;
+}
+
+// Whether the toolkit's own arrow keys would step over the whole text at once: its stops come from syllables, and
+// a chain of conjuncts joined by a joiner or a virama is one syllable to it, however long.
+bool OneSyllableToTheToolkit(const Text& text, const QFont& font) {
+    return QTextLayout(QString::fromStdU16String(text), font).nextCursorPosition(0) == static_cast<int>(text.size());
+}
+
+// Real lines of the scripts that build syllables across clusters: the C library's names of months and days, and
+// words that Sinhala and Devanagari write with a joiner.
+std::vector<std::pair<std::string, Text>> RealLines() {
+    std::vector<std::pair<std::string, Text>> lines;
+    for (const char* locale : {"si_LK", "hi_IN", "te_IN", "bo_CN", "my_MM", "km_KH"}) {
+        std::wstring line;
+        for (const std::wstring& name : testing_support::LocaleNames(QString::fromLatin1(locale)))
+            line += (line.empty() ? L"" : L" ") + name;
+        lines.emplace_back(locale, QString::fromStdWString(line).toStdU16String());
+    }
+    lines.emplace_back("Sinhala joiner conjuncts",
+                       u"\u0DC1\u0DCA\u200D\u0DBB\u0DD3 \u0DBD\u0D82\u0D9A\u0DCF\u0DC0 "
+                       u"\u0D9A\u0DCA\u200D\u0DBB\u0DB8\u0DBA \u0DAF\u0DCA\u200D\u0DBB"
+                       u"\u0DC0\u0DCA\u200D\u0DBA");
+    lines.emplace_back("Devanagari joiner conjuncts",
+                       u"\u0915\u094D\u200D\u0937\u092E\u093E \u0926\u0930\u094D\u200D"
+                       u"\u092F\u093E \u0915\u0930\u094D\u200D\u0939\u093E\u0921 \u0935"
+                       u"\u093E\u0919\u094D\u200C\u092E\u092F");
+    return lines;
+}
+
+// The caret's stops in real text, as the arrow keys have always made them: the toolkit's own stops, one cluster
+// wide or a whole syllable, where one inside a cluster goes on to that cluster's edge the way the key moved.
+std::vector<int> ToolkitStops(const Text& text, const QFont& font, bool forward) {
+    const QTextLayout layout(QString::fromStdU16String(text), font);
+    std::vector<int> stops{forward ? 0 : static_cast<int>(text.size())};
+    for (;;) {
+        int next = forward ? layout.nextCursorPosition(stops.back()) : layout.previousCursorPosition(stops.back());
+        if (next == stops.back())
+            return stops;
+        const auto start = static_cast<int>(platform::GraphemeStartUtf16(text, static_cast<std::size_t>(next)));
+        if (start != next)
+            next = forward ? ClusterEnd(text, next) : start;
+        stops.push_back(next);
+    }
+}
+
+// The text's start and end as a person reaches them: Home and End in a single line, Ctrl with them where lines wrap.
+void ToStart(const Field& field) {
+    Key(field.hwnd, Qt::Key_Home, QString(), field.Line() ? Qt::NoModifier : Qt::ControlModifier);
+}
+void ToEnd(const Field& field) {
+    Key(field.hwnd, Qt::Key_End, QString(), field.Line() ? Qt::NoModifier : Qt::ControlModifier);
+}
+
+// The caret's positions from where it is, pressing the key until the caret stops moving.
+std::vector<int> WalkAll(const Field& field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    std::vector<int> seen{field.Read().position};
+    for (std::size_t presses = 0; presses <= field.Shown().size(); ++presses) {
+        Key(field.hwnd, key, QString(), modifiers);
+        if (field.Read().position == seen.back())
+            break;
+        seen.push_back(field.Read().position);
+    }
+    return seen;
+}
+
+const Kind kInputBoxKinds[] = {Kind::Line, Kind::Multi, Kind::Rich};
+
+// Runs the check on every chain that the toolkit takes as one syllable, set as the text of a field of each kind.
+template <class Check>
+void ForEachOneSyllableChain(std::size_t units, Check check) {
+    for (Kind kind : kInputBoxKinds) {
+        Field field(kind);
+        for (const auto& [what, text] : Chains(units)) {
+            if (!OneSyllableToTheToolkit(text, field.Widget()->font()))
+                continue;
+            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << what << " chain of " << text.size());
+            field.SetText(text);
+            check(field, text, Boundaries(text));
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ClusterCaret, ArrowsStepThroughAChainByItsClustersAndThroughRealWordsAsBefore) {
+    const std::vector<std::pair<std::string, Text>> lines = RealLines();
+    ASSERT_FALSE(lines.front().second.empty()) << "run scripts/test-data";
+    int oneSyllable = 0;
+    for (Kind kind : kInputBoxKinds) {
+        Field field(kind);
+        const QFont font = field.Widget()->font();
+        for (const auto& [what, text] : Chains(400)) {
+            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << what << " chain");
+            field.SetText(text);
+            ToStart(field);
+            const std::vector<int> right = WalkAll(field, Qt::Key_Right);
+            ToEnd(field);
+            const std::vector<int> left = WalkAll(field, Qt::Key_Left);
+            // Every stop is a cluster's edge, and no step goes over more than a cluster can hold.
+            const std::vector<int> stops = Boundaries(text);
+            for (const std::vector<int>* walk : {&right, &left}) {
+                EXPECT_EQ(walk->back(), walk == &right ? static_cast<int>(text.size()) : 0);
+                for (std::size_t k = 1; k < walk->size(); ++k) {
+                    EXPECT_TRUE(std::binary_search(stops.begin(), stops.end(), (*walk)[k])) << (*walk)[k];
+                    EXPECT_LE(std::abs((*walk)[k] - (*walk)[k - 1]), 32) << (*walk)[k - 1] << " to " << (*walk)[k];
+                }
+            }
+            // Where the toolkit would jump over all of it, the caret stops at every cluster's edge.
+            if (OneSyllableToTheToolkit(text, font)) {
+                ++oneSyllable;
+                EXPECT_EQ(right, stops);
+                EXPECT_EQ(left, std::vector<int>(stops.rbegin(), stops.rend()));
+            }
+        }
+        for (const auto& [what, text] : lines) {
+            SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << what);
+            field.SetText(text);
+            ToStart(field);
+            EXPECT_EQ(WalkAll(field, Qt::Key_Right), ToolkitStops(text, font, true));
+            ToEnd(field);
+            EXPECT_EQ(WalkAll(field, Qt::Key_Left), ToolkitStops(text, font, false));
+        }
+    }
+    EXPECT_GE(oneSyllable, 3 * 3) << "the toolkit takes Sinhala, Devanagari and Telugu chains whole";
+}
+
+TEST(ClusterCaret, ShiftArrowsSelectAndCopyOneClusterOfAChainAtATime) {
+    ForEachOneSyllableChain(400, [](const Field& field, const Text& text, const std::vector<int>& stops) {
+        const auto size = static_cast<int>(text.size());
+        ToEnd(field);
+        for (int clusters = 1; clusters <= 2; ++clusters) {
+            Key(field.hwnd, Qt::Key_Left, QString(), Qt::ShiftModifier);
+            const int from = stops[stops.size() - 1 - clusters];
+            EXPECT_EQ(field.Read().anchor, size);
+            EXPECT_EQ(field.Read().position, from);
+            Key(field.hwnd, Qt::Key_C, QString(), Qt::ControlModifier);
+            EXPECT_EQ(Clipboard(), text.substr(from));
+        }
+        ToStart(field);
+        Key(field.hwnd, Qt::Key_Right, QString(), Qt::ShiftModifier);
+        EXPECT_EQ(field.Read().anchor, 0);
+        EXPECT_EQ(field.Read().position, stops[1]);
+    });
+}
+
+TEST(ClusterCaret, TypingDeleteAndBackspaceActAtTheChainsClusterWhereArrowsLeftTheCaret) {
+    // Long chains, and one of twenty links, where a letter typed after End and Left went to the chain's start.
+    for (std::size_t units : {400, 60}) {
+        ForEachOneSyllableChain(units, [](const Field& field, const Text& text, const std::vector<int>& stops) {
+            const int last = stops[stops.size() - 2];
+            ToEnd(field);
+            Key(field.hwnd, Qt::Key_Left);
+            Key(field.hwnd, Qt::Key_X, QStringLiteral("X"));
+            EXPECT_EQ(field.Shown(), text.substr(0, last) + u"X" + text.substr(last));
+
+            // Delete takes the cluster after the caret; Backspace the last character before it, as it does anywhere.
+            field.SetText(text);
+            ToStart(field);
+            Key(field.hwnd, Qt::Key_Right);
+            Key(field.hwnd, Qt::Key_Delete);
+            EXPECT_EQ(field.Shown(), text.substr(0, stops[1]) + text.substr(stops[2]));
+            field.SetText(text);
+            ToEnd(field);
+            Key(field.hwnd, Qt::Key_Left);
+            Key(field.hwnd, Qt::Key_Backspace, QStringLiteral("\b"));
+            EXPECT_EQ(field.Shown(), text.substr(0, last - 1) + text.substr(last));
+            EXPECT_EQ(field.Read().position, last - 1);
+        });
+    }
+}
+
+TEST(ClusterCaret, InARightToLeftParagraphLeftStepsForwardAndRightBackOneClusterOfAChain) {
+    ForEachOneSyllableChain(400, [](const Field& field, const Text& chain, const std::vector<int>&) {
+        // An Arabic word first makes the paragraph run right to left, and the chain is read after it, on its left.
+        const Text text = u"\u0645\u0631\u062D\u0628\u0627 " + chain;
+        field.SetText(text);
+        const std::vector<int> stops = Boundaries(text);
+        ToStart(field);
+        EXPECT_EQ(WalkAll(field, Qt::Key_Left), stops);
+        ToEnd(field);
+        EXPECT_EQ(WalkAll(field, Qt::Key_Right), std::vector<int>(stops.rbegin(), stops.rend()));
+        ToEnd(field);
+        Key(field.hwnd, Qt::Key_Right, QString(), Qt::ShiftModifier);
+        EXPECT_EQ(field.Read().anchor, static_cast<int>(text.size()));
+        EXPECT_EQ(field.Read().position, stops[stops.size() - 2]);
+    });
 }
