@@ -125,6 +125,14 @@ std::wstring FromUtf16(const std::u16string_view text) {
     return out;
 }
 
+}  // namespace
+
+std::wstring CutBubbleMarkup(const std::wstring& text, int units) {
+    return CutUtf16(text, units);
+}
+
+namespace {
+
 const std::vector<tagBubbleRun> kNoRuns;
 const CRect kNoRect;
 const CBubbleHitAreas kNoAreas;
@@ -247,6 +255,8 @@ CVorbelParserMngr& CBubbleTextBlock::UseEngine() {
         e.SetOwner(m_owner);
         e.SetProgressValue(m_progressValue);
     }
+    // A web address that runs to the end of a cut text is only the start of one: opening it would open another.
+    m_engine->m_http.m_sourceGoesOn = m_cut;
     kept.Unlink(m_engine.get());
     kept.PushNewest(m_engine.get());
     // The oldest engines beyond the limit go; the one in use is the newest, so it stays.
@@ -525,7 +535,9 @@ CBubbleItem::CBubbleItem() {
 }
 
 int CBubbleTextBlock::SetText(const std::wstring& text) {
-    const std::u16string units = ToUtf16(CutUtf16(text, m_maxLength));
+    const std::wstring kept = CutUtf16(text, m_maxLength);
+    m_cut = kept.size() < text.size();
+    const std::u16string units = ToUtf16(kept);
     m_length = static_cast<std::uint32_t>(units.size());
     m_text.reset();
     if (!units.empty()) {

@@ -12,6 +12,13 @@
 
 class CVorbelListCtrl;
 
+// How many UTF-16 units of its markup a block keeps.
+constexpr int kBubbleBlockUnits = 1200;
+// The start of the markup that a block keeps of it: at most `units` UTF-16 units, a tag counted by its characters
+// and an entity as the one it stands for, never a piece of a tag, of an entity or of a grapheme cluster. Writers of
+// markup that must reach the screen whole (a link and its address) measure it with this.
+std::wstring CutBubbleMarkup(const std::wstring& text, int units = kBubbleBlockUnits);
+
 // A block keeps its text, its look and its last measured size. The markup engine with the parsed runs, their places
 // and click areas is made when the block is laid out and kept only for the blocks laid out lately (those on screen
 // among them) and for blocks holding a selection; any other block gives its engine back and makes it again, from the
@@ -99,7 +106,7 @@ public:
     void ClearSelection();
     void SelectAllRuns();
 
-    int m_maxLength = 1200;
+    int m_maxLength = kBubbleBlockUnits;
     int m_markup = 1;
     int m_selectable = 0;
     CRect m_cachedRect;
@@ -129,6 +136,8 @@ private:
     std::uint8_t m_progressValue = 0;
     // The text has been laid out since it was set, so m_cachedRect measures it.
     bool m_measured = false;
+    // The text is the start of a longer one: what runs to its end was cut.
+    bool m_cut = false;
     std::uint32_t m_length = 0;
 };
 

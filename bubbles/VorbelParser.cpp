@@ -288,6 +288,8 @@ int CVorbelParserHttp::Parse(std::wstring_view rest, int current) {
         const std::size_t n = std::char_traits<wchar_t>::length(prefix);
         if (rest.size() >= n && Lower(std::wstring(rest.substr(0, n))) == prefix) {
             const std::size_t end = FindAddressEnd(rest);
+            if (end == std::wstring_view::npos && m_sourceGoesOn)
+                return 0;
             m_addresses.push_back(DecodeBubbleEntities(std::wstring(rest.substr(0, end))));
             return 1;
         }

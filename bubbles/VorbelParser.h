@@ -151,6 +151,8 @@ public:
     void Reset() override { m_addresses.clear(); }
     void Release() override { m_addresses.clear(); }
     std::vector<std::wstring> m_addresses;
+    // The source is the start of a longer text: an address that runs to its end is not whole, so it is none.
+    bool m_sourceGoesOn = false;
 };
 
 class CVorbelParserEmoticon : public CVorbelParser {

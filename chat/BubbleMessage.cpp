@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "bubbles/BubbleItem.h"
 #include "bubbles/BubbleMarkup.h"
 #include "bubbles/VorbelListCtrl.h"
 #include "core/Config.h"
@@ -84,7 +85,19 @@ CString MakeLinkPictureMarkup(const CString& picturePath) {
 }
 
 CString MakeLinkLowerLine(const CString& link, const CString& label) {
-    return L"<a href=\"link:" + Esc(link) + L"\">" + Esc(label) + L"</a>";
+    const std::wstring open = (L"<a href=\"link:" + Esc(link) + L"\">").str();
+    const std::wstring text = Esc(label).str();
+    const std::wstring close = L"</a>";
+    const std::wstring whole = open + text + close;
+    if (CutBubbleMarkup(whole).size() == whole.size())
+        return CString(whole.c_str(), static_cast<int>(whole.size()));
+    // Past the block's cut, the link keeps its whole address and as much of its text as still fits with its end
+    // tag, so a click opens what was sent. An address that leaves no room for the text cannot be kept: the text
+    // shows without a link, and the bubble never shows nothing where text was sent.
+    const std::wstring kept = CutBubbleMarkup(open + text, kBubbleBlockUnits - static_cast<int>(close.size()));
+    if (kept.size() > open.size())
+        return CString((kept + close).c_str(), static_cast<int>(kept.size() + close.size()));
+    return CString(text.c_str(), static_cast<int>(text.size()));
 }
 
 CString MakeMapLowerLine(const CString& description, const CString& mapAddress, const CString& buttonText,

@@ -26,7 +26,9 @@ CString MakeReceivedTextMarkup(const CString& body);
 CString MakeStickerMarkup(const CString& picturePath);
 // A 70 by 70 picture: a link's thumbnail or a map.
 CString MakeLinkPictureMarkup(const CString& picturePath);
-// The line under a link picture: the label, opening the link when clicked.
+// The line under a link picture: the label, opening the link when clicked. Where the whole line would not fit the
+// bubble's cut, the label is shortened to what fits beside the whole address, and an address that leaves no room for
+// it is dropped: the label then shows as plain text.
 CString MakeLinkLowerLine(const CString& link, const CString& label);
 // The line under a map: the description and a button opening the map address.
 CString MakeMapLowerLine(const CString& description, const CString& mapAddress, const CString& buttonText,

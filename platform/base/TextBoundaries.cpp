@@ -137,10 +137,16 @@ std::size_t GraphemeEndUtf16(std::u16string_view text, std::size_t position) {
             const std::size_t end = found == UBRK_DONE ? text.size() : static_cast<std::size_t>(found);
             if (end - position <= 1)
                 return end;
-            // In an over-long cluster, the part the position is in ends before the next base.
-            const int32_t before = ubrk_isBoundary(breaks, static_cast<int32_t>(position))
-                                       ? static_cast<int32_t>(position)
-                                       : ubrk_preceding(breaks, static_cast<int32_t>(position));
+            // In an over-long cluster, the part the position is in ends before the next base. The cluster is read
+            // from the start of the character the position is in: from the second half of a surrogate pair, the
+            // iterator would first back to that start and take it for the cluster's, and so measure the cluster
+            // before as well.
+            std::size_t character = position;
+            if (character > 0 && IsLowSurrogate(text[character]) && IsHighSurrogate(text[character - 1]))
+                --character;
+            const int32_t before = ubrk_isBoundary(breaks, static_cast<int32_t>(character))
+                                       ? static_cast<int32_t>(character)
+                                       : ubrk_preceding(breaks, static_cast<int32_t>(character));
             const std::size_t start = before == UBRK_DONE ? 0 : static_cast<std::size_t>(before);
             if (end - start <= kLongestCluster)
                 return end;

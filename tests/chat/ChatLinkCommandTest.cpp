@@ -246,6 +246,66 @@ TEST_F(LinkFixture, DeleteRemovesOnlyAFileBubbleOfThisWindow) {
     EXPECT_TRUE(desktop.documents.empty());
 }
 
+// A received link shows its text under its picture, and a click on it opens the whole address, however long; an
+// address too long for the bubble to keep leaves the text showing with no link at all, so no click opens a part of
+// the address. The link's text is its address.
+TEST_F(LinkFixture, ALinkShowsItsTextAndOpensItsWholeAddressOrNothing) {
+    chat->SetWindowPos(nullptr, 0, 0, 480, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+    chat->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::WaitFor([&] {
+        CRect client;
+        List().GetClientRect(&client);
+        return List().IsWindowVisible() && client.Height() > 500;
+    }));
+    struct Case {
+        const char* what;
+        std::size_t length;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"an address that wraps", 300, true},
+        {"an address that leaves room for the start of the text", 1000, true},
+        {"an address past the cut", 1500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring address = L"https://example.com/read?id=7&from=chat&q=";
+        for (std::size_t k = 0; address.size() < c.length; ++k)
+            address += wchar_t(L'a' + k % 26);
+        tagLinkMessage link;
+        link.link = address;
+        Receive(UWM_ROOM_LINK_RECEIVED, link, '3');
+        const int serial = P::Serial(*chat);
+        const auto lowerLine = [&]() -> const CBubbleTextBlock* {
+            const CBubbleItem* bubble = Bubble(serial);
+            return bubble ? &bubble->sideBlock : nullptr;
+        };
+        testing_support::WaitFor([&] {
+            testing_support::Grab(List().m_hWnd);
+            return lowerLine() && !lowerLine()->Runs().empty();
+        });
+        const CBubbleTextBlock* block = lowerLine();
+        ASSERT_TRUE(block && !block->Runs().empty()) << "the bubble shows no text";
+        std::wstring shown;
+        for (const tagBubbleRun& run : block->Runs())
+            shown += block->DisplayTextOf(run);
+        EXPECT_TRUE(address.starts_with(shown) && shown.size() >= std::min<std::size_t>(address.size(), 100))
+            << WideToUtf8(shown);
+        if (c.length <= 300)
+            EXPECT_EQ(shown, address);
+        EXPECT_EQ(block->LinkAreas().empty(), !c.opens);
+        EXPECT_TRUE(block->UrlAreas().empty() || c.opens) << "a part of the address would open";
+
+        const CPoint at = c.opens ? block->LinkAreas().begin()->second[0].rect.CenterPoint()
+                                  : block->Runs().front().rect.CenterPoint();
+        desktop.addresses.clear();
+        List().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(desktop.addresses, c.opens ? std::vector<std::wstring>{address} : std::vector<std::wstring>{});
+        List().DeleteItem(List().FindItemIndex(serial));
+    }
+}
+
 TEST_F(LinkFixture, AClickOnAButtonThatRemovesItsOwnBubbleLeavesTheListSound) {
     // A real click through the bubble list: the command removes the very bubble that was clicked.
     chat->ShowWindow(SW_SHOW);

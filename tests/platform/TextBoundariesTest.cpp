@@ -183,6 +183,67 @@ TEST(TextBoundaries, AClusterLongerThanAnyAScriptMakesIsTakenApartBeforeEachLett
     }
 }
 
+// Long emoji sequences and chains side by side, where one cluster and the next together pass the length past which
+// a cluster is taken apart: every walk gives the same clusters asked at any unit, the second half of a surrogate pair
+// included, and each sequence starts a cluster of its own.
+TEST(TextBoundaries, EveryWalkAgreesAtEveryUnitOfLongSequencesSideBySide) {
+    const auto women = [](int joined) {
+        std::u16string text;
+        for (int n = 0; n < joined; ++n)
+            text += u"\U0001F469\u200D";
+        return text + u"\U0001F469";
+    };
+    std::u16string halfForms;
+    for (int n = 0; n < 11; ++n)
+        halfForms += u"\u0915\u094D\u200D";
+    halfForms += u"\u0915";
+    const std::u16string pieces[] = {
+        u"a",
+        u"\U0001F468\U0001F3FD\u200D\U0001F469\U0001F3FD\u200D\U0001F467\U0001F3FD\u200D\U0001F466\U0001F3FD",  // 19
+        women(3),   // 11 units
+        women(10),  // 32: the longest kept whole
+        women(11),  // 35: taken apart
+        u"\U0001F1F0\U0001F1F7",
+        u"1\uFE0F\u20E3",
+        u"\U0001F44D\U0001F3FD",
+        halfForms,  // 34: taken apart
+    };
+    for (const std::u16string& first : pieces) {
+        for (const std::u16string& second : pieces) {
+            const std::u16string text = first + second;
+            SCOPED_TRACE(testing::Message() << first.size() << " + " << second.size() << " units");
+            const std::vector<std::size_t> ends = platform::GraphemeEndsUtf16(text);
+            ASSERT_FALSE(ends.empty());
+            EXPECT_EQ(ends.back(), text.size());
+            EXPECT_TRUE(std::binary_search(ends.begin(), ends.end(), first.size()));
+            for (std::size_t unit = 0; unit < text.size(); ++unit) {
+                const auto end = std::upper_bound(ends.begin(), ends.end(), unit);
+                const std::size_t start = end == ends.begin() ? 0 : *std::prev(end);
+                EXPECT_EQ(platform::GraphemeStartUtf16(text, unit), start) << "unit " << unit;
+                EXPECT_EQ(platform::GraphemeEndUtf16(text, unit), *end) << "unit " << unit;
+            }
+            // The same text as wide characters, one per code point.
+            std::wstring wide;
+            std::vector<std::size_t> wideAt;  // the wide position of each unit, and of the end
+            for (std::size_t unit = 0; unit < text.size(); ++unit) {
+                wideAt.push_back(wide.size());
+                const char16_t u = text[unit];
+                if (u >= 0xD800 && u <= 0xDBFF && unit + 1 < text.size()) {
+                    wideAt.push_back(wide.size());
+                    wide.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (text[++unit] - 0xDC00)));
+                } else {
+                    wide.push_back(wchar_t(u));
+                }
+            }
+            wideAt.push_back(wide.size());
+            std::vector<std::size_t> lengths(wide.size(), 0);
+            for (std::size_t k = 0, start = 0; k < ends.size(); start = ends[k++])
+                lengths[wideAt[start]] = wideAt[ends[k]] - wideAt[start];
+            EXPECT_EQ(platform::GraphemeClusterLengths(wide), lengths);
+        }
+    }
+}
+
 // What shows nothing is what Unicode lists as invisible, for every code point: variation selectors and the grapheme
 // joiner among them, the format characters that draw a sign (the Arabic number signs, the end of ayah) not.
 TEST(TextBoundaries, ShowsNothingIsUnicodesDefaultIgnorableList) {
