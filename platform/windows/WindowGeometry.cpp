@@ -805,6 +805,11 @@ void FollowDesktopGeometry(WindowRecord* rec, const QRect& shown) {
     if (restored) {
         rec->minimized = false;
         rec->style &= ~WS_MINIMIZE;
+        // The toolkit is told too, so that a window manager that minimises the window later is heard of.
+        if (rec->frame && rec->frame->windowState().testFlag(Qt::WindowMinimized))
+            rec->frame->setWindowState(rec->frame->windowState() & ~Qt::WindowMinimized);
+        if (!(rec = FindLive(hwnd)))
+            return;
     }
     SetWindowPos(hwnd, nullptr, shown.left(), shown.top(), shown.width(), shown.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE));
