@@ -66,6 +66,11 @@ BOOL CALLBACK CDocking::EnumSnapTargetProc(HWND hwnd, LPARAM lParam) {
     auto* self = reinterpret_cast<CDocking*>(lParam);
     if (hwnd == self->m_hOwnerWnd || ::GetParent(hwnd) || !::IsWindowVisible(hwnd) || ::GetWindowTextLengthW(hwnd) == 0)
         return TRUE;
+    // A minimised window shows nowhere, so its edges pull nothing. Its rectangle stays the place it will come back
+    // to (saving, restoring and placing windows beside it read that place), so the state itself says so; the corner
+    // test below still leaves out a window parked above and left of the screen.
+    if (::IsIconic(hwnd))
+        return TRUE;
     RECT rect{};
     ::GetWindowRect(hwnd, &rect);
     if (::IsRectEmpty(&rect) || (rect.left <= 0 && rect.top <= 0 && rect.right <= 0 && rect.bottom <= 0))

@@ -789,6 +789,37 @@ void FollowDesktopMinimized(WindowRecord* rec, bool minimized) {
     SendSizeMessage(hwnd, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
 }
 
+void FollowDesktopGeometry(WindowRecord* rec, const QRect& shown) {
+    if (!rec || !IsTopLevel(rec) || !rec->visible || shown.isEmpty())
+        return;
+    const HWND hwnd = rec->handle;
+    const bool moved = shown.left() != rec->window.left || shown.top() != rec->window.top;
+    const bool sized =
+        shown.width() != rec->window.right - rec->window.left || shown.height() != rec->window.bottom - rec->window.top;
+    if (!moved && !sized)
+        return;
+    // A window the desktop places or sizes on the screen is shown there, whatever the program asked: with no window
+    // manager (or one that does not minimise) a window shown minimised stays on the screen, and a person sizing it
+    // expects it laid out at that size. Its geometry is not applied again here, as the desktop already did.
+    const bool restored = rec->minimized;
+    if (restored) {
+        rec->minimized = false;
+        rec->style &= ~WS_MINIMIZE;
+        // The toolkit is told too, so that a window manager that minimises the window later is heard of.
+        if (rec->frame && rec->frame->windowState().testFlag(Qt::WindowMinimized))
+            rec->frame->setWindowState(rec->frame->windowState() & ~Qt::WindowMinimized);
+        if (!(rec = FindLive(hwnd)))
+            return;
+    }
+    SetWindowPos(hwnd, nullptr, shown.left(), shown.top(), shown.width(), shown.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE));
+    if (!restored || !(rec = FindLive(hwnd)))
+        return;
+    RepaintWhole(rec);
+    if (!sized)
+        SendSizeMessage(hwnd, rec->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+}
+
 }  // namespace platform::detail
 
 BOOL IsWindowVisible(HWND hwnd) {

@@ -269,6 +269,9 @@ void FollowDesktopTakenIn(std::uintptr_t native);
 void RememberDialogFocus(HWND dialog, HWND control);
 // The desktop (its window manager or taskbar) minimised or restored a top-level window: the record follows.
 void FollowDesktopMinimized(WindowRecord* rec, bool minimized);
+// The desktop (a window manager, another program, or the X server with no window manager) placed or sized a
+// top-level window that it shows at `shown`: the window hears of it as of a change of its own and lays itself out.
+void FollowDesktopGeometry(WindowRecord* rec, const QRect& shown);
 // The deepest window of that top-level window under the point, also while the record still calls it minimised;
 // null when the point lies outside it or it takes no input.
 HWND WindowFromPointIn(HWND top, POINT point);

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -236,26 +238,33 @@ void FrameWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
+namespace {
+
+// Whether the desktop shows the window now. On an X display a minimised window is unmapped, so one exposed there is
+// on the screen whatever the record says; elsewhere the record's state decides.
+bool OnTheScreen(const WindowRecord* rec, const QWidget* frame) {
+    if (!rec->minimized)
+        return true;
+    const QWindow* native = frame->windowHandle();
+    return native && native->isExposed() && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+}  // namespace
+
 void FrameWidget::moveEvent(QMoveEvent* e) {
-    // A window manager may place a top-level window elsewhere than asked: follow it.
+    // A window manager may place a top-level window elsewhere than asked, and another program may move it: follow.
     WindowRecord* rec = Record();
-    if (rec && IsTopLevel(rec) && !rec->minimized && isWindow() && isVisible()) {
-        QPoint p = pos();
-        if (p.x() != rec->window.left || p.y() != rec->window.top) {
-            SetWindowPos(rec->handle, nullptr, p.x(), p.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
+    if (rec && IsTopLevel(rec) && isWindow() && isVisible() && OnTheScreen(rec, this))
+        FollowDesktopGeometry(rec, QRect(pos(), size()));
     QWidget::moveEvent(e);
 }
 
 void FrameWidget::resizeEvent(QResizeEvent* e) {
+    // Sized by the desktop (a window manager, another program, or the X server with no window manager): the window
+    // lays itself out at that size as at one of its own.
     WindowRecord* rec = Record();
-    if (rec && IsTopLevel(rec) && !rec->minimized && isWindow() && isVisible()) {
-        QSize s = size();
-        if (s.width() != rec->window.right - rec->window.left || s.height() != rec->window.bottom - rec->window.top) {
-            SetWindowPos(rec->handle, nullptr, 0, 0, s.width(), s.height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
+    if (rec && IsTopLevel(rec) && isWindow() && isVisible() && OnTheScreen(rec, this))
+        FollowDesktopGeometry(rec, QRect(pos(), size()));
     QWidget::resizeEvent(e);
 }
 

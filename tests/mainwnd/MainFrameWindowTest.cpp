@@ -136,6 +136,33 @@ TEST(MainFrameWindow, OpensWhereTheUserLeftIt) {
     frame->DestroyWindow();
 }
 
+TEST(MainFrameWindow, MinimisedAtExitItSavesThePlaceItWillComeBackTo) {
+    TempHome home;
+    CMainFrame* frame = OpenFrameAt(RECT{120, 90, 420, 590});
+    ASSERT_NE(frame, nullptr);
+    const HWND hwnd = frame->GetSafeHwnd();
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(frame->IsIconic());
+    theApp.m_pMainWnd = frame;
+    frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    WaitFor([&] { return !::IsWindow(hwnd); });
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    ASSERT_FALSE(::IsWindow(hwnd));
+    RECT stored{};
+    int flags = -1, show = -1;
+    ASSERT_TRUE(platform::LoadWindowPlacement(stored, flags, show));
+    EXPECT_EQ(CRect(stored), CRect(120, 90, 420, 590));
+
+    frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    CRect wr;
+    frame->GetWindowRect(&wr);
+    EXPECT_EQ(wr, CRect(120, 90, 420, 590));
+    frame->DestroyWindow();
+}
+
 // The distances from the window's edges to its client area.
 struct Margins {
     long left, top, right, bottom;

@@ -1,8 +1,13 @@
 // Edge snapping: the eight edge pairs within 15 pixels, the axis overlap rule, the covered-edge rule, what counts
-// as a target among the program's windows, and a real drag position corrected in WM_WINDOWPOSCHANGING.
+// as a target among the program's windows (never one nobody can see), and a real drag position corrected in
+// WM_WINDOWPOSCHANGING.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
+
 #include "tests/support/WindowTesting.h"
+#include "tests/support/X11Testing.h"
 #include "ui/Docking.h"
 
 using namespace testing_support;
@@ -160,4 +165,71 @@ TEST(Docking, CollectsTheProgramsTitledVisibleWindowsAndTheScreenEdges) {
     for (CWnd* w : {static_cast<CWnd*>(&owned), static_cast<CWnd*>(&faded), static_cast<CWnd*>(&hidden),
                     static_cast<CWnd*>(&untitled), static_cast<CWnd*>(&target), static_cast<CWnd*>(&mover)})
         w->DestroyWindow();
+}
+
+TEST(Docking, OnlyAWindowOnTheScreenPullsADraggedWindowOnAnyOfItsEdges) {
+    // The target lies well inside the screen, so that no screen edge is within reach of the drops below.
+    const CRect targetRect(300, 200, 500, 400);
+    enum class State { Shown, MinimisedByTheProgram, MinimisedByTheDesktop, Hidden };
+    struct Drop {
+        const char* edge;
+        int x, y;          // proposed top-left of the 100 x 80 window, 8 pixels short of the edge
+        int wantX, wantY;  // where it lands beside a target on the screen
+    };
+    const Drop drops[] = {
+        {"right onto the target's left", 192, 250, 200, 250},
+        {"left onto the target's right", 508, 250, 500, 250},
+        {"bottom onto the target's top", 350, 112, 350, 120},
+        {"top onto the target's bottom", 350, 408, 350, 400},
+    };
+    struct Case {
+        const char* what;
+        State state;
+    };
+    const Case cases[] = {
+        {"shown", State::Shown},
+        {"minimised by the program", State::MinimisedByTheProgram},
+        {"minimised by the desktop", State::MinimisedByTheDesktop},
+        {"hidden", State::Hidden},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlainWnd target;
+        ASSERT_TRUE(target.Create(targetRect, L"target"));
+        switch (c.state) {
+            case State::Shown:
+                break;
+            case State::MinimisedByTheProgram:
+                target.ShowWindow(SW_MINIMIZE);
+                break;
+            case State::MinimisedByTheDesktop: {
+                QWidget* frame = FrameWidgetOf(target.m_hWnd);
+                ASSERT_TRUE(frame && frame->windowHandle());
+                frame->windowHandle()->setWindowStates(Qt::WindowMinimized);
+                ASSERT_TRUE(WaitFor([&] { return target.IsIconic() != FALSE; }));
+                break;
+            }
+            case State::Hidden:
+                target.ShowWindow(SW_HIDE);
+                break;
+        }
+        // Made after the target took its state: it collects its targets as it is activated.
+        SnappingWnd mover;
+        ASSERT_TRUE(mover.Create(CRect(600, 480, 700, 560), L"mover"));
+        const bool seen = c.state == State::Shown;
+        CRect rect;
+        target.GetWindowRect(&rect);
+        EXPECT_EQ(rect, targetRect) << "the window keeps the place it comes back to";
+        mover.SetActiveWindow();
+        Pump();
+        ASSERT_EQ(::GetActiveWindow(), mover.m_hWnd);
+        for (const Drop& d : drops) {
+            SCOPED_TRACE(d.edge);
+            mover.SetWindowPos(nullptr, d.x, d.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            mover.GetWindowRect(&rect);
+            EXPECT_EQ(rect.TopLeft(), seen ? CPoint(d.wantX, d.wantY) : CPoint(d.x, d.y));
+        }
+        mover.DestroyWindow();
+        target.DestroyWindow();
+    }
 }
