@@ -907,18 +907,41 @@ const wchar_t* const kSyllableWords[] = {
 constexpr long kSyllableScripts = static_cast<long>(std::size(testing_support::kSyllableChains));
 static_assert(std::size(kSyllableWords) == std::size(testing_support::kSyllableChains));
 
+// Chains of consonants that the shaping stacks under the one before (under an adeg adeg, a pangkon), and real words
+// of their scripts in the same order.
+const testing_support::SyllableChain kStackingChains[] = {
+    {"Balinese", L"\u1B13\u1B15\u1B17\u1B18\u1B1A\u1B22\u1B24\u1B26\u1B27\u1B29\u1B2B\u1B2C\u1B2D\u1B2E\u1B32", L"",
+     L"\u1B44", "Noto Sans Balinese"},
+    {"Javanese", L"\uA98F\uA992\uA994\uA995\uA997\uA9A0\uA9A2\uA9A4\uA9A5\uA9A7\uA9A9\uA9AA\uA9AB\uA9AD\uA9B1", L"",
+     L"\uA9C0", "Noto Sans Javanese"},
+};
+const wchar_t* const kStackingWords[] = {
+    L"\u1B12\u1B01\u1B32\u1B44\u1B2F\u1B32\u1B44\u1B22\u1B44\u1B2C\u1B32\u1B44\u1B22\u1B38\u1B5E "
+    L"\u1B2D\u1B33\u1B1A\u1B42\u1B02 \u1B32\u1B42\u1B2B\u1B42\u1B02\u1B5F \u1B05\u1B13\u1B44\u1B31\u1B2D "
+    L"\u1B29\u1B2E\u1B36 \u1B32\u1B38\u1B13\u1B44\u1B32\u1B44\u1B2B \u1B27\u1B38\u1B26\u1B36\u1B13\u1B35 "
+    L"\u1B2E\u1B36\u1B22\u1B2D \u1B2B\u1B35\u1B24\u1B44\u1B2C \u1B26\u1B44\u1B24\u1B44\u1B2D :)",
+    L"\uA9B1\uA9B8\uA992\uA9BC\uA981 \uA9AB\uA9AE\uA9B8\uA983\uA9C8 \uA9A9\uA9A0\uA9B8\uA982 "
+    L"\uA9A4\uA9B8\uA9AE\uA9B8\uA9A4\uA9C0\uA9C9 \uA9B2\uA98F\uA9C0\uA9B1\uA9AB \uA997\uA9AE "
+    L"\uA9A5\uA9B8\uA9A4\uA9B6\uA98F \uA9B1\uA98F\uA9C0\uA9A0\uA9BC\uA982 \uA9B1\uA9BC\uA98F\uA9BA\uA9B4\uA9AD\uA983 "
+    L"\uA9A5\uA9BF\uA9A4\uA9A4\uA9C0\uA9A0\uA9B6 :)",
+};
+static_assert(std::size(kStackingWords) == std::size(kStackingChains));
+
 // A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
 // at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
-void LayOutSyllableText(benchmark::State& state, bool chain) {
-    const testing_support::SyllableChain& script = testing_support::kSyllableChains[state.range(0)];
+void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false) {
+    const testing_support::SyllableChain& script =
+        stacking ? kStackingChains[state.range(0)] : testing_support::kSyllableChains[state.range(0)];
+    const wchar_t* const words = stacking ? kStackingWords[state.range(0)] : kSyllableWords[state.range(0)];
     const int width = static_cast<int>(state.range(1));
-    state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + " at " + std::to_string(width) + " px");
-    std::wstring text;
+    state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + (*ahead ? " behind an override" : "") +
+                   " at " + std::to_string(width) + " px");
+    std::wstring text(ahead);
     if (chain) {
-        text = testing_support::ChainOf(script, 1200);
+        text += testing_support::ChainOf(script, 1200 - text.size());
     } else {
-        for (const std::wstring words(kSyllableWords[state.range(0)]); text.size() + words.size() < 1200;)
-            text += words + L' ';
+        for (const std::wstring line(words); text.size() + line.size() < 1200;)
+            text += line + L' ';
     }
     BlockDc dc;
     for (auto _ : state) {
@@ -937,6 +960,16 @@ void ParseAndLayoutSyllableWords(benchmark::State& state) {
 }
 void ParseAndLayoutSyllableChain(benchmark::State& state) {
     LayOutSyllableText(state, true);
+}
+void ParseAndLayoutStackingWords(benchmark::State& state) {
+    LayOutSyllableText(state, false, L"", true);
+}
+void ParseAndLayoutStackingChain(benchmark::State& state) {
+    LayOutSyllableText(state, true, L"", true);
+}
+// The chain behind a right-to-left override: laid out right to left, it is set against the row of its script's words.
+void ParseAndLayoutSyllableChainBehindOverride(benchmark::State& state) {
+    LayOutSyllableText(state, true, L"\u202E");
 }
 
 // Every benchmark runs VORBEL_BENCH_ITERATIONS iterations when it is set.
@@ -989,6 +1022,18 @@ BENCHMARK(ParseAndLayoutSyllableWords)
     ->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutSyllableChain)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kSyllableScripts - 1, 1), {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutStackingWords)
+    ->ArgsProduct({{0, 1}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutStackingChain)
+    ->ArgsProduct({{0, 1}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutSyllableChainBehindOverride)
+    ->ArgsProduct({{0}, {40, 120, 300}})
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
 BENCHMARK(PageThroughHistoryScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);

@@ -80,7 +80,10 @@ __attribute__((always_inline)) inline void CVorbelParserMngr::MarkSelection(tagB
     if (r.Height() >= by - ay && ay >= r.top && by <= r.bottom && ax > bx)
         std::swap(ax, bx);
     if (*selection == 0 && !freeze) {
-        if (Contains(r, ax, ay) || (ax < r.left && ay < r.bottom + 4) || ay < r.top)
+        // A cell of no width (a letter whose share of a stacked chain rounds to nothing) stands where a drag that
+        // starts on its left edge starts: it is the first of the characters drawn there.
+        const bool before = r.Width() > 0 ? ax < r.left : ax <= r.left;
+        if (Contains(r, ax, ay) || (before && ay < r.bottom + 4) || ay < r.top)
             *selection = 1;
         placed.selected = static_cast<std::uint8_t>(*selection);
     }

@@ -283,16 +283,18 @@ struct ShapedText::Shaper {
     // one cluster to it. Inside a cluster of a few of the program's (a conjunct) that lies within the text, the cursor
     // goes to its end, as it always has: the width goes to the first of them, which shares it with the others as a
     // ligature's. A chain of such joins is one cluster however long, a line's end may fall anywhere in it, and the
-    // text's context may join it. Inside such a cluster, in a line that runs left to right, the cursor stands where
-    // the shaping's own cluster of the unit starts, as the glyphs the line draws place it; where the shaping made one
-    // cluster of more than the unit's (a ligature, or a chain it stacks whole), the cursor takes a share of what is
-    // left of the toolkit's cluster in proportion to the units, as it does inside a ligature.
+    // text's context may join it. Inside such a cluster the cursor stands where the shaping's own cluster of the unit
+    // starts, as the glyphs the line draws place it: at its glyphs' left edge in a line that runs left to right, at
+    // their right edge in one that runs right to left. Where the shaping made one cluster of more than the unit's (a
+    // ligature, or a chain it stacks whole), the cursor takes a share of what is left of the toolkit's cluster in
+    // proportion to the units, as it does inside a ligature.
     class Cursor {
     public:
         Cursor(const QTextLayout* layout, const QTextLine& line, const Placed& placed)
-            : m_layout(layout && layout->textOption().textDirection() == Qt::LeftToRight ? layout : nullptr),
+            : m_layout(layout),
               m_line(line),
               m_placed(placed),
+              m_rightToLeft(layout && layout->textOption().textDirection() == Qt::RightToLeft),
               m_lastPos(placed.start),
               m_lastValid(placed.start) {}
 
@@ -301,7 +303,9 @@ struct ShapedText::Shaper {
                 return Answer(pos, m_line.cursorToX(int(pos)));
             if (m_layout->isValidCursorPosition(int(pos))) {
                 m_lastValid = pos;
-                return Answer(pos, m_line.cursorToX(int(pos)));
+                const qreal x = Answer(pos, m_line.cursorToX(int(pos)));
+                m_byToolkit = true;
+                return x;
             }
             if (pos >= m_clusterEnd) {
                 // A cluster of the toolkit's not met before: where it ends, and whether it is longer than any a
@@ -321,48 +325,185 @@ struct ShapedText::Shaper {
             // asked only when its first unit lies inside a cluster of the toolkit's.
             if (!m_asked)
                 m_last = m_line.cursorToX(int(m_lastPos));
+            // How far x lies from the last answer in the way the line runs.
+            const auto ahead = [&](qreal x) { return m_rightToLeft ? m_last - x : x - m_last; };
             qreal x = m_last;
             // Once the shaping has made one cluster of more than a unit's in the toolkit's cluster, the rest of that
             // cluster takes shares without asking the glyphs again: each answer would hold all of the shaping's
             // cluster, which may be the whole chain.
             if (!m_sharing) {
-                for (const QGlyphRun& run : m_line.glyphRuns(int(pos), 1)) {
-                    const QList<QPointF> positions = run.positions();
-                    if (!positions.isEmpty())
-                        x = std::max(x, positions.front().x());
+                const QList<QGlyphRun> runs = m_line.glyphRuns(int(pos), 1);
+                // In a line that runs right to left, the glyphs the toolkit gives for one unit are those of the
+                // shaping's cluster it lies in, but not always where the line draws them: a unit whose cluster is
+                // that of the unit before lies inside a cluster of the shaping's.
+                bool inside = false;
+                if (m_rightToLeft) {
+                    if (m_unitBefore != pos - 1)
+                        m_glyphsBefore = Signature(m_line.glyphRuns(int(pos - 1), 1));
+                    const GlyphsSignature own = Signature(runs);
+                    inside = own == m_glyphsBefore;
+                    m_glyphsBefore = own;
+                    m_unitBefore = pos;
                 }
-                if (x <= m_last) {
+                for (const QGlyphRun& run : runs) {
+                    const QList<QPointF> positions = run.positions();
+                    if (positions.isEmpty() || inside)
+                        continue;
+                    qreal edge = positions.front().x();
+                    if (m_rightToLeft) {
+                        // The right edge of the glyphs: where the one that reaches furthest right ends.
+                        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+                        edge = positions.front().x() + (advances.isEmpty() ? 0 : advances.front().x());
+                        for (qsizetype g = 0; g < positions.size() && g < advances.size(); ++g)
+                            edge = std::max(edge, positions[g].x() + advances[g].x());
+                    }
+                    if (ahead(edge) > ahead(x))
+                        x = edge;
+                }
+                if (ahead(x) <= 0) {
                     m_sharing = true;
                     m_clusterEndX = m_line.cursorToX(int(m_clusterEnd));
                 }
             }
-            if (m_sharing)
-                x = std::max(m_last, m_last + (m_clusterEndX - m_last) * qreal(pos - m_lastPos) /
-                                                  qreal(std::max<qsizetype>(1, m_clusterEnd - m_lastPos)));
+            if (m_sharing) {
+                const qreal share = (m_clusterEndX - m_last) * qreal(pos - m_lastPos) /
+                                    qreal(std::max<qsizetype>(1, m_clusterEnd - m_lastPos));
+                x = m_last + share;
+                if (ahead(x) < 0)
+                    x = m_last;
+            }
             return Answer(pos, x);
         }
 
+        // Whether the last answer is the toolkit's cursor at a place it may stand. Where that place lies inside a
+        // cluster of the shaping's that holds several glyphs (a chain of consonants the shaping stacks whole), the
+        // toolkit moves its cursor by shares of the cluster's first glyph alone, and the rest of the cluster's width
+        // falls to its last character.
+        bool AnsweredByToolkit() const { return m_byToolkit; }
+
     private:
+        // What the toolkit gives as a unit's glyphs: how many, and the first one's index and place.
+        struct GlyphsSignature {
+            qsizetype count = 0;
+            quint32 first = 0;
+            QPointF place;
+            bool operator==(const GlyphsSignature&) const = default;
+        };
+        static GlyphsSignature Signature(const QList<QGlyphRun>& runs) {
+            GlyphsSignature signature;
+            for (const QGlyphRun& run : runs) {
+                const QList<quint32> indexes = run.glyphIndexes();
+                if (signature.count == 0 && !indexes.isEmpty()) {
+                    signature.first = indexes.front();
+                    signature.place = run.positions().value(0);
+                }
+                signature.count += indexes.size();
+            }
+            return signature;
+        }
+
         qreal Answer(qsizetype pos, qreal x) {
+            m_byToolkit = false;
             m_lastPos = pos;
             m_last = x;
             m_asked = true;
             return x;
         }
 
-        const QTextLayout* m_layout;  // null for a line that does not run left to right
+        const QTextLayout* m_layout;  // null where the line's cursor alone is read
         const QTextLine& m_line;
         const Placed& m_placed;
+        bool m_rightToLeft;
         qsizetype m_lastPos;    // the last position asked, or the start of the text's context before any
         qsizetype m_lastValid;  // the last position asked where the toolkit puts its cursor, or that start
         qreal m_last = 0;
-        bool m_asked = false;
+        bool m_asked = false, m_byToolkit = false;
         // The toolkit's cluster of the last position asked inside one: where it ends, whether it is read from the
         // glyphs, whether the rest of it takes shares, and the cursor at its end.
         qsizetype m_clusterEnd = -1;
         bool m_byGlyphs = false, m_sharing = false;
         qreal m_clusterEndX = 0;
+        // In a line that runs right to left: the last unit whose glyphs were asked, and what they were.
+        qsizetype m_unitBefore = -1;
+        GlyphsSignature m_glyphsBefore;
     };
+
+    // The toolkit stands its cursor at the edges of the shaping's clusters, and inside one (a ligature, a chain of
+    // consonants stacked whole) at shares of its first glyph's advance: where that glyph is the whole cluster, the
+    // shares are those of a ligature, but where the cluster holds more glyphs, the width of the others falls to the
+    // cluster's last character, and a piece of a chain cut anywhere puts most of its width on its last letter. A place
+    // the toolkit's cursor stands at that is no edge of the line's glyphs lies inside such a cluster: the places from
+    // there to the next edge stand as far into the cluster's glyphs, taken in the text's order, as they stand into its
+    // units, as inside a ligature, whose one glyph the units share.
+    static void PlaceInsideShapingClusters(const QTextLine& line, const QTextLayout& layout,
+                                           std::vector<std::pair<qsizetype, qreal>>& stops,
+                                           const std::vector<std::uint8_t>& byToolkit) {
+        if (std::find(byToolkit.begin() + 1, byToolkit.end(), 1) == byToolkit.end())
+            return;
+        // Each glyph of the line, from the left: where it stands and how far it moves the pen.
+        static thread_local std::vector<std::pair<qreal, qreal>> glyphs;
+        static thread_local std::vector<qreal> edges;
+        glyphs.clear();
+        edges.clear();
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            for (qsizetype g = 0; g < positions.size() && g < advances.size(); ++g) {
+                glyphs.emplace_back(positions[g].x(), advances[g].x());
+                edges.push_back(positions[g].x());
+                edges.push_back(positions[g].x() + advances[g].x());
+            }
+        }
+        std::sort(glyphs.begin(), glyphs.end());
+        std::sort(edges.begin(), edges.end());
+        const auto isEdge = [&](qreal x) {
+            const auto near = std::lower_bound(edges.begin(), edges.end(), x - 1.0 / 64);
+            return near != edges.end() && *near <= x + 1.0 / 64;
+        };
+        const qsizetype lineEnd = layout.text().size();
+        static thread_local std::vector<qreal> reach;  // the cluster's advances added up, glyph by glyph
+        for (std::size_t s = 1; s < stops.size();) {
+            if (!byToolkit[s] || isEdge(stops[s].second)) {
+                ++s;
+                continue;
+            }
+            // From the last place before it to the next that is an edge, or else to the line's end.
+            std::size_t next = s + 1;
+            while (next < stops.size() && byToolkit[next] && !isEdge(stops[next].second))
+                ++next;
+            const auto [fromUnit, fromX] = stops[s - 1];
+            const qsizetype toUnit = next < stops.size() ? stops[next].first : lineEnd;
+            const qreal toX = next < stops.size() ? stops[next].second : line.cursorToX(int(lineEnd));
+            // The cluster's glyphs, in the text's order: from the left where the line runs that way.
+            const qreal low = std::min(fromX, toX), high = std::max(fromX, toX);
+            const auto first =
+                std::lower_bound(glyphs.begin(), glyphs.end(), std::pair<qreal, qreal>(low - 1.0 / 64, 0));
+            auto last = first;
+            while (last != glyphs.end() && last->first < high - 1.0 / 64)
+                ++last;
+            reach.assign(1, 0);
+            const auto add = [&](const std::pair<qreal, qreal>& glyph) {
+                reach.push_back(reach.back() + glyph.second);
+            };
+            if (toX >= fromX)
+                std::for_each(first, last, add);
+            else
+                std::for_each(std::make_reverse_iterator(last), std::make_reverse_iterator(first), add);
+            const qreal total = reach.back();
+            const qreal glyphCount = qreal(reach.size() - 1);
+            for (std::size_t k = s; k < next; ++k) {
+                const qreal part = qreal(stops[k].first - fromUnit) / qreal(std::max<qsizetype>(1, toUnit - fromUnit));
+                qreal into = part;
+                if (total > 0 && glyphCount > 0) {
+                    const qreal at = part * glyphCount;
+                    const std::size_t g = std::min(reach.size() - 2, std::size_t(at));
+                    into = (reach[g] + (reach[g + 1] - reach[g]) * (at - qreal(g))) / total;
+                }
+                stops[k].second = fromX + (toX - fromX) * into;
+            }
+            s = next;
+        }
+    }
 
     // The text read from its line the way that holds for any line: each cluster as wide as the cursor moves over
     // it, its glyphs those the line draws for its units.
@@ -383,12 +524,26 @@ struct ShapedText::Shaper {
         Cursor cursor(layout, line, placed);
         qreal edge = cursor.At(placed.from), farthest = 0;
         const qreal start = edge;
+        // Where the cursor stands at the end of each of the program's clusters, and whether the toolkit's cursor
+        // stood there inside a cluster of the shaping's (see PlaceInsideShapingClusters).
+        static thread_local std::vector<std::pair<qsizetype, qreal>> stops;
+        static thread_local std::vector<std::uint8_t> byToolkit;
+        stops.clear();
+        byToolkit.clear();
+        stops.emplace_back(placed.from, start);
+        byToolkit.push_back(cursor.AnsweredByToolkit());
+        for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
+            const qsizetype end = placed.from + qsizetype(clusterEnd);
+            stops.emplace_back(end, cursor.At(end));
+            byToolkit.push_back(cursor.AnsweredByToolkit());
+        }
+        if (layout)
+            PlaceInsideShapingClusters(line, *layout, stops, byToolkit);
         int extent = 0;
         std::size_t i = 0;
         const std::size_t count = placed.count;
-        for (const std::size_t clusterEnd : GraphemeEndsUtf16(own)) {
-            const qsizetype end = placed.from + qsizetype(clusterEnd);
-            const qreal x = cursor.At(end);
+        for (std::size_t s = 1; s < stops.size(); ++s) {
+            const auto [end, x] = stops[s];
             farthest = std::max(farthest, std::abs(x - start));
             edge = x;
             for (; i < count && ends[i] < end; ++i)
