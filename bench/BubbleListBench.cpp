@@ -870,8 +870,8 @@ void ParseAndLayoutLongWord(benchmark::State& state) {
     LayOutBlock(text, state);
 }
 
-// Real words of the scripts of the syllable chains (tests/support/SyllableChains.h), in the same order: a chain row
-// is set against the row of its script's words.
+// Real words of scripts that build syllables, each set against a chain of its script (tests/support/SyllableChains.h):
+// a chain row is set against the row of its script's words.
 const wchar_t* const kSyllableWords[] = {
     kScriptMessages[8],
     kScriptMessages[7],
@@ -904,13 +904,19 @@ const wchar_t* const kSyllableWords[] = {
     L"\u0C26\u0C2F\u0C1A\u0C47\u0C38\u0C3F \u0C2E\u0C41\u0C02\u0C26\u0C41\u0C17\u0C3E "
     L"\u0C1A\u0C26\u0C35\u0C02\u0C21\u0C3F :)",
 };
-constexpr long kSyllableScripts = static_cast<long>(std::size(testing_support::kSyllableChains));
-static_assert(std::size(kSyllableWords) == std::size(testing_support::kSyllableChains));
+// The generated chain of each script of kSyllableWords, in the same order.
+const char* const kSyllableChainNames[] = {
+    "Sinhala U+0DCA ZWJ", "Khmer U+17D2",      "Myanmar U+1039", "Devanagari U+094D ZWJ",
+    "Tai Tham U+1A60",    "Tibetan subjoined", "Telugu U+0C4D",
+};
+constexpr long kSyllableScripts = static_cast<long>(std::size(kSyllableChainNames));
+static_assert(std::size(kSyllableWords) == std::size(kSyllableChainNames));
 
 // A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
 // at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
 void LayOutSyllableText(benchmark::State& state, bool chain) {
-    const testing_support::SyllableChain& script = testing_support::kSyllableChains[state.range(0)];
+    const testing_support::SyllableChain& script =
+        testing_support::SyllableChainNamed(kSyllableChainNames[state.range(0)]);
     const int width = static_cast<int>(state.range(1));
     state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + " at " + std::to_string(width) + " px");
     std::wstring text;
