@@ -261,6 +261,9 @@ namespace {
 class StackDepth {
 public:
     int Add(wchar_t c) {
+        // No stacking sign comes before Devanagari's virama: most text is passed over here.
+        if (c < 0x094D && m_depth == 0 && !m_afterSign)
+            return 0;
         const std::wstring_view one(&c, 1);
         if (platform::StacksBelowPrevious(one)) {
             m_afterSign = false;
