@@ -870,8 +870,8 @@ void ParseAndLayoutLongWord(benchmark::State& state) {
     LayOutBlock(text, state);
 }
 
-// Real words of the scripts of the syllable chains (tests/support/SyllableChains.h), in the same order: a chain row
-// is set against the row of its script's words.
+// Real words of scripts that build syllables, each set against a chain of its script (tests/support/SyllableChains.h):
+// a chain row is set against the row of its script's words.
 const wchar_t* const kSyllableWords[] = {
     kScriptMessages[8],
     kScriptMessages[7],
@@ -904,8 +904,9 @@ const wchar_t* const kSyllableWords[] = {
     L"\u0C26\u0C2F\u0C1A\u0C47\u0C38\u0C3F \u0C2E\u0C41\u0C02\u0C26\u0C41\u0C17\u0C3E "
     L"\u0C1A\u0C26\u0C35\u0C02\u0C21\u0C3F :)",
 };
-constexpr long kSyllableScripts = static_cast<long>(std::size(testing_support::kSyllableChains));
-static_assert(std::size(kSyllableWords) == std::size(testing_support::kSyllableChains));
+// kSyllableWords holds real words of the script of each of testing_support::kChainsOfEachJoin, in the same order.
+constexpr long kSyllableScripts = static_cast<long>(std::size(testing_support::kChainsOfEachJoin));
+static_assert(std::size(kSyllableWords) == std::size(testing_support::kChainsOfEachJoin));
 
 // Chains of consonants that the shaping stacks under the one before (under an adeg adeg, a pangkon), and real words
 // of their scripts in the same order.
@@ -931,7 +932,8 @@ static_assert(std::size(kStackingWords) == std::size(kStackingChains));
 // at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
 void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false) {
     const testing_support::SyllableChain& script =
-        stacking ? kStackingChains[state.range(0)] : testing_support::kSyllableChains[state.range(0)];
+        stacking ? kStackingChains[state.range(0)]
+                 : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
     const wchar_t* const words = stacking ? kStackingWords[state.range(0)] : kSyllableWords[state.range(0)];
     const int width = static_cast<int>(state.range(1));
     state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + (*ahead ? " behind an override" : "") +

@@ -204,6 +204,10 @@ private:
     int DispatchMarkupToken(std::wstring_view token, tagBubbleStyle& style, int mode);
     void Parse();
     void LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b);
+    // The lowest row the ink of the laid-out words that may hang below their lines reaches (INT_MIN: none such): those
+    // that stack letters deeper than real syllables do, and those of the last line that build syllables. The block is
+    // as tall as what it draws.
+    int HangingInkBottom() const;
     // Resolves the runs' embedding levels once per parse, when the text holds anything that does not simply run
     // left to right, that joins its neighbours or that builds syllables across grapheme clusters.
     void ResolveBidiLevels();

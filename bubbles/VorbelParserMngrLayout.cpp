@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "bubbles/VorbelParserMngrInternal.h"
+#include "platform/base/TextBoundaries.h"
+#include "platform/base/TextDirection.h"
 
 using namespace bubble_engine;
 
@@ -252,8 +254,86 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (m_runs.empty())
         m_bounds = CRect(m_layoutRect.left, m_layoutRect.top, m_layoutRect.left, m_layoutRect.top);
     else
-        m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, penY + lineHeight + 4);
+        m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, std::max(penY + lineHeight + 4, HangingInkBottom()));
     BuildHitAreas();
+}
+
+namespace {
+
+// How many letters stand stacked under the last letter that stands on the line, read a character at a time.
+class StackDepth {
+public:
+    int Add(wchar_t c) {
+        // No stacking sign comes before Devanagari's virama: most text is passed over here.
+        if (c < 0x094D && m_depth == 0 && !m_afterSign)
+            return 0;
+        const std::wstring_view one(&c, 1);
+        if (platform::StacksBelowPrevious(one)) {
+            m_afterSign = false;
+            return ++m_depth;
+        }
+        if (platform::StacksNextBelow(one)) {
+            m_afterSign = true;
+            return m_depth;
+        }
+        if (m_afterSign) {
+            m_afterSign = false;
+            // A joiner after the sign asks for the joined form beside the letter.
+            if (c != 0x200D)
+                ++m_depth;
+            return m_depth;
+        }
+        // A vowel sign stays on the stack; a letter starts one anew.
+        if (!platform::ExtendsClusterBefore(static_cast<char32_t>(c)))
+            m_depth = 0;
+        return m_depth;
+    }
+
+private:
+    int m_depth = 0;
+    bool m_afterSign = false;
+};
+
+}  // namespace
+
+int CVorbelParserMngr::HangingInkBottom() const {
+    int bottom = INT_MIN;
+    if (!m_bidi)
+        return bottom;
+    const int lastLine = m_runs.empty() ? 0 : m_runs.back().line;
+    for (std::size_t index = 0; index < m_runs.size();) {
+        if (!InAWord(index)) {
+            ++index;
+            continue;
+        }
+        // A piece as it is drawn (see PaintPiece).
+        const tagBubbleRun& first = m_runs[index];
+        std::size_t end = index + 1;
+        while (end < m_runs.size() && m_words[end] == kInPiece && m_runs[end].line == first.line)
+            ++end;
+        // Real syllables stack two letters under a third at most, and their ink reaches no further than the next
+        // line: only a piece that stacks more, or one of the last line that builds syllables, has its ink read.
+        StackDepth depth;
+        bool stacks = false;
+        for (std::size_t k = index; k < end && !stacks; ++k) {
+            for (const wchar_t c : TextOf(m_runs[k])) {
+                stacks = depth.Add(c) > kMostStackedBelow - 1 ||
+                         (first.line == lastLine && platform::MayBuildSyllables(static_cast<char32_t>(c)));
+                if (stacks)
+                    break;
+            }
+        }
+        if (stacks) {
+            const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
+            const bool after = end < m_runs.size() && m_words[end] == kPieceStart && m_runs[end].line == first.line;
+            int top = 0, below = 0;
+            if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, end, before, after));
+                shaped && shaped->InkRows(&top, &below))
+                bottom = std::max(bottom, first.rect.top + below);
+        }
+        index = end;
+    }
+    return bottom;
 }
 
 void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid) {

@@ -1,4 +1,5 @@
 #include "platform/base/TextBoundaries.h"
+#include "platform/base/TextDirection.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -60,7 +61,8 @@ std::vector<std::size_t> CodePointEnds(std::u16string_view text) {
 // conjunct of five consonants with its signs and a flag of a region hold fewer): the rules that join conjuncts and
 // emoji sequences made it of letters or emoji strung together without end, a virama and a consonant after another.
 // Such a cluster is taken apart before each of its bases, so that a line can end inside it and a caret stop there;
-// whole, no line could hold it. Marks piled on one letter stay whole, as they have no base among them.
+// whole, no line could hold it. A subjoined consonant is a letter of its own stacked under the one before, and a part
+// starts there too. Marks piled on one letter stay whole, as they have no base among them.
 constexpr std::size_t kLongestCluster = 32;
 
 // Whether a part of an over-long cluster starts at the unit at (not the cluster's first).
@@ -69,7 +71,7 @@ bool StartsPart(std::u16string_view text, std::size_t at) {
         return false;
     UChar32 c = 0;
     U16_GET(text.data(), 0, at, text.size(), c);
-    return IsClusterBase(static_cast<char32_t>(c));
+    return IsClusterBase(static_cast<char32_t>(c)) || SubjoinedByLibrary(static_cast<char32_t>(c));
 }
 
 // Appends where the cluster [start, end) of the text ends: at its end, and before each base when it is over-long.

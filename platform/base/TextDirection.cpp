@@ -251,7 +251,12 @@ bool CutsNoSyllable(std::wstring_view before, std::wstring_view after) {
 }
 
 bool StacksBelowByLibrary(char32_t c) {
-    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_INVISIBLE_STACKER;
+    const int category = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY);
+    return category == U_INSC_INVISIBLE_STACKER || category == U_INSC_VIRAMA;
+}
+
+bool SubjoinedByLibrary(char32_t c) {
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_CONSONANT_SUBJOINED;
 }
 
 ShapingTraits ShapingTraitsOf(char32_t c) {

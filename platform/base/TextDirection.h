@@ -62,18 +62,32 @@ bool GoesOnWordOf(char32_t c, int script);
 // before ends with no virama, coeng or joiner, which binds it to the consonant after it.
 bool CutsNoSyllable(std::wstring_view before, std::wstring_view after);
 
-// Whether the character puts the next consonant under the one before it (a coeng, a sakot, a stacker: an invisible
-// stacker), as the library says.
+// Whether the character may put the next consonant under the one before it, as the library classes it: an invisible
+// stacker (a coeng, a sakot) or a virama, after which fonts of many scripts draw the next consonant below (Grantha,
+// Balinese, Javanese, Kannada, Telugu). A joiner after the virama asks for a joined form beside it instead.
 bool StacksBelowByLibrary(char32_t c);
+
+// Whether the character is a consonant that goes under the one before it by itself, as the library classes it (a
+// subjoined consonant: Tibetan's, Limbu's, Marchen's).
+bool SubjoinedByLibrary(char32_t c);
 
 // Whether the text ends with a sign that puts the next consonant under the one before it: the letters of a chain of
 // such joins stack downward, each under the last. Asked of every letter of a word that builds syllables: no such
-// sign comes before Myanmar's.
+// sign comes before Devanagari's virama.
 inline bool StacksNextBelow(std::wstring_view text) {
     if (text.empty())
         return false;
     const auto last = static_cast<char32_t>(text.back());
-    return last >= 0x1039 && AnsweredByBits<&StacksBelowByLibrary>(last);
+    return last >= 0x094D && AnsweredByBits<&StacksBelowByLibrary>(last);
+}
+
+// Whether the text starts with a consonant that stacks under the letter before it by itself: no such consonant comes
+// before Tibetan's.
+inline bool StacksBelowPrevious(std::wstring_view text) {
+    if (text.empty())
+        return false;
+    const auto first = static_cast<char32_t>(text.front());
+    return first >= 0x0F8D && AnsweredByBits<&SubjoinedByLibrary>(first);
 }
 
 // Whether the character may be one that MayRunRightToLeftOrJoin or MayBuildSyllables, in one look at where it lies: for

@@ -964,6 +964,29 @@ bool TextInk(HDC dc, std::wstring_view text, int* left, int* right) {
     return true;
 }
 
+bool ShapedText::InkRows(int* top, int* bottom) const {
+    const QPointF* positions = Positions();
+    const std::uint32_t* indexes = Indexes();
+    qreal low = 0, high = 0;
+    bool inked = false;
+    for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
+        for (std::uint32_t g = run.first; g < run.first + run.count; ++g) {
+            const QRectF glyph = run.font.boundingRect(indexes[g]);
+            if (glyph.isEmpty())
+                continue;
+            const qreal y = m_ascent + positions[g].y();
+            high = inked ? std::min(high, y + glyph.top()) : y + glyph.top();
+            low = inked ? std::max(low, y + glyph.bottom()) : y + glyph.bottom();
+            inked = true;
+        }
+    }
+    if (!inked)
+        return false;
+    *top = int(std::floor(high));
+    *bottom = std::max(*top + 1, int(std::ceil(low)));
+    return true;
+}
+
 BOOL ShapedText::Draw(HDC dc, int x, int y) const {
     if (!detail::IsLiveDc(dc))
         return FALSE;

@@ -45,6 +45,9 @@ public:
     std::span<const int> Extents() const;
     // Draws the text in the DC's text colour, the left end of the text at x and the top of its cell at y.
     BOOL Draw(HDC dc, int x, int y) const;
+    // The rows its ink covers when it is drawn with the top of its cell at 0, [*top, *bottom); false when it draws
+    // nothing. Read off the glyphs at each call.
+    bool InkRows(int* top, int* bottom) const;
     // What it holds, in bytes, for caches bounded by what they hold.
     std::size_t Bytes() const;
 

@@ -32,14 +32,12 @@ const SyllableChain kStackingChains[] = {
 };
 
 const SyllableChain& Chain(std::string_view name) {
-    for (const SyllableChain& chain : testing_support::kSyllableChains)
-        if (name == chain.name)
-            return chain;
     for (const SyllableChain& chain : kStackingChains)
         if (name == chain.name)
             return chain;
-    ADD_FAILURE() << "no chain of " << name;
-    return testing_support::kSyllableChains[0];
+    const SyllableChain& chain = testing_support::SyllableChainNamed(name);
+    EXPECT_STREQ(chain.name, std::string(name).c_str()) << "the data gives no such chain";
+    return chain;
 }
 
 std::wstring Wide(const char* face) {
@@ -70,7 +68,7 @@ Laid LayOutAfresh(MemoryDc& dc, const std::wstring& text, int width) {
 TEST(ChainsInContext, ARightToLeftChainTakesTheLinesAndTheShapingOfTheChainAlone) {
     const std::wstring heads[] = {L"\u202E", L"\u202B", L"\u0645\u0631\u062D\u0628\u0627 "};
     const char* const headNames[] = {"an override", "an embedding", "an Arabic word"};
-    for (const char* name : {"Sinhala", "Devanagari", "Telugu"}) {
+    for (const char* name : {"Sinhala U+0DCA ZWJ", "Devanagari U+094D ZWJ", "Telugu U+0C4D"}) {
         const SyllableChain& chain = Chain(name);
         for (const char* face : {chain.face, kChatFace}) {
             MemoryDc dc(Wide(face).c_str(), 16);
@@ -104,7 +102,7 @@ TEST(ChainsInContext, StackingChainsShapeWhatTheyHoldInEverySize) {
                 MemoryDc dc(Wide(face).c_str(), pixels);
                 for (const int width : {40, 100, 160, 250, 400}) {
                     const Laid laid = LayOutAfresh(dc, text, width);
-                    EXPECT_LE(laid.shaped, 5 * text.size())
+                    EXPECT_LE(laid.shaped, 3 * text.size())
                         << name << " in " << face << " at " << pixels << " px, " << width << " px wide: " << laid.shaped
                         << " characters shaped for " << text.size() << " in " << laid.lines << " lines";
                 }
@@ -117,7 +115,7 @@ TEST(ChainsInContext, StackingChainsShapeWhatTheyHoldInEverySize) {
 // bubble or inside the first letter's own cell.
 TEST(ChainsInContext, ADragFromTheFirstLetterCopiesFromIt) {
     constexpr int kLeft = 30, kTop = 20, kWidth = 300;
-    for (const char* name : {"Kannada", "Balinese", "Javanese", "Sinhala", "Telugu"}) {
+    for (const char* name : {"Kannada", "Balinese", "Javanese", "Sinhala U+0DCA ZWJ", "Telugu U+0C4D"}) {
         const SyllableChain& chain = Chain(name);
         const std::wstring text = ChainOf(chain, 100);
         for (const char* face : {chain.face, kChatFace}) {

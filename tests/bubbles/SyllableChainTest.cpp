@@ -1,8 +1,8 @@
 // Chains of letters that build one syllable into the next with nowhere for a line to end (conjuncts made with a joiner,
-// subscripts under a coeng or a sakot, a kinzi over stacked consonants, half forms, stacks of subjoined letters), as
-// any peer may send them: laid out at bubble widths from 40 to 400 pixels, in the script's own face and in the chat's
-// face, which falls back for it, they cost what their length costs, and each line is drawn inside the bubble, over
-// its cells, as the toolkit draws the line's text.
+// subscripts under a coeng or a sakot, consonants under a virama, stacks of subjoined letters), made from Unicode's
+// data for every script that has them, as any peer may send them: laid out at bubble widths from 40 to 400 pixels, in
+// the script's own face and in the chat's face, which falls back for it, they cost what their length costs, and each
+// line is drawn inside the bubble, over its cells, as the toolkit draws the line's text.
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
@@ -13,9 +13,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/bubbles/BubbleTestSupport.h"
@@ -32,13 +34,25 @@ const char* const kChatFace = "dotum";
 constexpr int kPixels = 16;
 const int kWidths[] = {40, 90, 160, 250, 400};
 
-// Calls check with every chain in its own face and in the chat's face.
+// Calls check with each of those chains in its own face and in the chat's face.
 void ForEveryChainAndFace(const std::function<void(const SyllableChain&, const char* face)>& check) {
-    for (const SyllableChain& chain : testing_support::kSyllableChains) {
-        EXPECT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(chain.face)))
-            << chain.face << " is missing: run scripts/setup";
-        for (const char* face : {chain.face, kChatFace})
-            check(chain, face);
+    for (const char* name : testing_support::kChainsOfEachJoin) {
+        const SyllableChain& chain = testing_support::SyllableChainNamed(name);
+        ASSERT_STREQ(chain.name, name) << "the data gives no such chain";
+        EXPECT_TRUE(*chain.face) << name << " has no face of its own: run scripts/setup";
+        if (*chain.face)
+            check(chain, chain.face);
+        check(chain, kChatFace);
+    }
+}
+
+// Calls check with every chain the data gives, in a face of its script's own where the machine has one, and in the
+// chat's face.
+void ForEveryGeneratedChainAndFace(const std::function<void(const SyllableChain&, const char* face)>& check) {
+    for (const SyllableChain& chain : testing_support::SyllableChains()) {
+        if (*chain.face)
+            check(chain, chain.face);
+        check(chain, kChatFace);
     }
 }
 
@@ -129,7 +143,9 @@ TEST(SyllableChains, EachLineIsDrawnInsideTheBubbleAsTheToolkitDrawsIt) {
                 const QRectF ink = ToolkitInk(font, shown).translated(line.cells.left, line.cells.top + ascent);
                 // A glyph may overhang its cell (a joiner or a sakot left at a line's end draws a sign past it);
                 // marks and stacks reach above and below the line.
-                const int overhang = kPixels, above = kPixels / 2, below = kPixels;
+                // A line holds three letters stacked under the last that stands on it, each as tall as the
+                // fallback face draws it.
+                const int overhang = kPixels, above = kPixels / 2, below = 3 * kPixels;
                 EXPECT_TRUE(ink.left() >= line.cells.left - overhang && ink.right() <= line.cells.right + overhang &&
                             ink.top() >= line.cells.top - above && ink.bottom() <= line.cells.bottom + below)
                     << where << ", line " << number << " of " << lines.size() << ": its ink (" << ink.left() << ", "
@@ -155,6 +171,124 @@ TEST(SyllableChains, EachLineIsDrawnInsideTheBubbleAsTheToolkitDrawsIt) {
                                                     .arg(QString::fromLatin1(chain.name).replace(' ', '-'))
                                                     .arg(QString::fromLatin1(face).replace(' ', '-'))
                                                     .arg(width));
+            }
+        }
+    });
+}
+
+namespace {
+
+// The rectangle of what is drawn on a white canvas (empty when nothing is).
+QRect DrawnInk(const QImage& image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x) {
+            if (row[x] < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// What stands around a chain in a message: markup before and after it, and the text they show.
+struct Context {
+    const char* name;
+    const wchar_t *before, *after, *shownBefore, *shownAfter;
+    // Whether the chain is laid out right to left here: the line and shaping bounds of such layouts wait for the
+    // cursor inside a long cluster of a right-to-left layout to be read from its glyphs.
+    bool rightToLeft = false;
+};
+const Context kContexts[] = {
+    {"alone", L"", L"", L"", L""},
+    {"behind a right-to-left override", L"\u202E", L"", L"\u202E", L"", true},
+    {"behind a right-to-left embedding", L"\u202B", L"", L"\u202B", L"", true},
+    {"after an Arabic word", L"\u0645\u0631\u062D\u0628\u0627 ", L"", L"\u0645\u0631\u062D\u0628\u0627 ", L"", true},
+    {"in bold", L"<b>", L"</b>", L"", L""},
+    {"in a link", L"<a href='link:go'>", L"</a>", L"", L""},
+    {"between Latin words", L"see ", L" here", L"see ", L" here"},
+    {"beside an emoji", L"\U0001F600", L"\U0001F44D", L"\U0001F600", L"\U0001F44D"},
+};
+
+// Behind an override a chain of consonants each followed by a visible killer (Myanmar's asat) stands in the reverse
+// order, each killer apart from its consonant: its lines hold fewer letters, so half as many lines again each try
+// their end once more, 3.35 times what it holds at 40 px, however long the chain.
+constexpr double kShapedPerCharacter = 3, kShapedPerCharacterRightToLeft = 3.5;
+
+// Chains whose lines are drawn wider than their cells at the narrowest bubble: a glyph reaches left of the line's start
+// (Balinese, Javanese), or a cluster of spacing subjoined letters is drawn far wider than the cells it was measured in
+// (Limbu, Tai Tham). Their ink is held to the bubble's height only, until their lines are drawn over their cells.
+const char* const kDrawnBesideTheirCells[] = {"Balinese U+1B44", "Javanese U+A9C0", "Hanunoo U+1734", "Limbu subjoined",
+                                              "Tai Tham subjoined"};
+
+bool DrawnBesideItsCells(const SyllableChain& chain) {
+    return std::any_of(std::begin(kDrawnBesideTheirCells), std::end(kDrawnBesideTheirCells),
+                       [&](const char* name) { return std::string_view(chain.name) == name; });
+}
+
+}  // namespace
+
+// Every chain, in its script's own face and in the chat's, at a narrow, a middle and a wide bubble, alone and among
+// what a message may hold around it: laying it out shapes at most three times what it holds, every character stands
+// on one line once, and what the bubble draws lies inside it, as tall as its ink.
+TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
+    constexpr int kLeft = 20, kTop = 20, kCanvasWidth = 340, kCanvasHeight = 1000;
+    constexpr std::size_t kLength = 150;
+    ForEveryGeneratedChainAndFace([&](const SyllableChain& chain, const char* face) {
+        MemoryDc dc(QString::fromLatin1(face).toStdWString().c_str(), kPixels, kCanvasWidth, kCanvasHeight);
+        const std::wstring text = ChainOf(chain, kLength);
+        for (const Context& context : kContexts) {
+            const std::wstring markup = context.before + text + context.after;
+            const std::wstring shown = context.shownBefore + text + context.shownAfter;
+            // Alone at a narrow, a middle and a wide bubble; among other text at the narrowest or the widest, in
+            // turn.
+            const std::size_t n = static_cast<std::size_t>(&context - kContexts);
+            for (const int width : {40, 120, 300}) {
+                if (n > 0 && width != (n % 2 ? 40 : 300))
+                    continue;
+                const std::string where =
+                    std::string(chain.name) + " in " + face + " at " + std::to_string(width) + " px, " + context.name;
+                CVorbelParserMngr::ReleaseSharedCaches();
+                const std::uint64_t before = CVorbelParserMngr::ShapedCharacters();
+                auto block = LayOut(dc, markup, width);
+                const std::uint64_t shaped = CVorbelParserMngr::ShapedCharacters() - before;
+                EXPECT_LE(shaped, (context.rightToLeft ? kShapedPerCharacterRightToLeft : kShapedPerCharacter) *
+                                      static_cast<double>(shown.size()))
+                    << where << ": " << shaped << " characters shaped";
+                std::wstring kept;
+                for (const tagBubbleRun& run : block->Runs())
+                    kept += block->TextOf(run);
+                EXPECT_TRUE(kept == shown)
+                    << where << ": the runs hold " << kept.size() << " of " << shown.size() << " characters, or others";
+                const CRect bubble = block->Bounds();
+                const QImage& drawn = RenderDrag(dc, *block, CRect(kLeft, kTop, kLeft + width, kTop),
+                                                 CPoint(10000000, 0), CPoint(10000000, 0));
+                if (bubble.bottom + kTop >= kCanvasHeight)
+                    continue;  // taller than the canvas: its lines were counted above
+                const QRect ink = DrawnInk(drawn);
+                if (ink.isNull())
+                    continue;
+                int lastLine = 0, linesBottom = 0, lineHeight = 0;
+                for (const tagBubbleRun& run : block->Runs()) {
+                    if (run.line > lastLine)
+                        lastLine = run.line, linesBottom = 0;
+                    linesBottom = std::max<int>(linesBottom, run.rect.bottom);
+                    lineHeight = std::max<int>(lineHeight, run.rect.Height());
+                }
+                // Stacks hang below the last line no further than real syllables' stacks do, and the bubble holds
+                // them; the bubble's frame stands a few pixels outside the block, and ink may reach into it above.
+                EXPECT_LE(ink.bottom() + 1 - linesBottom, 2 * lineHeight) << where << ": ink hangs below the lines";
+                const bool inside = ink.bottom() < kTop + bubble.bottom && ink.top() >= kTop - 4;
+                const bool besideCells = ink.left() < kLeft - kPixels / 2 || ink.right() > kLeft + width + kPixels / 2;
+                EXPECT_TRUE(inside && (!besideCells || DrawnBesideItsCells(chain)))
+                    << where << ": ink (" << ink.left() << ", " << ink.top() << ", " << ink.right() + 1 << ", "
+                    << ink.bottom() + 1 << ") leaves the bubble (" << kLeft << ", " << kTop << ", " << kLeft + width
+                    << ", " << kTop + bubble.bottom << ")";
             }
         }
     });

@@ -320,9 +320,11 @@ namespace {
 // A chain as a peer may paste it into the input box: about 400 units, far longer than any cluster a script makes.
 std::vector<std::pair<std::string, Text>> Chains(std::size_t units) {
     std::vector<std::pair<std::string, Text>> chains;
-    for (const testing_support::SyllableChain& chain : testing_support::kSyllableChains)
+    for (const char* name : testing_support::kChainsOfEachJoin) {
+        const testing_support::SyllableChain& chain = testing_support::SyllableChainNamed(name);
         chains.emplace_back(chain.name,
                             QString::fromStdWString(testing_support::ChainOf(chain, units)).toStdU16String());
+    }
     return chains;
 }
 

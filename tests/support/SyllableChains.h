@@ -1,14 +1,30 @@
 // Chains of letters of the scripts that build syllables across grapheme clusters, strung together so that no syllable
-// ends inside them (conjuncts made with a joiner, subscripts under a coeng or a sakot, a kinzi over stacked
-// consonants, half forms, stacks of subjoined letters, consonants under a virama), as any peer may send them: a line
-// may end nowhere inside such a chain but where a syllable is cut. The bubble tests and the bubble benchmark lay them
+// ends inside them, as any peer may send them: a line may end nowhere inside such a chain but where a syllable is
+// cut. They are read from Unicode's own data, for every script the library knows that has a character which joins a
+// consonant to the next, stacks it below or kills its vowel as a virama does (Indic_Syllabic_Category Virama,
+// Invisible_Stacker, a Pure_Killer of the virama's combining class), or subjoined consonants (Consonant_Subjoined):
+// consonants under a virama, with and without a joiner after it, under a coeng, a sakot or a stacker, and a
+// consonant with its script's subjoined letters stacked under it. The bubble tests and the bubble benchmark lay them
 // out.
 #pragma once
 
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QString>
+#include <QTextLayout>
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <cwchar>
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -17,35 +33,124 @@ namespace testing_support {
 struct SyllableChain {
     const char* name;
     const wchar_t* letters;
-    const wchar_t* before;  // goes before each letter
-    const wchar_t* after;   // joins it to the next
-    const char* face;       // a face of the script's own
+    const wchar_t* before;      // goes before each letter
+    const wchar_t* after;       // joins it to the next
+    const char* face;           // a face of the script's own that the machine has; "" where it has none
+    const wchar_t* head = L"";  // goes once before the first link: the letter subjoined letters stack under
 };
 
-inline constexpr SyllableChain kSyllableChains[] = {
-    {"Sinhala", L"\u0D9A\u0D9C\u0DA0\u0DA7\u0DAD\u0DAF\u0DB1\u0DB4\u0DB6\u0DB8\u0DBA\u0DBB\u0DBD\u0DC0\u0DC3", L"",
-     L"\u0DCA\u200D", "Noto Sans Sinhala"},
-    {"Khmer", L"\u1780\u1781\u1782\u1784\u1785\u1787\u178A\u178F\u1791\u1793\u1794\u1798\u179A\u179B\u179F", L"",
-     L"\u17D2", "Noto Sans Khmer"},
-    {"Myanmar", L"\u1000\u1001\u1002\u1005\u1010\u1012\u1014\u1015\u1017\u1019\u101C", L"\u1004\u103A\u1039", L"\u1039",
-     "Noto Sans Myanmar"},
-    {"Devanagari", L"\u0915\u0917\u091A\u091C\u091F\u0924\u0926\u0928\u092A\u092C\u092E\u092F\u0932\u0935\u0938", L"",
-     L"\u094D\u200D", "Noto Sans Devanagari"},
-    {"Tai Tham", L"\u1A20\u1A21\u1A23\u1A26\u1A27\u1A2F\u1A31\u1A36\u1A37\u1A38\u1A3E\u1A43\u1A45\u1A48", L"",
-     L"\u1A60", "Noto Sans Tai Tham"},
-    {"Tibetan", L"\u0F90\u0F92\u0F94\u0F9F\u0FA1\u0FA3\u0FA4\u0FA6\u0FA8\u0FB3", L"\u0F66", L"\u0FB2",
-     "Noto Serif Tibetan"},
-    // consonants under a virama, which the shaping makes one cluster of however many
-    {"Telugu", L"\u0C15\u0C17\u0C1A\u0C1C\u0C1F\u0C24\u0C26\u0C28\u0C2A\u0C2C\u0C2E\u0C2F\u0C32\u0C35\u0C38", L"",
-     L"\u0C4D", "Noto Sans Telugu"},
+namespace chain_data {
+
+inline int Category(UChar32 c) {
+    return u_getIntPropertyValue(c, UCHAR_INDIC_SYLLABIC_CATEGORY);
+}
+
+// The face the desktop draws the letter in when it is asked for a face that lacks it: one of the script's own, or ""
+// when no face on the machine has the letter.
+inline std::string FaceFor(char32_t letter) {
+    QTextLayout layout(QString::fromUcs4(&letter, 1), QFont(QStringLiteral("dotum")));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph != 0)
+                return run.rawFont().familyName().toStdString();
+        }
+    }
+    return {};
+}
+
+struct Script {
+    std::wstring consonants, subjoined;
+    std::vector<char32_t> joiners;  // viramas, stackers and killers, with their categories
+    std::vector<int> categories;
 };
 
-// The chain's links that fit in count characters.
+}  // namespace chain_data
+
+// Every chain the data gives, made once, in the order of the scripts' codes and, within a script, of the joiners.
+inline const std::vector<SyllableChain>& SyllableChains() {
+    static std::deque<std::string> names;
+    static std::deque<std::wstring> texts;
+    static const std::vector<SyllableChain> chains = [] {
+        using namespace chain_data;
+        std::map<int, Script> scripts;
+        for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+            const int category = Category(c);
+            if (category == U_INSC_OTHER)
+                continue;
+            UErrorCode status = U_ZERO_ERROR;
+            const UScriptCode code = uscript_getScript(c, &status);
+            if (U_FAILURE(status) || code == USCRIPT_COMMON || code == USCRIPT_INHERITED)
+                continue;
+            Script& script = scripts[code];
+            if (category == U_INSC_CONSONANT && u_charType(c) == U_OTHER_LETTER)
+                script.consonants += static_cast<wchar_t>(c);
+            else if (category == U_INSC_CONSONANT_SUBJOINED)
+                script.subjoined += static_cast<wchar_t>(c);
+            else if (category == U_INSC_VIRAMA || category == U_INSC_INVISIBLE_STACKER ||
+                     (category == U_INSC_PURE_KILLER && u_getCombiningClass(c) == 9)) {
+                script.joiners.push_back(static_cast<char32_t>(c));
+                script.categories.push_back(category);
+            }
+        }
+        std::vector<SyllableChain> made;
+        const auto keep = [](std::wstring text) { return texts.emplace_back(std::move(text)).c_str(); };
+        for (const auto& [code, script] : scripts) {
+            if (script.consonants.empty() || (script.joiners.empty() && script.subjoined.empty()))
+                continue;
+            std::string name = uscript_getName(static_cast<UScriptCode>(code));
+            for (char& c : name)
+                c = c == '_' ? ' ' : c;
+            const char* face = names.emplace_back(FaceFor(static_cast<char32_t>(script.consonants.front()))).c_str();
+            const wchar_t* letters = keep(script.consonants);
+            const auto add = [&](const std::string& kind, const wchar_t* after, const wchar_t* head,
+                                 const wchar_t* subjoined) {
+                made.push_back(SyllableChain{names.emplace_back(name + " " + kind).c_str(),
+                                             subjoined ? subjoined : letters, L"", after, face, head});
+            };
+            for (std::size_t j = 0; j < script.joiners.size(); ++j) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(script.joiners[j]));
+                const std::wstring joiner(1, static_cast<wchar_t>(script.joiners[j]));
+                add(hex, keep(joiner), L"", nullptr);
+                // A joiner after a virama asks for the consonant's joined form (a half form, a conjunct).
+                if (script.categories[j] == U_INSC_VIRAMA)
+                    add(std::string(hex) + " ZWJ", keep(joiner + L'\u200D'), L"", nullptr);
+            }
+            if (!script.subjoined.empty())
+                add("subjoined", L"", keep(std::wstring(1, script.consonants.front())), keep(script.subjoined));
+        }
+        return made;
+    }();
+    return chains;
+}
+
+// The generated chain of that name ("Khmer U+17D2", "Sinhala U+0DCA ZWJ", "Tibetan subjoined"); the first chain
+// when none has it.
+inline const SyllableChain& SyllableChainNamed(std::string_view name) {
+    for (const SyllableChain& chain : SyllableChains()) {
+        if (name == chain.name)
+            return chain;
+    }
+    return SyllableChains().front();
+}
+
+// The chains most tests and the benchmark lay out, one of each kind of join: conjuncts made with a joiner,
+// subscripts under a coeng, a stacker, half forms, a sakot, subjoined letters, consonants under a virama.
+inline constexpr const char* kChainsOfEachJoin[] = {
+    "Sinhala U+0DCA ZWJ", "Khmer U+17D2",      "Myanmar U+1039", "Devanagari U+094D ZWJ",
+    "Tai Tham U+1A60",    "Tibetan subjoined", "Telugu U+0C4D",
+};
+
+// The chain's links that fit in count characters, after its head.
 inline std::wstring ChainOf(const SyllableChain& chain, std::size_t count) {
     const std::wstring_view letters(chain.letters);
     const std::size_t link = std::wcslen(chain.before) + 1 + std::wcslen(chain.after);
     unsigned seed = 2024;
-    std::wstring text;
+    std::wstring text = chain.head;
     while (text.size() + link <= count) {
         seed = seed * 1103515245u + 12345u;
         text += chain.before;
