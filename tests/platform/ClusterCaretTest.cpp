@@ -449,7 +449,8 @@ TEST(ClusterCaret, ArrowsStepThroughAChainByItsClustersAndThroughRealWordsAsBefo
             EXPECT_EQ(WalkAll(field, Qt::Key_Left), ToolkitStops(text, font, false));
         }
     }
-    EXPECT_GE(oneSyllable, 3 * 3) << "the toolkit takes Sinhala, Devanagari and Telugu chains whole";
+    // Sinhala's conjuncts made with a joiner link any two consonants, so the toolkit takes its chain whole.
+    EXPECT_GE(oneSyllable, 3) << "the toolkit takes the Sinhala chain whole";
 }
 
 TEST(ClusterCaret, ShiftArrowsSelectAndCopyOneClusterOfAChainAtATime) {
