@@ -6,6 +6,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -164,6 +166,54 @@ std::vector<Glyphs> ReadRuns(const QList<QGlyphRun>& runs) {
     for (const QGlyphRun& run : runs)
         read.emplace_back(run);
     return read;
+}
+
+// Whether the text holds consonants joined by more signs than any real syllable has (a virama, a stacker or a killer
+// of the virama's class, or a subjoined letter, between each): a chain a peer may send, which the shaping may make
+// one cluster of many glyphs. Read from the characters' syllabic categories; a vowel sign, a letter that stands
+// apart or anything that is no letter ends the consonants that join.
+bool HoldsChainOfJoinedConsonants(std::u16string_view text) {
+    constexpr int kJoinsOfRealSyllables = 4;
+    int joins = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (c < 0x0900) {
+            // Below the first script that joins consonants only the joiners go on with a chain.
+            if (c != 0x200C && c != 0x200D)
+                joins = 0;
+            continue;
+        }
+        switch (u_getIntPropertyValue(c, UCHAR_INDIC_SYLLABIC_CATEGORY)) {
+            case U_INSC_VIRAMA:
+            case U_INSC_INVISIBLE_STACKER:
+            case U_INSC_CONSONANT_SUBJOINED:
+                if (++joins > kJoinsOfRealSyllables)
+                    return true;
+                break;
+            case U_INSC_PURE_KILLER:
+                if (u_getCombiningClass(c) == 9 && ++joins > kJoinsOfRealSyllables)
+                    return true;
+                break;
+            case U_INSC_CONSONANT:
+            case U_INSC_CONSONANT_DEAD:
+            case U_INSC_CONSONANT_HEAD_LETTER:
+            case U_INSC_CONSONANT_INITIAL_POSTFIXED:
+            case U_INSC_CONSONANT_KILLER:
+            case U_INSC_CONSONANT_MEDIAL:
+            case U_INSC_CONSONANT_PLACEHOLDER:
+            case U_INSC_CONSONANT_PRECEDING_REPHA:
+            case U_INSC_CONSONANT_PREFIXED:
+            case U_INSC_CONSONANT_SUCCEEDING_REPHA:
+            case U_INSC_CONSONANT_WITH_STACKER:
+            case U_INSC_NUKTA:
+                break;
+            default:
+                joins = 0;
+                break;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -537,7 +587,8 @@ struct ShapedText::Shaper {
             stops.emplace_back(end, cursor.At(end));
             byToolkit.push_back(cursor.AnsweredByToolkit());
         }
-        if (layout)
+        // Reading every glyph of the line costs more than the shaping of a word: only a chain can need it.
+        if (layout && HoldsChainOfJoinedConsonants(units))
             PlaceInsideShapingClusters(line, *layout, stops, byToolkit);
         int extent = 0;
         std::size_t i = 0;
