@@ -276,7 +276,14 @@ private:
         std::size_t start, end;
         int top, height;
     };
-    void FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
+    // True when a line was moved right to keep its ink inside the layout (see KeepInkInside).
+    bool FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
+    // How far the ink of a kept piece reaches past the cells of the piece, on its left and on its right, where it
+    // reaches further than a letter's own overhang does; 0 where it does not or the piece is not kept.
+    void PieceOverhang(std::uint64_t key, int* left, int* right) const;
+    // Moves the ordered line [start, end) right by as much as the ink of its pieces reaches left of the layout,
+    // where that is further than a letter's own overhang reaches. True when it moved.
+    bool KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end);
     // Gives the runs of a cut piece [from, to) of the line ending at lineEnd the cells its own shaping gives them;
     // what follows on the line moves with it. True when a run of it takes no width.
     bool RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);
@@ -393,6 +400,9 @@ private:
     std::vector<std::uint32_t> m_lineStarts;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
     bool m_wordRunWithoutWidth = false;      // a word's run takes no width (a letter a ligature draws)
+    // How far the ink of the last line fitted inside a word reached past its cells (see FitLineEnd): the next line of
+    // the word leaves that room at first, as lines of one chain reach alike.
+    int m_lineOverhang = 0;
     bool m_wordsMeasured = false;
     LOGFONTW m_wordFont{};  // the DC font they were measured with
     int m_wordFontHeight = 0;

@@ -95,6 +95,11 @@ constexpr std::size_t kLongestWordPiece = 4 * kWordPiece;
 // than a real syllable stacks.
 constexpr int kMostStackedBelow = 3;
 
+// How far a letter's ink may reach past its cells as letters' own ink does (a slant, a swash, a mark beside its
+// letter), into the room around the bubble's text. Ink that reaches further (a subjoined letter drawn left of the one
+// it hangs under, a sign drawn past the last letter's advance) takes room of its line as cells do.
+constexpr int kInkOverhang = 3;
+
 // Buffers kept from one request or line to the next go back to nothing after a very long text, so that one long
 // message does not keep their size for the rest of the run.
 constexpr std::size_t kMostKeptElements = 16 * 1024;

@@ -107,6 +107,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         return;
     int minX = INT_MAX, maxX = INT_MIN;
     m_line = 1;
+    m_lineOverhang = 0;
     m_labelCount = 0;
     m_ruleCount = 0;
     int penX = m_layoutRect.left, penY = m_layoutRect.top, rightPen = 0, lineHeight = 0, sequence = 0;
@@ -172,7 +173,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             ++m_line;
         } else if (run.align == 0) {
             // A slanted run's cell reaches past its advance, and within the width too where it is not alone.
-            const int reach = run.italic && !run.IsObject() ? 5 : 0;
+            // A letter of a word leaves room for ink like that of the line before in the word.
+            const int reach = (run.italic && !run.IsObject() ? 5 : 0) + (m_bidi && InAWord(index) ? m_lineOverhang : 0);
             if ((newline && penX != 0) ||
                 (!controlChar && (penX + w > m_layoutRect.right ||
                                   (penX > m_layoutRect.left && penX + w + reach > m_layoutRect.right)))) {
@@ -227,7 +229,9 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (m_bidi && lineStart < m_runs.size())
         laid.push_back(LaidLine{lineStart, m_runs.size(), penY, lineHeight});
     if (m_bidi) {
-        FinishLines(dc, bidi, laid);
+        // A line moved right for its ink still starts the block where its ink does.
+        if (FinishLines(dc, bidi, laid))
+            minX = m_layoutRect.left;
         // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
         const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
         for (std::size_t index = 0; index < m_runs.size(); ++index) {
@@ -336,7 +340,8 @@ int CVorbelParserMngr::HangingInkBottom() const {
     return bottom;
 }
 
-void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid) {
+bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid) {
+    bool moved = false;
     // Each line's cut pieces were shaped when its end was fitted; what the lines do not use goes.
     std::vector<std::uint64_t> used;
     std::vector<PieceToMeasure> pieces;
@@ -352,10 +357,43 @@ void CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
         if (withoutWidth)
             ShareLigatureCells(line.start, line.end);
         OrderLine(lines, line.start, line.end, line.top, line.height);
+        moved = KeepInkInside(lines, line.start, line.end) || moved;
     }
     std::sort(used.begin(), used.end());
     std::erase_if(m_cutPieces,
                   [&](const KeptPiece& piece) { return !std::binary_search(used.begin(), used.end(), piece.key); });
+    return moved;
+}
+
+bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end) {
+    // The pieces as they are drawn (see PaintPiece): the leftmost reach of their ink.
+    int inkLeft = INT_MAX;
+    for (std::size_t index = start; index < end;) {
+        if (!InAWord(index)) {
+            ++index;
+            continue;
+        }
+        const tagBubbleRun& first = m_runs[index];
+        std::size_t to = index + 1;
+        int left = first.rect.left;
+        while (to < end && m_words[to] == kInPiece && m_runs[to].line == first.line)
+            left = std::min<int>(left, m_runs[to++].rect.left);
+        const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
+        const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
+        int overLeft = 0, overRight = 0;
+        PieceOverhang(PieceKey(index, to, before, after), &overLeft, &overRight);
+        if (overLeft > 0)
+            inkLeft = std::min(inkLeft, left - overLeft);
+        index = to;
+    }
+    if (inkLeft == INT_MAX || inkLeft >= m_layoutRect.left)
+        return false;
+    const int shift = m_layoutRect.left - inkLeft;
+    for (std::size_t k = start; k < end; ++k) {
+        m_runs[k].rect.OffsetRect(shift, 0);
+        bidi.logicalLeft[k] += shift;
+    }
+    return true;
 }
 
 // ---- Moving a kept layout ----

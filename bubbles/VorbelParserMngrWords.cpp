@@ -346,8 +346,10 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     std::size_t step = 0;
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
-        if (!cuts.atStart && !cuts.atEnd)
+        if (!cuts.atStart && !cuts.atEnd) {
+            m_lineOverhang = 0;
             return end;
+        }
         // A line that ends inside a word that builds syllables ends with a syllable where one ends on it: the next line
         // would start with a sign on a dotted circle or a subscript without its consonant.
         if (const std::size_t cut = SyllableEnd(start, end); cut != end) {
@@ -377,12 +379,30 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
                 width += cell - advance;
             }
         }
+        // Ink that reaches far past the line's ends takes room as its cells do: where the line starts, the side of
+        // its first piece that stands first in the way it runs, and where it ends, the other side of its last.
+        int overhang = 0;
+        if (!pieces.empty()) {
+            int left = 0, right = 0;
+            if (cuts.atStart) {
+                const PieceToMeasure& first = pieces.front();
+                PieceOverhang(PieceKey(first.from, first.to, first.before, first.after), &left, &right);
+                overhang += (m_runs[first.from].Level() & 1) ? right : left;
+            }
+            // A line inside one piece of a word ends with the piece it starts with.
+            if (cuts.atEnd || (cuts.atStart && cuts.firstEnd == end)) {
+                const PieceToMeasure& final = pieces.back();
+                PieceOverhang(PieceKey(final.from, final.to, final.before, final.after), &left, &right);
+                overhang += (m_runs[final.from].Level() & 1) ? left : right;
+            }
+        }
         // A slanted run's cell reaches further. A line keeps at least one run; a run of another alignment stands
         // where its own placing put it.
         const auto reach = [&](std::size_t k) {
             const tagBubbleStyle& style = StyleOf(m_runs[k]);
-            return style.italic && !style.IsObject() ? 5 : 0;
+            return (style.italic && !style.IsObject() ? 5 : 0) + overhang;
         };
+        m_lineOverhang = overhang;
         if (width + reach(end - 1) <= room || end <= start + 1 || StyleOf(last).align != 0)
             return end;
         // Where the line's runs, as wide as this shaping makes them, fill it.
@@ -407,6 +427,18 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         end = std::max(start + 1, end - std::min(end - start - 1, std::max(end - fits, step)));
         step = step == 0 ? 1 : step * 2;
     }
+}
+
+void CVorbelParserMngr::PieceOverhang(std::uint64_t key, int* left, int* right) const {
+    *left = *right = 0;
+    const platform::ShapedText* shaped = KeptShaping(key);
+    int from = 0, to = 0;
+    if (!shaped || !shaped->InkColumns(&from, &to))
+        return;
+    const int width = shaped->Extents().empty() ? 0 : shaped->Extents().back();
+    const auto beyond = [](int reach) { return reach > kInkOverhang ? reach : 0; };
+    *left = beyond(-from);
+    *right = beyond(to - width);
 }
 
 std::size_t CVorbelParserMngr::SyllableEnd(std::size_t start, std::size_t end) const {

@@ -953,6 +953,7 @@ void ShapedText::Release() {
     delete[] m_data;
     m_data = nullptr;
     m_count = m_glyphCount = m_runCount = 0;
+    m_inkRead = 0;
 }
 
 const ShapedText::Run* ShapedText::Runs() const {
@@ -1035,6 +1036,38 @@ bool ShapedText::InkRows(int* top, int* bottom) const {
         return false;
     *top = int(std::floor(high));
     *bottom = std::max(*top + 1, int(std::ceil(low)));
+    return true;
+}
+
+bool ShapedText::InkColumns(int* left, int* right) const {
+    if (m_inkRead == 0) {
+        const QPointF* positions = Positions();
+        const std::uint32_t* indexes = Indexes();
+        qreal low = 0, high = 0;
+        bool inked = false;
+        for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
+            for (std::uint32_t g = run.first; g < run.first + run.count; ++g) {
+                const QRectF glyph = run.font.boundingRect(indexes[g]);
+                if (glyph.isEmpty())
+                    continue;
+                const qreal x = positions[g].x();
+                low = inked ? std::min(low, x + glyph.left()) : x + glyph.left();
+                high = inked ? std::max(high, x + glyph.right()) : x + glyph.right();
+                inked = true;
+            }
+        }
+        m_inkRead = 2;
+        if (inked) {
+            const int from = std::clamp(int(std::floor(low)), -0x7FFF, 0x7FFF);
+            m_inkLeft = std::int16_t(from);
+            m_inkRight = std::int16_t(std::clamp(std::max(from + 1, int(std::ceil(high))), -0x7FFF, 0x7FFF));
+            m_inkRead = 1;
+        }
+    }
+    if (m_inkRead != 1)
+        return false;
+    *left = m_inkLeft;
+    *right = m_inkRight;
     return true;
 }
 

@@ -48,6 +48,10 @@ public:
     // The rows its ink covers when it is drawn with the top of its cell at 0, [*top, *bottom); false when it draws
     // nothing. Read off the glyphs at each call.
     bool InkRows(int* top, int* bottom) const;
+    // The columns its ink covers when it is drawn with its left end at 0, [*left, *right): a glyph may reach left of
+    // the text's start or past its last cell (a subjoined letter drawn under the one before, a sign beside its letter).
+    // False when it draws nothing. Read off the glyphs once and kept.
+    bool InkColumns(int* left, int* right) const;
     // What it holds, in bytes, for caches bounded by what they hold.
     std::size_t Bytes() const;
 
@@ -66,6 +70,9 @@ private:
     std::uint32_t m_count = 0, m_glyphCount = 0, m_runCount = 0;
     std::int16_t m_ascent = 0, m_height = 0;
     int m_width = 0;
+    // The ink's columns once read (see InkColumns); m_inkRead: 0 not yet, 1 read, 2 read and empty.
+    mutable std::int16_t m_inkLeft = 0, m_inkRight = 0;
+    mutable std::uint8_t m_inkRead = 0;
 };
 
 // The columns the text's ink covers when it is drawn in the DC's font from x = 0 on one line, [*left, *right); false

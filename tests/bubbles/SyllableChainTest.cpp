@@ -220,17 +220,6 @@ const Context kContexts[] = {
 // their end once more, 3.35 times what it holds at 40 px, however long the chain.
 constexpr double kShapedPerCharacter = 3, kShapedPerCharacterRightToLeft = 3.5;
 
-// Chains whose lines are drawn wider than their cells at the narrowest bubble: a glyph reaches left of the line's start
-// (Balinese, Javanese), or a cluster of spacing subjoined letters is drawn far wider than the cells it was measured in
-// (Limbu, Tai Tham). Their ink is held to the bubble's height only, until their lines are drawn over their cells.
-const char* const kDrawnBesideTheirCells[] = {"Balinese U+1B44", "Javanese U+A9C0", "Hanunoo U+1734", "Limbu subjoined",
-                                              "Tai Tham subjoined"};
-
-bool DrawnBesideItsCells(const SyllableChain& chain) {
-    return std::any_of(std::begin(kDrawnBesideTheirCells), std::end(kDrawnBesideTheirCells),
-                       [&](const char* name) { return std::string_view(chain.name) == name; });
-}
-
 }  // namespace
 
 // Every chain, in its script's own face and in the chat's, at a narrow, a middle and a wide bubble, alone and among
@@ -281,14 +270,14 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
                     lineHeight = std::max<int>(lineHeight, run.rect.Height());
                 }
                 // Stacks hang below the last line no further than real syllables' stacks do, and the bubble holds
-                // them; the bubble's frame stands a few pixels outside the block, and ink may reach into it above.
+                // them; the bubble's frame stands a few pixels outside the block, and ink may reach into it above and
+                // beside.
                 EXPECT_LE(ink.bottom() + 1 - linesBottom, 2 * lineHeight) << where << ": ink hangs below the lines";
-                const bool inside = ink.bottom() < kTop + bubble.bottom && ink.top() >= kTop - 4;
-                const bool besideCells = ink.left() < kLeft - kPixels / 2 || ink.right() > kLeft + width + kPixels / 2;
-                EXPECT_TRUE(inside && (!besideCells || DrawnBesideItsCells(chain)))
-                    << where << ": ink (" << ink.left() << ", " << ink.top() << ", " << ink.right() + 1 << ", "
-                    << ink.bottom() + 1 << ") leaves the bubble (" << kLeft << ", " << kTop << ", " << kLeft + width
-                    << ", " << kTop + bubble.bottom << ")";
+                const bool inside = ink.bottom() < kTop + bubble.bottom && ink.top() >= kTop - 4 &&
+                                    ink.left() >= kLeft - kPixels / 2 && ink.right() <= kLeft + width + kPixels / 2;
+                EXPECT_TRUE(inside) << where << ": ink (" << ink.left() << ", " << ink.top() << ", " << ink.right() + 1
+                                    << ", " << ink.bottom() + 1 << ") leaves the bubble (" << kLeft << ", " << kTop
+                                    << ", " << kLeft + width << ", " << kTop + bubble.bottom << ")";
             }
         }
     });
