@@ -588,7 +588,8 @@ struct ShapedText::Shaper {
             byToolkit.push_back(cursor.AnsweredByToolkit());
         }
         // Reading every glyph of the line costs more than the shaping of a word: only a chain can need it.
-        if (layout && HoldsChainOfJoinedConsonants(units))
+        if (layout && HoldsChainOfJoinedConsonants(
+                          units.substr(std::size_t(placed.start), std::size_t(placed.to - placed.start))))
             PlaceInsideShapingClusters(line, *layout, stops, byToolkit);
         int extent = 0;
         std::size_t i = 0;
