@@ -1017,51 +1017,37 @@ bool TextInk(HDC dc, std::wstring_view text, int* left, int* right) {
     return true;
 }
 
-bool ShapedText::InkRows(int* top, int* bottom) const {
+QRectF ShapedText::GlyphInk() const {
     const QPointF* positions = Positions();
     const std::uint32_t* indexes = Indexes();
-    qreal low = 0, high = 0;
-    bool inked = false;
+    QRectF ink;
     for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
         for (std::uint32_t g = run.first; g < run.first + run.count; ++g) {
             const QRectF glyph = run.font.boundingRect(indexes[g]);
-            if (glyph.isEmpty())
-                continue;
-            const qreal y = m_ascent + positions[g].y();
-            high = inked ? std::min(high, y + glyph.top()) : y + glyph.top();
-            low = inked ? std::max(low, y + glyph.bottom()) : y + glyph.bottom();
-            inked = true;
+            if (!glyph.isEmpty())
+                ink = ink.isNull() ? glyph.translated(positions[g]) : ink | glyph.translated(positions[g]);
         }
     }
-    if (!inked)
+    return ink;
+}
+
+bool ShapedText::InkRows(int* top, int* bottom) const {
+    const QRectF ink = GlyphInk();
+    if (ink.isNull())
         return false;
-    *top = int(std::floor(high));
-    *bottom = std::max(*top + 1, int(std::ceil(low)));
+    *top = int(std::floor(m_ascent + ink.top()));
+    *bottom = std::max(*top + 1, int(std::ceil(m_ascent + ink.bottom())));
     return true;
 }
 
 bool ShapedText::InkColumns(int* left, int* right) const {
     if (m_inkRead == 0) {
-        const QPointF* positions = Positions();
-        const std::uint32_t* indexes = Indexes();
-        qreal low = 0, high = 0;
-        bool inked = false;
-        for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
-            for (std::uint32_t g = run.first; g < run.first + run.count; ++g) {
-                const QRectF glyph = run.font.boundingRect(indexes[g]);
-                if (glyph.isEmpty())
-                    continue;
-                const qreal x = positions[g].x();
-                low = inked ? std::min(low, x + glyph.left()) : x + glyph.left();
-                high = inked ? std::max(high, x + glyph.right()) : x + glyph.right();
-                inked = true;
-            }
-        }
+        const QRectF ink = GlyphInk();
         m_inkRead = 2;
-        if (inked) {
-            const int from = std::clamp(int(std::floor(low)), -0x7FFF, 0x7FFF);
+        if (!ink.isNull()) {
+            const int from = std::clamp(int(std::floor(ink.left())), -0x7FFF, 0x7FFF);
             m_inkLeft = std::int16_t(from);
-            m_inkRight = std::int16_t(std::clamp(std::max(from + 1, int(std::ceil(high))), -0x7FFF, 0x7FFF));
+            m_inkRight = std::int16_t(std::clamp(std::max(from + 1, int(std::ceil(ink.right()))), -0x7FFF, 0x7FFF));
             m_inkRead = 1;
         }
     }

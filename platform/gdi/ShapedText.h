@@ -15,6 +15,8 @@
 
 #include "platform/gdi/Gdi.h"
 
+class QRectF;
+
 class QPointF;
 
 namespace platform {
@@ -63,6 +65,8 @@ private:
     const QPointF* Positions() const;
     const std::uint32_t* Indexes() const;
     void Release();
+    // The ink of all its glyphs, from the text's left end and the baseline; null when it draws nothing.
+    QRectF GlyphInk() const;
 
     // One block: the runs of glyphs of one font, the glyphs' places (from the text's left end and the baseline), their
     // indexes in their runs' fonts, then the extents. What a history keeps of each word is this block and this record.

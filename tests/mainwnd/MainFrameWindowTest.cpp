@@ -74,6 +74,24 @@ int StalePixels(HWND hwnd, const QImage& shot) {
     return stale;
 }
 
+// Ends the program through its exit command, as the main window's going does (closing only hides it): the placement
+// is saved, and the message loop's end is taken back by the test's own loop. The place saved.
+CRect ExitAndReadSavedPlace(CMainFrame* frame) {
+    const HWND hwnd = frame->GetSafeHwnd();
+    theApp.m_pMainWnd = frame;
+    frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    WaitFor([&] { return !::IsWindow(hwnd); });
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    RECT stored{};
+    int flags = -1, show = -1;
+    EXPECT_TRUE(platform::LoadWindowPlacement(stored, flags, show));
+    return CRect(stored);
+}
+
 TEST(MainFrameWindow, DraggedLargerAndMaximisedItShowsOnlyItsNewFrame) {
     TempHome home;
     CMainFrame* frame = OpenFrameAt(RECT{100, 100, 400, 600});
@@ -114,20 +132,7 @@ TEST(MainFrameWindow, OpensWhereTheUserLeftIt) {
     CRect wr;
     frame->GetWindowRect(&wr);
     ASSERT_EQ(wr, CRect(140, 130, 440, 630));
-    // As the program's main window: its going (the exit command; closing only hides it) saves the placement (and
-    // ends the message loop, which the test's own loop takes back).
-    theApp.m_pMainWnd = frame;
-    frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-    WaitFor([&] { return !::IsWindow(hwnd); });
-    MSG quit;
-    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    ASSERT_FALSE(::IsWindow(hwnd));
-    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
-    RECT stored{};
-    int flags = -1, show = -1;
-    ASSERT_TRUE(platform::LoadWindowPlacement(stored, flags, show));
-    EXPECT_EQ(CRect(stored), CRect(140, 130, 440, 630));
+    EXPECT_EQ(ExitAndReadSavedPlace(frame), CRect(140, 130, 440, 630));
 
     frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
@@ -140,20 +145,9 @@ TEST(MainFrameWindow, MinimisedAtExitItSavesThePlaceItWillComeBackTo) {
     TempHome home;
     CMainFrame* frame = OpenFrameAt(RECT{120, 90, 420, 590});
     ASSERT_NE(frame, nullptr);
-    const HWND hwnd = frame->GetSafeHwnd();
     frame->ShowWindow(SW_MINIMIZE);
     ASSERT_TRUE(frame->IsIconic());
-    theApp.m_pMainWnd = frame;
-    frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-    WaitFor([&] { return !::IsWindow(hwnd); });
-    MSG quit;
-    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    ASSERT_FALSE(::IsWindow(hwnd));
-    RECT stored{};
-    int flags = -1, show = -1;
-    ASSERT_TRUE(platform::LoadWindowPlacement(stored, flags, show));
-    EXPECT_EQ(CRect(stored), CRect(120, 90, 420, 590));
+    EXPECT_EQ(ExitAndReadSavedPlace(frame), CRect(120, 90, 420, 590));
 
     frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
