@@ -178,7 +178,7 @@ TEST(DesktopResize, AWindowTheToolkitResizesLaysItselfOutPaintsAndTakesClicksThe
 
 // On an X display: xdotool sizes the window as another program would. With no window manager a window shown
 // minimised (as a room that a new message opens) stays on the screen, so it is sized there too.
-void ExpectXdotoolSizes(int showCommand) {
+void ExpectXdotoolSizes(int showCommand, bool windowManager) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/setup installs it)";
@@ -214,7 +214,11 @@ void ExpectXdotoolSizes(int showCommand) {
     w.GetWindowRect(&rect);
     EXPECT_EQ(QSize(rect.Width(), rect.Height()), QSize(400, 360));
     EXPECT_EQ(frame->size(), QSize(400, 360));
-    EXPECT_EQ(w.changed, changed) << "the window's own sizes came back to it";
+    // A window manager reports each size the program set, and may report the first after the second was set: the
+    // window then passes through it on its way to the last. With no window manager the X server's reports come in
+    // order, and none brings a size back.
+    if (!windowManager)
+        EXPECT_EQ(w.changed, changed) << "the window's own sizes came back to it";
     w.DestroyWindow();
 }
 
@@ -237,14 +241,14 @@ TEST(DesktopResizeOnDisplay, AWindowSizedFromOutsideUnderAWindowManagerLaysItsel
 }
 
 TEST(DesktopResizeXvfbHelper, NoWindowManager) {
-    ExpectXdotoolSizes(SW_SHOWMINNOACTIVE);
+    ExpectXdotoolSizes(SW_SHOWMINNOACTIVE, false);
 }
 
 TEST(DesktopResizeXvfbHelper, UnderOpenbox) {
     ASSERT_TRUE(testing_support::WaitForDesktop([] {
         return platform::detail::X11SelectionOwned("WM_S0").value_or(false);
     })) << "the window manager did not come up";
-    ExpectXdotoolSizes(SW_SHOWNOACTIVATE);
+    ExpectXdotoolSizes(SW_SHOWNOACTIVATE, true);
 }
 
 }  // namespace
