@@ -249,22 +249,22 @@ bool OnTheScreen(const WindowRecord* rec, const QWidget* frame) {
     return native && native->isExposed() && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// A window manager may place or size a top-level window elsewhere than asked, and another program (or the X server
+// with no window manager) may move or size it: the window follows, and lays itself out at that size as at its own.
+void FollowTheDesktop(WindowRecord* rec, QWidget* frame) {
+    if (rec && frame->isWindow() && frame->isVisible() && OnTheScreen(rec, frame))
+        FollowDesktopGeometry(rec, QRect(frame->pos(), frame->size()));
+}
+
 }  // namespace
 
 void FrameWidget::moveEvent(QMoveEvent* e) {
-    // A window manager may place a top-level window elsewhere than asked, and another program may move it: follow.
-    WindowRecord* rec = Record();
-    if (rec && IsTopLevel(rec) && isWindow() && isVisible() && OnTheScreen(rec, this))
-        FollowDesktopGeometry(rec, QRect(pos(), size()));
+    FollowTheDesktop(Record(), this);
     QWidget::moveEvent(e);
 }
 
 void FrameWidget::resizeEvent(QResizeEvent* e) {
-    // Sized by the desktop (a window manager, another program, or the X server with no window manager): the window
-    // lays itself out at that size as at one of its own.
-    WindowRecord* rec = Record();
-    if (rec && IsTopLevel(rec) && isWindow() && isVisible() && OnTheScreen(rec, this))
-        FollowDesktopGeometry(rec, QRect(pos(), size()));
+    FollowTheDesktop(Record(), this);
     QWidget::resizeEvent(e);
 }
 
