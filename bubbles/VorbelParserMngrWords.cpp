@@ -75,12 +75,12 @@ void CVorbelParserMngr::MarkWords() {
         // Real syllables stack two consonants under a third at most. A longer chain of them would hang below its line
         // over the lines under it, so a line holds one stacked consonant more than a real syllable, and the rest of
         // the chain goes on the next lines.
-        if (script != 0 && continues &&
-            (platform::StacksNextBelow(TextOf(m_runs[index - 1])) || platform::StacksBelowPrevious(TextOf(run)))) {
+        const bool subjoined = script != 0 && continues && platform::StacksBelowPrevious(TextOf(run));
+        if (script != 0 && continues && (subjoined || platform::StacksNextBelow(TextOf(m_runs[index - 1])))) {
             if (++stacked > kMostStackedBelow) {
                 m_lineStarts.push_back(static_cast<std::uint32_t>(index));
                 // A subjoined consonant that starts the line still hangs below it.
-                stacked = platform::StacksBelowPrevious(TextOf(run)) ? 1 : 0;
+                stacked = subjoined ? 1 : 0;
             }
         } else {
             stacked = 0;
