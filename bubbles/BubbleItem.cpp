@@ -545,6 +545,7 @@ int CBubbleTextBlock::SetText(const std::wstring& text) {
         std::copy(units.begin(), units.end(), m_text.get());
     }
     m_measured = false;
+    m_measuredWidth = 0;
     if (m_engine)
         m_engine->SetParsed(0);
     return 1;
@@ -572,19 +573,47 @@ int CBubbleTextBlock::Render(CDC* dc, CRect* rect, int* selection, int, int meas
     // now: only the drawing is done again.
     const CPoint none(10000000, 10000000);
     const bool plainPaint = !measure && a == none && b == none && (!selection || *selection == 0);
-    if (plainPaint && engine.CanMoveLayout(dc, *rect, m_markup)) {
-        engine.MoveLayout(*rect);
-        const int result = engine.PaintRuns(dc, *rect);
-        m_cachedRect = *rect;
-        engine.DeleteFonts();
-        return result;
+    // A bubble is as wide as what its block measured: narrower than the width it was measured in, or wider where a
+    // cluster did not fit it. Laid out again at the bubble's width, a line whose end was found by shaping, or whose
+    // ink reaches past its cells, can end elsewhere, and the block would draw more lines than its bubble is tall, over
+    // the next message. So the block is painted and dragged over as it was laid out in the width it was measured in,
+    // wherever that layout stands inside the rect.
+    CRect laid = *rect;
+    if (!measure && m_measured && m_measuredWidth != 0 && m_measuredWidth != rect->Width())
+        laid.right = laid.left + m_measuredWidth;
+    const auto standsInside = [&] {
+        const CRect& bounds = engine.Bounds();
+        return laid == *rect || (bounds.left >= rect->left && bounds.right <= rect->right &&
+                                 (laid.right > rect->right || bounds.right > laid.right));
+    };
+    if (plainPaint && engine.CanMoveLayout(dc, laid, m_markup)) {
+        engine.MoveLayout(laid);
+        if (standsInside()) {
+            const int result = engine.PaintRuns(dc, *rect);
+            m_cachedRect = *rect;
+            engine.DeleteFonts();
+            return result;
+        }
+        laid = *rect;
     }
     const std::wstring text = engine.IsParsed() ? std::wstring() : GetText();
     engine.parsedMarkup = m_markup;
     int result = 0;
-    if (engine.Layout(dc, *rect, text, &m_markup, selection, m_selectable ? 0 : 1, a, b)) {
+    // A drag's state runs on from block to block: a layout done again starts from where the first started.
+    const int selectionBefore = selection ? *selection : 0;
+    bool done = engine.Layout(dc, laid, text, &m_markup, selection, m_selectable ? 0 : 1, a, b);
+    if (done && !standsInside()) {
+        // Right-aligned text, or a rect narrower than what was measured: laid out in the rect itself.
+        laid = *rect;
+        if (selection)
+            *selection = selectionBefore;
+        done = engine.Layout(dc, laid, std::wstring(), &m_markup, selection, m_selectable ? 0 : 1, a, b);
+    }
+    if (done) {
         m_measured = true;
         if (measure) {
+            m_measuredWidth =
+                rect->Width() > 0 && rect->Width() <= 0xFFFF ? static_cast<std::uint16_t>(rect->Width()) : 0;
             *rect = engine.Bounds();
             m_cachedRect = *rect;
             result = 1;

@@ -138,6 +138,8 @@ private:
     bool m_measured = false;
     // The text is the start of a longer one: what runs to its end was cut.
     bool m_cut = false;
+    // The width the text was last measured in (0: none, or too wide to keep).
+    std::uint16_t m_measuredWidth = 0;
     std::uint32_t m_length = 0;
 };
 

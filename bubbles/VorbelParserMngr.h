@@ -276,14 +276,16 @@ private:
         std::size_t start, end;
         int top, height;
     };
-    // True when a line was moved right to keep its ink inside the layout (see KeepInkInside).
-    bool FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid);
+    // True when a line was moved right to keep its ink inside the layout (see KeepInkInside). *inkRight becomes the
+    // rightmost reach of ink past the cells of a line, where ink reaches further than a letter's own overhang does.
+    bool FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid, int* inkRight);
     // How far the ink of a kept piece reaches past the cells of the piece, on its left and on its right, where it
     // reaches further than a letter's own overhang does; 0 where it does not or the piece is not kept.
     void PieceOverhang(std::uint64_t key, int* left, int* right) const;
     // Moves the ordered line [start, end) right by as much as the ink of its pieces reaches left of the layout,
-    // where that is further than a letter's own overhang reaches. True when it moved.
-    bool KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end);
+    // where that is further than a letter's own overhang reaches. True when it moved. *inkRight grows to the reach of
+    // ink past the line's cells on the right, where that is as far.
+    bool KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end, int* inkRight);
     // Gives the runs of a cut piece [from, to) of the line ending at lineEnd the cells its own shaping gives them;
     // what follows on the line moves with it. True when a run of it takes no width.
     bool RefitPiece(CDC* dc, std::size_t from, std::size_t to, bool before, std::size_t lineEnd);

@@ -229,8 +229,9 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (m_bidi && lineStart < m_runs.size())
         laid.push_back(LaidLine{lineStart, m_runs.size(), penY, lineHeight});
     if (m_bidi) {
-        // A line moved right for its ink still starts the block where its ink does.
-        if (FinishLines(dc, bidi, laid))
+        // A line moved right for its ink still starts the block where its ink does, and the block reaches as far
+        // right as its ink does: the bubble holds it.
+        if (FinishLines(dc, bidi, laid, &maxX))
             minX = m_layoutRect.left;
         // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
         const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
@@ -340,7 +341,7 @@ int CVorbelParserMngr::HangingInkBottom() const {
     return bottom;
 }
 
-bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid) {
+bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid, int* inkRight) {
     bool moved = false;
     // Each line's cut pieces were shaped when its end was fitted; what the lines do not use goes.
     std::vector<std::uint64_t> used;
@@ -357,7 +358,7 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
         if (withoutWidth)
             ShareLigatureCells(line.start, line.end);
         OrderLine(lines, line.start, line.end, line.top, line.height);
-        moved = KeepInkInside(lines, line.start, line.end) || moved;
+        moved = KeepInkInside(lines, line.start, line.end, inkRight) || moved;
     }
     std::sort(used.begin(), used.end());
     std::erase_if(m_cutPieces,
@@ -365,9 +366,9 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
     return moved;
 }
 
-bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end) {
-    // The pieces as they are drawn (see PaintPiece): the leftmost reach of their ink.
-    int inkLeft = INT_MAX;
+bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end, int* inkRight) {
+    // The pieces as they are drawn (see PaintPiece): the leftmost and rightmost reach of their ink.
+    int inkLeft = INT_MAX, reachRight = INT_MIN;
     for (std::size_t index = start; index < end;) {
         if (!InAWord(index)) {
             ++index;
@@ -375,20 +376,31 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
         }
         const tagBubbleRun& first = m_runs[index];
         std::size_t to = index + 1;
-        int left = first.rect.left;
-        while (to < end && m_words[to] == kInPiece && m_runs[to].line == first.line)
-            left = std::min<int>(left, m_runs[to++].rect.left);
+        int left = first.rect.left, right = first.rect.right;
+        for (; to < end && m_words[to] == kInPiece && m_runs[to].line == first.line; ++to) {
+            left = std::min<int>(left, m_runs[to].rect.left);
+            right = std::max<int>(right, m_runs[to].rect.right);
+        }
         const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
         const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
         int overLeft = 0, overRight = 0;
         PieceOverhang(PieceKey(index, to, before, after), &overLeft, &overRight);
         if (overLeft > 0)
             inkLeft = std::min(inkLeft, left - overLeft);
+        // Only a piece of a word cut over lines was given room for its ink when its line was fitted; a whole word's
+        // ink keeps the bubble real text has always had.
+        const bool cut = m_words[index] == kPieceStart || (to < m_runs.size() && m_words[to] == kPieceStart);
+        if (overRight > 0 && cut)
+            reachRight = std::max(reachRight, right + overRight);
         index = to;
     }
-    if (inkLeft == INT_MAX || inkLeft >= m_layoutRect.left)
+    if (inkLeft == INT_MAX || inkLeft >= m_layoutRect.left) {
+        *inkRight = std::max(*inkRight, reachRight);
         return false;
+    }
     const int shift = m_layoutRect.left - inkLeft;
+    if (reachRight != INT_MIN)
+        *inkRight = std::max(*inkRight, reachRight + shift);
     for (std::size_t k = start; k < end; ++k) {
         m_runs[k].rect.OffsetRect(shift, 0);
         bidi.logicalLeft[k] += shift;

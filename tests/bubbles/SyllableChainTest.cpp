@@ -178,24 +178,6 @@ TEST(SyllableChains, EachLineIsDrawnInsideTheBubbleAsTheToolkitDrawsIt) {
 
 namespace {
 
-// The rectangle of what is drawn on a white canvas (empty when nothing is).
-QRect DrawnInk(const QImage& image) {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) {
-            if (row[x] < 160) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // What stands around a chain in a message: markup before and after it, and the text they show.
 struct Context {
     const char* name;
