@@ -8,8 +8,10 @@
 
 #include "tests/bubbles/BubbleTestSupport.h"
 #include "tests/support/SyllableChains.h"
+#include "tests/support/WindowTesting.h"
 
 using namespace bubble_testing;
+using namespace testing_support;
 using testing_support::ChainOf;
 using testing_support::SyllableChain;
 
@@ -56,5 +58,54 @@ TEST(BubbleWidth, TextDrawnAtTheWidthItMeasuredKeepsItsLines) {
                                             << text.size() << " characters";
             }
         }
+    }
+}
+
+namespace {
+
+// A room's list as narrow as rooms get and as a room opens, holding a message of the given text from one person and a
+// reply from another: what the list shows, and where the reply's row is.
+QImage PaintedWithAReply(int width, const std::wstring& first, CRect* replyRow) {
+    CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
+    ListParent parent;
+    parent.CreateTopLevel(CRect(40, 40, 40 + width, 40 + 500));
+    CVorbelListCtrl list;
+    EXPECT_TRUE(list.Create(CRect(0, 0, width, 500), &parent));
+    list.SetAutoScroll(1);
+    const int zero = 0, color = 0, background = -1, weight = 400, kind = 2, two = 2, markup = 1, size = 12;
+    const RECT margins{9, 1, 9, 1};
+    list.AddItem(first, L"", L"", L"", L"dotum", size, color, background, weight, zero, zero, zero, kind, two, zero,
+                 L"kim", zero, zero, markup, margins, -1, L"20140305130500", zero);
+    list.AddItem(L"the next message", L"", L"", L"", L"dotum", size, color, background, weight, zero, zero, zero, kind,
+                 two, zero, L"lee", zero, zero, markup, margins, -1, L"20140305130600", zero);
+    const QImage image = Grab(parent.m_hWnd);
+    *replyRow = list.GetItem(1)->rowRect;
+    list.DestroyWindow();
+    CVorbelListCtrl::ReleaseSharedCaches();
+    return image;
+}
+
+}  // namespace
+
+// A chain of stacked subscripts measured in the room's width is drawn at its bubble's width in the lines it measured:
+// the reply below it, its sender's name among them, shows as it does below lines of plain letters.
+TEST(BubbleWidth, AChainOfStacksLandsOnNoOtherMessage) {
+    std::wstring chain;
+    for (int i = 0; i < 200; ++i)
+        chain += std::wstring{wchar_t(0x1780 + i % 0x23), L'\u17D2'};
+    chain += L'\u1780';
+    for (const int width : {240, 302}) {
+        CRect row, linesRow;
+        const QImage below = PaintedWithAReply(width, chain, &row);
+        // Lines of plain letters as tall, so that both lists scroll.
+        std::wstring lines;
+        for (int i = 0; i < 60; ++i)
+            lines += L"x\r\n";
+        const QImage belowLines = PaintedWithAReply(width, lines, &linesRow);
+        ASSERT_EQ(row.Height(), linesRow.Height()) << "at " << width << " px";
+        ASSERT_TRUE(row.top >= 0 && row.bottom <= below.height()) << "at " << width << " px";
+        EXPECT_TRUE(below.copy(0, row.top, width, row.Height()) ==
+                    belowLines.copy(0, linesRow.top, width, linesRow.Height()))
+            << "at " << width << " px: " << SaveGrab(below, "chain-over-the-reply").toStdString();
     }
 }
