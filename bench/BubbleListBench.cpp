@@ -930,10 +930,13 @@ static_assert(std::size(kStackingWords) == std::size(kStackingChains));
 
 // A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
 // at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
-void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false) {
+// A chain named by chainName is laid out in place of the script's own.
+void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false,
+                        const char* chainName = nullptr) {
     const testing_support::SyllableChain& script =
-        stacking ? kStackingChains[state.range(0)]
-                 : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
+        stacking    ? kStackingChains[state.range(0)]
+        : chainName ? testing_support::SyllableChainNamed(chainName)
+                    : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
     const wchar_t* const words = stacking ? kStackingWords[state.range(0)] : kSyllableWords[state.range(0)];
     const int width = static_cast<int>(state.range(1));
     state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + (*ahead ? " behind an override" : "") +
@@ -972,6 +975,11 @@ void ParseAndLayoutStackingChain(benchmark::State& state) {
 // The chain behind a right-to-left override: laid out right to left, it is set against the row of its script's words.
 void ParseAndLayoutSyllableChainBehindOverride(benchmark::State& state) {
     LayOutSyllableText(state, true, L"\u202E");
+}
+// A chain of consonants each with a killer that is drawn (Myanmar's asat) behind the override, set against the row of
+// Myanmar's words: the override would part each killer from its consonant.
+void ParseAndLayoutKillerChainBehindOverride(benchmark::State& state) {
+    LayOutSyllableText(state, true, L"\u202E", false, "Myanmar U+103A");
 }
 
 // Every benchmark runs VORBEL_BENCH_ITERATIONS iterations when it is set.
@@ -1036,6 +1044,10 @@ BENCHMARK(ParseAndLayoutStackingChain)
     ->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutSyllableChainBehindOverride)
     ->ArgsProduct({{0}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutKillerChainBehindOverride)
+    ->ArgsProduct({{2}, {40}})
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
 BENCHMARK(PageThroughHistoryScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);

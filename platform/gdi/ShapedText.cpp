@@ -819,6 +819,82 @@ struct ShapedText::Shaper {
             byOtherMeans(placed[read]);
     }
 
+    // A text without a right-to-left letter that an override puts right to left, holding a letter with marks (a
+    // consonant with its killer), and nothing the toolkit mirrors. The toolkit would reverse its characters one by
+    // one: each mark would stand before its letter and go on the letter before it, or, at the text's end, on a
+    // dotted circle that widens the text by a glyph wherever a line of it is cut. Its clusters stand in the reverse
+    // order instead, each keeping its characters in their order, as marks follow their letters in the
+    // bidirectional algorithm's display: in that order the text is shaped left to right, in context, and read back
+    // into the text's order.
+    static bool KeepsClustersWholeUnderOverride(const ShapingText& t) {
+        if (!t.rightToLeft || HasRightToLeft(t.text))
+            return false;
+        bool marked = false;
+        for (const wchar_t c : t.text) {
+            const auto point = static_cast<UChar32>(c);
+            if (u_isMirrored(point))
+                return false;
+            const int gcb = u_getIntPropertyValue(point, UCHAR_GRAPHEME_CLUSTER_BREAK);
+            marked =
+                marked || gcb == U_GCB_EXTEND || gcb == U_GCB_SPACING_MARK || gcb == U_GCB_ZWJ || gcb == U_GCB_PREPEND;
+        }
+        return marked;
+    }
+
+    std::shared_ptr<ShapedText> ShapeClustersReversed(const ShapingText& t) const {
+        const std::size_t before = std::min(t.before, t.text.size());
+        const std::size_t after = std::min(t.after, t.text.size() - before);
+        const std::size_t count = t.text.size() - before - after;
+        // Each part's clusters in the reverse order; the context after the text stands left of it, the context
+        // before right of it. lengths: the text's own clusters, in its order.
+        std::wstring visual;
+        visual.reserve(t.text.size());
+        std::vector<std::size_t> lengths;
+        const auto reversed = [&](std::size_t from, std::size_t size, std::vector<std::size_t>* kept) {
+            const std::wstring_view part = t.text.substr(from, size);
+            const std::vector<std::size_t> clusters = GraphemeClusterLengths(part);
+            std::vector<std::size_t> starts;
+            for (std::size_t i = 0; i < clusters.size(); ++i) {
+                if (clusters[i] > 0 || i == 0)
+                    starts.push_back(i);
+            }
+            for (std::size_t k = starts.size(); k-- > 0;) {
+                const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : part.size();
+                visual.append(part.substr(starts[k], end - starts[k]));
+            }
+            if (kept) {
+                for (std::size_t k = 0; k < starts.size(); ++k)
+                    kept->push_back((k + 1 < starts.size() ? starts[k + 1] : part.size()) - starts[k]);
+            }
+        };
+        reversed(before + count, after, nullptr);
+        reversed(before, count, &lengths);
+        reversed(0, before, nullptr);
+        std::vector<std::shared_ptr<ShapedText>> out(1);
+        Shape({ShapingText{visual, after, before, false}}, {0}, false, 0, out);
+        std::shared_ptr<ShapedText>& shaped = out.front();
+        if (!shaped || shaped->Extents().size() != count)
+            return shaped;
+        // The extents read left to right give where each cluster ends from the text's left end; in the text's order
+        // each one ends where the one left of it ends, counted from the right end.
+        const std::span<const int> fromLeft = shaped->Extents();
+        std::vector<int> extents(count, 0);
+        const int total = count > 0 ? fromLeft.back() : 0;
+        std::size_t own = 0, left = count;  // the cluster's first character in the text, and in the reversed text
+        int previous = 0;
+        for (const std::size_t length : lengths) {
+            left -= length;
+            const int end = total - (left > 0 ? fromLeft[left - 1] : 0);
+            for (std::size_t i = 0; i + 1 < length; ++i)
+                extents[own + i] = previous;
+            extents[own + length - 1] = end;
+            previous = end;
+            own += length;
+        }
+        std::copy(extents.begin(), extents.end(), const_cast<int*>(fromLeft.data()));
+        return shaped;
+    }
+
     // Each text shaped; null where the DC is gone.
     static std::vector<std::shared_ptr<ShapedText>> All(HDC dc, const std::vector<ShapingText>& texts) {
         std::vector<std::shared_ptr<ShapedText>> out(texts.size());
@@ -881,6 +957,10 @@ struct ShapedText::Shaper {
                                 !spaced &&
                                 (t.text.empty() || (!ExtendsClusterBefore(static_cast<char32_t>(t.text.front())) &&
                                                     !ExtendsClusterAfter(static_cast<char32_t>(t.text.back()))));
+            if (!shared && KeepsClustersWholeUnderOverride(t)) {
+                out[k] = own.ShapeClustersReversed(t);
+                continue;
+            }
             if (!shared) {
                 // Text with nothing that runs right to left needs no override to run left to right, and an override
                 // changes its shaping (a chillu made with a joiner is not made under one). Such text, too long to

@@ -23,7 +23,7 @@ namespace platform {
 
 // A text to shape: `before` characters of context, the text itself, then `after` characters of context (wide
 // characters). The whole of it runs right to left when rightToLeft, else left to right, whatever its characters are:
-// the caller has resolved the direction it stands in.
+// the caller has resolved the direction it stands in. A letter keeps its marks on it either way.
 struct ShapingText {
     std::wstring_view text;
     std::size_t before = 0, after = 0;

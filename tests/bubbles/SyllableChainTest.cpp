@@ -182,25 +182,19 @@ namespace {
 struct Context {
     const char* name;
     const wchar_t *before, *after, *shownBefore, *shownAfter;
-    // Whether the chain is laid out right to left here: the line and shaping bounds of such layouts wait for the
-    // cursor inside a long cluster of a right-to-left layout to be read from its glyphs.
-    bool rightToLeft = false;
 };
 const Context kContexts[] = {
     {"alone", L"", L"", L"", L""},
-    {"behind a right-to-left override", L"\u202E", L"", L"\u202E", L"", true},
-    {"behind a right-to-left embedding", L"\u202B", L"", L"\u202B", L"", true},
-    {"after an Arabic word", L"\u0645\u0631\u062D\u0628\u0627 ", L"", L"\u0645\u0631\u062D\u0628\u0627 ", L"", true},
+    {"behind a right-to-left override", L"\u202E", L"", L"\u202E", L""},
+    {"behind a right-to-left embedding", L"\u202B", L"", L"\u202B", L""},
+    {"after an Arabic word", L"\u0645\u0631\u062D\u0628\u0627 ", L"", L"\u0645\u0631\u062D\u0628\u0627 ", L""},
     {"in bold", L"<b>", L"</b>", L"", L""},
     {"in a link", L"<a href='link:go'>", L"</a>", L"", L""},
     {"between Latin words", L"see ", L" here", L"see ", L" here"},
     {"beside an emoji", L"\U0001F600", L"\U0001F44D", L"\U0001F600", L"\U0001F44D"},
 };
 
-// Behind an override a chain of consonants each followed by a visible killer (Myanmar's asat) stands in the reverse
-// order, each killer apart from its consonant: its lines hold fewer letters, so half as many lines again each try
-// their end once more, 3.35 times what it holds at 40 px, however long the chain.
-constexpr double kShapedPerCharacter = 3, kShapedPerCharacterRightToLeft = 3.5;
+constexpr double kShapedPerCharacter = 3;
 
 }  // namespace
 
@@ -228,8 +222,7 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
                 const std::uint64_t before = CVorbelParserMngr::ShapedCharacters();
                 auto block = LayOut(dc, markup, width);
                 const std::uint64_t shaped = CVorbelParserMngr::ShapedCharacters() - before;
-                EXPECT_LE(shaped, (context.rightToLeft ? kShapedPerCharacterRightToLeft : kShapedPerCharacter) *
-                                      static_cast<double>(shown.size()))
+                EXPECT_LE(shaped, kShapedPerCharacter * static_cast<double>(shown.size()))
                     << where << ": " << shaped << " characters shaped";
                 std::wstring kept;
                 for (const tagBubbleRun& run : block->Runs())

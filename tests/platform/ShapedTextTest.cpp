@@ -269,3 +269,44 @@ TEST(ShapedText, AWordMeasuresAsAloneWhateverTheNextWordStartsWith) {
     }
     EXPECT_GT(fonts, 1) << "no font that draws Arabic is installed";
 }
+
+// Put right to left by an override, letters of a script that runs left to right stand in the reverse order each with
+// its marks on it: no mark goes on the letter beside its own or on a dotted circle of its own. A letter with its
+// marks measures and draws as it does left to right, and a row of them takes the width it takes left to right.
+TEST(ShapedText, LettersPutRightToLeftByAnOverrideKeepTheirMarks) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        bool oneCluster;
+    };
+    const Case cases[] = {
+        {"a Myanmar consonant with its killer", L"\u1000\u103A", true},
+        {"Myanmar consonants with their killers", L"\u1000\u103A\u1001\u103A\u1002\u103A\u1010\u103A", false},
+        {"a Devanagari consonant with a vowel sign drawn before it", L"\u0915\u093F", true},
+        {"Devanagari consonants with vowel signs", L"\u0915\u093F\u0924\u093E\u092C\u0947", false},
+        {"a Latin letter with a combining accent", L"e\u0301", true},
+        {"Latin letters with combining accents", L"e\u0301a\u0300o\u0302", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gditest::Canvas leftToRight(160, 40), rightToLeft(160, 40);
+        const Font fontLeft(leftToRight.dc), fontRight(rightToLeft.dc);
+        const platform::ShapedText left(leftToRight.dc, c.text, 0, 0, false);
+        const platform::ShapedText right(rightToLeft.dc, c.text, 0, 0, true);
+        ASSERT_EQ(right.Extents().size(), c.text.size());
+        EXPECT_NEAR(right.Extents().back(), left.Extents().back(), 1);
+        int leftFrom = 0, leftTo = 0, rightFrom = 0, rightTo = 0;
+        ASSERT_TRUE(left.InkColumns(&leftFrom, &leftTo));
+        ASSERT_TRUE(right.InkColumns(&rightFrom, &rightTo));
+        EXPECT_NEAR(rightTo - rightFrom, leftTo - leftFrom, 1);
+        if (c.oneCluster) {
+            EXPECT_EQ(std::vector<int>(right.Extents().begin(), right.Extents().end()),
+                      std::vector<int>(left.Extents().begin(), left.Extents().end()));
+            SetTextColor(leftToRight.dc, RGB(0, 0, 0));
+            SetTextColor(rightToLeft.dc, RGB(0, 0, 0));
+            ASSERT_TRUE(left.Draw(leftToRight.dc, 10, 5));
+            ASSERT_TRUE(right.Draw(rightToLeft.dc, 10, 5));
+            EXPECT_TRUE(rightToLeft.Image() == leftToRight.Image());
+        }
+    }
+}
