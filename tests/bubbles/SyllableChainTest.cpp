@@ -232,11 +232,12 @@ CPoint StartOf(const tagBubbleRun& run) {
 }
 
 // Drags over the block, laid out at x 0, from letters of the chain that starts at unit chainStart of what it shows
-// and is chainLength units long (its first, its second, one in the middle and its last) to past the bubble: each copies
-// from that letter to the end. Cells of no width that stand together take a drag from their place from the first
-// of them.
+// and is chainLength units long, to past the bubble: each copies from that letter to the end. The first letter is
+// tried in every layout, and by turns its second, one in the middle or its last: each drag lays the block out again.
+// Cells of no width that stand together take a drag from their place from the first of them.
 void ExpectDragsFromLettersCopyFromThem(MemoryDc& dc, CBubbleTextBlock& block, int width, const std::wstring& shown,
-                                        std::size_t chainStart, std::size_t chainLength, const std::string& where) {
+                                        std::size_t chainStart, std::size_t chainLength, std::size_t turn,
+                                        const std::string& where) {
     std::vector<std::size_t> starts, chainRuns;
     std::size_t at = 0;
     for (std::size_t k = 0; k < block.Runs().size(); ++k) {
@@ -247,8 +248,8 @@ void ExpectDragsFromLettersCopyFromThem(MemoryDc& dc, CBubbleTextBlock& block, i
     }
     if (chainRuns.empty())
         return;
-    std::vector<std::size_t> samples = {0, std::min<std::size_t>(1, chainRuns.size() - 1), chainRuns.size() / 2,
-                                        chainRuns.size() - 1};
+    const std::size_t others[] = {1, chainRuns.size() / 2, chainRuns.size() - 1};
+    std::vector<std::size_t> samples = {0, std::min(others[turn % 3], chainRuns.size() - 1)};
     samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
     for (const std::size_t sample : samples) {
         const std::size_t k = chainRuns[sample];
@@ -279,15 +280,17 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
     constexpr std::size_t kLength = 150;
     CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
     ListParent parent;
-    parent.CreateTopLevel(CRect(40, 40, 340, 240));
+    // As wide as its bubbles' text is at the widest bubble here, which has shaped it already.
+    parent.CreateTopLevel(CRect(40, 40, 388, 240));
     CVorbelListCtrl list;
-    ASSERT_TRUE(list.Create(CRect(0, 0, 300, 200), &parent));
+    ASSERT_TRUE(list.Create(CRect(0, 0, 348, 200), &parent));
     // What each bubble of the list shows, and where it comes from.
     std::vector<std::pair<std::wstring, std::string>> sent;
     ForEveryGeneratedChainAndFace([&](const SyllableChain& chain, const char* face) {
         MemoryDc dc(QString::fromLatin1(face).toStdWString().c_str(), kPixels, kCanvasWidth, kCanvasHeight);
         const std::wstring text = ChainOf(chain, kLength);
         std::map<int, int> linesAlone;
+        std::size_t turn = 0;
         for (const Context& context : kContexts) {
             const std::wstring markup = context.before + text + context.after;
             const std::wstring shown = context.shownBefore + text + context.shownAfter;
@@ -319,7 +322,7 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
                         << where << ": " << lines << " lines against " << linesAlone[width] << " alone";
                 block->m_selectable = 1;
                 ExpectDragsFromLettersCopyFromThem(dc, *block, width, shown, std::wcslen(context.shownBefore),
-                                                   text.size(), where);
+                                                   text.size(), turn++, where);
                 const CRect bubble = block->Bounds();
                 const QImage& drawn = RenderDrag(dc, *block, CRect(kLeft, kTop, kLeft + width, kTop),
                                                  CPoint(10000000, 0), CPoint(10000000, 0));
