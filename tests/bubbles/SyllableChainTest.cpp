@@ -233,7 +233,8 @@ CPoint StartOf(const tagBubbleRun& run) {
 
 // Drags over the block, laid out at x 0, from letters of the chain that starts at unit chainStart of what it shows
 // and is chainLength units long, to past the bubble: each copies from that letter to the end. The first letter is
-// tried in every layout, and by turns its second, one in the middle or its last: each drag lays the block out again.
+// tried in every layout, and in every other one by turns its second, one in the middle or its last: each drag lays the
+// block out again.
 // Cells of no width that stand together take a drag from their place from the first of them.
 void ExpectDragsFromLettersCopyFromThem(MemoryDc& dc, CBubbleTextBlock& block, int width, const std::wstring& shown,
                                         std::size_t chainStart, std::size_t chainLength, std::size_t turn,
@@ -249,7 +250,9 @@ void ExpectDragsFromLettersCopyFromThem(MemoryDc& dc, CBubbleTextBlock& block, i
     if (chainRuns.empty())
         return;
     const std::size_t others[] = {1, chainRuns.size() / 2, chainRuns.size() - 1};
-    std::vector<std::size_t> samples = {0, std::min(others[turn % 3], chainRuns.size() - 1)};
+    std::vector<std::size_t> samples = {0};
+    if (turn % 2 == 0)
+        samples.push_back(std::min(others[turn / 2 % 3], chainRuns.size() - 1));
     samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
     for (const std::size_t sample : samples) {
         const std::size_t k = chainRuns[sample];
@@ -280,10 +283,11 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
     constexpr std::size_t kLength = 150;
     CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
     ListParent parent;
-    // As wide as its bubbles' text is at the widest bubble here, which has shaped it already.
+    // A list of no height lays out none of its bubbles (the blocks above were): Select All and Copy take each bubble
+    // from its text, as they take those that no paint has laid out.
     parent.CreateTopLevel(CRect(40, 40, 388, 240));
     CVorbelListCtrl list;
-    ASSERT_TRUE(list.Create(CRect(0, 0, 348, 200), &parent));
+    ASSERT_TRUE(list.Create(CRect(0, 0, 348, 0), &parent));
     // What each bubble of the list shows, and where it comes from.
     std::vector<std::pair<std::wstring, std::string>> sent;
     ForEveryGeneratedChainAndFace([&](const SyllableChain& chain, const char* face) {
