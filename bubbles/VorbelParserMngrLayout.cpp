@@ -83,8 +83,12 @@ __attribute__((always_inline)) inline void CVorbelParserMngr::MarkSelection(tagB
         std::swap(ax, bx);
     if (*selection == 0 && !freeze) {
         // A cell of no width (a letter whose share of a stacked chain rounds to nothing) stands where a drag that
-        // starts on its left edge starts: it is the first of the characters drawn there.
-        const bool before = r.Width() > 0 ? ax < r.left : ax <= r.left;
+        // starts on its left edge starts: it is the first of the characters drawn there. A character that shows
+        // nothing (a directional override before the letter) is not drawn there: the drag starts at the letter.
+        const bool before = r.Width() > 0 || (ax == r.left && placed.text > 0 &&
+                                              platform::ShowsNothing(static_cast<char32_t>(placed.text)))
+                                ? ax < r.left
+                                : ax <= r.left;
         if (Contains(r, ax, ay) || (before && ay < r.bottom + 4) || ay < r.top)
             *selection = 1;
         placed.selected = static_cast<std::uint8_t>(*selection);

@@ -5,8 +5,10 @@
 // line is drawn inside the bubble, over its cells, as the toolkit draws the line's text.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
@@ -182,11 +184,13 @@ namespace {
 struct Context {
     const char* name;
     const wchar_t *before, *after, *shownBefore, *shownAfter;
+    // Whether it turns the chain itself right to left, where it takes no more than twice the lines it takes alone.
+    bool turnsTheChain = false;
 };
 const Context kContexts[] = {
     {"alone", L"", L"", L"", L""},
-    {"behind a right-to-left override", L"\u202E", L"", L"\u202E", L""},
-    {"behind a right-to-left embedding", L"\u202B", L"", L"\u202B", L""},
+    {"behind a right-to-left override", L"\u202E", L"", L"\u202E", L"", true},
+    {"behind a right-to-left embedding", L"\u202B", L"", L"\u202B", L"", true},
     {"after an Arabic word", L"\u0645\u0631\u062D\u0628\u0627 ", L"", L"\u0645\u0631\u062D\u0628\u0627 ", L""},
     {"in bold", L"<b>", L"</b>", L"", L""},
     {"in a link", L"<a href='link:go'>", L"</a>", L"", L""},
@@ -196,17 +200,77 @@ const Context kContexts[] = {
 
 constexpr double kShapedPerCharacter = 3;
 
+// Where a drag over the block's runs must start to start on the run: the left edge of a letter that runs left to
+// right, the right edge of one that runs right to left, halfway down its cell.
+CPoint StartOf(const tagBubbleRun& run) {
+    const int x = run.Level() % 2 && run.rect.Width() > 0 ? run.rect.right - 1 : run.rect.left;
+    return CPoint(x, (run.rect.top + run.rect.bottom) / 2);
+}
+
+// Drags over the block, laid out at x 0, from letters of the chain that starts at unit chainStart of what it shows
+// and is chainLength units long, to past the bubble: each copies from that letter to the end. The first letter is
+// tried in every layout, and in every other one by turns its second, one in the middle or its last: each drag lays the
+// block out again.
+// Cells of no width that stand together take a drag from their place from the first of them.
+void ExpectDragsFromLettersCopyFromThem(MemoryDc& dc, CBubbleTextBlock& block, int width, const std::wstring& shown,
+                                        std::size_t chainStart, std::size_t chainLength, std::size_t turn,
+                                        const std::string& where) {
+    std::vector<std::size_t> starts, chainRuns;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < block.Runs().size(); ++k) {
+        starts.push_back(at);
+        if (at >= chainStart && at < chainStart + chainLength)
+            chainRuns.push_back(k);
+        at += block.TextOf(block.Runs()[k]).size();
+    }
+    if (chainRuns.empty())
+        return;
+    const std::size_t others[] = {1, chainRuns.size() / 2, chainRuns.size() - 1};
+    std::vector<std::size_t> samples = {0};
+    if (turn % 2 == 0)
+        samples.push_back(std::min(others[turn / 2 % 3], chainRuns.size() - 1));
+    samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
+    for (const std::size_t sample : samples) {
+        const std::size_t k = chainRuns[sample];
+        const tagBubbleRun& run = block.Runs()[k];
+        const CPoint from = StartOf(run);
+        std::size_t first = k;
+        while (first > 0 && run.rect.Width() == 0 && block.Runs()[first - 1].rect.Width() == 0 &&
+               block.Runs()[first - 1].line == run.line && block.Runs()[first - 1].rect.left == run.rect.left)
+            --first;
+        std::wstring copied;
+        RenderDrag(dc, block, CRect(0, 0, width, 0), from, CPoint(width + 40, 100000), &copied);
+        const std::wstring expected = shown.substr(starts[first]);
+        EXPECT_TRUE(copied == expected) << where << ": a drag from letter " << sample + 1 << " of " << chainRuns.size()
+                                        << " (" << from.x << ", " << from.y << ") copies " << copied.size()
+                                        << " units, not the last " << expected.size();
+    }
+}
+
 }  // namespace
 
 // Every chain, in its script's own face and in the chat's, at a narrow, a middle and a wide bubble, alone and among
 // what a message may hold around it: laying it out shapes at most three times what it holds, every character stands
-// on one line once, and what the bubble draws lies inside it, as tall as its ink.
+// on one line once, a right-to-left context takes no more than twice its lines alone, a drag from a letter copies
+// from that letter, and what the bubble draws lies inside it, as tall as its ink. In a bubble list, Select All and
+// Copy put every such message on the clipboard as it was sent.
 TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
     constexpr int kLeft = 20, kTop = 20, kCanvasWidth = 340, kCanvasHeight = 1000;
     constexpr std::size_t kLength = 150;
+    CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
+    ListParent parent;
+    // A list of no height lays out none of its bubbles (the blocks above were): Select All and Copy take each bubble
+    // from its text, as they take those that no paint has laid out.
+    parent.CreateTopLevel(CRect(40, 40, 388, 240));
+    CVorbelListCtrl list;
+    ASSERT_TRUE(list.Create(CRect(0, 0, 348, 0), &parent));
+    // What each bubble of the list shows, and where it comes from.
+    std::vector<std::pair<std::wstring, std::string>> sent;
     ForEveryGeneratedChainAndFace([&](const SyllableChain& chain, const char* face) {
         MemoryDc dc(QString::fromLatin1(face).toStdWString().c_str(), kPixels, kCanvasWidth, kCanvasHeight);
         const std::wstring text = ChainOf(chain, kLength);
+        std::map<int, int> linesAlone;
+        std::size_t turn = 0;
         for (const Context& context : kContexts) {
             const std::wstring markup = context.before + text + context.after;
             const std::wstring shown = context.shownBefore + text + context.shownAfter;
@@ -229,6 +293,15 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
                     kept += block->TextOf(run);
                 EXPECT_TRUE(kept == shown)
                     << where << ": the runs hold " << kept.size() << " of " << shown.size() << " characters, or others";
+                const int lines = block->Runs().empty() ? 0 : block->Runs().back().line;
+                if (n == 0)
+                    linesAlone[width] = lines;
+                else if (context.turnsTheChain)
+                    EXPECT_LE(lines, 2 * linesAlone[width])
+                        << where << ": " << lines << " lines against " << linesAlone[width] << " alone";
+                block->m_selectable = 1;
+                ExpectDragsFromLettersCopyFromThem(dc, *block, width, shown, std::wcslen(context.shownBefore),
+                                                   text.size(), turn++, where);
                 const CRect bubble = block->Bounds();
                 const QImage& drawn = RenderDrag(dc, *block, CRect(kLeft, kTop, kLeft + width, kTop),
                                                  CPoint(10000000, 0), CPoint(10000000, 0));
@@ -254,6 +327,26 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
                                     << ", " << ink.bottom() + 1 << ") leaves the bubble (" << kLeft << ", " << kTop
                                     << ", " << kLeft + width << ", " << kTop + bubble.bottom << ")";
             }
+            const int zero = 0, color = 0, background = -1, weight = 400, two = 2, markupFlag = 1, kind = 2;
+            const RECT margins{9, 1, 9, 1};
+            list.AddItem(markup, L"", L"", L"", QString::fromLatin1(face).toStdWString(), kPixels, color, background,
+                         weight, zero, zero, zero, kind, two, zero, L"kim", zero, zero, markupFlag, margins, -1,
+                         L"20140305130500", zero);
+            sent.emplace_back(shown, std::string(chain.name) + " in " + face + ", " + context.name);
         }
     });
+    list.SelectAll();
+    QGuiApplication::clipboard()->clear();
+    list.CopySelection();
+    const std::wstring copied = QGuiApplication::clipboard()->text().toStdWString();
+    std::size_t at = 0;
+    for (const auto& [shown, where] : sent) {
+        const std::size_t end = std::min(copied.find(L"\r\n", at), copied.size());
+        EXPECT_TRUE(copied.compare(at, end - at, shown) == 0)
+            << where << ": Copy gives " << end - at << " units for the " << shown.size() << " sent";
+        at = std::min(end + 2, copied.size());
+    }
+    EXPECT_EQ(at, copied.size()) << "Copy gives more than was sent";
+    list.DestroyWindow();
+    CVorbelListCtrl::ReleaseSharedCaches();
 }
