@@ -268,8 +268,8 @@ namespace {
 class StackDepth {
 public:
     int Add(wchar_t c) {
-        // No stacking sign comes before Devanagari's virama: most text is passed over here.
-        if (c < 0x094D && m_depth == 0 && !m_afterSign)
+        // Outside a stack only a sign or a subjoined letter starts one: most text is passed over here.
+        if (m_depth == 0 && !m_afterSign && !platform::StacksOrSubjoined(static_cast<char32_t>(c)))
             return 0;
         const std::wstring_view one(&c, 1);
         if (platform::StacksBelowPrevious(one)) {
@@ -304,6 +304,16 @@ int CVorbelParserMngr::HangingInkBottom() const {
     int bottom = INT_MIN;
     if (!m_bidi)
         return bottom;
+    // Text with no letter that builds syllables and no stacking sign is passed over at once.
+    const auto mayStack = [](wchar_t c) {
+        const auto u = static_cast<char32_t>(c);
+        return (u >= 0x0900 && (u <= 0x1C4F || (u >= 0xA800 && u <= 0xABFF) || u > 0xFFFF)) ||
+               platform::StacksOrSubjoined(u);
+    };
+    if (std::none_of(m_runs.begin(), m_runs.end(),
+                     [&](const tagBubbleRun& run) { return run.text > 0 && mayStack(run.text); }) &&
+        std::none_of(m_runText.begin(), m_runText.end(), mayStack))
+        return bottom;
     const int lastLine = m_runs.empty() ? 0 : m_runs.back().line;
     for (std::size_t index = 0; index < m_runs.size();) {
         if (!InAWord(index)) {
@@ -321,8 +331,8 @@ int CVorbelParserMngr::HangingInkBottom() const {
         bool stacks = false;
         for (std::size_t k = index; k < end && !stacks; ++k) {
             for (const wchar_t c : TextOf(m_runs[k])) {
-                stacks = depth.Add(c) > kMostStackedBelow - 1 ||
-                         (first.line == lastLine && platform::MayBuildSyllables(static_cast<char32_t>(c)));
+                stacks = (first.line == lastLine && platform::MayBuildSyllables(static_cast<char32_t>(c))) ||
+                         depth.Add(c) > kMostStackedBelow - 1;
                 if (stacks)
                     break;
             }
