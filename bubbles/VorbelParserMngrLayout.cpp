@@ -390,10 +390,11 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
             left = std::min<int>(left, m_runs[to++].rect.left);
         const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
         const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
-        int overLeft = 0, overRight = 0;
-        PieceOverhang(PieceKey(index, to, before, after), &overLeft, &overRight);
-        if (overLeft > 0)
-            inkLeft = std::min(inkLeft, left - overLeft);
+        // Only the left side is wanted here: as PieceOverhang reads it, without the shaping's width.
+        int inkFrom = 0, inkTo = 0;
+        if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, to, before, after));
+            shaped && shaped->InkColumns(&inkFrom, &inkTo) && -inkFrom > kInkOverhang)
+            inkLeft = std::min(inkLeft, left + inkFrom);
         index = to;
     }
     if (inkLeft == INT_MAX || inkLeft >= m_layoutRect.left)
