@@ -273,8 +273,8 @@ namespace {
 class StackDepth {
 public:
     int Add(wchar_t c) {
-        // No stacking sign comes before Devanagari's virama: most text is passed over here.
-        if (c < 0x094D && m_depth == 0 && !m_afterSign)
+        // Outside a stack only a sign or a subjoined letter starts one: most text is passed over here.
+        if (m_depth == 0 && !m_afterSign && !platform::StacksOrSubjoined(static_cast<char32_t>(c)))
             return 0;
         const std::wstring_view one(&c, 1);
         if (platform::StacksBelowPrevious(one)) {
@@ -309,6 +309,16 @@ int CVorbelParserMngr::HangingInkBottom() const {
     int bottom = INT_MIN;
     if (!m_bidi)
         return bottom;
+    // Text with no letter that builds syllables and no stacking sign is passed over at once.
+    const auto mayStack = [](wchar_t c) {
+        const auto u = static_cast<char32_t>(c);
+        return (u >= 0x0900 && (u <= 0x1C4F || (u >= 0xA800 && u <= 0xABFF) || u > 0xFFFF)) ||
+               platform::StacksOrSubjoined(u);
+    };
+    if (std::none_of(m_runs.begin(), m_runs.end(),
+                     [&](const tagBubbleRun& run) { return run.text > 0 && mayStack(run.text); }) &&
+        std::none_of(m_runText.begin(), m_runText.end(), mayStack))
+        return bottom;
     const int lastLine = m_runs.empty() ? 0 : m_runs.back().line;
     for (std::size_t index = 0; index < m_runs.size();) {
         if (!InAWord(index)) {
@@ -326,8 +336,8 @@ int CVorbelParserMngr::HangingInkBottom() const {
         bool stacks = false;
         for (std::size_t k = index; k < end && !stacks; ++k) {
             for (const wchar_t c : TextOf(m_runs[k])) {
-                stacks = depth.Add(c) > kMostStackedBelow - 1 ||
-                         (first.line == lastLine && platform::MayBuildSyllables(static_cast<char32_t>(c)));
+                stacks = (first.line == lastLine && platform::MayBuildSyllables(static_cast<char32_t>(c))) ||
+                         depth.Add(c) > kMostStackedBelow - 1;
                 if (stacks)
                     break;
             }
@@ -380,22 +390,23 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
         }
         const tagBubbleRun& first = m_runs[index];
         std::size_t to = index + 1;
-        int left = first.rect.left, right = first.rect.right;
-        for (; to < end && m_words[to] == kInPiece && m_runs[to].line == first.line; ++to) {
-            left = std::min<int>(left, m_runs[to].rect.left);
-            right = std::max<int>(right, m_runs[to].rect.right);
-        }
+        int left = first.rect.left;
+        while (to < end && m_words[to] == kInPiece && m_runs[to].line == first.line)
+            left = std::min<int>(left, m_runs[to++].rect.left);
         const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
         const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
-        int overLeft = 0, overRight = 0;
-        PieceOverhang(PieceKey(index, to, before, after), &overLeft, &overRight);
-        if (overLeft > 0)
-            inkLeft = std::min(inkLeft, left - overLeft);
-        // Only a piece of a word cut over lines was given room for its ink when its line was fitted; a whole word's
-        // ink keeps the bubble real text has always had.
+        // The left side of a piece's ink is read without the shaping's width. Only a piece of a word cut over lines
+        // was given room for its ink on the right when its line was fitted; a whole word's ink keeps the bubble real
+        // text has always had.
         const bool cut = m_words[index] == kPieceStart || (to < m_runs.size() && m_words[to] == kPieceStart);
-        if (overRight > 0 && cut)
-            reachRight = std::max(reachRight, right + overRight);
+        int inkFrom = 0, inkTo = 0;
+        if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, to, before, after));
+            shaped && shaped->InkColumns(&inkFrom, &inkTo)) {
+            if (-inkFrom > kInkOverhang)
+                inkLeft = std::min(inkLeft, left + inkFrom);
+            if (cut && !shaped->Extents().empty() && inkTo - shaped->Extents().back() > kInkOverhang)
+                reachRight = std::max(reachRight, left + inkTo);
+        }
         index = to;
     }
     if (inkLeft == INT_MAX || inkLeft >= m_layoutRect.left) {

@@ -435,7 +435,8 @@ void CVorbelParserMngr::PieceOverhang(std::uint64_t key, int* left, int* right) 
     int from = 0, to = 0;
     if (!shaped || !shaped->InkColumns(&from, &to))
         return;
-    const int width = shaped->Extents().empty() ? 0 : shaped->Extents().back();
+    const std::span<const int> extents = shaped->Extents();
+    const int width = extents.empty() ? 0 : extents.back();
     const auto beyond = [](int reach) { return reach > kInkOverhang ? reach : 0; };
     *left = beyond(-from);
     *right = beyond(to - width);

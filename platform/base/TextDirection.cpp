@@ -3,6 +3,7 @@
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -257,6 +258,72 @@ bool StacksBelowByLibrary(char32_t c) {
 
 bool SubjoinedByLibrary(char32_t c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_CONSONANT_SUBJOINED;
+}
+
+bool StacksOrSubjoinedByLibrary(char32_t c) {
+    return StacksBelowByLibrary(c) || SubjoinedByLibrary(c);
+}
+
+namespace {
+
+// Whether the character joins the consonant before it to the next, or stacks itself under it: a virama, a stacker, a
+// killer of the virama's class, or a subjoined consonant.
+bool JoinsConsonantsByLibrary(char32_t c) {
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY)) {
+        case U_INSC_VIRAMA:
+        case U_INSC_INVISIBLE_STACKER:
+        case U_INSC_CONSONANT_SUBJOINED:
+            return true;
+        case U_INSC_PURE_KILLER:
+            return u_getCombiningClass(static_cast<UChar32>(c)) == 9;
+        default:
+            return false;
+    }
+}
+
+// Whether the character is a consonant of any kind, or a nukta on one: a chain of joined consonants goes on over it.
+bool ConsonantByLibrary(char32_t c) {
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_INDIC_SYLLABIC_CATEGORY)) {
+        case U_INSC_CONSONANT:
+        case U_INSC_CONSONANT_DEAD:
+        case U_INSC_CONSONANT_HEAD_LETTER:
+        case U_INSC_CONSONANT_INITIAL_POSTFIXED:
+        case U_INSC_CONSONANT_KILLER:
+        case U_INSC_CONSONANT_MEDIAL:
+        case U_INSC_CONSONANT_PLACEHOLDER:
+        case U_INSC_CONSONANT_PRECEDING_REPHA:
+        case U_INSC_CONSONANT_PREFIXED:
+        case U_INSC_CONSONANT_SUCCEEDING_REPHA:
+        case U_INSC_CONSONANT_WITH_STACKER:
+        case U_INSC_NUKTA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool HoldsChainOfJoinedConsonants(std::u16string_view text) {
+    constexpr int kJoinsOfRealSyllables = 4;
+    int joins = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (c < 0x0900) {
+            // Below the first script that joins consonants only the joiners go on with a chain.
+            if (c != 0x200C && c != 0x200D)
+                joins = 0;
+            continue;
+        }
+        if (AnsweredByBits<&JoinsConsonantsByLibrary>(static_cast<char32_t>(c))) {
+            if (++joins > kJoinsOfRealSyllables)
+                return true;
+        } else if (!AnsweredByBits<&ConsonantByLibrary>(static_cast<char32_t>(c))) {
+            joins = 0;
+        }
+    }
+    return false;
 }
 
 ShapingTraits ShapingTraitsOf(char32_t c) {

@@ -71,6 +71,12 @@ bool StacksBelowByLibrary(char32_t c);
 // subjoined consonant: Tibetan's, Limbu's, Marchen's).
 bool SubjoinedByLibrary(char32_t c);
 
+// Whether the text holds consonants joined by more signs than any real syllable has (a virama, a stacker or a killer
+// of the virama's class, or a subjoined letter, between each): a chain a peer may send, which the shaping may make
+// one cluster of many glyphs. Read from the characters' syllabic categories; a vowel sign, a letter that stands
+// apart or anything that is no letter ends the consonants that join.
+bool HoldsChainOfJoinedConsonants(std::u16string_view text);
+
 // Whether the text ends with a sign that puts the next consonant under the one before it: the letters of a chain of
 // such joins stack downward, each under the last. Asked of every letter of a word that builds syllables: no such
 // sign comes before Devanagari's virama.
@@ -79,6 +85,13 @@ inline bool StacksNextBelow(std::wstring_view text) {
         return false;
     const auto last = static_cast<char32_t>(text.back());
     return last >= 0x094D && AnsweredByBits<&StacksBelowByLibrary>(last);
+}
+
+// Whether the character is one of StacksBelowByLibrary or SubjoinedByLibrary: one that makes a letter stack under
+// another. Asked of every character of a piece of a word that builds syllables: none comes before Devanagari's virama.
+bool StacksOrSubjoinedByLibrary(char32_t c);
+inline bool StacksOrSubjoined(char32_t c) {
+    return c >= 0x094D && AnsweredByBits<&StacksOrSubjoinedByLibrary>(c);
 }
 
 // Whether the text starts with a consonant that stacks under the letter before it by itself: no such consonant comes

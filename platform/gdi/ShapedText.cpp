@@ -6,8 +6,6 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QVarLengthArray>
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -166,54 +164,6 @@ std::vector<Glyphs> ReadRuns(const QList<QGlyphRun>& runs) {
     for (const QGlyphRun& run : runs)
         read.emplace_back(run);
     return read;
-}
-
-// Whether the text holds consonants joined by more signs than any real syllable has (a virama, a stacker or a killer
-// of the virama's class, or a subjoined letter, between each): a chain a peer may send, which the shaping may make
-// one cluster of many glyphs. Read from the characters' syllabic categories; a vowel sign, a letter that stands
-// apart or anything that is no letter ends the consonants that join.
-bool HoldsChainOfJoinedConsonants(std::u16string_view text) {
-    constexpr int kJoinsOfRealSyllables = 4;
-    int joins = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        UChar32 c;
-        U16_NEXT(text.data(), i, text.size(), c);
-        if (c < 0x0900) {
-            // Below the first script that joins consonants only the joiners go on with a chain.
-            if (c != 0x200C && c != 0x200D)
-                joins = 0;
-            continue;
-        }
-        switch (u_getIntPropertyValue(c, UCHAR_INDIC_SYLLABIC_CATEGORY)) {
-            case U_INSC_VIRAMA:
-            case U_INSC_INVISIBLE_STACKER:
-            case U_INSC_CONSONANT_SUBJOINED:
-                if (++joins > kJoinsOfRealSyllables)
-                    return true;
-                break;
-            case U_INSC_PURE_KILLER:
-                if (u_getCombiningClass(c) == 9 && ++joins > kJoinsOfRealSyllables)
-                    return true;
-                break;
-            case U_INSC_CONSONANT:
-            case U_INSC_CONSONANT_DEAD:
-            case U_INSC_CONSONANT_HEAD_LETTER:
-            case U_INSC_CONSONANT_INITIAL_POSTFIXED:
-            case U_INSC_CONSONANT_KILLER:
-            case U_INSC_CONSONANT_MEDIAL:
-            case U_INSC_CONSONANT_PLACEHOLDER:
-            case U_INSC_CONSONANT_PRECEDING_REPHA:
-            case U_INSC_CONSONANT_PREFIXED:
-            case U_INSC_CONSONANT_SUCCEEDING_REPHA:
-            case U_INSC_CONSONANT_WITH_STACKER:
-            case U_INSC_NUKTA:
-                break;
-            default:
-                joins = 0;
-                break;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -1111,27 +1061,33 @@ QRectF ShapedText::GlyphInk() const {
     return ink;
 }
 
+bool ShapedText::ReadInk() const {
+    if (m_inkRead == 0) {
+        // Laying out asks a kept shaping's ink again at every layout, and the glyphs' outlines cost far more to read.
+        const QRectF ink = GlyphInk();
+        m_inkRead = 2;
+        if (!ink.isNull()) {
+            const auto clamped = [](int value) { return std::int16_t(std::clamp(value, -0x7FFF, 0x7FFF)); };
+            m_inkLeft = clamped(int(std::floor(ink.left())));
+            m_inkRight = clamped(std::max(m_inkLeft + 1, int(std::ceil(ink.right()))));
+            m_inkTop = clamped(int(std::floor(m_ascent + ink.top())));
+            m_inkBottom = clamped(std::max(m_inkTop + 1, int(std::ceil(m_ascent + ink.bottom()))));
+            m_inkRead = 1;
+        }
+    }
+    return m_inkRead == 1;
+}
+
 bool ShapedText::InkRows(int* top, int* bottom) const {
-    const QRectF ink = GlyphInk();
-    if (ink.isNull())
+    if (!ReadInk())
         return false;
-    *top = int(std::floor(m_ascent + ink.top()));
-    *bottom = std::max(*top + 1, int(std::ceil(m_ascent + ink.bottom())));
+    *top = m_inkTop;
+    *bottom = m_inkBottom;
     return true;
 }
 
 bool ShapedText::InkColumns(int* left, int* right) const {
-    if (m_inkRead == 0) {
-        const QRectF ink = GlyphInk();
-        m_inkRead = 2;
-        if (!ink.isNull()) {
-            const int from = std::clamp(int(std::floor(ink.left())), -0x7FFF, 0x7FFF);
-            m_inkLeft = std::int16_t(from);
-            m_inkRight = std::int16_t(std::clamp(std::max(from + 1, int(std::ceil(ink.right()))), -0x7FFF, 0x7FFF));
-            m_inkRead = 1;
-        }
-    }
-    if (m_inkRead != 1)
+    if (!ReadInk())
         return false;
     *left = m_inkLeft;
     *right = m_inkRight;

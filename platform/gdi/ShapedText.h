@@ -48,11 +48,11 @@ public:
     // Draws the text in the DC's text colour, the left end of the text at x and the top of its cell at y.
     BOOL Draw(HDC dc, int x, int y) const;
     // The rows its ink covers when it is drawn with the top of its cell at 0, [*top, *bottom); false when it draws
-    // nothing. Read off the glyphs at each call.
+    // nothing. Read off the glyphs once and kept, with the columns.
     bool InkRows(int* top, int* bottom) const;
     // The columns its ink covers when it is drawn with its left end at 0, [*left, *right): a glyph may reach left of
     // the text's start or past its last cell (a subjoined letter drawn under the one before, a sign beside its letter).
-    // False when it draws nothing. Read off the glyphs once and kept.
+    // False when it draws nothing. Read off the glyphs once and kept, with the rows.
     bool InkColumns(int* left, int* right) const;
     // What it holds, in bytes, for caches bounded by what they hold.
     std::size_t Bytes() const;
@@ -67,6 +67,8 @@ private:
     void Release();
     // The ink of all its glyphs, from the text's left end and the baseline; null when it draws nothing.
     QRectF GlyphInk() const;
+    // Reads the ink's rows and columns off the glyphs if they are not read yet; false when it draws nothing.
+    bool ReadInk() const;
 
     // One block: the runs of glyphs of one font, the glyphs' places (from the text's left end and the baseline), their
     // indexes in their runs' fonts, then the extents. What a history keeps of each word is this block and this record.
@@ -74,8 +76,8 @@ private:
     std::uint32_t m_count = 0, m_glyphCount = 0, m_runCount = 0;
     std::int16_t m_ascent = 0, m_height = 0;
     int m_width = 0;
-    // The ink's columns once read (see InkColumns); m_inkRead: 0 not yet, 1 read, 2 read and empty.
-    mutable std::int16_t m_inkLeft = 0, m_inkRight = 0;
+    // The ink's columns and rows once read (see InkColumns, InkRows); m_inkRead: 0 not yet, 1 read, 2 read and empty.
+    mutable std::int16_t m_inkLeft = 0, m_inkRight = 0, m_inkTop = 0, m_inkBottom = 0;
     mutable std::uint8_t m_inkRead = 0;
 };
 
