@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <unicode/uchar.h>
+
 #include "platform/base/TextBoundaries.h"
 #include "platform/base/TextDirection.h"
 #include "platform/gdi/DirectShaping.h"
