@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -167,6 +169,49 @@ std::vector<Glyphs> ReadRuns(const QList<QGlyphRun>& runs) {
         read.emplace_back(run);
     return read;
 }
+
+// The ink boxes of one font's glyphs, each read from the font once: new words of a script are drawn with the same few
+// glyphs again and again, and reading a glyph's box from the font costs many times what finding a kept one does.
+class GlyphBoxes {
+public:
+    // Those of the font; the fonts that draw a text are few, and past a handful the one used least lately goes.
+    static GlyphBoxes& Of(const QRawFont& font) {
+        static thread_local std::vector<std::unique_ptr<GlyphBoxes>> known;
+        for (std::size_t k = known.size(); k-- > 0;) {
+            if (known[k]->m_font == font) {
+                if (k + 1 != known.size())
+                    std::rotate(known.begin() + std::ptrdiff_t(k), known.begin() + std::ptrdiff_t(k) + 1, known.end());
+                return *known.back();
+            }
+        }
+        if (known.size() >= kFonts)
+            known.erase(known.begin());
+        known.push_back(std::unique_ptr<GlyphBoxes>(new GlyphBoxes(font)));
+        return *known.back();
+    }
+
+    QRectF Box(quint32 glyph) {
+        // A font's glyphs are numbered from 0; the few past the kept ones are read each time.
+        if (glyph >= kKeptGlyphs)
+            return m_font.boundingRect(glyph);
+        if (glyph >= m_boxes.size())
+            m_boxes.resize(std::min<std::size_t>(kKeptGlyphs, std::max<std::size_t>(glyph + 1, m_boxes.size() * 2)),
+                           kNotRead);
+        QRectF& box = m_boxes[glyph];
+        if (std::isnan(box.x()))
+            box = m_font.boundingRect(glyph);
+        return box;
+    }
+
+private:
+    static constexpr std::size_t kFonts = 8, kKeptGlyphs = 0x4000;
+    static inline const QRectF kNotRead{std::numeric_limits<qreal>::quiet_NaN(), 0, 0, 0};
+
+    explicit GlyphBoxes(const QRawFont& font) : m_font(font) {}
+
+    QRawFont m_font;
+    std::vector<QRectF> m_boxes;
+};
 
 }  // namespace
 
@@ -1052,15 +1097,32 @@ bool TextInk(HDC dc, std::wstring_view text, int* left, int* right) {
 QRectF ShapedText::GlyphInk() const {
     const QPointF* positions = Positions();
     const std::uint32_t* indexes = Indexes();
-    QRectF ink;
+    // The union of the glyphs' boxes, edge by edge. Places and boxes are whole 64ths of a pixel, so the edges come out
+    // as a union of rectangles would make them.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
     for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
+        GlyphBoxes& boxes = GlyphBoxes::Of(run.font);
         for (std::uint32_t g = run.first; g < run.first + run.count; ++g) {
-            const QRectF glyph = run.font.boundingRect(indexes[g]);
-            if (!glyph.isEmpty())
-                ink = ink.isNull() ? glyph.translated(positions[g]) : ink | glyph.translated(positions[g]);
+            const QRectF glyph = boxes.Box(indexes[g]);
+            if (glyph.isEmpty())
+                continue;
+            const qreal x = positions[g].x() + glyph.x(), y = positions[g].y() + glyph.y();
+            if (!any) {
+                left = x;
+                top = y;
+                right = x + glyph.width();
+                bottom = y + glyph.height();
+                any = true;
+                continue;
+            }
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + glyph.width());
+            bottom = std::max(bottom, y + glyph.height());
         }
     }
-    return ink;
+    return any ? QRectF(left, top, right - left, bottom - top) : QRectF();
 }
 
 bool ShapedText::ReadInk() const {
