@@ -392,13 +392,21 @@ std::vector<std::uint8_t> BidiLevels(std::wstring_view text, std::vector<std::ui
     const UBiDiLevel* resolved = bidi ? ubidi_getLevels(bidi.get(), &status) : nullptr;
     if (U_FAILURE(status) || !resolved)
         return levels;
+    // A paragraph's level is asked once for all its characters.
+    std::int32_t paragraphEnd = 0;
+    UBiDiLevel paragraph = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         levels[i] = resolved[at[i]];
         if (paragraphLevels) {
-            UBiDiLevel paragraph = 0;
-            ubidi_getParagraph(bidi.get(), at[i], nullptr, nullptr, &paragraph, &status);
-            (*paragraphLevels)[i] = U_SUCCESS(status) ? paragraph : 0;
-            status = U_ZERO_ERROR;
+            if (at[i] >= paragraphEnd) {
+                ubidi_getParagraph(bidi.get(), at[i], nullptr, &paragraphEnd, &paragraph, &status);
+                if (U_FAILURE(status)) {
+                    paragraph = 0;
+                    paragraphEnd = at[i] + 1;
+                }
+                status = U_ZERO_ERROR;
+            }
+            (*paragraphLevels)[i] = paragraph;
         }
     }
     return levels;
