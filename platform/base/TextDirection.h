@@ -12,6 +12,22 @@
 
 namespace platform {
 
+namespace detail {
+// The bits for the basic plane of an answer that is false for every character Unicode gives no Indic_Syllabic_Category:
+// the answer is asked only of the characters in the ranges that have one, a small part of the plane.
+const std::uint64_t* BitsOfSyllabicCharacters(bool (*answer)(char32_t));
+}  // namespace detail
+
+// What Answer gives for the character, as AnsweredByBits gives it, for an Answer that is false for every character of
+// no Indic_Syllabic_Category: its bits cost far less to make.
+template <bool (*Answer)(char32_t)>
+bool AnsweredBySyllabicBits(char32_t c) {
+    if (c > 0xFFFF)
+        return c <= 0x10FFFF && Answer(c);
+    static const std::uint64_t* const bits = detail::BitsOfSyllabicCharacters(Answer);
+    return (bits[c / 64] >> (c % 64)) & 1;
+}
+
 // Whether the text holds anything that can make it run other than left to right: a right-to-left letter or Arabic
 // digit, or a directional control. Read per character (a wide character is a code point here).
 bool HasRightToLeft(std::wstring_view text);
@@ -84,14 +100,14 @@ inline bool StacksNextBelow(std::wstring_view text) {
     if (text.empty())
         return false;
     const auto last = static_cast<char32_t>(text.back());
-    return last >= 0x094D && AnsweredByBits<&StacksBelowByLibrary>(last);
+    return last >= 0x094D && AnsweredBySyllabicBits<&StacksBelowByLibrary>(last);
 }
 
 // Whether the character is one of StacksBelowByLibrary or SubjoinedByLibrary: one that makes a letter stack under
 // another. Asked of every character of a piece of a word that builds syllables: none comes before Devanagari's virama.
 bool StacksOrSubjoinedByLibrary(char32_t c);
 inline bool StacksOrSubjoined(char32_t c) {
-    return c >= 0x094D && AnsweredByBits<&StacksOrSubjoinedByLibrary>(c);
+    return c >= 0x094D && AnsweredBySyllabicBits<&StacksOrSubjoinedByLibrary>(c);
 }
 
 // Whether the text starts with a consonant that stacks under the letter before it by itself: no such consonant comes
@@ -100,7 +116,7 @@ inline bool StacksBelowPrevious(std::wstring_view text) {
     if (text.empty())
         return false;
     const auto first = static_cast<char32_t>(text.front());
-    return first >= 0x0F8D && AnsweredByBits<&SubjoinedByLibrary>(first);
+    return first >= 0x0F8D && AnsweredBySyllabicBits<&SubjoinedByLibrary>(first);
 }
 
 // Whether the character may be one that MayRunRightToLeftOrJoin or MayBuildSyllables, in one look at where it lies: for
