@@ -402,6 +402,9 @@ private:
     std::vector<std::uint32_t> m_lineStarts;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
     bool m_wordRunWithoutWidth = false;      // a word's run takes no width (a letter a ligature draws)
+    // A piece of a word holds as many signs and subjoined letters as a stack deeper than real syllables needs: its
+    // ink may hang below lines other than the last (see HangingInkBottom).
+    bool m_mayStackDeep = false;
     // How far the ink of the last line fitted inside a word reached past its cells (see FitLineEnd): the next line of
     // the word leaves that room at first, as lines of one chain reach alike.
     int m_lineOverhang = 0;

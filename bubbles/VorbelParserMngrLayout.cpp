@@ -321,7 +321,8 @@ int CVorbelParserMngr::HangingInkBottom() const {
         return bottom;
     const int lastLine = m_runs.empty() ? 0 : m_runs.back().line;
     for (std::size_t index = 0; index < m_runs.size();) {
-        if (!InAWord(index)) {
+        // Where no piece stacks deeper than real syllables, only the last line's ink is read.
+        if (!InAWord(index) || (!m_mayStackDeep && m_runs[index].line != lastLine)) {
             ++index;
             continue;
         }

@@ -50,8 +50,10 @@ void CVorbelParserMngr::MarkWords() {
     m_words.assign(m_runs.size(), kNoWord);
     m_lineStarts.clear();
     std::size_t inPiece = 0;
-    int script = 0;   // of the letters that build syllables in the word under way; 0 while it has none
-    int stacked = 0;  // letters stacked under the one before, since the last that was not
+    int script = 0;    // of the letters that build syllables in the word under way; 0 while it has none
+    int stacked = 0;   // letters stacked under the one before, since the last that was not
+    int stackers = 0;  // signs and subjoined letters in the piece under way
+    m_mayStackDeep = false;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         const tagBubbleRun& run = m_runs[index];
         const auto continuesWord = [&] {
@@ -100,6 +102,15 @@ void CVorbelParserMngr::MarkWords() {
         } else {
             m_words[index] = kInPiece;
             ++inPiece;
+        }
+        // Each letter a stack holds under the one that stands on the line is put there by a sign or is subjoined
+        // itself: a piece with fewer of them stacks no deeper than real syllables.
+        if (!m_mayStackDeep) {
+            if (m_words[index] != kInPiece)
+                stackers = 0;
+            for (const wchar_t c : TextOf(run))
+                stackers += platform::StacksOrSubjoined(static_cast<char32_t>(c)) ? 1 : 0;
+            m_mayStackDeep = stackers >= kMostStackedBelow;
         }
     }
 }
