@@ -53,7 +53,7 @@ void CVorbelParserMngr::MarkWords() {
     int script = 0;    // of the letters that build syllables in the word under way; 0 while it has none
     int stacked = 0;   // letters stacked under the one before, since the last that was not
     int stackers = 0;  // signs and subjoined letters in the piece under way
-    m_mayStackDeep = false;
+    bool mayStackDeep = false;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
         const tagBubbleRun& run = m_runs[index];
         const auto continuesWord = [&] {
@@ -105,14 +105,19 @@ void CVorbelParserMngr::MarkWords() {
         }
         // Each letter a stack holds under the one that stands on the line is put there by a sign or is subjoined
         // itself: a piece with fewer of them stacks no deeper than real syllables.
-        if (!m_mayStackDeep) {
+        if (!mayStackDeep) {
             if (m_words[index] != kInPiece)
                 stackers = 0;
-            for (const wchar_t c : TextOf(run))
-                stackers += platform::StacksOrSubjoined(static_cast<char32_t>(c)) ? 1 : 0;
-            m_mayStackDeep = stackers >= kMostStackedBelow;
+            if (run.text > 0) {
+                stackers += platform::StacksOrSubjoined(static_cast<char32_t>(run.text)) ? 1 : 0;
+            } else {
+                for (const wchar_t c : TextOf(run))
+                    stackers += platform::StacksOrSubjoined(static_cast<char32_t>(c)) ? 1 : 0;
+            }
+            mayStackDeep = stackers >= kMostStackedBelow;
         }
     }
+    m_mayStackDeep = mayStackDeep;
 }
 
 bool CVorbelParserMngr::WidthsFromExtents(std::span<const int> extents, std::size_t from, std::size_t to,
