@@ -309,11 +309,11 @@ int CVorbelParserMngr::HangingInkBottom() const {
     int bottom = INT_MIN;
     if (!m_bidi)
         return bottom;
-    // Text with no letter that builds syllables and no stacking sign is passed over at once.
+    // Text with no letter that builds syllables and no stacking sign is passed over at once: only those make a piece
+    // read below.
     const auto mayStack = [](wchar_t c) {
         const auto u = static_cast<char32_t>(c);
-        return (u >= 0x0900 && (u <= 0x1C4F || (u >= 0xA800 && u <= 0xABFF) || u > 0xFFFF)) ||
-               platform::StacksOrSubjoined(u);
+        return platform::MayBuildSyllables(u) || platform::StacksOrSubjoined(u);
     };
     if (std::none_of(m_runs.begin(), m_runs.end(),
                      [&](const tagBubbleRun& run) { return run.text > 0 && mayStack(run.text); }) &&
