@@ -2,11 +2,13 @@
 #include "platform/base/TextDirection.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/ucpmap.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/base/CodePointBits.h"
@@ -85,19 +87,101 @@ void AppendClusterEnds(std::u16string_view text, std::size_t start, std::size_t 
     ends.push_back(end);
 }
 
+bool StandsAloneByLibrary(std::uint32_t category) {
+    return category == U_GCB_OTHER || category == U_GCB_LV || category == U_GCB_LVT || category == U_GCB_CONTROL ||
+           category == U_GCB_LF;
+}
+
+// Whether no break rule joins the character to a neighbour that also stands alone: a letter, a digit, a sign or an
+// emoji on its own, a whole Hangul syllable, a line feed or another control. Every rule that keeps two characters
+// together names a class of one of them that is none of these (a mark, a joiner, a prepended sign, a jamo, a regional
+// indicator, a carriage return before its line feed), so a cluster ends between two such characters whatever stands
+// around them. Most text is made of them alone, and the walk need not run the rules over it.
+bool StandsAlone(char32_t c) {
+    if (c < 0x80)
+        return c != U'\r';
+    static const std::uint64_t* const bits = [] {
+        auto* made = new std::uint64_t[0x10000 / 64]();
+        UErrorCode status = U_ZERO_ERROR;
+        const UCPMap* classes = u_getIntPropertyMap(UCHAR_GRAPHEME_CLUSTER_BREAK, &status);
+        if (U_FAILURE(status) || !classes)
+            return made;  // nothing stands alone: the rules decide everywhere
+        for (char32_t start = 0; start <= 0xFFFF;) {
+            std::uint32_t category = 0;
+            const UChar32 last = ucpmap_getRange(classes, static_cast<UChar32>(start), UCPMAP_RANGE_NORMAL, 0, nullptr,
+                                                 nullptr, &category);
+            const char32_t end = last < 0 ? 0xFFFF : std::min<char32_t>(static_cast<char32_t>(last), 0xFFFF);
+            if (StandsAloneByLibrary(category)) {
+                for (char32_t k = start; k <= end; ++k)
+                    made[k / 64] |= std::uint64_t(1) << (k % 64);
+            }
+            start = end + 1;
+        }
+        return made;
+    }();
+    if (c <= 0xFFFF)
+        return (bits[c / 64] >> (c % 64)) & 1;
+    return c <= 0x10FFFF && StandsAloneByLibrary(static_cast<std::uint32_t>(
+                                u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK)));
+}
+
+// A stretch that starts this close (in units) to the end of the one before hands the iterator the rest of the text at
+// once: in text whose every word holds marks, setting the iterator up for each word would cost more than it saves.
+constexpr std::size_t kStretchesApart = 16;
+
+// Appends the ends of the clusters of the stretch [start, end) of the text, which starts and ends where a cluster
+// surely does, as the break rules find them.
+bool AppendStretchEnds(std::u16string_view text, std::size_t start, std::size_t end, std::vector<std::size_t>& ends) {
+    UBreakIterator* breaks = CharacterBreaks(text.substr(start, end - start));
+    if (!breaks)
+        return false;
+    std::size_t from = start;
+    for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE; at = ubrk_next(breaks)) {
+        AppendClusterEnds(text, from, start + static_cast<std::size_t>(at), ends);
+        from = start + static_cast<std::size_t>(at);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
     if (text.empty() || text.size() > std::size_t(INT32_MAX))
         return text.empty() ? std::vector<std::size_t>() : CodePointEnds(text);
-    UBreakIterator* breaks = CharacterBreaks(text);
-    if (!breaks)
-        return CodePointEnds(text);
     std::vector<std::size_t> ends;
-    std::size_t start = 0;
-    for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE; at = ubrk_next(breaks)) {
-        AppendClusterEnds(text, start, static_cast<std::size_t>(at), ends);
-        start = static_cast<std::size_t>(at);
+    ends.reserve(text.size());
+    const std::size_t size = text.size();
+    std::size_t lastStretchEnd = 0;
+    bool stretched = false;
+    for (std::size_t at = 0; at < size;) {  // a cluster surely ends at `at`
+        std::size_t next = at;
+        UChar32 c = 0;
+        U16_NEXT(text.data(), next, size, c);
+        bool previousAlone = StandsAlone(static_cast<char32_t>(c));
+        // The stretch of the character at `at` runs on to the first two characters that stand alone side by side
+        // (a cluster surely ends between them) or to the text's end; mostly it is the character alone.
+        std::size_t end = next;
+        while (end < size) {
+            std::size_t past = end;
+            U16_NEXT(text.data(), past, size, c);
+            const bool alone = StandsAlone(static_cast<char32_t>(c));
+            if (alone && previousAlone)
+                break;
+            previousAlone = alone;
+            end = past;
+        }
+        if (end == next) {
+            ends.push_back(end);  // one character between two places a cluster surely ends
+            at = end;
+            continue;
+        }
+        if (stretched && at - lastStretchEnd < kStretchesApart)
+            end = size;
+        stretched = true;
+        lastStretchEnd = end;
+        if (!AppendStretchEnds(text, at, end, ends))
+            return CodePointEnds(text);
+        at = end;
     }
     return ends;
 }
@@ -167,35 +251,65 @@ std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
     std::vector<std::size_t> lengths(text.size(), 1);
     if (text.size() < 2)
         return lengths;
-    // The iterator works in UTF-16; each wide character's first UTF-16 unit maps back to its position.
+    // A wide character that is no character on its own stands for itself, as one cluster, as U+FFFD would.
+    const auto valid = [](char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); };
+    const auto alone = [&](char32_t c) { return !valid(c) || StandsAlone(c); };
+    // The stretches between characters that stand alone side by side go to the iterator, in UTF-16; each unit's
+    // wide position maps its ends back.
     std::u16string utf16;
-    utf16.reserve(text.size() * 2);
     std::vector<std::size_t> wideAt;
-    wideAt.reserve(text.size() * 2 + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = static_cast<char32_t>(text[i]);
-        const bool valid = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (valid && c > 0xFFFF) {
-            utf16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-            wideAt.push_back(i);
-            wideAt.push_back(i);
-        } else {
-            // A unit that is no character on its own stands for itself, as one cluster.
-            utf16.push_back(valid ? static_cast<char16_t>(c) : u'\uFFFD');
+    std::vector<std::size_t> ends;
+    std::size_t lastStretchEnd = 0;
+    bool stretched = false;
+    for (std::size_t at = 0; at < text.size();) {  // a cluster surely ends at `at`
+        std::size_t end = at + 1;
+        bool previousAlone = alone(static_cast<char32_t>(text[at]));
+        while (end < text.size()) {
+            const bool here = alone(static_cast<char32_t>(text[end]));
+            if (here && previousAlone)
+                break;
+            previousAlone = here;
+            ++end;
+        }
+        if (end == at + 1) {
+            at = end;
+            continue;
+        }
+        if (stretched && at - lastStretchEnd < kStretchesApart)
+            end = text.size();
+        stretched = true;
+        lastStretchEnd = end;
+        utf16.clear();
+        wideAt.clear();
+        utf16.reserve((end - at) * 2);
+        wideAt.reserve((end - at) * 2 + 1);
+        for (std::size_t i = at; i < end; ++i) {
+            const char32_t c = static_cast<char32_t>(text[i]);
+            if (valid(c) && c > 0xFFFF) {
+                utf16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                wideAt.push_back(i);
+            } else {
+                utf16.push_back(valid(c) ? static_cast<char16_t>(c) : u'\uFFFD');
+            }
             wideAt.push_back(i);
         }
-    }
-    wideAt.push_back(text.size());
-    std::size_t start = 0;
-    for (const std::size_t at : GraphemeEndsUtf16(utf16)) {
-        const std::size_t end = wideAt[at];
-        if (end <= start)
-            continue;
-        lengths[start] = end - start;
-        for (std::size_t k = start + 1; k < end; ++k)
-            lengths[k] = 0;
-        start = end;
+        wideAt.push_back(end);
+        ends.clear();
+        ends.reserve(utf16.size());
+        if (!AppendStretchEnds(utf16, 0, utf16.size(), ends))
+            ends = CodePointEnds(utf16);
+        std::size_t start = at;
+        for (const std::size_t unit : ends) {
+            const std::size_t clusterEnd = wideAt[unit];
+            if (clusterEnd <= start)
+                continue;
+            lengths[start] = clusterEnd - start;
+            for (std::size_t k = start + 1; k < clusterEnd; ++k)
+                lengths[k] = 0;
+            start = clusterEnd;
+        }
+        at = end;
     }
     return lengths;
 }

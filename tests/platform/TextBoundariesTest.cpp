@@ -244,6 +244,61 @@ TEST(TextBoundaries, EveryWalkAgreesAtEveryUnitOfLongSequencesSideBySide) {
     }
 }
 
+// Text of characters of every break class strung together at random: the clusters a whole text is cut into are
+// those the walk from one unit to the next finds, which runs the break rules over the whole text, wherever runs of
+// letters, marks, joiners, jamo, flags, controls and broken surrogates meet.
+TEST(TextBoundaries, ClustersOfTheWholeTextAreThoseOfTheWalkFromUnitToUnit) {
+    const char32_t pool[] = {
+        U'a',   U' ',   U'\n',  U'\r',   0x0001,  0x0301,  0x200D,  0x0903, 0x0600,  0x1100, 0x1161,
+        0x11A8, 0xAC00, 0xAC01, 0x1F1F0, 0x1F1F7, 0x1F469, 0x1F3FD, 0x0915, 0x094D,  0x0DCA, 0x0627,
+        0xFE0F, 0x05D0, 0x1B44, 0x1000,  0x1039,  0xD800,  0xDC00,  0x0E33, 0x1F44D, 0x20E3,
+    };
+    std::uint32_t seed = 12345;
+    const auto random = [&](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        std::wstring wide;        // the same characters, one wide character each
+        std::u16string asInWide;  // what the wide text is walked as: a lone surrogate is no character, U+FFFD
+        std::vector<std::size_t> wideAt;
+        const std::uint32_t length = 1 + random(48);
+        for (std::uint32_t k = 0; k < length; ++k) {
+            // Mostly runs of one kind, as text has, with the others thrown in.
+            const char32_t c = random(3) == 0 ? pool[random(std::size(pool))] : pool[random(4) == 0 ? 12 : 0];
+            wide.push_back(wchar_t(c));
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                text.push_back(char16_t(c));
+                asInWide.push_back(u'\uFFFD');
+                wideAt.push_back(wide.size() - 1);
+            } else {
+                AppendUtf16(text, c);
+                AppendUtf16(asInWide, c);
+                wideAt.resize(asInWide.size(), wide.size() - 1);
+            }
+        }
+        wideAt.push_back(wide.size());
+        const auto walk = [](std::u16string_view units) {
+            std::vector<std::size_t> walked;
+            for (std::size_t at = 0; at < units.size(); at = walked.back())
+                walked.push_back(platform::GraphemeEndUtf16(units, at));
+            return walked;
+        };
+        std::ostringstream units;
+        for (const char16_t u : text)
+            units << std::hex << std::uint32_t(u) << ' ';
+        ASSERT_EQ(platform::GraphemeEndsUtf16(text), walk(text)) << units.str();
+        std::vector<std::size_t> lengths(wide.size(), 0);
+        std::size_t start = 0;
+        for (const std::size_t end : walk(asInWide)) {
+            lengths[wideAt[start]] = wideAt[end] - wideAt[start];
+            start = end;
+        }
+        ASSERT_EQ(platform::GraphemeClusterLengths(wide), lengths) << units.str();
+    }
+}
+
 // What shows nothing is what Unicode lists as invisible, for every code point: variation selectors and the grapheme
 // joiner among them, the format characters that draw a sign (the Arabic number signs, the end of ayah) not.
 TEST(TextBoundaries, ShowsNothingIsUnicodesDefaultIgnorableList) {
