@@ -276,17 +276,30 @@ std::size_t FindAddressEnd(std::wstring_view rest) {
     return std::wstring_view::npos;
 }
 
+// Whether the text starts with the prefix (lowercase ASCII) in any case. Asked at every character of a text: it reads
+// only as far as the prefix reaches.
+bool StartsWithAnyCase(std::wstring_view text, std::wstring_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const wchar_t c = text[i] >= L'A' && text[i] <= L'Z' ? static_cast<wchar_t>(text[i] + (L'a' - L'A')) : text[i];
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CVorbelParserHttp::Parse(std::wstring_view rest, int current) {
-    const bool startsBlank = !rest.empty() && FindAddressEnd(rest) == 0;
+    // Where an address ends, at the first character: asked at every character, so the rest is not read.
+    const bool startsBlank = !rest.empty() && (IsWhiteSpace(rest[0]) || rest.substr(0, 6) == L"&nbsp;");
     if (rest.size() < 7)
         return current != 0 && startsBlank ? 0 : current;
     if (current != 0)
         return startsBlank ? 0 : current;
-    for (const wchar_t* prefix : {L"http://", L"https://", L"www."}) {
-        const std::size_t n = std::char_traits<wchar_t>::length(prefix);
-        if (rest.size() >= n && Lower(std::wstring(rest.substr(0, n))) == prefix) {
+    for (const std::wstring_view prefix : {L"http://", L"https://", L"www."}) {
+        if (StartsWithAnyCase(rest, prefix)) {
             const std::size_t end = FindAddressEnd(rest);
             if (end == std::wstring_view::npos && m_sourceGoesOn)
                 return 0;

@@ -91,6 +91,8 @@ void CVorbelParserMngr::Clear() {
     m_wordRunWithoutWidth = false;
     m_wordsMeasured = false;
     m_pieces.clear();
+    m_wholeInkBelow = -1;
+    m_wholeInkLeft = -1;
     m_cutPieces.clear();
     m_runs.clear();
     m_styles.clear();

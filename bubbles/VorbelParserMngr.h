@@ -206,8 +206,9 @@ private:
     void LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a, CPoint b);
     // The lowest row the ink of the laid-out words that may hang below their lines reaches (INT_MIN: none such): those
     // that stack letters deeper than real syllables do, and those of the last line that build syllables. The block is
-    // as tall as what it draws.
-    int HangingInkBottom() const;
+    // as tall as what it draws, and at least floor tall: a piece whose ink cannot reach below floor is not read, and
+    // the answer is then floor or less.
+    int HangingInkBottom(int floor);
     // Resolves the runs' embedding levels once per parse, when the text holds anything that does not simply run
     // left to right, that joins its neighbours or that builds syllables across grapheme clusters.
     void ResolveBidiLevels();
@@ -396,6 +397,11 @@ private:
     // when m_bidi: kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
     enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };
     bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
+    // Whether the runs [from, to) are a whole word of one piece.
+    bool IsWholeWord(std::size_t from, std::size_t to) const {
+        return m_words[from] == kWordStart &&
+               (to == m_words.size() || (m_words[to] != kInPiece && m_words[to] != kPieceStart));
+    }
     std::vector<std::uint8_t> m_words;
     // The runs, in order, that start a line whatever its width: where the letters before them stack as deep as a line
     // may hold, and where a syllable longer than a word's piece may be is cut into pieces.
@@ -405,10 +411,17 @@ private:
     // A piece of a word holds as many signs and subjoined letters as a stack deeper than real syllables needs: its
     // ink may hang below lines other than the last (see HangingInkBottom).
     bool m_mayStackDeep = false;
+    // Of the shapings of the words' pieces as measured for this look (m_pieces), read once for them all: the lowest
+    // row the ink of one reaches below its top, and whether the ink of one reaches left of its cells further than a
+    // letter's own overhang does; -1 until read (see ReadWholePieceInk). Most text hangs no ink out of its lines, and
+    // its layouts need not look up each of its pieces.
+    std::int16_t m_wholeInkBelow = -1;
     // How far the ink of the last line fitted inside a word reached past its cells (see FitLineEnd): the next line of
     // the word leaves that room at first, as lines of one chain reach alike.
     int m_lineOverhang = 0;
     bool m_wordsMeasured = false;
+    std::int8_t m_wholeInkLeft = -1;
+    void ReadWholePieceInk();
     LOGFONTW m_wordFont{};  // the DC font they were measured with
     int m_wordFontHeight = 0;
     // The shaping of each piece of the words, by key in order, as measured for this look (shared with other blocks

@@ -263,7 +263,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (m_runs.empty())
         m_bounds = CRect(m_layoutRect.left, m_layoutRect.top, m_layoutRect.left, m_layoutRect.top);
     else
-        m_bounds = CRect(minX, m_layoutRect.top + 4, maxX, std::max(penY + lineHeight + 4, HangingInkBottom()));
+        m_bounds = CRect(minX, m_layoutRect.top + 4, maxX,
+                         std::max(penY + lineHeight + 4, HangingInkBottom(penY + lineHeight + 4)));
     BuildHitAreas();
 }
 
@@ -305,7 +306,21 @@ private:
 
 }  // namespace
 
-int CVorbelParserMngr::HangingInkBottom() const {
+void CVorbelParserMngr::ReadWholePieceInk() {
+    int below = 0;
+    bool left = false;
+    for (const KeptPiece& piece : m_pieces) {
+        int top = 0, bottom = 0, from = 0, to = 0;
+        if (piece.shaped && piece.shaped->InkRows(&top, &bottom))
+            below = std::max(below, bottom);
+        if (piece.shaped && piece.shaped->InkColumns(&from, &to) && -from > kInkOverhang)
+            left = true;
+    }
+    m_wholeInkBelow = static_cast<std::int16_t>(std::min(below, int(INT16_MAX)));
+    m_wholeInkLeft = left ? 1 : 0;
+}
+
+int CVorbelParserMngr::HangingInkBottom(int floor) {
     int bottom = INT_MIN;
     if (!m_bidi)
         return bottom;
@@ -331,6 +346,16 @@ int CVorbelParserMngr::HangingInkBottom() const {
         std::size_t end = index + 1;
         while (end < m_runs.size() && m_words[end] == kInPiece && m_runs[end].line == first.line)
             ++end;
+        // A whole word of one piece has the shaping it was measured in, and the ink of none of those reaches as far
+        // below its top as the lowest of them does.
+        if (IsWholeWord(index, end)) {
+            if (m_wholeInkBelow < 0)
+                ReadWholePieceInk();
+            if (first.rect.top + m_wholeInkBelow <= floor) {
+                index = end;
+                continue;
+            }
+        }
         // Real syllables stack two letters under a third at most, and their ink reaches no further than the next
         // line: only a piece that stacks more, or one of the last line that builds syllables, has its ink read.
         StackDepth depth;
@@ -394,6 +419,16 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
         int left = first.rect.left;
         while (to < end && m_words[to] == kInPiece && m_runs[to].line == first.line)
             left = std::min<int>(left, m_runs[to++].rect.left);
+        // A whole word of one piece has the shaping it was measured in; where the ink of none of those reaches left
+        // past a letter's own overhang, it need not be looked up.
+        if (IsWholeWord(index, to)) {
+            if (m_wholeInkLeft < 0)
+                ReadWholePieceInk();
+            if (m_wholeInkLeft == 0) {
+                index = to;
+                continue;
+            }
+        }
         const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
         const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
         // The left side of a piece's ink is read without the shaping's width. Only a piece of a word cut over lines

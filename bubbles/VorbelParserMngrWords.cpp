@@ -187,6 +187,8 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     m_wordWidths.swap(widths);
     m_wordRunWithoutWidth = withoutWidth;
     m_pieces.swap(kept);
+    m_wholeInkBelow = -1;
+    m_wholeInkLeft = -1;
     m_cutPieces.clear();
     m_wordFont = lf;
     m_wordFontHeight = m_fontHeight;
