@@ -298,6 +298,9 @@ private:
     // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable
     // it cuts, when that leaves the line a run.
     std::size_t SyllableEnd(std::size_t start, std::size_t end) const;
+    // The end of the shortest line [start, end) may be cut to: it holds one run that shows something, and what shows
+    // nothing before it.
+    std::size_t LeastLineEnd(std::size_t start, std::size_t end) const;
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.

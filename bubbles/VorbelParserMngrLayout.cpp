@@ -179,9 +179,12 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             // A slanted run's cell reaches past its advance, and within the width too where it is not alone.
             // A letter of a word leaves room for ink like that of the line before in the word.
             const int reach = (run.italic && !run.IsObject() ? 5 : 0) + (m_bidi && InAWord(index) ? m_lineOverhang : 0);
+            // A run too wide for any line stays on one that holds only what shows nothing, which would stand empty.
             if ((newline && penX != 0) ||
-                (!controlChar && (penX + w > m_layoutRect.right ||
-                                  (penX > m_layoutRect.left && penX + w + reach > m_layoutRect.right)))) {
+                (!controlChar &&
+                 (penX + w > m_layoutRect.right ||
+                  (penX > m_layoutRect.left && penX + w + reach > m_layoutRect.right)) &&
+                 !(penX == m_layoutRect.left && index > lineStart && LeastLineEnd(lineStart, index + 1) > index))) {
                 brk = true;
                 ++m_line;
             }

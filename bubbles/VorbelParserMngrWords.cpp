@@ -362,6 +362,7 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     // fits a little before where it does not (a stack that loses no width with its last letter) is left in steps
     // that double, so that a line tries few ends however far its end is from where its shapings put it.
     std::size_t step = 0;
+    const std::size_t least = LeastLineEnd(start, end);
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
         if (!cuts.atStart && !cuts.atEnd) {
@@ -421,7 +422,7 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             return (style.italic && !style.IsObject() ? 5 : 0) + overhang;
         };
         m_lineOverhang = overhang;
-        if (width + reach(end - 1) <= room || end <= start + 1 || StyleOf(last).align != 0)
+        if (width + reach(end - 1) <= room || end <= least || StyleOf(last).align != 0)
             return end;
         // Where the line's runs, as wide as this shaping makes them, fill it.
         widths.resize(end - start);
@@ -433,16 +434,16 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
                         widths.begin() + std::ptrdiff_t(piece.from - start));
             at += piece.to - piece.from;
         }
-        std::size_t fits = start + 1;
+        std::size_t fits = least;
         int filled = 0;
         for (std::size_t k = start; k + 1 < end; ++k) {
             filled += widths[k - start];
             if (filled + reach(k) <= room)
-                fits = k + 1;
+                fits = std::max(fits, k + 1);
         }
         // Too wide: the line ends where its runs, as wide as this shaping makes them, fill it. Shaped again there, the
         // line's last letters may take other forms, so it is measured again.
-        end = std::max(start + 1, end - std::min(end - start - 1, std::max(end - fits, step)));
+        end = std::max(least, end - std::min(end - least, std::max(end - fits, step)));
         step = step == 0 ? 1 : step * 2;
     }
 }
@@ -460,13 +461,30 @@ void CVorbelParserMngr::PieceOverhang(std::uint64_t key, int* left, int* right) 
     *right = beyond(to - width);
 }
 
+std::size_t CVorbelParserMngr::LeastLineEnd(std::size_t start, std::size_t end) const {
+    // A line of nothing but characters that show nothing (a directional override before a word too long for any
+    // line) would stand empty above the word.
+    const auto showsNothing = [&](const tagBubbleRun& run) {
+        const tagBubbleStyle& style = StyleOf(run);
+        const std::wstring_view text = TextOf(run);
+        return !style.IsObject() && !style.isEmoticon && std::all_of(text.begin(), text.end(), [](wchar_t c) {
+            return platform::ShowsNothing(static_cast<char32_t>(c));
+        });
+    };
+    std::size_t least = start;
+    while (least + 1 < end && showsNothing(m_runs[least]))
+        ++least;
+    return least + 1;
+}
+
 std::size_t CVorbelParserMngr::SyllableEnd(std::size_t start, std::size_t end) const {
     const auto insideSyllable = [&](std::size_t k) {
         return k < m_runs.size() && (m_words[k] == kPieceStart || m_words[k] == kInPiece) &&
                !platform::CutsNoSyllable(TextOf(m_runs[k - 1]), TextOf(m_runs[k]));
     };
     std::size_t cut = end;
-    while (cut > start + 1 && insideSyllable(cut))
+    const std::size_t least = LeastLineEnd(start, end);
+    while (cut > least && insideSyllable(cut))
         --cut;
     // A line that holds only a part of one syllable keeps it.
     return insideSyllable(cut) ? end : cut;

@@ -18,10 +18,12 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/base/TextBoundaries.h"
 #include "tests/bubbles/BubbleTestSupport.h"
 #include "tests/support/SyllableChains.h"
 #include "tests/support/WindowTesting.h"
@@ -293,6 +295,16 @@ TEST(SyllableChains, EveryChainInEveryContextStaysInsideItsBubble) {
                     kept += block->TextOf(run);
                 EXPECT_TRUE(kept == shown)
                     << where << ": the runs hold " << kept.size() << " of " << shown.size() << " characters, or others";
+                // No line stands empty above the chain: each holds a character that shows.
+                std::set<int> lineNumbers, linesShowing;
+                for (const tagBubbleRun& run : block->Runs()) {
+                    const std::wstring_view runText = block->TextOf(run);
+                    lineNumbers.insert(run.line);
+                    if (!std::all_of(runText.begin(), runText.end(),
+                                     [](wchar_t c) { return platform::ShowsNothing(static_cast<char32_t>(c)); }))
+                        linesShowing.insert(run.line);
+                }
+                EXPECT_EQ(linesShowing.size(), lineNumbers.size()) << where << ": a line shows nothing";
                 const int lines = block->Runs().empty() ? 0 : block->Runs().back().line;
                 if (n == 0)
                     linesAlone[width] = lines;
