@@ -85,6 +85,7 @@ CVorbelParserMngr::~CVorbelParserMngr() {
 void CVorbelParserMngr::Clear() {
     m_layoutKept = false;
     m_bidi = false;
+    m_mayHangInk = -1;
     m_words.clear();
     m_lineStarts.clear();
     m_wordWidths.clear();
@@ -92,7 +93,7 @@ void CVorbelParserMngr::Clear() {
     m_wordsMeasured = false;
     m_pieces.clear();
     m_wholeInkBelow = -1;
-    m_wholeInkLeft = -1;
+    m_wholeInkOut = -1;
     m_cutPieces.clear();
     m_runs.clear();
     m_styles.clear();

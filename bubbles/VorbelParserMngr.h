@@ -395,6 +395,9 @@ private:
     // The text holds right-to-left or joining characters, or letters that build syllables: lines are ordered and
     // words shaped.
     bool m_bidi = false;
+    // Whether the text holds a letter that builds syllables or a sign that stacks, the only ones whose ink may hang
+    // below their lines; -1 until asked once for the parse (see HangingInkBottom).
+    std::int8_t m_mayHangInk = -1;
     // Where the text is right to left, joins or builds syllables, runs of one look and one level between white space
     // form words, each shaped as one, in pieces of at most kWordPiece runs with their neighbours as context. Per run,
     // when m_bidi: kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
@@ -415,15 +418,15 @@ private:
     // ink may hang below lines other than the last (see HangingInkBottom).
     bool m_mayStackDeep = false;
     // Of the shapings of the words' pieces as measured for this look (m_pieces), read once for them all: the lowest
-    // row the ink of one reaches below its top, and whether the ink of one reaches left of its cells further than a
-    // letter's own overhang does; -1 until read (see ReadWholePieceInk). Most text hangs no ink out of its lines, and
-    // its layouts need not look up each of its pieces.
+    // row the ink of one reaches below its top, and whether the ink of one reaches out of its cells on the left or the
+    // right further than a letter's own overhang does; -1 until read (see ReadWholePieceInk). Most text hangs no ink
+    // out of its lines, and its layouts need not look up each of its pieces.
     std::int16_t m_wholeInkBelow = -1;
     // How far the ink of the last line fitted inside a word reached past its cells (see FitLineEnd): the next line of
     // the word leaves that room at first, as lines of one chain reach alike.
     int m_lineOverhang = 0;
     bool m_wordsMeasured = false;
-    std::int8_t m_wholeInkLeft = -1;
+    std::int8_t m_wholeInkOut = -1;
     void ReadWholePieceInk();
     LOGFONTW m_wordFont{};  // the DC font they were measured with
     int m_wordFontHeight = 0;

@@ -85,11 +85,11 @@ __attribute__((always_inline)) inline void CVorbelParserMngr::MarkSelection(tagB
         // A cell of no width (a letter whose share of a stacked chain rounds to nothing) stands where a drag that
         // starts on its left edge starts: it is the first of the characters drawn there. A character that shows
         // nothing (a directional override before the letter) is not drawn there: the drag starts at the letter.
-        const bool before = r.Width() > 0 || (ax == r.left && placed.text > 0 &&
-                                              platform::ShowsNothing(static_cast<char32_t>(placed.text)))
-                                ? ax < r.left
-                                : ax <= r.left;
-        if (Contains(r, ax, ay) || (before && ay < r.bottom + 4) || ay < r.top)
+        const auto before = [&] {
+            return ax < r.left || (ax == r.left && r.Width() == 0 &&
+                                   !(placed.text > 0 && platform::ShowsNothing(static_cast<char32_t>(placed.text))));
+        };
+        if (Contains(r, ax, ay) || ay < r.top || (ay < r.bottom + 4 && before()))
             *selection = 1;
         placed.selected = static_cast<std::uint8_t>(*selection);
     }
@@ -178,7 +178,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         } else if (run.align == 0) {
             // A slanted run's cell reaches past its advance, and within the width too where it is not alone.
             // A letter of a word leaves room for ink like that of the line before in the word.
-            const int reach = (run.italic && !run.IsObject() ? 5 : 0) + (m_bidi && InAWord(index) ? m_lineOverhang : 0);
+            const int reach =
+                (run.italic && !run.IsObject() ? 5 : 0) + (m_lineOverhang != 0 && InAWord(index) ? m_lineOverhang : 0);
             // A run too wide for any line stays on one that holds only what shows nothing, which would stand empty.
             if ((newline && penX != 0) ||
                 (!controlChar &&
@@ -311,16 +312,18 @@ private:
 
 void CVorbelParserMngr::ReadWholePieceInk() {
     int below = 0;
-    bool left = false;
+    bool out = false;
     for (const KeptPiece& piece : m_pieces) {
         int top = 0, bottom = 0, from = 0, to = 0;
         if (piece.shaped && piece.shaped->InkRows(&top, &bottom))
             below = std::max(below, bottom);
-        if (piece.shaped && piece.shaped->InkColumns(&from, &to) && -from > kInkOverhang)
-            left = true;
+        if (piece.shaped && piece.shaped->InkColumns(&from, &to) &&
+            (-from > kInkOverhang ||
+             (!piece.shaped->Extents().empty() && to - piece.shaped->Extents().back() > kInkOverhang)))
+            out = true;
     }
     m_wholeInkBelow = static_cast<std::int16_t>(std::min(below, int(INT16_MAX)));
-    m_wholeInkLeft = left ? 1 : 0;
+    m_wholeInkOut = out ? 1 : 0;
 }
 
 int CVorbelParserMngr::HangingInkBottom(int floor) {
@@ -333,9 +336,11 @@ int CVorbelParserMngr::HangingInkBottom(int floor) {
         const auto u = static_cast<char32_t>(c);
         return platform::MayBuildSyllables(u) || platform::StacksOrSubjoined(u);
     };
-    if (std::none_of(m_runs.begin(), m_runs.end(),
-                     [&](const tagBubbleRun& run) { return run.text > 0 && mayStack(run.text); }) &&
-        std::none_of(m_runText.begin(), m_runText.end(), mayStack))
+    if (m_mayHangInk < 0)
+        m_mayHangInk = std::any_of(m_runs.begin(), m_runs.end(),
+                                   [&](const tagBubbleRun& run) { return run.text > 0 && mayStack(run.text); }) ||
+                       std::any_of(m_runText.begin(), m_runText.end(), mayStack);
+    if (m_mayHangInk == 0)
         return bottom;
     const int lastLine = m_runs.empty() ? 0 : m_runs.back().line;
     for (std::size_t index = 0; index < m_runs.size();) {
@@ -410,6 +415,16 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
 }
 
 bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end, int* inkRight) {
+    // A line that cuts no word holds pieces measured whole: where the ink of none of those reaches out, none here does.
+    const auto cutsAWord = [&](std::size_t k) {
+        return k < m_runs.size() && (m_words[k] == kInPiece || m_words[k] == kPieceStart);
+    };
+    if (!cutsAWord(start) && !cutsAWord(end)) {
+        if (m_wholeInkOut < 0)
+            ReadWholePieceInk();
+        if (m_wholeInkOut == 0)
+            return false;
+    }
     // The pieces as they are drawn (see PaintPiece): the leftmost and rightmost reach of their ink.
     int inkLeft = INT_MAX, reachRight = INT_MIN;
     for (std::size_t index = start; index < end;) {
@@ -422,12 +437,12 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
         int left = first.rect.left;
         while (to < end && m_words[to] == kInPiece && m_runs[to].line == first.line)
             left = std::min<int>(left, m_runs[to++].rect.left);
-        // A whole word of one piece has the shaping it was measured in; where the ink of none of those reaches left
+        // A whole word of one piece has the shaping it was measured in; where the ink of none of those reaches out
         // past a letter's own overhang, it need not be looked up.
         if (IsWholeWord(index, to)) {
-            if (m_wholeInkLeft < 0)
+            if (m_wholeInkOut < 0)
                 ReadWholePieceInk();
-            if (m_wholeInkLeft == 0) {
+            if (m_wholeInkOut == 0) {
                 index = to;
                 continue;
             }

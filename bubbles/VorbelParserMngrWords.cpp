@@ -188,7 +188,7 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     m_wordRunWithoutWidth = withoutWidth;
     m_pieces.swap(kept);
     m_wholeInkBelow = -1;
-    m_wholeInkLeft = -1;
+    m_wholeInkOut = -1;
     m_cutPieces.clear();
     m_wordFont = lf;
     m_wordFontHeight = m_fontHeight;
@@ -362,7 +362,6 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     // fits a little before where it does not (a stack that loses no width with its last letter) is left in steps
     // that double, so that a line tries few ends however far its end is from where its shapings put it.
     std::size_t step = 0;
-    const std::size_t least = LeastLineEnd(start, end);
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
         if (!cuts.atStart && !cuts.atEnd) {
@@ -422,7 +421,10 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             return (style.italic && !style.IsObject() ? 5 : 0) + overhang;
         };
         m_lineOverhang = overhang;
-        if (width + reach(end - 1) <= room || end <= least || StyleOf(last).align != 0)
+        if (width + reach(end - 1) <= room || end <= start + 1 || StyleOf(last).align != 0)
+            return end;
+        const std::size_t least = LeastLineEnd(start, end);
+        if (end <= least)
             return end;
         // Where the line's runs, as wide as this shaping makes them, fill it.
         widths.resize(end - start);
@@ -483,11 +485,10 @@ std::size_t CVorbelParserMngr::SyllableEnd(std::size_t start, std::size_t end) c
                !platform::CutsNoSyllable(TextOf(m_runs[k - 1]), TextOf(m_runs[k]));
     };
     std::size_t cut = end;
-    const std::size_t least = LeastLineEnd(start, end);
-    while (cut > least && insideSyllable(cut))
+    while (cut > start + 1 && insideSyllable(cut))
         --cut;
-    // A line that holds only a part of one syllable keeps it.
-    return insideSyllable(cut) ? end : cut;
+    // A line that holds only a part of one syllable keeps it, also after what shows nothing.
+    return insideSyllable(cut) || cut < LeastLineEnd(start, end) ? end : cut;
 }
 
 void CVorbelParserMngr::KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& asked) {
