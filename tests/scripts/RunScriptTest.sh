@@ -64,8 +64,10 @@ expect_all_ended() {
 
 # 1. The default ports are taken (by another service here): the service takes free ones and the client is told.
 "$bin/vorbel-devserver" --data "$work/blocker" >/dev/null 2>&1 &
-started+=("$!")
-wait_for 180 test -s "$work/blocker/ports" || true  # when the ports are someone else's already, so much the better
+blocker=$!
+started+=("$blocker")
+# When the ports are someone else's already, so much the better: the blocker then ends at once, with no ports file.
+wait_for 180 eval 'test -s "$work/blocker/ports" || gone $blocker' || true
 if start_run; then
   messaging=$(port_of messaging "$ports")
   web=$(port_of web "$ports")
