@@ -1,6 +1,9 @@
 // The shared machinery of the drawing layer: which objects and DCs are alive, the one painter per image, the
 // coordinate and clip set-up of a DC, and the bridge to the caller's rows of bottom-up DIB sections.
 #include <QGuiApplication>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,12 +20,58 @@ struct Registry {
     std::mutex lock;
     std::unordered_set<const void*> objects;
     std::unordered_set<const void*> dcs;
+    // Counts what has gone from either set: an answer that something is alive holds until the next one goes.
+    std::atomic<std::uint64_t> gone{0};
+};
+
+// The last few things the calling thread found alive, with the count of what had gone when it found them. Every
+// drawing call asks whether its DC and the objects it selects are alive, mostly the same few in turn (a font and the
+// one it replaced), and the look-up under the lock costs more than the call's own work.
+class LiveAnswers {
+public:
+    bool Knows(const void* p, std::uint64_t gone) const {
+        for (const Entry& e : m_entries) {
+            if (e.p == p && e.gone == gone)
+                return true;
+        }
+        return false;
+    }
+    void Keep(const void* p, std::uint64_t gone) {
+        m_entries[m_next] = Entry{p, gone};
+        m_next = (m_next + 1) % m_entries.size();
+    }
+
+private:
+    struct Entry {
+        const void* p = nullptr;
+        std::uint64_t gone = 0;
+    };
+    std::array<Entry, 4> m_entries{};
+    std::size_t m_next = 0;
 };
 
 Registry& TheRegistry() {
     // Never destroyed: objects of static storage may still unregister while the program ends.
     static auto* registry = new Registry;
     return *registry;
+}
+
+// Each kind keeps its own answers: a DC is never taken for an object.
+bool IsLive(const std::unordered_set<const void*> Registry::*set, LiveAnswers& answers, const void* p) {
+    if (!p)
+        return false;
+    auto& r = TheRegistry();
+    const std::uint64_t gone = r.gone.load(std::memory_order_acquire);
+    if (answers.Knows(p, gone))
+        return true;
+    bool live = false;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        live = (r.*set).count(p) != 0;
+    }
+    if (live)
+        answers.Keep(p, gone);
+    return live;
 }
 
 struct PainterCache {
@@ -46,15 +95,13 @@ void RegisterGdiObject(GdiObject* object) {
 void UnregisterGdiObject(GdiObject* object) {
     auto& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
+    r.gone.fetch_add(1, std::memory_order_acq_rel);
     r.objects.erase(object);
 }
 
 bool IsLiveGdiObject(const GdiObject* object) {
-    if (!object)
-        return false;
-    auto& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.objects.count(object) != 0;
+    thread_local LiveAnswers answers;
+    return IsLive(&Registry::objects, answers, object);
 }
 
 void RegisterDc(HDC dc) {
@@ -66,15 +113,13 @@ void RegisterDc(HDC dc) {
 void UnregisterDc(HDC dc) {
     auto& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
+    r.gone.fetch_add(1, std::memory_order_acq_rel);
     r.dcs.erase(dc);
 }
 
 bool IsLiveDc(HDC dc) {
-    if (!dc)
-        return false;
-    auto& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.dcs.count(dc) != 0;
+    thread_local LiveAnswers answers;
+    return IsLive(&Registry::dcs, answers, dc);
 }
 
 bool IsSelectedInAnyDc(HGDIOBJ object) {

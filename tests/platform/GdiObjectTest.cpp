@@ -46,6 +46,23 @@ TEST(GdiObjects, DeleteRefusesSelectedStaleAndStockObjects) {
     EXPECT_EQ(FillRect(a, nullptr, white), 0) << "a deleted DC is refused";
 }
 
+// An object or a DC found alive a moment ago is not taken for alive once it is deleted, however often it was used.
+TEST(GdiObjects, WhatWasDeletedIsRefusedRightAfterItWasUsed) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGUL_CHARSET, 0, 0, 0, 0, L"굴림");
+    for (int round = 0; round < 3; ++round) {
+        HGDIOBJ old = SelectObject(dc, font);
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(SelectObject(dc, old), font);
+    }
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_EQ(SelectObject(dc, font), nullptr) << "a deleted font is refused";
+    EXPECT_FALSE(DeleteObject(font));
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(SelectObject(dc, GetStockObject(WHITE_BRUSH)), nullptr) << "a deleted DC is refused";
+    EXPECT_FALSE(DeleteDC(dc));
+}
+
 TEST(GdiObjects, GetObjectDescribesFontsBitmapsBrushesAndPens) {
     HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, HANGUL_CHARSET, 0, 0, 0, 0, L"굴림");
     EXPECT_EQ(GetObjectW(font, 0, nullptr), static_cast<int>(sizeof(LOGFONTW)));
