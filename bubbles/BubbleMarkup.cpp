@@ -15,8 +15,8 @@ struct Entity {
 };
 
 const Entity kEntities[] = {
-    {L"&lt;", L'<'},   {L"&gt;", L'>'}, {L"&amp;", L'&'}, {L"&nbsp;", L' '},
-    {L"&quot;", L'"'}, {L"&35;", L'#'}, {L"&39;", L'\''},
+    {L"&lt;", L'<'},    {L"&gt;", L'>'},    {L"&amp;", L'&'}, {L"&nbsp;", L' '},
+    {L"&quot;", L'"'},  {L"&35;", L'#'},    {L"&39;", L'\''},
 };
 
 bool g_foldersSet = false;
@@ -55,23 +55,12 @@ CString EscapeBubbleText(const CString& text) {
     // The apostrophe too: readers that accept either quote end a value at one.
     for (int i = 0; i < text.GetLength(); ++i) {
         switch (const wchar_t c = text[i]) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            case L'"':
-                out += L"&quot;";
-                break;
-            case L'\'':
-                out += L"&39;";
-                break;
-            default:
-                out += c;
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += L"&quot;"; break;
+        case L'\'': out += L"&39;"; break;
+        default: out += c;
         }
     }
     return CString(out.c_str());
@@ -196,7 +185,7 @@ bool IsOpenableWebAddress(const CString& address) {
             return false;
     }
     const std::size_t hostEnd = text.find_first_of(L"/?#", hostStart);
-    const std::wstring host =
-        text.substr(hostStart, hostEnd == std::wstring::npos ? std::wstring::npos : hostEnd - hostStart);
+    const std::wstring host = text.substr(hostStart, hostEnd == std::wstring::npos ? std::wstring::npos
+                                                                                  : hostEnd - hostStart);
     return !host.empty() && host[0] != L'@' && host[0] != L':';
 }

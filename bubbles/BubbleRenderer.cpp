@@ -121,7 +121,8 @@ void CBubbleRenderer::DrawHeaderRow(CDC* dc, CRect* rect, CBubbleItem* item, int
     COLORREF oldColor = dc->SetTextColor(0xA3A19F);
     CRect name = row;
     name.right -= 60;
-    dc->DrawText(CString(item->senderName.c_str()), &name, DT_WORD_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    dc->DrawText(CString(item->senderName.c_str()), &name,
+                 DT_WORD_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     dc->SelectObject(&m_smallFont);
     dc->SetTextColor(0xA0A0A3);
     CRect time = row;
@@ -171,8 +172,8 @@ void CBubbleRenderer::ApplyFrame(CDC* dc, CRect* rect, CBubbleItem* item, int wi
     }
 }
 
-int CBubbleRenderer::RenderMessageBlock(CDC* dc, CRect* rect, CBubbleItem* item, int* selection, int measure, CPoint a,
-                                        CPoint b) {
+int CBubbleRenderer::RenderMessageBlock(CDC* dc, CRect* rect, CBubbleItem* item, int* selection, int measure,
+                                        CPoint a, CPoint b) {
     if (!dc || !item || !rect)
         return 0;
     HGDIOBJ old = item->font ? dc->SelectObject(static_cast<HGDIOBJ>(item->font)) : nullptr;
@@ -207,7 +208,8 @@ void CBubbleRenderer::RenderSideText(CDC* dc, CRect* rect, CBubbleItem* item, in
             box = CRect(rect->left, rect->top + 31, rect->right, rect->bottom);
         int selection = 0;
         CRect layout = box;
-        item->sideBlock.Render(dc, &layout, &selection, 0, 0, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
+        item->sideBlock.Render(dc, &layout, &selection, 0, 0, CPoint(10000000, 10000000),
+                               CPoint(10000000, 10000000));
         item->sideBlock.m_cachedRect = box;
     }
     dc->SetTextColor(oldColor);

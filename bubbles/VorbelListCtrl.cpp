@@ -73,7 +73,8 @@ CVorbelListCtrl::~CVorbelListCtrl() {
 
 BOOL CVorbelListCtrl::Create(const RECT& rect, CWnd* parent) {
     LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, nullptr, nullptr);
-    if (!CWnd::Create(cls, L"BubbleCtrl", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, rect, parent, kBubbleListId))
+    if (!CWnd::Create(cls, L"BubbleCtrl", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, rect, parent,
+                      kBubbleListId))
         return FALSE;
     m_pParent = parent;
     m_viewWidth = rect.right - rect.left;
@@ -350,22 +351,11 @@ void CVorbelListCtrl::SetItemText(int index, int which, const std::wstring& text
     if (!item)
         return;
     switch (which) {
-        case 0:
-            item->senderName = text;
-            break;
-        case 1:
-            item->sideText = text;
-            item->sideBlock.SetText(text);
-            break;
-        case 2:
-            item->messageBlock.SetText(text);
-            break;
-        case 3:
-            item->thirdText = text;
-            item->thirdBlock.SetText(text);
-            break;
-        default:
-            return;
+    case 0: item->senderName = text; break;
+    case 1: item->sideText = text; item->sideBlock.SetText(text); break;
+    case 2: item->messageBlock.SetText(text); break;
+    case 3: item->thirdText = text; item->thirdBlock.SetText(text); break;
+    default: return;
     }
     if (relayout) {
         int grown = Remeasure(item);
@@ -801,7 +791,7 @@ void CVorbelListCtrl::SetAutoScroll(int flag) {
 
 unsigned CVorbelListCtrl::TopLimit() const {
     return m_totalHeight > static_cast<unsigned>(m_viewHeight) ? m_totalHeight - static_cast<unsigned>(m_viewHeight)
-                                                               : 0;
+                                                                : 0;
 }
 
 void CVorbelListCtrl::UpdateScrollBar(int force) {

@@ -26,38 +26,27 @@ void CVorbelListCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
     const unsigned view = static_cast<unsigned>(std::max(0, m_viewHeight));
     unsigned position = m_scrollPos;
     switch (code) {
-        case SB_LINEUP:
-            position = position < kLine ? 0 : position - kLine;
-            break;
-        case SB_LINEDOWN:
-            position += kLine;
-            break;
-        case SB_PAGEUP:
-            position = position < view ? 0 : position - view;
-            break;
-        case SB_PAGEDOWN:
-            position += view;
-            break;
-        case SB_THUMBTRACK: {
-            // The message carries 16 bits of the position; the bar holds all of it.
-            SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            bool known = false;
-            if (m_pSkinScroll) {
-                if (CScrollBar* skinBar = m_pSkinScroll->GetScrollBarCtrl(SB_VERT))
-                    known = skinBar->GetScrollInfo(&info, SIF_TRACKPOS);
-            }
-            if (!known)
-                known = GetScrollInfo(SB_VERT, &info, SIF_TRACKPOS);
-            position = known && (static_cast<unsigned>(info.nTrackPos) & 0xFFFF) == (pos & 0xFFFF)
-                           ? static_cast<unsigned>(std::max(0, info.nTrackPos))
-                           : pos;
-            break;
+    case SB_LINEUP: position = position < kLine ? 0 : position - kLine; break;
+    case SB_LINEDOWN: position += kLine; break;
+    case SB_PAGEUP: position = position < view ? 0 : position - view; break;
+    case SB_PAGEDOWN: position += view; break;
+    case SB_THUMBTRACK: {
+        // The message carries 16 bits of the position; the bar holds all of it.
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        bool known = false;
+        if (m_pSkinScroll) {
+            if (CScrollBar* skinBar = m_pSkinScroll->GetScrollBarCtrl(SB_VERT))
+                known = skinBar->GetScrollInfo(&info, SIF_TRACKPOS);
         }
-        case SB_TOP:
-            position = 0;
-            break;
-        default:
-            return;
+        if (!known)
+            known = GetScrollInfo(SB_VERT, &info, SIF_TRACKPOS);
+        position = known && (static_cast<unsigned>(info.nTrackPos) & 0xFFFF) == (pos & 0xFFFF)
+                       ? static_cast<unsigned>(std::max(0, info.nTrackPos))
+                       : pos;
+        break;
+    }
+    case SB_TOP: position = 0; break;
+    default: return;
     }
     m_scrollPos = std::min(position, TopLimit());
     SyncScrollPos();
@@ -83,34 +72,29 @@ void CVorbelListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     const unsigned current = static_cast<unsigned>(std::max(0, CurrentBarPos()));
     bool handled = true;
     switch (key) {
-        case VK_PRIOR:
-            if (current > 0)
-                SetPosition(current < view ? 0 : current - view);
-            else
-                handled = false;
-            break;
-        case VK_NEXT:
-            if (current < TopLimit())
-                SetPosition(current + view);
-            else
-                handled = false;
-            break;
-        case VK_UP:
-            m_focusedIndex = m_focusedIndex == -1 ? 0 : std::max(0, m_focusedIndex - 1);
-            EnsureVisible(m_focusedIndex);
-            break;
-        case VK_DOWN:
-            m_focusedIndex = m_focusedIndex == -1 ? m_count - 1 : std::min(m_count - 1, m_focusedIndex + 1);
-            EnsureVisible(m_focusedIndex);
-            break;
-        case VK_END:
-            EnsureVisible(m_count - 1);
-            break;
-        case VK_HOME:
-            EnsureVisible(0);
-            break;
-        default:
+    case VK_PRIOR:
+        if (current > 0)
+            SetPosition(current < view ? 0 : current - view);
+        else
             handled = false;
+        break;
+    case VK_NEXT:
+        if (current < TopLimit())
+            SetPosition(current + view);
+        else
+            handled = false;
+        break;
+    case VK_UP:
+        m_focusedIndex = m_focusedIndex == -1 ? 0 : std::max(0, m_focusedIndex - 1);
+        EnsureVisible(m_focusedIndex);
+        break;
+    case VK_DOWN:
+        m_focusedIndex = m_focusedIndex == -1 ? m_count - 1 : std::min(m_count - 1, m_focusedIndex + 1);
+        EnsureVisible(m_focusedIndex);
+        break;
+    case VK_END: EnsureVisible(m_count - 1); break;
+    case VK_HOME: EnsureVisible(0); break;
+    default: handled = false;
     }
     if (handled)
         Invalidate(TRUE);
@@ -211,11 +195,12 @@ void CVorbelListCtrl::OnLButtonDown(UINT flags, CPoint point) {
         LayOutForHitTest(item);
         std::wstring command;
         CBubbleTextBlock& message = item->messageBlock;
-        const int hit =
-            message.HitTestLinks(&command, point.x, point.y) || message.HitTestUrls(&command, point.x, point.y) ||
-            message.HitTestButtons(&command, point.x, point.y) || message.HitTestImages(&command, point.x, point.y) ||
-            item->sideBlock.HitTestCommand(&command, point.x, point.y) ||
-            item->thirdBlock.HitTestCommand(&command, point.x, point.y);
+        const int hit = message.HitTestLinks(&command, point.x, point.y) ||
+                        message.HitTestUrls(&command, point.x, point.y) ||
+                        message.HitTestButtons(&command, point.x, point.y) ||
+                        message.HitTestImages(&command, point.x, point.y) ||
+                        item->sideBlock.HitTestCommand(&command, point.x, point.y) ||
+                        item->thirdBlock.HitTestCommand(&command, point.x, point.y);
         if (hit) {
             // The parent may remove bubbles while it carries the command out (a delete or retry button removes its
             // own), so the item is looked up again by its place afterwards; and a command that shows a box may
