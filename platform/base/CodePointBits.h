@@ -6,6 +6,14 @@
 
 namespace platform {
 
+namespace detail {
+// Bits for the basic plane made from the library's map of an integer property (a UProperty), a range of one value at
+// a time: a character is set where its range's value passes takes and, when answer is given, answer is true of it.
+// Without the map, every range is taken where withoutMap says so. Far cheaper than asking of every character.
+const std::uint64_t* BitsByPropertyRanges(int property, bool (*takes)(std::uint32_t value), bool (*answer)(char32_t),
+                                          bool withoutMap);
+}  // namespace detail
+
 // What Answer gives for the character: read from the bits for the basic plane, asked anew beyond it.
 template <bool (*Answer)(char32_t)>
 bool AnsweredByBits(char32_t c) {

@@ -2,7 +2,6 @@
 #include "platform/base/TextDirection.h"
 
 #include <unicode/ubrk.h>
-#include <unicode/ucpmap.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/utypes.h>
@@ -100,25 +99,9 @@ bool StandsAloneByLibrary(std::uint32_t category) {
 bool StandsAlone(char32_t c) {
     if (c < 0x80)
         return c != U'\r';
-    static const std::uint64_t* const bits = [] {
-        auto* made = new std::uint64_t[0x10000 / 64]();
-        UErrorCode status = U_ZERO_ERROR;
-        const UCPMap* classes = u_getIntPropertyMap(UCHAR_GRAPHEME_CLUSTER_BREAK, &status);
-        if (U_FAILURE(status) || !classes)
-            return made;  // nothing stands alone: the rules decide everywhere
-        for (char32_t start = 0; start <= 0xFFFF;) {
-            std::uint32_t category = 0;
-            const UChar32 last = ucpmap_getRange(classes, static_cast<UChar32>(start), UCPMAP_RANGE_NORMAL, 0, nullptr,
-                                                 nullptr, &category);
-            const char32_t end = last < 0 ? 0xFFFF : std::min<char32_t>(static_cast<char32_t>(last), 0xFFFF);
-            if (StandsAloneByLibrary(category)) {
-                for (char32_t k = start; k <= end; ++k)
-                    made[k / 64] |= std::uint64_t(1) << (k % 64);
-            }
-            start = end + 1;
-        }
-        return made;
-    }();
+    // Without the library's map nothing stands alone: the rules decide everywhere.
+    static const std::uint64_t* const bits =
+        detail::BitsByPropertyRanges(UCHAR_GRAPHEME_CLUSTER_BREAK, &StandsAloneByLibrary, nullptr, false);
     if (c <= 0xFFFF)
         return (bits[c / 64] >> (c % 64)) & 1;
     return c <= 0x10FFFF && StandsAloneByLibrary(static_cast<std::uint32_t>(
@@ -128,6 +111,45 @@ bool StandsAlone(char32_t c) {
 // A stretch that starts this close (in units) to the end of the one before hands the iterator the rest of the text at
 // once: in text whose every word holds marks, setting the iterator up for each word would cost more than it saves.
 constexpr std::size_t kStretchesApart = 16;
+
+// Walks a text by where the break rules must run. read(pos) tells whether the character at pos stands alone and moves
+// pos past it.
+template <class Read>
+class Stretches {
+public:
+    Stretches(std::size_t size, Read read) : m_size(size), m_read(read) {}
+
+    // From at, where a cluster surely ends: where the character there ends, with *single set, when it stands between
+    // two places a cluster surely ends; otherwise where the stretch the rules must run over ends, at the first two
+    // characters that stand alone side by side, or at the text's end where it starts close behind the stretch before.
+    std::size_t End(std::size_t at, bool* single) {
+        std::size_t next = at;
+        bool previousAlone = m_read(next);
+        std::size_t end = next;
+        while (end < m_size) {
+            std::size_t past = end;
+            const bool alone = m_read(past);
+            if (alone && previousAlone)
+                break;
+            previousAlone = alone;
+            end = past;
+        }
+        *single = end == next;
+        if (*single)
+            return end;
+        if (m_stretched && at - m_lastEnd < kStretchesApart)
+            end = m_size;
+        m_stretched = true;
+        m_lastEnd = end;
+        return end;
+    }
+
+private:
+    std::size_t m_size;
+    Read m_read;
+    bool m_stretched = false;
+    std::size_t m_lastEnd = 0;
+};
 
 // Appends the ends of the clusters of the stretch [start, end) of the text, which starts and ends where a cluster
 // surely does, as the break rules find them.
@@ -151,35 +173,17 @@ std::vector<std::size_t> GraphemeEndsUtf16(std::u16string_view text) {
     std::vector<std::size_t> ends;
     ends.reserve(text.size());
     const std::size_t size = text.size();
-    std::size_t lastStretchEnd = 0;
-    bool stretched = false;
-    for (std::size_t at = 0; at < size;) {  // a cluster surely ends at `at`
-        std::size_t next = at;
+    Stretches stretches(size, [&](std::size_t& pos) {
         UChar32 c = 0;
-        U16_NEXT(text.data(), next, size, c);
-        bool previousAlone = StandsAlone(static_cast<char32_t>(c));
-        // The stretch of the character at `at` runs on to the first two characters that stand alone side by side
-        // (a cluster surely ends between them) or to the text's end; mostly it is the character alone.
-        std::size_t end = next;
-        while (end < size) {
-            std::size_t past = end;
-            U16_NEXT(text.data(), past, size, c);
-            const bool alone = StandsAlone(static_cast<char32_t>(c));
-            if (alone && previousAlone)
-                break;
-            previousAlone = alone;
-            end = past;
-        }
-        if (end == next) {
-            ends.push_back(end);  // one character between two places a cluster surely ends
-            at = end;
-            continue;
-        }
-        if (stretched && at - lastStretchEnd < kStretchesApart)
-            end = size;
-        stretched = true;
-        lastStretchEnd = end;
-        if (!AppendStretchEnds(text, at, end, ends))
+        U16_NEXT(text.data(), pos, size, c);
+        return StandsAlone(static_cast<char32_t>(c));
+    });
+    for (std::size_t at = 0; at < size;) {  // a cluster surely ends at `at`
+        bool single = false;
+        const std::size_t end = stretches.End(at, &single);
+        if (single)
+            ends.push_back(end);
+        else if (!AppendStretchEnds(text, at, end, ends))
             return CodePointEnds(text);
         at = end;
     }
@@ -259,26 +263,14 @@ std::vector<std::size_t> GraphemeClusterLengths(std::wstring_view text) {
     std::u16string utf16;
     std::vector<std::size_t> wideAt;
     std::vector<std::size_t> ends;
-    std::size_t lastStretchEnd = 0;
-    bool stretched = false;
+    Stretches stretches(text.size(), [&](std::size_t& pos) { return alone(static_cast<char32_t>(text[pos++])); });
     for (std::size_t at = 0; at < text.size();) {  // a cluster surely ends at `at`
-        std::size_t end = at + 1;
-        bool previousAlone = alone(static_cast<char32_t>(text[at]));
-        while (end < text.size()) {
-            const bool here = alone(static_cast<char32_t>(text[end]));
-            if (here && previousAlone)
-                break;
-            previousAlone = here;
-            ++end;
-        }
-        if (end == at + 1) {
+        bool single = false;
+        const std::size_t end = stretches.End(at, &single);
+        if (single) {
             at = end;
             continue;
         }
-        if (stretched && at - lastStretchEnd < kStretchesApart)
-            end = text.size();
-        stretched = true;
-        lastStretchEnd = end;
         utf16.clear();
         wideAt.clear();
         utf16.reserve((end - at) * 2);

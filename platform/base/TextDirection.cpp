@@ -1,7 +1,6 @@
 #include "platform/base/TextDirection.h"
 
 #include <unicode/ubidi.h>
-#include <unicode/ucpmap.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utf16.h>
@@ -220,27 +219,9 @@ bool BuildsSyllablesByLibrary(char32_t c) {
 }  // namespace
 
 const std::uint64_t* detail::BitsOfSyllabicCharacters(bool (*answer)(char32_t)) {
-    auto* made = new std::uint64_t[0x10000 / 64]();
-    UErrorCode status = U_ZERO_ERROR;
-    const UCPMap* categories = u_getIntPropertyMap(UCHAR_INDIC_SYLLABIC_CATEGORY, &status);
-    for (char32_t start = 0; start <= 0xFFFF;) {
-        // Without the library's map every character is asked.
-        std::uint32_t category = U_INSC_CONSONANT;
-        char32_t end = 0xFFFF;
-        if (U_SUCCESS(status) && categories) {
-            const UChar32 last = ucpmap_getRange(categories, static_cast<UChar32>(start), UCPMAP_RANGE_NORMAL, 0,
-                                                 nullptr, nullptr, &category);
-            end = last < 0 ? 0xFFFF : std::min<char32_t>(static_cast<char32_t>(last), 0xFFFF);
-        }
-        if (category != U_INSC_OTHER) {
-            for (char32_t k = start; k <= end; ++k) {
-                if (answer(k))
-                    made[k / 64] |= std::uint64_t(1) << (k % 64);
-            }
-        }
-        start = end + 1;
-    }
-    return made;
+    // Without the library's map every character is asked.
+    return BitsByPropertyRanges(
+        UCHAR_INDIC_SYLLABIC_CATEGORY, [](std::uint32_t category) { return category != U_INSC_OTHER; }, answer, true);
 }
 
 int ScriptOf(char32_t c) {
