@@ -88,6 +88,9 @@ void CVorbelParserMngr::Clear() {
     m_mayHangInk = -1;
     m_words.clear();
     m_lineStarts.clear();
+    m_syllableCuts.clear();
+    m_stackCuts.clear();
+    m_sideChains.clear();
     m_wordWidths.clear();
     m_wordRunWithoutWidth = false;
     m_wordsMeasured = false;

@@ -250,8 +250,16 @@ private:
         return (static_cast<std::uint64_t>(from) << 20) | (static_cast<std::uint64_t>(to) << 2) | (before ? 2u : 0u) |
                (after ? 1u : 0u);
     }
+    static std::size_t PieceFrom(std::uint64_t key) { return static_cast<std::size_t>(key >> 20); }
+    static std::size_t PieceTo(std::uint64_t key) { return static_cast<std::size_t>((key >> 2) & 0x3FFFF); }
+    // The runs that start a line whatever its width, for the look just measured: where a syllable longer than a
+    // piece is cut, and where a chain of joins that the face really draws each under the last stacks as deep as a
+    // line may hold (m_stackCuts) (see MarkWords).
+    void ChooseStackCuts(CDC* dc);
     // The shaping a piece was measured in (by its key), or null.
     const platform::ShapedText* KeptShaping(std::uint64_t key) const;
+    // The piece of its word that the run was measured in, or null.
+    const KeptPiece* MeasuredPiece(std::size_t run) const;
     // A piece's text appended to text: the run before it when before, its runs, the run after it when after.
     struct PieceText {
         std::size_t at, length;     // where it stands in text, with its context
@@ -295,6 +303,11 @@ private:
     // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
     // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
     void ShareLigatureCells(std::size_t start, std::size_t end);
+    // The sharing of ShareLigatureCells over the runs [start, end) of words, each as wide as width(k): calls
+    // give(first, k, share) with the share of each run of a cell shared out, the runs of one cell in order from its
+    // first. With onlySyllables, only cells whose runs all start with a letter that may build syllables are shared.
+    template <typename Width, typename Give>
+    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give) const;
     // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable
     // it cuts, when that leaves the line a run.
     std::size_t SyllableEnd(std::size_t start, std::size_t end) const;
@@ -403,15 +416,35 @@ private:
     // when m_bidi: kApart marks a right-to-left letter measured and drawn on its own, which belongs to no word.
     enum : std::uint8_t { kNoWord, kWordStart, kPieceStart, kInPiece, kApart };
     bool InAWord(std::size_t index) const { return m_words[index] != kNoWord && m_words[index] != kApart; }
+    // Whether the run goes on with the word of the run before it: a line that starts there cuts the word.
+    bool ContinuesWord(std::size_t index) const {
+        return index < m_words.size() && (m_words[index] == kPieceStart || m_words[index] == kInPiece);
+    }
     // Whether the runs [from, to) are a whole word of one piece.
     bool IsWholeWord(std::size_t from, std::size_t to) const {
         return m_words[from] == kWordStart &&
                (to == m_words.size() || (m_words[to] != kInPiece && m_words[to] != kPieceStart));
     }
     std::vector<std::uint8_t> m_words;
-    // The runs, in order, that start a line whatever its width: where the letters before them stack as deep as a line
-    // may hold, and where a syllable longer than a word's piece may be is cut into pieces.
+    // The runs, in order, that start a line whatever its width, for the look the words were measured in: where a
+    // syllable longer than a word's piece may be is cut into pieces (m_syllableCuts), and where the letters before
+    // them stack as deep as a line may hold, in a face that draws them under one another (of m_stackCuts).
     std::vector<std::uint32_t> m_lineStarts;
+    std::vector<std::uint32_t> m_syllableCuts;
+    // Each run where a chain of consonants joined under one another, as the characters say, grows one deeper than a
+    // line may hold, and the run of the letter the chain hangs from. Whether the face draws them under one another
+    // or side by side only its shaping tells.
+    struct StackCut {
+        std::uint32_t run, base;
+    };
+    std::vector<StackCut> m_stackCuts;
+    // Each chain set side by side, in order: the letter it hangs from, and how wide its first letters are on their
+    // own, which a line that cuts it leaves free at its end for the forms the letters there take.
+    struct SideChain {
+        std::uint32_t base;
+        std::int16_t edges;
+    };
+    std::vector<SideChain> m_sideChains;
     std::vector<std::int16_t> m_wordWidths;  // the width of a word's run as shaped in its piece
     bool m_wordRunWithoutWidth = false;      // a word's run takes no width (a letter a ligature draws)
     // A piece of a word holds as many signs and subjoined letters as a stack deeper than real syllables needs: its
@@ -425,6 +458,12 @@ private:
     // How far the ink of the last line fitted inside a word reached past its cells (see FitLineEnd): the next line of
     // the word leaves that room at first, as lines of one chain reach alike.
     int m_lineOverhang = 0;
+    // How much wider the last line fitted inside a word was, at the widest of its tries, as its cut pieces are shaped
+    // than as wide as its letters are in their word (a letter that ends a line takes its full form, a virama shows,
+    // letters a cluster drew as one take their own widths): the next line of the word leaves about that room where
+    // it would end inside the word too (the larger of that and its mean with the room left before), as the lines of
+    // one chain end alike, and is fitted at its first try.
+    int m_lineEndCost = 0;
     bool m_wordsMeasured = false;
     std::int8_t m_wholeInkOut = -1;
     void ReadWholePieceInk();

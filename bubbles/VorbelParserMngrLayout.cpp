@@ -10,6 +10,12 @@
 
 using namespace bubble_engine;
 
+namespace {
+// How near a line's end a run of a word that starts the line comes before the ink its piece reaches out with is read:
+// more than any piece's ink reaches past its cells.
+constexpr int kFarInk = 32;
+}  // namespace
+
 // ---- Layout ----
 
 void CVorbelParserMngr::ParseSource(const std::wstring& text, int markup) {
@@ -112,11 +118,28 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     int minX = INT_MAX, maxX = INT_MIN;
     m_line = 1;
     m_lineOverhang = 0;
+    m_lineEndCost = 0;
     m_labelCount = 0;
     m_ruleCount = 0;
     int penX = m_layoutRect.left, penY = m_layoutRect.top, rightPen = 0, lineHeight = 0, sequence = 0;
     bool previousRule = false;
     std::size_t lineStart = 0;
+    // Room the line leaves where it would end inside the word it goes on with (see m_lineEndCost).
+    int endCost = 0;
+    // What a chain set side by side that hangs from the run takes more at its lines' ends (0: no such chain).
+    const auto sideChainEdges = [&](std::size_t k) {
+        if (m_sideChains.empty())
+            return 0;
+        const auto at = std::lower_bound(m_sideChains.begin(), m_sideChains.end(), k,
+                                         [](const SideChain& chain, std::size_t run) { return chain.base < run; });
+        return at != m_sideChains.end() && at->base == k ? int(at->edges) : 0;
+    };
+    // Whether the runs placed since the line's start are of one word (after what shows nothing), which the line can
+    // only cut; and the ink of the word's piece that reaches past its end, read once a piece nears the line's end
+    // (the piece ends at pieceEnd).
+    bool oneWord = true;
+    std::size_t pieceEnd = 0;
+    int pieceOverhang = 0;
     bool anyCentred = false;
     BidiLines bidi;
     if (m_bidi) {
@@ -155,6 +178,12 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             break;
         }
         tagBubbleRun& placed = m_runs[index];
+        if (endCost != 0 && !ContinuesWord(index))
+            endCost = 0;
+        const int chainEdges = sideChainEdges(index);
+        endCost = std::max(endCost, chainEdges);
+        if (oneWord && index != lineStart && !ContinuesWord(index) && LeastLineEnd(lineStart, index + 1) <= index)
+            oneWord = false;
         CSize size = MeasureInLayout(dc, index, measure);
         // A mark with no letter before it takes no width of its own: its cell is as wide as its ink.
         if (size.cx == 0 && !(m_bidi && InAWord(index))) [[unlikely]]
@@ -178,13 +207,36 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
         } else if (run.align == 0) {
             // A slanted run's cell reaches past its advance, and within the width too where it is not alone.
             // A letter of a word leaves room for ink like that of the line before in the word.
-            const int reach =
+            int reach =
                 (run.italic && !run.IsObject() ? 5 : 0) + (m_lineOverhang != 0 && InAWord(index) ? m_lineOverhang : 0);
+            // A line that can only cut the word it holds leaves room for what the letters at its end take more, and
+            // the first such line for the ink its piece reaches out with, as the lines after it do. Its first letter
+            // that shows stays on it.
+            int reserve = endCost != 0 && oneWord && ContinuesWord(index + 1) ? endCost : 0;
+            if (oneWord && m_lineOverhang == 0 && ContinuesWord(index + 1) && InAWord(index) &&
+                penX + w + reach + reserve + kFarInk > m_layoutRect.right) {
+                if (index >= pieceEnd) {
+                    pieceOverhang = 0;
+                    pieceEnd = index + 1;
+                    if (const KeptPiece* piece = MeasuredPiece(index)) {
+                        int left = 0, right = 0;
+                        PieceOverhang(piece->key, &left, &right);
+                        pieceOverhang = (placed.Level() & 1) ? left : right;
+                        pieceEnd = PieceTo(piece->key);
+                    }
+                }
+                reserve += pieceOverhang;
+            }
+            // Runs of no width (letters a cluster draws with the one that holds its width) stand where the line
+            // starts, and still leave the room.
+            const bool reserved = reserve != 0 && LeastLineEnd(lineStart, index + 1) <= index;
+            if (reserved)
+                reach += reserve;
             // A run too wide for any line stays on one that holds only what shows nothing, which would stand empty.
             if ((newline && penX != 0) ||
                 (!controlChar &&
                  (penX + w > m_layoutRect.right ||
-                  (penX > m_layoutRect.left && penX + w + reach > m_layoutRect.right)) &&
+                  ((penX > m_layoutRect.left || reserved) && penX + w + reach > m_layoutRect.right)) &&
                  !(penX == m_layoutRect.left && index > lineStart && LeastLineEnd(lineStart, index + 1) > index))) {
                 brk = true;
                 ++m_line;
@@ -211,6 +263,9 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             penY += lineHeight + (!run.isRule && !previousRule ? 4 : 0);
             lineHeight = 0;
             lineStart = index;
+            oneWord = true;
+            endCost = ContinuesWord(index) ? std::max(m_lineEndCost, (endCost + m_lineEndCost) / 2) : 0;
+            endCost = std::max(endCost, chainEdges);
             if (nextLineStart <= index)
                 nextLineStart = lineStartAfter(index);
         }
@@ -416,10 +471,7 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
 
 bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::size_t end, int* inkRight) {
     // A line that cuts no word holds pieces measured whole: where the ink of none of those reaches out, none here does.
-    const auto cutsAWord = [&](std::size_t k) {
-        return k < m_runs.size() && (m_words[k] == kInPiece || m_words[k] == kPieceStart);
-    };
-    if (!cutsAWord(start) && !cutsAWord(end)) {
+    if (!ContinuesWord(start) && !ContinuesWord(end)) {
         if (m_wholeInkOut < 0)
             ReadWholePieceInk();
         if (m_wholeInkOut == 0)

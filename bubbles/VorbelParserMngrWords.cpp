@@ -49,9 +49,13 @@ bool CVorbelParserMngr::GoesOnSyllables(const tagBubbleRun& run, int script) con
 void CVorbelParserMngr::MarkWords() {
     m_words.assign(m_runs.size(), kNoWord);
     m_lineStarts.clear();
+    m_syllableCuts.clear();
+    m_stackCuts.clear();
     std::size_t inPiece = 0;
     int script = 0;    // of the letters that build syllables in the word under way; 0 while it has none
-    int stacked = 0;   // letters stacked under the one before, since the last that was not
+    int stacked = 0;   // letters joined under the one before since the last that was not, or since a cut
+    std::uint32_t stackBase = 0;  // the letter the chain of joins under way hangs from
+    bool inStack = false;
     int stackers = 0;  // signs and subjoined letters in the piece under way
     bool mayStackDeep = false;
     for (std::size_t index = 0; index < m_runs.size(); ++index) {
@@ -74,18 +78,24 @@ void CVorbelParserMngr::MarkWords() {
         if (const auto first = static_cast<char32_t>(run.text > 0 ? run.text : TextOf(run).front());
             script == 0 && platform::MayBuildSyllables(first))
             script = platform::ScriptOf(first);
-        // Real syllables stack two consonants under a third at most. A longer chain of them would hang below its line
-        // over the lines under it, so a line holds one stacked consonant more than a real syllable, and the rest of
-        // the chain goes on the next lines.
+        // Real syllables stack two consonants under a third at most. A longer chain of them, where the face really
+        // draws each under the last, would hang below its line over the lines under it: there a line holds one
+        // stacked consonant more than a real syllable, and the rest of the chain goes on the next lines. Whether the
+        // face stacks them or sets them side by side is read from its shaping, for each look (ChooseStackCuts).
         const bool subjoined = script != 0 && continues && platform::StacksBelowPrevious(TextOf(run));
         if (script != 0 && continues && (subjoined || platform::StacksNextBelow(TextOf(m_runs[index - 1])))) {
+            if (!inStack) {
+                inStack = true;
+                stackBase = static_cast<std::uint32_t>(index - 1);
+            }
             if (++stacked > kMostStackedBelow) {
-                m_lineStarts.push_back(static_cast<std::uint32_t>(index));
+                m_stackCuts.push_back(StackCut{static_cast<std::uint32_t>(index), stackBase});
                 // A subjoined consonant that starts the line still hangs below it.
                 stacked = subjoined ? 1 : 0;
             }
         } else {
             stacked = 0;
+            inStack = false;
         }
         if (!continues) {
             m_words[index] = kWordStart;
@@ -94,9 +104,8 @@ void CVorbelParserMngr::MarkWords() {
                    (inPiece >= kLongestWordPiece || platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))) {
             // A syllable longer than a piece may be is cut where its pieces meet, and so is its line: the shaping
             // may have made one cluster of the whole chain, which no context across the cut could take apart.
-            if (inPiece >= kLongestWordPiece && !platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)) &&
-                (m_lineStarts.empty() || m_lineStarts.back() != index))
-                m_lineStarts.push_back(static_cast<std::uint32_t>(index));
+            if (inPiece >= kLongestWordPiece && !platform::CutsNoSyllable(TextOf(m_runs[index - 1]), TextOf(run)))
+                m_syllableCuts.push_back(static_cast<std::uint32_t>(index));
             m_words[index] = kPieceStart;
             inPiece = 1;
         } else {
@@ -184,9 +193,16 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     LetGoIfLarge(pieces);
     if (!measured)
         return false;
+    // Where the shaping made one glyph of several letters that build syllables (a conjunct over a chain), the first
+    // of them takes the glyph's whole width and the others none: lines are laid out on their shares of it, as they
+    // stand once laid out, so that a line's end falls where the letters fill it.
+    if (withoutWidth)
+        ShareCells(0, m_runs.size(), true, [&](std::size_t k) { return int(widths[k]); },
+                   [&](std::size_t, std::size_t i, int share) { widths[i] = static_cast<std::int16_t>(share); });
     m_wordWidths.swap(widths);
     m_wordRunWithoutWidth = withoutWidth;
     m_pieces.swap(kept);
+    ChooseStackCuts(dc);
     m_wholeInkBelow = -1;
     m_wholeInkOut = -1;
     m_cutPieces.clear();
@@ -194,6 +210,100 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     m_wordFontHeight = m_fontHeight;
     m_wordsMeasured = named;
     return true;
+}
+
+const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t run) const {
+    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), run,
+                                        [](std::size_t k, const KeptPiece& piece) { return k < PieceFrom(piece.key); });
+    return after == m_pieces.begin() || run >= PieceTo(std::prev(after)->key) ? nullptr : &*std::prev(after);
+}
+
+void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
+    m_lineStarts.assign(m_syllableCuts.begin(), m_syllableCuts.end());
+    m_sideChains.clear();
+    if (m_stackCuts.empty())
+        return;
+    // The runs [from, to) of a look shaped on their own, in their letters' own direction (an override reorders a
+    // chain but draws each letter as without it), without the sign that would join a letter after them: how far
+    // below its top the face draws them and how wide (false where that cannot be read).
+    std::wstring text;
+    const auto shapeAlone = [&](std::size_t from, std::size_t to, int* below, int* width, int* height) {
+        text.clear();
+        for (std::size_t k = from; k < to; ++k)
+            text += TextOf(m_runs[k]);
+        while (platform::StacksNextBelow(text))
+            text.pop_back();
+        CFont* font = RunFont(dc, StyleOf(m_runs[from]));
+        CFont* old = font ? dc->SelectObject(font) : nullptr;
+        g_shapedCharacters += text.size();
+        const std::vector<std::shared_ptr<const platform::ShapedText>> shaped = platform::ShapeTexts(
+            dc->GetSafeHdc(), {platform::ShapingText{text, 0, 0, platform::HasRightToLeft(text)}});
+        if (old)
+            dc->SelectObject(old);
+        int top = 0;
+        if (shaped.empty() || !shaped.front() || shaped.front()->Extents().empty() ||
+            !shaped.front()->InkRows(&top, below))
+            return false;
+        *width = shaped.front()->Extents().back();
+        *height = shaped.front()->Height();
+        return true;
+    };
+    const std::size_t syllableCuts = m_lineStarts.size();
+    constexpr std::size_t kStackRuns = kMostStackedBelow + 1;
+    for (std::size_t first = 0; first < m_stackCuts.size();) {
+        const std::uint32_t base = m_stackCuts[first].base;
+        std::size_t cutsEnd = first + 1;
+        while (cutsEnd < m_stackCuts.size() && m_stackCuts[cutsEnd].base == base)
+            ++cutsEnd;
+        // The chain's first letters, stacked as deep as a line may hold them, beside more of its letters as its word
+        // was measured (or, where that piece's last syllable goes on past it and was shaped as one cluster with the
+        // letter after it, a few times as many shaped on their own): a face that draws each letter under the last
+        // makes the longer part hang deeper, by a stacked letter's height for each letter more; one that sets them
+        // side by side, or stacks one row deep and sets the rest beside, makes it hang no deeper than the deepest of
+        // its letters: half a line tells them apart. A face that piles them all in one place draws the longer part
+        // hardly wider. Where the ink cannot be read, the chain is taken to stack. The letters of one chain are drawn
+        // alike, so its first letters tell for it all.
+        int shallow = 0, stackWidth = 0, height = 0, below = 0, width = 0, unused = 0;
+        std::size_t runs = 0;
+        bool lumped = false;
+        bool read = shapeAlone(base, std::min<std::size_t>(m_runs.size(), base + kStackRuns), &shallow, &stackWidth,
+                               &height);
+        const KeptPiece* piece = MeasuredPiece(m_stackCuts[first].run);
+        if (read && piece && !((piece->key & 1u) && std::binary_search(m_syllableCuts.begin(), m_syllableCuts.end(),
+                                                                        PieceTo(piece->key)))) {
+            int top = 0;
+            read = piece->shaped && piece->shaped->InkRows(&top, &below);
+            // As wide as its letters stand in the word. A face that makes one cluster of the chain gives its width
+            // to one letter and next to none to the others, which no line can be fitted to: it is cut as stacks are.
+            for (std::size_t k = PieceFrom(piece->key); k < PieceTo(piece->key); ++k) {
+                width += m_wordWidths[k];
+                lumped = lumped || (k >= base && m_wordWidths[k] >= 2 * stackWidth);
+            }
+            runs = PieceTo(piece->key) - PieceFrom(piece->key);
+        } else if (read) {
+            std::size_t to = base + 1;
+            while (to < m_runs.size() && to < base + 4 * kStackRuns && ContinuesWord(to))
+                ++to;
+            read = shapeAlone(base, to, &below, &width, &unused);
+            runs = to - base;
+        }
+        const bool stacks = !read || lumped || below - shallow > height / 2 ||
+                            (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
+        // Where a line cuts a chain set side by side, the letters at its ends take forms of their own, wider than in
+        // the word: its lines leave room for as much as its first letters take on their own.
+        if (stacks) {
+            for (std::size_t k = first; k < cutsEnd; ++k)
+                m_lineStarts.push_back(m_stackCuts[k].run);
+        } else {
+            m_sideChains.push_back(SideChain{base, static_cast<std::int16_t>(std::clamp(stackWidth, 0, 0x7FFF))});
+        }
+        first = cutsEnd;
+    }
+    if (m_lineStarts.size() > syllableCuts) {
+        std::inplace_merge(m_lineStarts.begin(), m_lineStarts.begin() + std::ptrdiff_t(syllableCuts),
+                           m_lineStarts.end());
+        m_lineStarts.erase(std::unique(m_lineStarts.begin(), m_lineStarts.end()), m_lineStarts.end());
+    }
 }
 
 bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>& pieces, std::vector<KeptPiece>& kept,
@@ -319,12 +429,9 @@ struct CVorbelParserMngr::LineCuts {
 };
 
 CVorbelParserMngr::LineCuts CVorbelParserMngr::CutsOf(std::size_t start, std::size_t end) const {
-    const auto continuesWord = [&](std::size_t index) {
-        return index < m_runs.size() && (m_words[index] == kPieceStart || m_words[index] == kInPiece);
-    };
     LineCuts cuts;
-    cuts.atStart = continuesWord(start);
-    const bool cutAtEnd = continuesWord(end);
+    cuts.atStart = ContinuesWord(start);
+    const bool cutAtEnd = ContinuesWord(end);
     if (!cuts.atStart && !cutAtEnd)
         return cuts;
     // The piece the line starts in ends at the next piece's start, or with the word or the line.
@@ -362,10 +469,15 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     // fits a little before where it does not (a stack that loses no width with its last letter) is left in steps
     // that double, so that a line tries few ends however far its end is from where its shapings put it.
     std::size_t step = 0;
+    // How far the lines shaped after the first try went past the room where their runs' widths said they would
+    // fit: the ends of a chain's lines may take forms of widths no run of it shows, and a try that learns nothing of
+    // that from the last would fall just as short.
+    int missed = 0;
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
         if (!cuts.atStart && !cuts.atEnd) {
             m_lineOverhang = 0;
+            m_lineEndCost = 0;
             return end;
         }
         // A line that ends inside a word that builds syllables ends with a syllable where one ends on it: the next line
@@ -383,6 +495,7 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         cutWidths.clear();
         const tagBubbleRun& last = m_runs[end - 1];
         int width = last.rect.left + AdvanceOf(last, StyleOf(last)) - m_runs[start].rect.left;
+        const int inWords = width;
         for (const PieceToMeasure& piece : pieces) {
             const std::size_t at = cutWidths.size();
             cutWidths.resize(at + (piece.to - piece.from));
@@ -421,11 +534,13 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
             return (style.italic && !style.IsObject() ? 5 : 0) + overhang;
         };
         m_lineOverhang = overhang;
+        m_lineEndCost = std::max(step == 0 ? 0 : m_lineEndCost, width - inWords);
         if (width + reach(end - 1) <= room || end <= start + 1 || StyleOf(last).align != 0)
             return end;
         const std::size_t least = LeastLineEnd(start, end);
         if (end <= least)
             return end;
+        missed += width + reach(end - 1) - room;
         // Where the line's runs, as wide as this shaping makes them, fill it.
         widths.resize(end - start);
         for (std::size_t k = start; k < end; ++k)
@@ -436,17 +551,22 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
                         widths.begin() + std::ptrdiff_t(piece.from - start));
             at += piece.to - piece.from;
         }
+        // A line that ends inside a word ends with a letter that takes a form of its own there (a consonant that
+        // stands under the one before in the word stands on the line at the end, a virama shows): the letter that
+        // ends a shorter line takes as much more room.
+        const int ending =
+            cuts.atEnd ? std::max({0, widths[end - 1 - start] - AdvanceOf(last, StyleOf(last)), width - inWords}) : 0;
         std::size_t fits = least;
         int filled = 0;
         for (std::size_t k = start; k + 1 < end; ++k) {
             filled += widths[k - start];
-            if (filled + reach(k) <= room)
+            if (filled + reach(k) + ending + missed <= room)
                 fits = std::max(fits, k + 1);
         }
         // Too wide: the line ends where its runs, as wide as this shaping makes them, fill it. Shaped again there, the
         // line's last letters may take other forms, so it is measured again.
         end = std::max(least, end - std::min(end - least, std::max(end - fits, step)));
-        step = step == 0 ? 1 : step * 2;
+        step = step == 0 ? 2 : step * 2;
     }
 }
 
@@ -481,8 +601,7 @@ std::size_t CVorbelParserMngr::LeastLineEnd(std::size_t start, std::size_t end) 
 
 std::size_t CVorbelParserMngr::SyllableEnd(std::size_t start, std::size_t end) const {
     const auto insideSyllable = [&](std::size_t k) {
-        return k < m_runs.size() && (m_words[k] == kPieceStart || m_words[k] == kInPiece) &&
-               !platform::CutsNoSyllable(TextOf(m_runs[k - 1]), TextOf(m_runs[k]));
+        return ContinuesWord(k) && !platform::CutsNoSyllable(TextOf(m_runs[k - 1]), TextOf(m_runs[k]));
     };
     std::size_t cut = end;
     while (cut > start + 1 && insideSyllable(cut))
@@ -554,15 +673,17 @@ bool CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
     return withoutWidth;
 }
 
-void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
-    const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
+template <typename Width, typename Give>
+void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width,
+                                   Give give) const {
     const auto showsInk = [&](std::size_t k) {
         return !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[k]).front()));
     };
     for (std::size_t k = start; k < end; ++k) {
-        if (!InAWord(k) || advance(k) > 0 || !showsInk(k))
+        if (!InAWord(k) || width(k) > 0 || !showsInk(k))
             continue;
-        // The piece of the word the run is drawn in, on this line: its runs stand left to right in the text's order.
+        // The piece of the word the run is drawn in, within [start, end): its runs stand left to right in the text's
+        // order.
         std::size_t from = k, to = k + 1;
         while (from > start && m_words[from] == kInPiece)
             --from;
@@ -571,13 +692,13 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         // The run whose glyph draws it: the nearest one with a width before it (a lam draws the alef after it), or
         // after it when none before it has one. Its cell goes to it and to the runs of no width up to the next width.
         std::size_t first = k;
-        while (first > from && advance(first - 1) == 0)
+        while (first > from && width(first - 1) == 0)
             --first;
         std::size_t owner = k + 1;
         if (first > from) {
             owner = first = first - 1;
         } else {
-            while (owner < to && advance(owner) == 0)
+            while (owner < to && width(owner) == 0)
                 ++owner;
             if (owner == to) {
                 k = to - 1;
@@ -585,9 +706,17 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
             }
         }
         std::size_t last = owner + 1;
-        while (last < to && advance(last) == 0)
+        while (last < to && width(last) == 0)
             ++last;
-        const int shared = advance(owner);
+        if (onlySyllables && !std::all_of(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last),
+                                          [&](const tagBubbleRun& run) {
+                                              return platform::MayBuildSyllables(
+                                                  static_cast<char32_t>(TextOf(run).front()));
+                                          })) {
+            k = last - 1;
+            continue;
+        }
+        const int shared = width(owner);
         int sharers = 0;
         for (std::size_t i = first; i < last; ++i)
             sharers += i == owner || showsInk(i);
@@ -595,7 +724,7 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         // has fewer pixels than the letters it draws, the letter it belongs to keeps a part of it. Characters that
         // show nothing (a joiner) keep no width, between the shares of those around them.
         const int even = shared / sharers, over = shared % sharers;
-        int x = m_runs[first].rect.left, others = 0;
+        int others = 0;
         for (std::size_t i = first; i < last; ++i) {
             int share = 0;
             if (i == owner) {
@@ -603,12 +732,22 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
             } else if (showsInk(i)) {
                 share = even + (++others < over ? 1 : 0);
             }
-            CRect& rect = m_runs[i].rect;
-            const int slant = rect.Width() - advance(i);
-            rect.left = x;
-            rect.right = x + share + slant;
-            x += share;
+            give(first, i, share);
         }
         k = last - 1;
     }
+}
+
+void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
+    const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
+    int x = 0;
+    ShareCells(start, end, false, advance, [&](std::size_t first, std::size_t i, int share) {
+        CRect& rect = m_runs[i].rect;
+        if (i == first)
+            x = rect.left;
+        const int slant = rect.Width() - advance(i);
+        rect.left = x;
+        rect.right = x + share + slant;
+        x += share;
+    });
 }

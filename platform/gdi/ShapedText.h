@@ -45,6 +45,8 @@ public:
     // rounded to whole pixels; at the last character of a grapheme cluster it is where the cluster ends. A ligature
     // over several clusters gives each a part of its width in proportion to their characters.
     std::span<const int> Extents() const;
+    // The height of its cell, as Draw lays it out: the font's ascent and descent.
+    int Height() const { return m_height; }
     // Draws the text in the DC's text colour, the left end of the text at x and the top of its cell at y.
     BOOL Draw(HDC dc, int x, int y) const;
     // The rows its ink covers when it is drawn with the top of its cell at 0, [*top, *bottom); false when it draws

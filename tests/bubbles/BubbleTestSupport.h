@@ -3,7 +3,12 @@
 // folder with pictures drawn for the test, and a parent window that records the bubble list's notifications.
 #pragma once
 
+#include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
+#include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
@@ -159,6 +164,23 @@ inline int UnmatchedInk(const QImage& a, const QImage& b) {
     return unmatched;
 }
 
+// The ink of the text as the toolkit draws it in the font from x 0 on the baseline y 0.
+inline QRectF ToolkitInk(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QRectF ink;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size(); ++g)
+            ink |= run.rawFont().boundingRect(glyphs[g]).translated(positions[g] - QPointF(0, line.ascent()));
+    }
+    return ink;
+}
+
 // The rectangle of what is drawn on a white canvas (empty when nothing is).
 inline QRect DrawnInk(const QImage& image) {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
@@ -225,6 +247,14 @@ inline Columns Highlighted(const QImage& plain, const QImage& selected, int top,
             changed[x] |= a[x] != b[x];
     }
     return ColumnsWhere(plain.width(), [&](int x) { return changed[x] != 0; });
+}
+
+// The face the chat draws messages in, which falls back to a face of the script's own for the letters it lacks.
+inline const char* const kChatFace = "dotum";
+
+// A face's name as the DC takes it.
+inline std::wstring Wide(const char* face) {
+    return QString::fromLatin1(face).toStdWString();
 }
 
 inline std::string Utf8(std::wstring_view text) {

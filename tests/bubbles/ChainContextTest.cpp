@@ -19,8 +19,6 @@ using testing_support::SyllableChain;
 
 namespace {
 
-const char* const kChatFace = "dotum";
-
 // Chains of consonants under a virama that the shaping stacks under the one before it, beside the shared ones.
 const SyllableChain kStackingChains[] = {
     {"Kannada", L"\u0C95\u0C97\u0C9A\u0C9C\u0C9F\u0CA4\u0CA6\u0CA8\u0CAA\u0CAC\u0CAE\u0CAF\u0CB2\u0CB5\u0CB8", L"",
@@ -38,10 +36,6 @@ const SyllableChain& Chain(std::string_view name) {
     const SyllableChain& chain = testing_support::SyllableChainNamed(name);
     EXPECT_STREQ(chain.name, std::string(name).c_str()) << "the data gives no such chain";
     return chain;
-}
-
-std::wstring Wide(const char* face) {
-    return QString::fromLatin1(face).toStdWString();
 }
 
 // The block laid out afresh, with nothing of it shaped before: the characters that laying it out shaped, and its lines.

@@ -33,9 +33,8 @@ constexpr int kLeft = 24, kTop = 40, kWidth = 1000, kCanvasWidth = kLeft * 2 + k
 // A sample of the sizes a chat may use, from the smallest to the largest, and the chat's own size, at which drags run
 // over every column of a line.
 const int kSizes[] = {9, 15, 24};
+// The chat's own face (kChatFace) has none of these scripts, so every letter comes from a fallback.
 constexpr int kChatSize = 12;
-// The chat's own face; it has none of these scripts, so every letter comes from a fallback.
-const char* const kChatFace = "dotum";
 
 struct Script {
     const char* name;

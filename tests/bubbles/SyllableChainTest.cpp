@@ -34,7 +34,6 @@ using testing_support::SyllableChain;
 
 namespace {
 
-const char* const kChatFace = "dotum";
 constexpr int kPixels = 16;
 const int kWidths[] = {40, 90, 160, 250, 400};
 
@@ -87,23 +86,6 @@ TEST(SyllableChains, LayingOutShapesWhatTheChainHolds) {
                 << " characters shaped for twice the chain";
         }
     });
-}
-
-// The ink of the text as the toolkit draws it in the font from x 0 on the baseline y 0.
-QRectF ToolkitInk(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    QRectF ink;
-    for (const QGlyphRun& run : line.glyphRuns()) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype g = 0; g < glyphs.size(); ++g)
-            ink |= run.rawFont().boundingRect(glyphs[g]).translated(positions[g] - QPointF(0, line.ascent()));
-    }
-    return ink;
 }
 
 // Each line is drawn where its cells are, inside the bubble, each letter once: the bubble's drawing and the
