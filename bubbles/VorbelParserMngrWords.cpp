@@ -52,8 +52,8 @@ void CVorbelParserMngr::MarkWords() {
     m_syllableCuts.clear();
     m_stackCuts.clear();
     std::size_t inPiece = 0;
-    int script = 0;    // of the letters that build syllables in the word under way; 0 while it has none
-    int stacked = 0;   // letters joined under the one before since the last that was not, or since a cut
+    int script = 0;               // of the letters that build syllables in the word under way; 0 while it has none
+    int stacked = 0;              // letters joined under the one before since the last that was not, or since a cut
     std::uint32_t stackBase = 0;  // the letter the chain of joins under way hangs from
     bool inStack = false;
     int stackers = 0;  // signs and subjoined letters in the piece under way
@@ -196,9 +196,11 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     // Where the shaping made one glyph of several letters that build syllables (a conjunct over a chain), the first
     // of them takes the glyph's whole width and the others none: lines are laid out on their shares of it, as they
     // stand once laid out, so that a line's end falls where the letters fill it.
-    if (withoutWidth)
-        ShareCells(0, m_runs.size(), true, [&](std::size_t k) { return int(widths[k]); },
-                   [&](std::size_t, std::size_t i, int share) { widths[i] = static_cast<std::int16_t>(share); });
+    if (withoutWidth) {
+        const auto width = [&](std::size_t k) { return int(widths[k]); };
+        const auto give = [&](std::size_t, std::size_t i, int share) { widths[i] = static_cast<std::int16_t>(share); };
+        ShareCells(0, m_runs.size(), true, width, give);
+    }
     m_wordWidths.swap(widths);
     m_wordRunWithoutWidth = withoutWidth;
     m_pieces.swap(kept);
@@ -236,8 +238,8 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
         CFont* font = RunFont(dc, StyleOf(m_runs[from]));
         CFont* old = font ? dc->SelectObject(font) : nullptr;
         g_shapedCharacters += text.size();
-        const std::vector<std::shared_ptr<const platform::ShapedText>> shaped = platform::ShapeTexts(
-            dc->GetSafeHdc(), {platform::ShapingText{text, 0, 0, platform::HasRightToLeft(text)}});
+        const std::vector<std::shared_ptr<const platform::ShapedText>> shaped =
+            platform::ShapeTexts(dc->GetSafeHdc(), {platform::ShapingText{text, 0, 0, platform::HasRightToLeft(text)}});
         if (old)
             dc->SelectObject(old);
         int top = 0;
@@ -266,11 +268,12 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
         int shallow = 0, stackWidth = 0, height = 0, below = 0, width = 0, unused = 0;
         std::size_t runs = 0;
         bool lumped = false;
-        bool read = shapeAlone(base, std::min<std::size_t>(m_runs.size(), base + kStackRuns), &shallow, &stackWidth,
-                               &height);
+        bool read =
+            shapeAlone(base, std::min<std::size_t>(m_runs.size(), base + kStackRuns), &shallow, &stackWidth, &height);
         const KeptPiece* piece = MeasuredPiece(m_stackCuts[first].run);
-        if (read && piece && !((piece->key & 1u) && std::binary_search(m_syllableCuts.begin(), m_syllableCuts.end(),
-                                                                        PieceTo(piece->key)))) {
+        if (read && piece &&
+            !((piece->key & 1u) &&
+              std::binary_search(m_syllableCuts.begin(), m_syllableCuts.end(), PieceTo(piece->key)))) {
             int top = 0;
             read = piece->shaped && piece->shaped->InkRows(&top, &below);
             // As wide as its letters stand in the word. A face that makes one cluster of the chain gives its width
@@ -287,8 +290,9 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
             read = shapeAlone(base, to, &below, &width, &unused);
             runs = to - base;
         }
-        const bool stacks = !read || lumped || below - shallow > height / 2 ||
-                            (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
+        const bool stacks =
+            !read || lumped || below - shallow > height / 2 ||
+            (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
         // Where a line cuts a chain set side by side, the letters at its ends take forms of their own, wider than in
         // the word: its lines leave room for as much as its first letters take on their own.
         if (stacks) {
@@ -708,11 +712,11 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         std::size_t last = owner + 1;
         while (last < to && width(last) == 0)
             ++last;
-        if (onlySyllables && !std::all_of(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last),
-                                          [&](const tagBubbleRun& run) {
-                                              return platform::MayBuildSyllables(
-                                                  static_cast<char32_t>(TextOf(run).front()));
-                                          })) {
+        if (onlySyllables &&
+            !std::all_of(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last),
+                         [&](const tagBubbleRun& run) {
+                             return platform::MayBuildSyllables(static_cast<char32_t>(TextOf(run).front()));
+                         })) {
             k = last - 1;
             continue;
         }

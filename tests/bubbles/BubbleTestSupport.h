@@ -79,6 +79,11 @@ private:
     CFont* m_oldFont = nullptr;
 };
 
+// The number of lines the block was laid out in.
+inline int LineCount(const CBubbleTextBlock& block) {
+    return block.Runs().empty() ? 0 : block.Runs().back().line;
+}
+
 // A block laid out at x 0..width (top 0) in the DC.
 inline std::unique_ptr<CBubbleTextBlock> LayOut(MemoryDc& dc, const std::wstring& markup, int width = 400,
                                                 int markupFlag = 1, int alignment = 0) {

@@ -15,14 +15,6 @@ using namespace testing_support;
 using testing_support::ChainOf;
 using testing_support::SyllableChain;
 
-namespace {
-
-int LineCount(const CBubbleTextBlock& block) {
-    return block.Runs().empty() ? 0 : block.Runs().back().line;
-}
-
-}  // namespace
-
 // Every chain the data gives (where a line's end is found by shaping and ink reaches past the cells), measured in the
 // width a room gives it and drawn, then dragged over, at the width it measured: the same lines, inside the bubble.
 TEST(BubbleWidth, TextDrawnAtTheWidthItMeasuredKeepsItsLines) {

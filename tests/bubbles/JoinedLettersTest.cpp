@@ -22,10 +22,6 @@ using testing_support::SyllableChain;
 
 namespace {
 
-int LinesOf(const CBubbleTextBlock& block) {
-    return block.Runs().empty() ? 0 : block.Runs().back().line;
-}
-
 // Each line's text, as the block laid it out.
 std::map<int, std::wstring> LineTexts(const CBubbleTextBlock& block) {
     std::map<int, std::wstring> lines;
@@ -71,7 +67,7 @@ TEST(JoinedLetters, AWordThatFitsItsLineStaysWholeOnIt) {
             for (const int pixels : {13, 17}) {
                 MemoryDc dc(Wide(face).c_str(), pixels);
                 const auto block = LayOut(dc, text.text, 400);
-                EXPECT_EQ(LinesOf(*block), 1)
+                EXPECT_EQ(LineCount(*block), 1)
                     << text.name << " in " << face << " at " << pixels << " px: " << Shown(LineTexts(*block));
             }
         }
@@ -93,9 +89,9 @@ TEST(JoinedLetters, ChainsSetSideBySideBreakWhereTheLineIsFull) {
                 const double wide = QFontMetricsF(dc.Font()).horizontalAdvance(QString::fromStdWString(text));
                 const int needed = static_cast<int>(std::ceil(wide / kWidth));
                 const auto block = LayOut(dc, text, kWidth);
-                EXPECT_LE(LinesOf(*block), needed + 1)
-                    << name << " in " << face << ", " << length << " units, " << wide << " px on one line: "
-                    << LinesOf(*block) << " lines in a " << kWidth << " px bubble";
+                EXPECT_LE(LineCount(*block), needed + 1)
+                    << name << " in " << face << ", " << length << " units, " << wide
+                    << " px on one line: " << LineCount(*block) << " lines in a " << kWidth << " px bubble";
             }
         }
     }
