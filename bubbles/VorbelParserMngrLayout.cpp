@@ -213,7 +213,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             // the first such line for the ink its piece reaches out with, as the lines after it do. Its first letter
             // that shows stays on it.
             int reserve = endCost != 0 && oneWord && ContinuesWord(index + 1) ? endCost : 0;
-            if (oneWord && m_lineOverhang == 0 && ContinuesWord(index + 1) && InAWord(index) &&
+            if (!m_sideChains.empty() && oneWord && m_lineOverhang == 0 && ContinuesWord(index + 1) && InAWord(index) &&
                 penX + w + reach + reserve + kFarInk > m_layoutRect.right) {
                 if (index >= pieceEnd) {
                     pieceOverhang = 0;

@@ -473,9 +473,9 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     // fits a little before where it does not (a stack that loses no width with its last letter) is left in steps
     // that double, so that a line tries few ends however far its end is from where its shapings put it.
     std::size_t step = 0;
-    // How far the lines shaped after the first try went past the room where their runs' widths said they would
-    // fit: the ends of a chain's lines may take forms of widths no run of it shows, and a try that learns nothing of
-    // that from the last would fall just as short.
+    // How far the lines shaped after the first try (and the first too, in a text with chains set side by side) went
+    // past the room where their runs' widths said they would fit: the ends of a chain's lines may take forms of
+    // widths no run of it shows, and a try that learns nothing of that from the last would fall just as short.
     int missed = 0;
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
@@ -544,7 +544,8 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         const std::size_t least = LeastLineEnd(start, end);
         if (end <= least)
             return end;
-        missed += width + reach(end - 1) - room;
+        if (step != 0 || !m_sideChains.empty())
+            missed += width + reach(end - 1) - room;
         // Where the line's runs, as wide as this shaping makes them, fill it.
         widths.resize(end - start);
         for (std::size_t k = start; k < end; ++k)
