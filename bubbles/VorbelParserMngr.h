@@ -460,9 +460,9 @@ private:
     int m_lineOverhang = 0;
     // How much wider the last line fitted inside a word was, at the widest of its tries, as its cut pieces are shaped
     // than as wide as its letters are in their word (a letter that ends a line takes its full form, a virama shows,
-    // letters a cluster drew as one take their own widths): the next line of the word leaves about that room where
-    // it would end inside the word too (the larger of that and its mean with the room left before), as the lines of
-    // one chain end alike, and is fitted at its first try.
+    // letters a cluster drew as one take their own widths): in a text with chains set side by side, the next line of
+    // the word leaves about that room where it would end inside the word too (the larger of that and its mean with
+    // the room left before), as the lines of one chain end alike, and is fitted at its first try.
     int m_lineEndCost = 0;
     bool m_wordsMeasured = false;
     std::int8_t m_wholeInkOut = -1;

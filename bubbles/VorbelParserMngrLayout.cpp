@@ -264,7 +264,9 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             lineHeight = 0;
             lineStart = index;
             oneWord = true;
-            endCost = ContinuesWord(index) ? std::max(m_lineEndCost, (endCost + m_lineEndCost) / 2) : 0;
+            endCost = !m_sideChains.empty() && ContinuesWord(index)
+                          ? std::max(m_lineEndCost, (endCost + m_lineEndCost) / 2)
+                          : 0;
             endCost = std::max(endCost, chainEdges);
             if (nextLineStart <= index)
                 nextLineStart = lineStartAfter(index);

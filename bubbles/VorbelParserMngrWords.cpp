@@ -473,9 +473,10 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
     // fits a little before where it does not (a stack that loses no width with its last letter) is left in steps
     // that double, so that a line tries few ends however far its end is from where its shapings put it.
     std::size_t step = 0;
-    // How far the lines shaped after the first try (and the first too, in a text with chains set side by side) went
-    // past the room where their runs' widths said they would fit: the ends of a chain's lines may take forms of
-    // widths no run of it shows, and a try that learns nothing of that from the last would fall just as short.
+    // In a text with chains of joined letters set side by side, how far the lines tried went past the room where
+    // their runs' widths said they would fit: the ends of a chain's lines may take forms of widths no run of it
+    // shows, and a try that learns nothing of that from the last would fall just as short.
+    const bool chains = !m_sideChains.empty();
     int missed = 0;
     for (;;) {
         const LineCuts cuts = CutsOf(start, end);
@@ -544,7 +545,7 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         const std::size_t least = LeastLineEnd(start, end);
         if (end <= least)
             return end;
-        if (step != 0 || !m_sideChains.empty())
+        if (chains)
             missed += width + reach(end - 1) - room;
         // Where the line's runs, as wide as this shaping makes them, fill it.
         widths.resize(end - start);
@@ -560,7 +561,9 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         // stands under the one before in the word stands on the line at the end, a virama shows): the letter that
         // ends a shorter line takes as much more room.
         const int ending =
-            cuts.atEnd ? std::max({0, widths[end - 1 - start] - AdvanceOf(last, StyleOf(last)), width - inWords}) : 0;
+            chains && cuts.atEnd
+                ? std::max({0, widths[end - 1 - start] - AdvanceOf(last, StyleOf(last)), width - inWords})
+                : 0;
         std::size_t fits = least;
         int filled = 0;
         for (std::size_t k = start; k + 1 < end; ++k) {
@@ -571,7 +574,7 @@ std::size_t CVorbelParserMngr::FitLineEnd(CDC* dc, std::size_t start, std::size_
         // Too wide: the line ends where its runs, as wide as this shaping makes them, fill it. Shaped again there, the
         // line's last letters may take other forms, so it is measured again.
         end = std::max(least, end - std::min(end - least, std::max(end - fits, step)));
-        step = step == 0 ? 2 : step * 2;
+        step = step == 0 ? (chains ? 2 : 1) : step * 2;
     }
 }
 
