@@ -138,6 +138,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     // only cut; and the ink of the word's piece that reaches past its end, read once a piece nears the line's end
     // (the piece ends at pieceEnd).
     bool oneWord = true;
+    const bool chains = !m_sideChains.empty();
     std::size_t pieceEnd = 0;
     int pieceOverhang = 0;
     bool anyCentred = false;
@@ -178,12 +179,15 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             break;
         }
         tagBubbleRun& placed = m_runs[index];
-        if (endCost != 0 && !ContinuesWord(index))
-            endCost = 0;
-        const int chainEdges = sideChainEdges(index);
-        endCost = std::max(endCost, chainEdges);
-        if (oneWord && index != lineStart && !ContinuesWord(index) && LeastLineEnd(lineStart, index + 1) <= index)
-            oneWord = false;
+        int chainEdges = 0;
+        if (chains) {
+            if (endCost != 0 && !ContinuesWord(index))
+                endCost = 0;
+            chainEdges = sideChainEdges(index);
+            endCost = std::max(endCost, chainEdges);
+            if (oneWord && index != lineStart && !ContinuesWord(index) && LeastLineEnd(lineStart, index + 1) <= index)
+                oneWord = false;
+        }
         CSize size = MeasureInLayout(dc, index, measure);
         // A mark with no letter before it takes no width of its own: its cell is as wide as its ink.
         if (size.cx == 0 && !(m_bidi && InAWord(index))) [[unlikely]]
@@ -209,29 +213,32 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             // A letter of a word leaves room for ink like that of the line before in the word.
             int reach =
                 (run.italic && !run.IsObject() ? 5 : 0) + (m_lineOverhang != 0 && InAWord(index) ? m_lineOverhang : 0);
-            // A line that can only cut the word it holds leaves room for what the letters at its end take more, and
-            // the first such line for the ink its piece reaches out with, as the lines after it do. Its first letter
-            // that shows stays on it.
-            int reserve = endCost != 0 && oneWord && ContinuesWord(index + 1) ? endCost : 0;
-            if (!m_sideChains.empty() && oneWord && m_lineOverhang == 0 && ContinuesWord(index + 1) && InAWord(index) &&
-                penX + w + reach + reserve + kFarInk > m_layoutRect.right) {
-                if (index >= pieceEnd) {
-                    pieceOverhang = 0;
-                    pieceEnd = index + 1;
-                    if (const KeptPiece* piece = MeasuredPiece(index)) {
-                        int left = 0, right = 0;
-                        PieceOverhang(piece->key, &left, &right);
-                        pieceOverhang = (placed.Level() & 1) ? left : right;
-                        pieceEnd = PieceTo(piece->key);
+            // In a text with chains set side by side, a line that can only cut the word it holds leaves room for
+            // what the letters at its end take more, and the first such line for the ink its piece reaches out with,
+            // as the lines after it do. Its first letter that shows stays on it.
+            bool reserved = false;
+            if (chains) {
+                int reserve = endCost != 0 && oneWord && ContinuesWord(index + 1) ? endCost : 0;
+                if (oneWord && m_lineOverhang == 0 && ContinuesWord(index + 1) && InAWord(index) &&
+                    penX + w + reach + reserve + kFarInk > m_layoutRect.right) {
+                    if (index >= pieceEnd) {
+                        pieceOverhang = 0;
+                        pieceEnd = index + 1;
+                        if (const KeptPiece* piece = MeasuredPiece(index)) {
+                            int left = 0, right = 0;
+                            PieceOverhang(piece->key, &left, &right);
+                            pieceOverhang = (placed.Level() & 1) ? left : right;
+                            pieceEnd = PieceTo(piece->key);
+                        }
                     }
+                    reserve += pieceOverhang;
                 }
-                reserve += pieceOverhang;
+                // Runs of no width (letters a cluster draws with the one that holds its width) stand where the line
+                // starts, and still leave the room.
+                reserved = reserve != 0 && LeastLineEnd(lineStart, index + 1) <= index;
+                if (reserved)
+                    reach += reserve;
             }
-            // Runs of no width (letters a cluster draws with the one that holds its width) stand where the line
-            // starts, and still leave the room.
-            const bool reserved = reserve != 0 && LeastLineEnd(lineStart, index + 1) <= index;
-            if (reserved)
-                reach += reserve;
             // A run too wide for any line stays on one that holds only what shows nothing, which would stand empty.
             if ((newline && penX != 0) ||
                 (!controlChar &&
@@ -264,9 +271,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             lineHeight = 0;
             lineStart = index;
             oneWord = true;
-            endCost = !m_sideChains.empty() && ContinuesWord(index)
-                          ? std::max(m_lineEndCost, (endCost + m_lineEndCost) / 2)
-                          : 0;
+            endCost = chains && ContinuesWord(index) ? std::max(m_lineEndCost, (endCost + m_lineEndCost) / 2) : 0;
             endCost = std::max(endCost, chainEdges);
             if (nextLineStart <= index)
                 nextLineStart = lineStartAfter(index);
