@@ -193,10 +193,11 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     LetGoIfLarge(pieces);
     if (!measured)
         return false;
-    // Where the shaping made one glyph of several letters that build syllables (a conjunct over a chain), the first
-    // of them takes the glyph's whole width and the others none: lines are laid out on their shares of it, as they
-    // stand once laid out, so that a line's end falls where the letters fill it.
-    if (withoutWidth) {
+    // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
+    // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
+    // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
+    // fill it.
+    if (withoutWidth && !m_stackCuts.empty()) {
         const auto width = [&](std::size_t k) { return int(widths[k]); };
         const auto give = [&](std::size_t, std::size_t i, int share) { widths[i] = static_cast<std::int16_t>(share); };
         ShareCells(0, m_runs.size(), true, width, give);
