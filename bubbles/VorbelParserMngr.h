@@ -256,6 +256,11 @@ private:
     // piece is cut, and where a chain of joins that the face really draws each under the last stacks as deep as a
     // line may hold (m_stackCuts) (see MarkWords).
     void ChooseStackCuts(CDC* dc);
+    // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
+    // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
+    // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
+    // fill it.
+    void ShareChainCells();
     // The shaping a piece was measured in (by its key), or null.
     const platform::ShapedText* KeptShaping(std::uint64_t key) const;
     // The piece of its word that the run was measured in, or null.
@@ -314,6 +319,8 @@ private:
     // The end of the shortest line [start, end) may be cut to: it holds one run that shows something, and what shows
     // nothing before it.
     std::size_t LeastLineEnd(std::size_t start, std::size_t end) const;
+    // Whether the run is text of characters that show nothing (a joiner, a directional override).
+    bool ShowsNothingAt(std::size_t index) const;
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.

@@ -141,6 +141,38 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     const bool chains = !m_sideChains.empty();
     std::size_t pieceEnd = 0;
     int pieceOverhang = 0;
+    // There, how wide each run of a word is with the rest of its word as measured, and how many runs its word holds:
+    // a line the rest of a word fits on does not cut it, and keeps no room for the forms a cut line's ends take. Only
+    // a word of a few syllables is taken at its measure: the widths of a long chain tell little of how wide its lines
+    // are shaped.
+    static thread_local std::vector<int> restOfWord;
+    static thread_local std::vector<std::size_t> wordEnd;  // then the word's length
+    if (chains) {
+        restOfWord.assign(m_runs.size(), 0);
+        wordEnd.assign(m_runs.size(), 0);
+        for (std::size_t k = m_runs.size(); k-- > 0;) {
+            const bool goesOn = ContinuesWord(k + 1);
+            if (InAWord(k))
+                restOfWord[k] = std::min(INT_MAX / 4, m_wordWidths[k] + (goesOn ? restOfWord[k + 1] : 0));
+            wordEnd[k] = goesOn ? wordEnd[k + 1] : k + 1;
+        }
+        // From here on, the length of each run's word in runs.
+        for (std::size_t k = 0; k < m_runs.size(); ++k)
+            wordEnd[k] = ContinuesWord(k) ? wordEnd[k - 1] : wordEnd[k] - k;
+    }
+    constexpr std::size_t kShortWord = kWordPiece / 2;
+    // Whether a run of the line before the run k shows something. The runs that show nothing at the line's start are
+    // looked at once per line, however many runs ask.
+    std::size_t scanned = 0, firstShown = SIZE_MAX;
+    const auto showsBefore = [&](std::size_t k) {
+        while (firstShown == SIZE_MAX && scanned < k) {
+            if (!ShowsNothingAt(scanned))
+                firstShown = scanned;
+            else
+                ++scanned;
+        }
+        return firstShown < k;
+    };
     bool anyCentred = false;
     BidiLines bidi;
     if (m_bidi) {
@@ -185,7 +217,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
                 endCost = 0;
             chainEdges = sideChainEdges(index);
             endCost = std::max(endCost, chainEdges);
-            if (oneWord && index != lineStart && !ContinuesWord(index) && LeastLineEnd(lineStart, index + 1) <= index)
+            if (oneWord && index != lineStart && !ContinuesWord(index) && showsBefore(index))
                 oneWord = false;
         }
         CSize size = MeasureInLayout(dc, index, measure);
@@ -218,8 +250,11 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             // as the lines after it do. Its first letter that shows stays on it.
             bool reserved = false;
             if (chains) {
-                int reserve = endCost != 0 && oneWord && ContinuesWord(index + 1) ? endCost : 0;
-                if (oneWord && m_lineOverhang == 0 && ContinuesWord(index + 1) && InAWord(index) &&
+                const bool cutsWord =
+                    oneWord && ContinuesWord(index + 1) &&
+                    (wordEnd[index] > kShortWord || penX + restOfWord[index] + reach > m_layoutRect.right);
+                int reserve = endCost != 0 && cutsWord ? endCost : 0;
+                if (cutsWord && m_lineOverhang == 0 && InAWord(index) &&
                     penX + w + reach + reserve + kFarInk > m_layoutRect.right) {
                     if (index >= pieceEnd) {
                         pieceOverhang = 0;
@@ -235,7 +270,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
                 }
                 // Runs of no width (letters a cluster draws with the one that holds its width) stand where the line
                 // starts, and still leave the room.
-                reserved = reserve != 0 && LeastLineEnd(lineStart, index + 1) <= index;
+                reserved = reserve != 0 && showsBefore(index);
                 if (reserved)
                     reach += reserve;
             }
@@ -244,7 +279,7 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
                 (!controlChar &&
                  (penX + w > m_layoutRect.right ||
                   ((penX > m_layoutRect.left || reserved) && penX + w + reach > m_layoutRect.right)) &&
-                 !(penX == m_layoutRect.left && index > lineStart && LeastLineEnd(lineStart, index + 1) > index))) {
+                 !(penX == m_layoutRect.left && index > lineStart && !showsBefore(index)))) {
                 brk = true;
                 ++m_line;
             }
@@ -270,6 +305,8 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             penY += lineHeight + (!run.isRule && !previousRule ? 4 : 0);
             lineHeight = 0;
             lineStart = index;
+            scanned = index;
+            firstShown = SIZE_MAX;
             oneWord = true;
             endCost = chains && ContinuesWord(index) ? std::max(m_lineEndCost, (endCost + m_lineEndCost) / 2) : 0;
             endCost = std::max(endCost, chainEdges);

@@ -193,18 +193,11 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     LetGoIfLarge(pieces);
     if (!measured)
         return false;
-    // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
-    // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
-    // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
-    // fill it.
-    if (withoutWidth && !m_stackCuts.empty()) {
-        const auto width = [&](std::size_t k) { return int(widths[k]); };
-        const auto give = [&](std::size_t, std::size_t i, int share) { widths[i] = static_cast<std::int16_t>(share); };
-        ShareCells(0, m_runs.size(), true, width, give);
-    }
     m_wordWidths.swap(widths);
     m_wordRunWithoutWidth = withoutWidth;
     m_pieces.swap(kept);
+    if (withoutWidth && !m_stackCuts.empty())
+        ShareChainCells();
     ChooseStackCuts(dc);
     m_wholeInkBelow = -1;
     m_wholeInkOut = -1;
@@ -213,6 +206,12 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     m_wordFontHeight = m_fontHeight;
     m_wordsMeasured = named;
     return true;
+}
+
+void CVorbelParserMngr::ShareChainCells() {
+    const auto width = [&](std::size_t k) { return int(m_wordWidths[k]); };
+    const auto give = [&](std::size_t, std::size_t i, int share) { m_wordWidths[i] = static_cast<std::int16_t>(share); };
+    ShareCells(0, m_runs.size(), true, width, give);
 }
 
 const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t run) const {
@@ -291,9 +290,33 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
             read = shapeAlone(base, to, &below, &width, &unused);
             runs = to - base;
         }
-        const bool stacks =
+        bool stacks =
             !read || lumped || below - shallow > height / 2 ||
             (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
+        // A face may draw a chain's first letters side by side and stack or pile up the letters further on (a letter
+        // that takes no form under the others makes those before it one cluster, whose width its last letters hold):
+        // every piece the chain was measured in is looked at, as measured, without shaping more. One that hangs deeper
+        // than a line below the first letters stacks; one where twice as many letters as a line may stack stand in
+        // less than half the first letters' width piles them up, and no line could be fitted to where they stand.
+        constexpr std::size_t kWindow = 8 * kStackRuns;
+        for (const KeptPiece* at = MeasuredPiece(base); !stacks && at && at < m_pieces.data() + m_pieces.size() &&
+                                                        PieceFrom(at->key) <= m_stackCuts[cutsEnd - 1].run;
+             ++at) {
+            const std::size_t from = std::max<std::size_t>(PieceFrom(at->key), base), to = PieceTo(at->key);
+            int top = 0, deepest = 0;
+            stacks = at->shaped && at->shaped->InkRows(&top, &deepest) && deepest - shallow > height;
+            // Letters behind an override are measured in the order they are drawn, whose widths do not stand
+            // where the letters do: there the ink alone tells.
+            long window = 0;
+            for (std::size_t k = from; k < to && !stacks && (m_runs[from].Level() & 1) == 0; ++k) {
+                window += std::max<int>(m_wordWidths[k], 0);
+                if (k >= from + kWindow)
+                    window -= std::max<int>(m_wordWidths[k - kWindow], 0);
+                stacks = k + 1 >= from + kWindow && 2 * window < stackWidth;
+            }
+            if (at + 1 < m_pieces.data() + m_pieces.size() && PieceFrom((at + 1)->key) != to)
+                break;
+        }
         // Where a line cuts a chain set side by side, the letters at its ends take forms of their own, wider than in
         // the word: its lines leave room for as much as its first letters take on their own.
         if (stacks) {
@@ -592,18 +615,20 @@ void CVorbelParserMngr::PieceOverhang(std::uint64_t key, int* left, int* right) 
     *right = beyond(to - width);
 }
 
+bool CVorbelParserMngr::ShowsNothingAt(std::size_t index) const {
+    const tagBubbleRun& run = m_runs[index];
+    const tagBubbleStyle& style = StyleOf(run);
+    const std::wstring_view text = TextOf(run);
+    return !style.IsObject() && !style.isEmoticon && std::all_of(text.begin(), text.end(), [](wchar_t c) {
+        return platform::ShowsNothing(static_cast<char32_t>(c));
+    });
+}
+
 std::size_t CVorbelParserMngr::LeastLineEnd(std::size_t start, std::size_t end) const {
     // A line of nothing but characters that show nothing (a directional override before a word too long for any
     // line) would stand empty above the word.
-    const auto showsNothing = [&](const tagBubbleRun& run) {
-        const tagBubbleStyle& style = StyleOf(run);
-        const std::wstring_view text = TextOf(run);
-        return !style.IsObject() && !style.isEmoticon && std::all_of(text.begin(), text.end(), [](wchar_t c) {
-            return platform::ShowsNothing(static_cast<char32_t>(c));
-        });
-    };
     std::size_t least = start;
-    while (least + 1 < end && showsNothing(m_runs[least]))
+    while (least + 1 < end && ShowsNothingAt(least))
         ++least;
     return least + 1;
 }
