@@ -256,6 +256,16 @@ private:
     // piece is cut, and where a chain of joins that the face really draws each under the last stacks as deep as a
     // line may hold (m_stackCuts) (see MarkWords).
     void ChooseStackCuts(CDC* dc);
+    // Runs [from, to) of a look shaped on their own, in their letters' own direction (an override reorders a chain
+    // but draws each letter as without it), without the sign that would join a letter after them: how far below its
+    // top the face draws them, how wide, and how tall its line is (read false where that cannot be read).
+    struct ShapedAlone {
+        std::size_t from, to;
+        int below = 0, width = 0, height = 0;
+        bool read = false;
+    };
+    // Shapes each of asked, the runs of one look in one request.
+    void ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked);
     // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
     // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
     // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
@@ -308,6 +318,11 @@ private:
     // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
     // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
     void ShareLigatureCells(std::size_t start, std::size_t end);
+    // Where a cell shared that way was narrower than the letters it draws (a long chain a face draws as one cluster),
+    // each run of the line [start, end) that draws something and still has no width takes a pixel from the nearest
+    // wider cell of its piece, so that a click can select it and a drag end at its edges. The piece keeps its place
+    // and width.
+    void GiveInkACell(std::size_t start, std::size_t end);
     // The sharing of ShareLigatureCells over the runs [start, end) of words, each as wide as width(k): calls
     // give(first, k, share) with the share of each run of a cell shared out, the runs of one cell in order from its
     // first. With onlySyllables, only cells whose runs all start with a letter that may build syllables are shared.

@@ -502,8 +502,10 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
             withoutWidth = RefitPiece(dc, piece.from, piece.to, piece.before, line.end) || withoutWidth;
             used.push_back(PieceKey(piece.from, piece.to, piece.before, piece.after));
         }
-        if (withoutWidth)
+        if (withoutWidth) {
             ShareLigatureCells(line.start, line.end);
+            GiveInkACell(line.start, line.end);
+        }
         OrderLine(lines, line.start, line.end, line.top, line.height);
         moved = KeepInkInside(lines, line.start, line.end, inkRight) || moved;
     }

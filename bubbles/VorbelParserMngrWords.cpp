@@ -220,60 +220,105 @@ const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t
     return after == m_pieces.begin() || run >= PieceTo(std::prev(after)->key) ? nullptr : &*std::prev(after);
 }
 
+void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
+    static thread_local std::vector<std::wstring> texts;
+    static thread_local std::vector<platform::ShapingText> request;
+    texts.resize(asked.size());
+    // Runs of one look share a font and go to the platform in one request.
+    for (std::size_t first = 0; first < asked.size();) {
+        CFont* font = RunFont(dc, StyleOf(m_runs[asked[first].from]));
+        std::size_t last = first + 1;
+        while (last < asked.size() && (m_runs[asked[last].from].style == m_runs[asked[last - 1].from].style ||
+                                       RunFont(dc, StyleOf(m_runs[asked[last].from])) == font))
+            ++last;
+        request.clear();
+        for (std::size_t i = first; i < last; ++i) {
+            std::wstring& text = texts[i];
+            text.clear();
+            for (std::size_t k = asked[i].from; k < asked[i].to; ++k)
+                text += TextOf(m_runs[k]);
+            while (platform::StacksNextBelow(text))
+                text.pop_back();
+            g_shapedCharacters += text.size();
+            request.push_back(platform::ShapingText{text, 0, 0, platform::HasRightToLeft(text)});
+        }
+        CFont* old = font ? dc->SelectObject(font) : nullptr;
+        const std::vector<std::shared_ptr<const platform::ShapedText>> shaped =
+            platform::ShapeTexts(dc->GetSafeHdc(), request);
+        if (old)
+            dc->SelectObject(old);
+        for (std::size_t i = first; i < last; ++i) {
+            const platform::ShapedText* one = i - first < shaped.size() ? shaped[i - first].get() : nullptr;
+            int top = 0;
+            ShapedAlone& a = asked[i];
+            a.read = one && !one->Extents().empty() && one->InkRows(&top, &a.below);
+            if (a.read) {
+                a.width = one->Extents().back();
+                a.height = one->Height();
+            }
+        }
+        first = last;
+    }
+    LetGoIfLarge(texts);
+    LetGoIfLarge(request);
+}
+
 void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
     m_lineStarts.assign(m_syllableCuts.begin(), m_syllableCuts.end());
     m_sideChains.clear();
     if (m_stackCuts.empty())
         return;
-    // The runs [from, to) of a look shaped on their own, in their letters' own direction (an override reorders a
-    // chain but draws each letter as without it), without the sign that would join a letter after them: how far
-    // below its top the face draws them and how wide (false where that cannot be read).
-    std::wstring text;
-    const auto shapeAlone = [&](std::size_t from, std::size_t to, int* below, int* width, int* height) {
-        text.clear();
-        for (std::size_t k = from; k < to; ++k)
-            text += TextOf(m_runs[k]);
-        while (platform::StacksNextBelow(text))
-            text.pop_back();
-        CFont* font = RunFont(dc, StyleOf(m_runs[from]));
-        CFont* old = font ? dc->SelectObject(font) : nullptr;
-        g_shapedCharacters += text.size();
-        const std::vector<std::shared_ptr<const platform::ShapedText>> shaped =
-            platform::ShapeTexts(dc->GetSafeHdc(), {platform::ShapingText{text, 0, 0, platform::HasRightToLeft(text)}});
-        if (old)
-            dc->SelectObject(old);
-        int top = 0;
-        if (shaped.empty() || !shaped.front() || shaped.front()->Extents().empty() ||
-            !shaped.front()->InkRows(&top, below))
-            return false;
-        *width = shaped.front()->Extents().back();
-        *height = shaped.front()->Height();
-        return true;
-    };
-    const std::size_t syllableCuts = m_lineStarts.size();
     constexpr std::size_t kStackRuns = kMostStackedBelow + 1;
+    // Each chain: its cuts [first, cutsEnd), the piece its word was measured in that tells how its letters stand
+    // (null where another run of them is shaped alone), and where its runs shaped alone are in alone.
+    struct Chain {
+        std::size_t first, cutsEnd;
+        const KeptPiece* piece;
+        std::size_t alone;
+    };
+    static thread_local std::vector<ShapedAlone> alone;
+    static thread_local std::vector<Chain> chains;
+    alone.clear();
+    chains.clear();
     for (std::size_t first = 0; first < m_stackCuts.size();) {
         const std::uint32_t base = m_stackCuts[first].base;
         std::size_t cutsEnd = first + 1;
         while (cutsEnd < m_stackCuts.size() && m_stackCuts[cutsEnd].base == base)
             ++cutsEnd;
+        chains.push_back(Chain{first, cutsEnd, MeasuredPiece(m_stackCuts[first].run), alone.size()});
+        alone.push_back(ShapedAlone{base, std::min<std::size_t>(m_runs.size(), base + kStackRuns)});
+        // Where the piece's last syllable goes on past it and was shaped as one cluster with the letter after it, a
+        // few times as many letters shaped alone tell instead.
+        const KeptPiece* piece = chains.back().piece;
+        if (!piece || ((piece->key & 1u) &&
+                       std::binary_search(m_syllableCuts.begin(), m_syllableCuts.end(), PieceTo(piece->key)))) {
+            chains.back().piece = nullptr;
+            std::size_t to = base + 1;
+            while (to < m_runs.size() && to < base + 4 * kStackRuns && ContinuesWord(to))
+                ++to;
+            alone.push_back(ShapedAlone{base, to});
+        }
+        first = cutsEnd;
+    }
+    ShapeAlone(dc, alone);
+    const std::size_t syllableCuts = m_lineStarts.size();
+    std::vector<std::pair<std::size_t, std::size_t>> piled, deep;
+    for (const Chain& chain : chains) {
+        const std::size_t first = chain.first, cutsEnd = chain.cutsEnd;
+        const std::uint32_t base = m_stackCuts[first].base;
         // The chain's first letters, stacked as deep as a line may hold them, beside more of its letters as its word
-        // was measured (or, where that piece's last syllable goes on past it and was shaped as one cluster with the
-        // letter after it, a few times as many shaped on their own): a face that draws each letter under the last
+        // was measured (or a few times as many shaped on their own): a face that draws each letter under the last
         // makes the longer part hang deeper, by a stacked letter's height for each letter more; one that sets them
         // side by side, or stacks one row deep and sets the rest beside, makes it hang no deeper than the deepest of
         // its letters: half a line tells them apart. A face that piles them all in one place draws the longer part
-        // hardly wider. Where the ink cannot be read, the chain is taken to stack. The letters of one chain are drawn
-        // alike, so its first letters tell for it all.
-        int shallow = 0, stackWidth = 0, height = 0, below = 0, width = 0, unused = 0;
+        // hardly wider. Where the ink cannot be read, the chain is taken to stack.
+        const ShapedAlone& letters = alone[chain.alone];
+        const int shallow = letters.below, stackWidth = letters.width, height = letters.height;
+        int below = 0, width = 0;
         std::size_t runs = 0;
         bool lumped = false;
-        bool read =
-            shapeAlone(base, std::min<std::size_t>(m_runs.size(), base + kStackRuns), &shallow, &stackWidth, &height);
-        const KeptPiece* piece = MeasuredPiece(m_stackCuts[first].run);
-        if (read && piece &&
-            !((piece->key & 1u) &&
-              std::binary_search(m_syllableCuts.begin(), m_syllableCuts.end(), PieceTo(piece->key)))) {
+        bool read = letters.read;
+        if (const KeptPiece* piece = chain.piece; read && piece) {
             int top = 0;
             read = piece->shaped && piece->shaped->InkRows(&top, &below);
             // As wide as its letters stand in the word. A face that makes one cluster of the chain gives its width
@@ -284,49 +329,75 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
             }
             runs = PieceTo(piece->key) - PieceFrom(piece->key);
         } else if (read) {
-            std::size_t to = base + 1;
-            while (to < m_runs.size() && to < base + 4 * kStackRuns && ContinuesWord(to))
-                ++to;
-            read = shapeAlone(base, to, &below, &width, &unused);
-            runs = to - base;
+            const ShapedAlone& more = alone[chain.alone + 1];
+            read = more.read;
+            below = more.below;
+            width = more.width;
+            runs = more.to - more.from;
         }
         bool stacks =
             !read || lumped || below - shallow > height / 2 ||
             (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
-        // A face may draw a chain's first letters side by side and stack or pile up the letters further on (a letter
-        // that takes no form under the others makes those before it one cluster, whose width its last letters hold):
-        // every piece the chain was measured in is looked at, as measured, without shaping more. One that hangs deeper
-        // than a line below the first letters stacks; one where twice as many letters as a line may stack stand in
-        // less than half the first letters' width piles them up, and no line could be fitted to where they stand.
+        // A face may draw a chain's first letters side by side and stack the letters further on: every piece the
+        // chain was measured in is looked at, as measured, without shaping more. One that hangs deeper than a line
+        // below the first letters, or more than half a line below its cells, stacks there, and is cut as stacks are
+        // where it does. A face may also pile the width of many letters on a few (a letter that takes no form under
+        // the others makes those before it one cluster, whose width its last letters hold): where twice as many
+        // letters as a line may stack stand in less than half the first letters' width, no line could be fitted to
+        // where they stand, and the piece's letters share its width evenly.
         constexpr std::size_t kWindow = 8 * kStackRuns;
+        piled.clear();
+        deep.clear();
         for (const KeptPiece* at = MeasuredPiece(base); !stacks && at && at < m_pieces.data() + m_pieces.size() &&
                                                         PieceFrom(at->key) <= m_stackCuts[cutsEnd - 1].run;
              ++at) {
             const std::size_t from = std::max<std::size_t>(PieceFrom(at->key), base), to = PieceTo(at->key);
             int top = 0, deepest = 0;
-            stacks = at->shaped && at->shaped->InkRows(&top, &deepest) && deepest - shallow > height;
-            // Letters behind an override are measured in the order they are drawn, whose widths do not stand
-            // where the letters do: there the ink alone tells.
-            long window = 0;
-            for (std::size_t k = from; k < to && !stacks && (m_runs[from].Level() & 1) == 0; ++k) {
-                window += std::max<int>(m_wordWidths[k], 0);
-                if (k >= from + kWindow)
-                    window -= std::max<int>(m_wordWidths[k - kWindow], 0);
-                stacks = k + 1 >= from + kWindow && 2 * window < stackWidth;
+            if (at->shaped && at->shaped->InkRows(&top, &deepest) &&
+                (deepest - shallow > height || deepest - height > height / 2)) {
+                deep.emplace_back(from, to);
+            } else {
+                long window = 0;
+                for (std::size_t k = from; k < to; ++k) {
+                    window += std::max<int>(m_wordWidths[k], 0);
+                    if (k >= from + kWindow)
+                        window -= std::max<int>(m_wordWidths[k - kWindow], 0);
+                    if (k + 1 >= from + kWindow && 2 * window < stackWidth) {
+                        piled.emplace_back(from, to);
+                        break;
+                    }
+                }
             }
             if (at + 1 < m_pieces.data() + m_pieces.size() && PieceFrom((at + 1)->key) != to)
                 break;
         }
+        std::size_t stackedCuts = 0;
+        auto stacked = deep.begin();
+        for (std::size_t k = first; k < cutsEnd; ++k) {
+            const std::uint32_t run = m_stackCuts[k].run;
+            while (stacked != deep.end() && run >= stacked->second)
+                ++stacked;
+            if (stacks || (stacked != deep.end() && run >= stacked->first)) {
+                m_lineStarts.push_back(run);
+                ++stackedCuts;
+            }
+        }
         // Where a line cuts a chain set side by side, the letters at its ends take forms of their own, wider than in
         // the word: its lines leave room for as much as its first letters take on their own.
-        if (stacks) {
-            for (std::size_t k = first; k < cutsEnd; ++k)
-                m_lineStarts.push_back(m_stackCuts[k].run);
-        } else {
+        if (stackedCuts < cutsEnd - first) {
+            for (const auto& [from, to] : piled) {
+                long total = 0;
+                for (std::size_t k = from; k < to; ++k)
+                    total += std::max<int>(m_wordWidths[k], 0);
+                const long runsThere = long(to - from), even = total / runsThere, over = total % runsThere;
+                for (std::size_t k = from; k < to; ++k)
+                    m_wordWidths[k] = static_cast<std::int16_t>(even + (long(k - from) < over ? 1 : 0));
+            }
             m_sideChains.push_back(SideChain{base, static_cast<std::int16_t>(std::clamp(stackWidth, 0, 0x7FFF))});
         }
-        first = cutsEnd;
     }
+    LetGoIfLarge(alone);
+    LetGoIfLarge(chains);
     if (m_lineStarts.size() > syllableCuts) {
         std::inplace_merge(m_lineStarts.begin(), m_lineStarts.begin() + std::ptrdiff_t(syllableCuts),
                            m_lineStarts.end());
@@ -784,4 +855,54 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         rect.right = x + share + slant;
         x += share;
     });
+}
+
+void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
+    const auto showsInk = [&](std::size_t k) {
+        return !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[k]).front()));
+    };
+    static thread_local std::vector<int> widths;
+    for (std::size_t from = start; from < end;) {
+        std::size_t to = from + 1;
+        while (to < end && m_words[to] == kInPiece)
+            ++to;
+        bool without = false;
+        for (std::size_t k = from; k < to && !without; ++k)
+            without = InAWord(k) && m_runs[k].rect.Width() == 0 && showsInk(k);
+        if (!without) {
+            from = to;
+            continue;
+        }
+        widths.resize(to - from);
+        for (std::size_t k = from; k < to; ++k)
+            widths[k - from] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+        const std::size_t n = to - from;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (widths[i] > 0 || !showsInk(from + i))
+                continue;
+            // The nearest cell that keeps a pixel after giving one, before or after it.
+            for (std::size_t d = 1; d < n; ++d) {
+                if (i >= d && widths[i - d] > 1) {
+                    --widths[i - d];
+                    widths[i] = 1;
+                    break;
+                }
+                if (i + d < n && widths[i + d] > 1) {
+                    --widths[i + d];
+                    widths[i] = 1;
+                    break;
+                }
+            }
+        }
+        int x = m_runs[from].rect.left;
+        for (std::size_t k = from; k < to; ++k) {
+            CRect& rect = m_runs[k].rect;
+            const int slant = rect.Width() - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+            rect.left = x;
+            rect.right = x + widths[k - from] + slant;
+            x += widths[k - from];
+        }
+        from = to;
+    }
+    LetGoIfLarge(widths);
 }

@@ -1,0 +1,393 @@
+// Long chains of joined consonants on their lines, in the faces that draw them side by side and in those that stack
+// them, alone and where they do not stand alone: a word that fits its line stays whole on it, every letter has a cell
+// a click and a drag can reach, a face that piles or stacks the letters further on than its first ones is laid out as
+// it draws them, and laying a chain out costs about what the chain alone costs.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/base/TextBoundaries.h"
+#include "tests/bubbles/BubbleTestSupport.h"
+#include "tests/support/SyllableChains.h"
+#include "tests/support/WindowTesting.h"
+
+using namespace bubble_testing;
+using testing_support::ChainOf;
+using testing_support::SyllableChain;
+
+namespace {
+
+// Telugu consonants under a virama, of common letters and with an archaic letter among them (LLLA, RRRA): the face
+// makes one cluster of the letters before the archaic one, whose width its last letters hold in the word.
+constexpr const wchar_t* kTeluguCommon =
+    L"\u0C15\u0C16\u0C17\u0C18\u0C1A\u0C1C\u0C1F\u0C21\u0C24\u0C26\u0C28\u0C2A\u0C2C\u0C2E\u0C2F\u0C30\u0C32\u0C35"
+    L"\u0C38\u0C39";
+const std::wstring kTeluguWithLlla = std::wstring(kTeluguCommon) + L"\u0C34";
+const std::wstring kTeluguWithRrra = std::wstring(kTeluguCommon) + L"\u0C5A";
+const SyllableChain kTeluguChains[] = {
+    {"Telugu of common letters", kTeluguCommon, L"", L"\u0C4D", "Noto Sans Telugu"},
+    {"Telugu with U+0C34", kTeluguWithLlla.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
+    {"Telugu with U+0C5A", kTeluguWithRrra.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
+};
+
+// Consonants under an adeg adeg or a pangkon, which the face stacks under the one before.
+const SyllableChain kBalinese{"Balinese",
+                              L"\u1B13\u1B15\u1B17\u1B18\u1B1A\u1B22\u1B24\u1B26\u1B27\u1B29\u1B2B\u1B2C\u1B2D\u1B2E\u1B32",
+                              L"", L"\u1B44", "Noto Sans Balinese"};
+const SyllableChain kJavanese{"Javanese",
+                              L"\uA98F\uA992\uA994\uA995\uA997\uA9A0\uA9A2\uA9A4\uA9A5\uA9A7\uA9A9\uA9AA\uA9AB\uA9AD\uA9B1",
+                              L"", L"\uA9C0", "Noto Sans Javanese"};
+
+const SyllableChain& Named(const char* name) {
+    const SyllableChain& chain = testing_support::SyllableChainNamed(name);
+    EXPECT_STREQ(chain.name, name) << "the data gives no such chain";
+    return chain;
+}
+
+// What goes around a chain in a message, as sent and as it shows.
+struct Context {
+    const char* name;
+    const wchar_t* before;
+    const wchar_t* after;
+    double shapedPerCharacter;  // what laying out may shape, per character it shows
+};
+const Context kAlone{"alone", L"", L"", 3};
+const Context kContexts[] = {
+    {"behind a right-to-left override", L"\u202E", L"", 3.5},
+    {"after an Arabic word", L"\u0645\u0631\u062D\u0628\u0627 ", L"", 3},
+    {"in bold", L"<b>", L"</b>", 3},
+    {"in a link", L"<a href='link:go'>", L"</a>", 3},
+};
+
+// The block laid out afresh, with nothing of it shaped before: the characters that laying it out shaped.
+std::uint64_t ShapedLayingOut(MemoryDc& dc, const std::wstring& markup, int width,
+                              std::unique_ptr<CBubbleTextBlock>* laid) {
+    CVorbelParserMngr::ReleaseSharedCaches();
+    const std::uint64_t before = CVorbelParserMngr::ShapedCharacters();
+    *laid = LayOut(dc, markup, width);
+    return CVorbelParserMngr::ShapedCharacters() - before;
+}
+
+std::size_t Shown(const CBubbleTextBlock& block) {
+    std::size_t units = 0;
+    for (const tagBubbleRun& run : block.Runs())
+        units += block.TextOf(run).size();
+    return units;
+}
+
+// The width of the block's cells on one line, laid out where nothing cuts it.
+int CellsWidth(MemoryDc& dc, const std::wstring& text) {
+    const auto block = LayOut(dc, text, 100000);
+    int left = INT_MAX, right = INT_MIN;
+    for (const tagBubbleRun& run : block->Runs()) {
+        left = std::min<int>(left, run.rect.left);
+        right = std::max<int>(right, run.rect.right);
+    }
+    return right - left;
+}
+
+bool ShowsInk(std::wstring_view text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return !platform::ShowsNothing(char32_t(c)); });
+}
+
+}  // namespace
+
+// Real words whose consonants join under a pulli or a virama that the face draws beside them stay whole on their line
+// in every bubble from the word's own width to twice it, whatever room a line that would cut such a chain leaves for
+// the forms at its ends: the word alone takes one line, and in a sentence each word that fits the rest of the line it
+// starts on stays on that line (a line ends before the letter that would cross the bubble's edge).
+TEST(ChainLines, AWordThatFitsTheRestOfItsLineStaysOnIt) {
+    const std::wstring tamilWord =
+        L"\u0B83\u0BAA\u0BB0\u0BCD\u0BB8\u0BCD\u0B9F\u0BCD\u0B95\u0BCD\u0BB3\u0BBE\u0BB8\u0BCD";
+    const std::wstring tamilSentence = tamilWord +
+                                       L" \u0B9F\u0BBF\u0B95\u0BCD\u0B95\u0BC6\u0B9F\u0BCD "
+                                       L"\u0BB5\u0BC7\u0BA3\u0BCD\u0B9F\u0BC1\u0BAE\u0BCD";
+    const std::wstring kannadaWord = L"\u0C95\u0CBE\u0CB0\u0CCD\u0CA4\u0CCD\u0CB8\u0CCD\u0CA8\u0CCD\u0CAF";
+    struct Text {
+        const char* name;
+        const std::wstring* text;
+        std::vector<const char*> faces;
+    };
+    const Text texts[] = {
+        {"the Tamil word", &tamilWord, {"Noto Sans Tamil", "Lohit Tamil", kChatFace}},
+        {"the Tamil sentence", &tamilSentence, {"Noto Sans Tamil", "Lohit Tamil", kChatFace}},
+        {"the Kannada word", &kannadaWord, {"Noto Sans Kannada", kChatFace}},
+    };
+    for (const Text& text : texts) {
+        // Where each word starts and ends in the text.
+        std::vector<std::pair<std::size_t, std::size_t>> words;
+        for (std::size_t from = 0; from < text.text->size();) {
+            const std::size_t to = std::min(text.text->find(L' ', from), text.text->size());
+            words.emplace_back(from, to);
+            from = to + 1;
+        }
+        for (const char* face : text.faces) {
+            for (int pixels = 12; pixels <= 28; pixels += 4) {
+                MemoryDc dc(Wide(face).c_str(), pixels);
+                std::vector<int> widths;
+                for (const auto& [from, to] : words)
+                    widths.push_back(CellsWidth(dc, text.text->substr(from, to - from)));
+                const int widest = *std::max_element(widths.begin(), widths.end());
+                int cut = 0;
+                std::string first;
+                for (int width = widest; width <= 2 * widest; ++width) {
+                    const auto block = LayOut(dc, *text.text, width);
+                    // Each word's runs: on the line of its first, where it fits the rest of that line.
+                    std::size_t at = 0, word = 0;
+                    const tagBubbleRun* start = nullptr;
+                    bool whole = true;
+                    for (const tagBubbleRun& run : block->Runs()) {
+                        while (word < words.size() && at >= words[word].second) {
+                            ++word;
+                            start = nullptr;
+                        }
+                        if (word < words.size() && at >= words[word].first) {
+                            if (!start)
+                                start = &run;
+                            else if (run.line != start->line && start->rect.left + widths[word] <= width)
+                                whole = false;
+                        }
+                        at += block->TextOf(run).size();
+                    }
+                    if (!whole && cut++ == 0)
+                        first = std::to_string(width);
+                }
+                EXPECT_EQ(cut, 0) << text.name << " in " << face << " at " << pixels << " px (its widest word "
+                                  << widest << " px): a word that fits its line is cut in " << cut
+                                  << " bubble widths, the first " << first << " px";
+            }
+        }
+    }
+}
+
+// In a chat's bubble list at the small, the large and the largest chat font, at list widths whose bubbles hold the
+// Tamil sentence's first word with room to spare, that word stays whole on the first line.
+TEST(ChainLines, AWordThatFitsStaysWholeInTheBubbleList) {
+    const std::wstring word = L"\u0B83\u0BAA\u0BB0\u0BCD\u0BB8\u0BCD\u0B9F\u0BCD\u0B95\u0BCD\u0BB3\u0BBE\u0BB8\u0BCD";
+    const std::wstring sentence = word +
+                                  L" \u0B9F\u0BBF\u0B95\u0BCD\u0B95\u0BC6\u0B9F\u0BCD "
+                                  L"\u0BB5\u0BC7\u0BA3\u0BCD\u0B9F\u0BC1\u0BAE\u0BCD";
+    struct Font {
+        int pixels, narrowest, widest;  // list widths
+    };
+    CVorbelListCtrl::s_margins = CRect(8, 0, 5, 5);
+    for (const Font font : {Font{12, 124, 138}, Font{24, 218, 246}, Font{28, 249, 282}}) {
+        for (int width = font.narrowest; width <= font.widest; width += 2) {
+            ListParent parent;
+            parent.CreateTopLevel(CRect(40, 40, 40 + width, 40 + 300));
+            CVorbelListCtrl list;
+            ASSERT_TRUE(list.Create(CRect(0, 0, width, 300), &parent));
+            const RECT margins{9, 1, 9, 1};
+            list.AddItem(sentence, L"", L"", L"", L"dotum", font.pixels, 0, -1, 400, 0, 0, 0, 2, 2, 0, L"kim", 0, 0, 1,
+                         margins, -1, L"20140305130500", 0);
+            Grab(parent.m_hWnd);
+            const CBubbleTextBlock& block = list.GetItem(0)->messageBlock;
+            std::size_t at = 0;
+            int lineOfWord = 0;
+            for (const tagBubbleRun& run : block.Runs()) {
+                if (at >= word.size())
+                    break;
+                if (lineOfWord == 0)
+                    lineOfWord = run.line;
+                EXPECT_EQ(run.line, lineOfWord) << font.pixels << " px in a " << width << " px list: the first word "
+                                                << "is cut before unit " << at;
+                if (run.line != lineOfWord)
+                    break;
+                at += block.TextOf(run).size();
+            }
+            list.DestroyWindow();
+        }
+    }
+    CVorbelListCtrl::ReleaseSharedCaches();
+}
+
+// Every letter of a chain that shows ink has a cell of its own, in the faces that stack the chain and in those that
+// set it side by side, alone and behind an override: a click selects it, and a drag from the first letter can end at
+// each letter, copying the chain up to it, as the input box's caret stops at each.
+TEST(ChainLines, EveryLetterOfAChainHasACell) {
+    struct Case {
+        const SyllableChain* chain;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {&Named("Khmer U+17D2"), 600},     {&Named("Tai Tham U+1A60"), 600}, {&kTeluguChains[1], 600},
+        {&kBalinese, 100},                 {&kJavanese, 100},                {&Named("Tai Tham U+1A60"), 100},
+        {&Named("Telugu U+0C4D"), 100},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = ChainOf(*c.chain, c.length);
+        for (const char* face : {c.chain->face, kChatFace}) {
+            MemoryDc dc(Wide(face).c_str(), 16, 400, 2000);
+            for (const int width : {120, 300}) {
+                for (const wchar_t* head : {L"", L"\u202E"}) {
+                    const std::string where = std::string(c.chain->name) + ", " + std::to_string(c.length) +
+                                              " units in " + face + " at " + std::to_string(width) + " px" +
+                                              (*head ? " behind an override" : "");
+                    auto block = LayOut(dc, head + text, width);
+                    int without = 0;
+                    for (const tagBubbleRun& run : block->Runs())
+                        without += run.rect.Width() == 0 && ShowsInk(block->TextOf(run));
+                    EXPECT_EQ(without, 0) << where << ": letters without a cell";
+                    if (*head || c.length > 100)
+                        continue;
+                    // A drag from the first letter's left edge to the middle of each letter's cell.
+                    block->m_selectable = 1;
+                    const std::vector<tagBubbleRun> runs = block->Runs();
+                    const CPoint from(runs.front().rect.left, (runs.front().rect.top + runs.front().rect.bottom) / 2);
+                    std::size_t through = 0;
+                    int missed = 0;
+                    for (const tagBubbleRun& run : runs) {
+                        through += block->TextOf(run).size();
+                        if (run.rect.Width() == 0)
+                            continue;
+                        std::wstring copied;
+                        RenderDrag(dc, *block, CRect(0, 0, width, 0), from,
+                                   CPoint((run.rect.left + run.rect.right - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
+                                   &copied);
+                        missed += copied != text.substr(0, through);
+                    }
+                    EXPECT_EQ(missed, 0) << where << ": drags that do not end at the letter they end on";
+                }
+            }
+        }
+    }
+}
+
+// A drag from the left edge of a chain's first letter to past the bubble copies the whole chain, in bubbles narrower
+// than a few of its stacks.
+TEST(ChainLines, ADragFromTheFirstLetterCopiesTheWholeChain) {
+    for (const std::size_t length : {100u, 400u}) {
+        const std::wstring text = ChainOf(kBalinese, length);
+        MemoryDc dc(Wide(kBalinese.face).c_str(), 13, 400, 3000);
+        for (const int width : {90, 160, 250}) {
+            auto block = LayOut(dc, text, width);
+            block->m_selectable = 1;
+            std::wstring copied;
+            RenderDrag(dc, *block, CRect(0, 0, width, 0), CPoint(1, 6), CPoint(width + 40, 100000), &copied);
+            EXPECT_TRUE(copied == text) << "Balinese, " << length << " units at " << width << " px: the drag copies "
+                                        << copied.size() << " of " << text.size() << " units";
+        }
+    }
+}
+
+// A chain whose face makes one cluster of many of its letters (the letters before an archaic one that takes no form
+// under them) breaks where its lines are full, as the same chain of common letters does, and costs the shaping it
+// does, alone and behind an override.
+TEST(ChainLines, AChainWhoseFacePilesItsLettersBreaksByWidth) {
+    for (const char* face : {kTeluguChains[0].face, kChatFace}) {
+        MemoryDc dc(Wide(face).c_str(), 16);
+        for (const int width : {120, 300, 600}) {
+            std::unique_ptr<CBubbleTextBlock> block;
+            ShapedLayingOut(dc, ChainOf(kTeluguChains[0], 1200), width, &block);
+            const int common = LineCount(*block);
+            for (const SyllableChain& chain : {kTeluguChains[1], kTeluguChains[2]}) {
+                for (const Context& context : {kAlone, kContexts[0]}) {
+                    const std::wstring text = context.before + ChainOf(chain, 1200) + context.after;
+                    const std::uint64_t shaped = ShapedLayingOut(dc, text, width, &block);
+                    const std::string where = std::string(chain.name) + " in " + face + " at " + std::to_string(width) +
+                                              " px, " + context.name;
+                    EXPECT_LE(LineCount(*block), 2 * common + 1)
+                        << where << ": " << LineCount(*block) << " lines, " << common << " of common letters";
+                    EXPECT_LE(double(shaped), context.shapedPerCharacter * double(Shown(*block)))
+                        << where << ": " << shaped << " characters shaped";
+                }
+            }
+        }
+    }
+}
+
+// A face that sets a chain's first letters side by side but stacks letters of it further on into columns hangs no
+// line's ink deeper below its cells than the chain's stacks of as many joins as a line may hold do, in both of the
+// script's faces and in the chat's face, alone and where it does not stand alone.
+TEST(ChainLines, AFaceThatStacksFurtherOnKeepsEachLineShallow) {
+    const SyllableChain& chain = Named("Grantha U+1134D");
+    const std::wstring text = ChainOf(chain, 1200);
+    for (const char* face : {"Noto Sans Grantha", "Noto Serif Grantha", kChatFace}) {
+        for (const int pixels : {13, 17}) {
+            MemoryDc dc(Wide(face).c_str(), pixels);
+            for (const bool bold : {false, true}) {
+                const QFont font = dc.Font(bold ? 700 : 400);
+                const int ascent = QFontMetrics(font).ascent();
+                // How far below the baseline the deepest of the chain's stacks of four joins reaches, drawn alone.
+                double deepest = 0;
+                for (std::size_t at = 0; at + 8 <= text.size(); at += 2)
+                    deepest = std::max(deepest, ToolkitInk(font, QString::fromStdWString(text.substr(at, 8))).bottom());
+                for (const int width : {250, 400}) {
+                    for (const Context& context : {kAlone, kContexts[0], kContexts[1], kContexts[2], kContexts[3]}) {
+                        if ((std::wstring(context.before) == L"<b>") != bold)
+                            continue;
+                        const auto block = LayOut(dc, context.before + text + context.after, width);
+                        std::map<int, std::wstring> lines;
+                        std::map<int, CRect> cells;
+                        for (const tagBubbleRun& run : block->Runs()) {
+                            lines[run.line] += block->TextOf(run);
+                            CRect& line = cells[run.line];
+                            line = line.IsRectNull() ? CRect(run.rect) : line | CRect(run.rect);
+                        }
+                        for (const auto& [number, line] : lines) {
+                            const double below = ToolkitInk(font, QString::fromStdWString(line)).bottom();
+                            const std::string where = std::string(face) + " at " + std::to_string(pixels) + " px, " +
+                                                      std::to_string(width) + " px wide, " + context.name + ": line " +
+                                                      std::to_string(number) + " of " + std::to_string(lines.size());
+                            EXPECT_LE(below, deepest + 1) << where << " reaches " << below
+                                                          << " px below its baseline, four joins at most " << deepest;
+                            EXPECT_LE(below + ascent - cells[number].Height(), 3 * pixels) << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Chains that stack and chains set side by side, where they do not stand alone (behind an override, after an Arabic
+// word, in bold, in a link), in the small and the large faces a person may pick and from the narrowest bubble to a
+// wide one: they take no more than twice the lines of the chain alone, and laying them out shapes no more than three
+// times what they hold (three and a half behind an override, which is laid out right to left).
+TEST(ChainLines, AChainWhereItDoesNotStandAloneCostsWhatItDoesAlone) {
+    struct Case {
+        const SyllableChain* chain;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {&Named("Khmer U+17D2"), 1100},
+        {&kJavanese, 1200},
+        {&Named("Tamil U+0BCD"), 1100},
+        {&Named("Telugu U+0C4D"), 1100},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = ChainOf(*c.chain, c.length);
+        for (const char* face : {c.chain->face, kChatFace}) {
+            for (const int pixels : {13, 24}) {
+                MemoryDc dc(Wide(face).c_str(), pixels);
+                for (const int width : {40, 120, 400}) {
+                    std::unique_ptr<CBubbleTextBlock> block;
+                    ShapedLayingOut(dc, text, width, &block);
+                    const int alone = LineCount(*block);
+                    for (const Context& context : kContexts) {
+                        const std::uint64_t shaped =
+                            ShapedLayingOut(dc, context.before + text + context.after, width, &block);
+                        const std::string where = std::string(c.chain->name) + " in " + face + " at " +
+                                                  std::to_string(pixels) + " px, " + std::to_string(width) +
+                                                  " px wide, " + context.name;
+                        EXPECT_LE(LineCount(*block), 2 * alone + 1)
+                            << where << ": " << LineCount(*block) << " lines against " << alone << " alone";
+                        // Where a bold stack of the large face is wider than the bubble, each line's end is tried
+                        // a few times more: a third more shaping than the chain holds at most.
+                        const bool wideStacks =
+                            c.chain == &kJavanese && std::wstring(context.before) == L"<b>" && pixels == 24 && width == 40;
+                        EXPECT_LE(double(shaped),
+                                  (context.shapedPerCharacter + (wideStacks ? 0.7 : 0)) * double(Shown(*block)))
+                            << where << ": " << shaped << " characters shaped for " << Shown(*block);
+                    }
+                }
+            }
+        }
+    }
+}
