@@ -302,7 +302,11 @@ private:
     };
     // True when a line was moved right to keep its ink inside the layout (see KeepInkInside). *inkRight becomes the
     // rightmost reach of ink past the cells of a line, where ink reaches further than a letter's own overhang does.
-    bool FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid, int* inkRight);
+    // *drop becomes how far the last lines moved down below the stacks of lines above them.
+    bool FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid, int* inkRight, int* drop);
+    // The rows the ink of the line [start, end) covers as its pieces are drawn, a run drawn on its own in its cell;
+    // false when it draws nothing.
+    bool LineInkRows(std::size_t start, std::size_t end, int* top, int* bottom) const;
     // How far the ink of a kept piece reaches past the cells of the piece, on its left and on its right, where it
     // reaches further than a letter's own overhang does; 0 where it does not or the piece is not kept.
     void PieceOverhang(std::uint64_t key, int* left, int* right) const;

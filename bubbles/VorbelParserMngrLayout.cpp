@@ -338,8 +338,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     if (m_bidi) {
         // A line moved right for its ink still starts the block where its ink does, and the block reaches as far
         // right as its ink does: the bubble holds it.
-        if (FinishLines(dc, bidi, laid, &maxX))
+        int drop = 0;
+        if (FinishLines(dc, bidi, laid, &maxX, &drop))
             minX = m_layoutRect.left;
+        penY += drop;
         // A drag selects the characters between its ends in the text's own order, wherever they stand on screen.
         const CPoint la = LogicalPoint(bidi, a), lb = LogicalPoint(bidi, b);
         for (std::size_t index = 0; index < m_runs.size(); ++index) {
@@ -488,12 +490,58 @@ int CVorbelParserMngr::HangingInkBottom(int floor) {
     return bottom;
 }
 
-bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid, int* inkRight) {
+bool CVorbelParserMngr::LineInkRows(std::size_t start, std::size_t end, int* top, int* bottom) const {
+    *top = INT_MAX;
+    *bottom = INT_MIN;
+    for (std::size_t index = start; index < end;) {
+        const tagBubbleRun& first = m_runs[index];
+        if (!InAWord(index)) {
+            // A run drawn on its own keeps its ink in its cell; a space shows none.
+            const std::wstring_view text = TextOf(first);
+            if (StyleOf(first).IsObject() || std::any_of(text.begin(), text.end(), [](wchar_t c) {
+                    return c != L' ' && !platform::ShowsNothing(static_cast<char32_t>(c));
+                })) {
+                *top = std::min<int>(*top, first.rect.top);
+                *bottom = std::max<int>(*bottom, first.rect.bottom);
+            }
+            ++index;
+            continue;
+        }
+        // A piece as it is drawn (see PaintPiece).
+        std::size_t to = index + 1;
+        while (to < end && m_words[to] == kInPiece)
+            ++to;
+        const bool before = m_words[index] == kPieceStart && index > start;
+        const bool after = to < end && m_words[to] == kPieceStart;
+        int inkTop = 0, inkBottom = 0;
+        if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, to, before, after));
+            shaped && shaped->InkRows(&inkTop, &inkBottom)) {
+            *top = std::min<int>(*top, first.rect.top + inkTop);
+            *bottom = std::max<int>(*bottom, first.rect.top + inkBottom);
+        }
+        index = to;
+    }
+    return *top <= *bottom;
+}
+
+bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector<LaidLine>& laid, int* inkRight,
+                                    int* drop) {
     bool moved = false;
     // Each line's cut pieces were shaped when its end was fitted; what the lines do not use goes.
     std::vector<std::uint64_t> used;
     std::vector<PieceToMeasure> pieces;
+    // A line of a chain cut as stacks are hangs its stacks below its cells: the lines after it move down as far as
+    // the next one's ink would meet them (*drop, in all), so that no stack is drawn over the line under it.
+    *drop = 0;
+    int inkAbove = INT_MIN;
+    const auto startsLine = [&](std::size_t k) {
+        return std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), static_cast<std::uint32_t>(k));
+    };
     for (const LaidLine& line : laid) {
+        if (*drop != 0) {
+            for (std::size_t k = line.start; k < line.end; ++k)
+                m_runs[k].rect.OffsetRect(0, *drop);
+        }
         pieces.clear();
         AddCutPieces(line.start, line.end, pieces);
         // Most texts hold no run of a word without a width: their lines are not looked at again.
@@ -506,7 +554,20 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
             ShareLigatureCells(line.start, line.end);
             GiveInkACell(line.start, line.end);
         }
-        OrderLine(lines, line.start, line.end, line.top, line.height);
+        const bool stacked = !m_lineStarts.empty() && (startsLine(line.start) || startsLine(line.end));
+        if (inkAbove != INT_MIN || stacked) {
+            int inkTop = 0, inkBottom = 0;
+            const bool inked = LineInkRows(line.start, line.end, &inkTop, &inkBottom);
+            if (inked && inkAbove != INT_MIN && inkTop <= inkAbove) {
+                const int down = inkAbove + 1 - inkTop;
+                for (std::size_t k = line.start; k < line.end; ++k)
+                    m_runs[k].rect.OffsetRect(0, down);
+                *drop += down;
+                inkBottom += down;
+            }
+            inkAbove = stacked && inked ? inkBottom : INT_MIN;
+        }
+        OrderLine(lines, line.start, line.end, line.top + *drop, line.height);
         moved = KeepInkInside(lines, line.start, line.end, inkRight) || moved;
     }
     std::sort(used.begin(), used.end());

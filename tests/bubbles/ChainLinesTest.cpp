@@ -346,6 +346,44 @@ TEST(ChainLines, AFaceThatStacksFurtherOnKeepsEachLineShallow) {
     }
 }
 
+// Where a face stacks a chain's letters into columns that hang below their line, the lines under it move down: no
+// line's ink, as the toolkit draws the line's text where the line stands, reaches the ink of the line under it.
+TEST(ChainLines, NoStackIsDrawnOverTheLineUnderIt) {
+    for (const char* name : {"Grantha U+1134D", "Khmer U+17D2", "Tibetan subjoined"}) {
+        const SyllableChain& chain = Named(name);
+        const std::wstring text = ChainOf(chain, 400);
+        for (const char* face : {chain.face, kChatFace}) {
+            for (const int pixels : {13, 17}) {
+                MemoryDc dc(Wide(face).c_str(), pixels);
+                const QFont font = dc.Font(400);
+                const int ascent = QFontMetrics(font).ascent();
+                for (const int width : {120, 400}) {
+                    const auto block = LayOut(dc, L"see " + text, width);
+                    std::map<int, std::wstring> lines;
+                    std::map<int, int> tops;
+                    for (const tagBubbleRun& run : block->Runs()) {
+                        lines[run.line] += block->TextOf(run);
+                        tops.try_emplace(run.line, run.rect.top);
+                    }
+                    double above = -1e9;
+                    int overlaps = 0, first = 0;
+                    for (const auto& [number, line] : lines) {
+                        const QRectF ink = ToolkitInk(font, QString::fromStdWString(line))
+                                               .translated(0, tops[number] + ascent);
+                        if (!ink.isEmpty() && ink.top() + 1 < above && overlaps++ == 0)
+                            first = number;
+                        if (!ink.isEmpty())
+                            above = ink.bottom();
+                    }
+                    EXPECT_EQ(overlaps, 0) << name << " in " << face << " at " << pixels << " px, " << width
+                                           << " px wide: lines drawn over the line above them, the first line "
+                                           << first << " of " << lines.size();
+                }
+            }
+        }
+    }
+}
+
 // Chains that stack and chains set side by side, where they do not stand alone (behind an override, after an Arabic
 // word, in bold, in a link), in the small and the large faces a person may pick and from the narrowest bubble to a
 // wide one: they take no more than twice the lines of the chain alone, and laying them out shapes no more than three
