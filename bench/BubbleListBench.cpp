@@ -928,26 +928,16 @@ const wchar_t* const kStackingWords[] = {
 };
 static_assert(std::size(kStackingWords) == std::size(kStackingChains));
 
-// A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
-// at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
-// A chain named by chainName is laid out in place of the script's own.
-void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false,
-                        const char* chainName = nullptr) {
-    const testing_support::SyllableChain& script =
-        stacking    ? kStackingChains[state.range(0)]
-        : chainName ? testing_support::SyllableChainNamed(chainName)
-                    : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
-    const wchar_t* const words = stacking ? kStackingWords[state.range(0)] : kSyllableWords[state.range(0)];
-    const int width = static_cast<int>(state.range(1));
-    state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + (*ahead ? " behind an override" : "") +
-                   " at " + std::to_string(width) + " px");
-    std::wstring text(ahead);
-    if (chain) {
-        text += testing_support::ChainOf(script, 1200 - text.size());
-    } else {
-        for (const std::wstring line(words); text.size() + line.size() < 1200;)
-            text += line + L' ';
-    }
+// Telugu consonants under a virama with the archaic LLLA among them, which the face takes no form of under the others:
+// the shaping makes one cluster of the letters before it.
+const std::wstring kTeluguWithLllaLetters =
+    L"\u0C15\u0C16\u0C17\u0C18\u0C1A\u0C1C\u0C1F\u0C21\u0C24\u0C26\u0C28\u0C2A\u0C2C\u0C2E\u0C2F\u0C30\u0C32\u0C35"
+    L"\u0C38\u0C39\u0C34";
+const testing_support::SyllableChain kTeluguWithLlla{"Telugu U+0C4D with U+0C34", kTeluguWithLllaLetters.c_str(), L"",
+                                                     L"\u0C4D", "Noto Sans Telugu"};
+
+// Each iteration lays the text out in a new block at the width, with nothing of it shaped before.
+void LayOutAfresh(benchmark::State& state, const std::wstring& text, int width) {
     BlockDc dc;
     for (auto _ : state) {
         CVorbelParserMngr::ReleaseSharedCaches();
@@ -959,6 +949,31 @@ void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahea
         block.Render(dc.Get(), &rect, &selection, 0, 1, CPoint(10000000, 10000000), CPoint(10000000, 10000000));
         benchmark::DoNotOptimize(rect);
     }
+}
+
+// A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
+// at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
+// A chain named by chainName, or the chain own, is laid out in place of the script's own.
+void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false,
+                        const char* chainName = nullptr, const testing_support::SyllableChain* own = nullptr) {
+    const testing_support::SyllableChain& script =
+        own         ? *own
+        : stacking  ? kStackingChains[state.range(0)]
+        : chainName ? testing_support::SyllableChainNamed(chainName)
+                    : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
+    const wchar_t* const words = stacking ? kStackingWords[state.range(0)] : kSyllableWords[state.range(0)];
+    const int width = static_cast<int>(state.range(1));
+    const char* const behind = !*ahead ? "" : *ahead == L'\u202E' ? " behind an override" : " after what shows nothing";
+    state.SetLabel(std::string(script.name) + (chain ? " chain" : " words") + behind + " at " + std::to_string(width) +
+                   " px");
+    std::wstring text(ahead);
+    if (chain) {
+        text += testing_support::ChainOf(script, 1200 - text.size());
+    } else {
+        for (const std::wstring line(words); text.size() + line.size() < 1200;)
+            text += line + L' ';
+    }
+    LayOutAfresh(state, text, width);
 }
 void ParseAndLayoutSyllableWords(benchmark::State& state) {
     LayOutSyllableText(state, false);
@@ -980,6 +995,43 @@ void ParseAndLayoutSyllableChainBehindOverride(benchmark::State& state) {
 // Myanmar's words: the override would part each killer from its consonant.
 void ParseAndLayoutKillerChainBehindOverride(benchmark::State& state) {
     LayOutSyllableText(state, true, L"\u202E", false, "Myanmar U+103A");
+}
+
+// Real words that join four consonants or more under viramas a face draws beside them (a Tamil loanword, a Sanskrit
+// syllable in Kannada, Devanagari and Telugu), in sentences, as long as a block may be: each such chain's first
+// letters are shaped on their own to tell how the face draws it.
+void ParseAndLayoutWordsWithLongChains(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    state.SetLabel("real words with chains of four joins at " + std::to_string(width) + " px");
+    const std::wstring sentence =
+        L"\u0B83\u0BAA\u0BB0\u0BCD\u0BB8\u0BCD\u0B9F\u0BCD\u0B95\u0BCD\u0BB3\u0BBE\u0BB8\u0BCD "
+        L"\u0B9F\u0BBF\u0B95\u0BCD\u0B95\u0BC6\u0B9F\u0BCD \u0BB5\u0BC7\u0BA3\u0BCD\u0B9F\u0BC1\u0BAE\u0BCD. "
+        L"\u0C87\u0CA6\u0CC1 \u0C95\u0CBE\u0CB0\u0CCD\u0CA4\u0CCD\u0CB8\u0CCD\u0CA8\u0CCD\u0CAF \u0CAA\u0CA6. "
+        L"\u0915\u093E\u0930\u094D\u0924\u094D\u0938\u094D\u0928\u094D\u092F\u0947\u0928 "
+        L"\u0C15\u0C3E\u0C30\u0C4D\u0C24\u0C4D\u0C38\u0C4D\u0C28\u0C4D\u0C2F ";
+    std::wstring text;
+    while (text.size() + sentence.size() < 1200)
+        text += sentence;
+    LayOutAfresh(state, text, width);
+}
+// A stacking chain (Javanese, under a pangkon) behind the override, set against the row of its script's words.
+void ParseAndLayoutStackingChainBehindOverride(benchmark::State& state) {
+    LayOutSyllableText(state, true, L"\u202E", true);
+}
+// A chain whose face draws its first letters side by side and stacks others of it into columns (Grantha, under a
+// virama), set against the row of Devanagari's words (no Grantha words are here), a script of the same family.
+void ParseAndLayoutStackingFurtherOnChain(benchmark::State& state) {
+    LayOutSyllableText(state, true, L"", false, "Grantha U+1134D");
+}
+// The Telugu chain with an archaic letter, whose letters the shaping piles on a few, set against Telugu's words.
+void ParseAndLayoutPiledChain(benchmark::State& state) {
+    LayOutSyllableText(state, true, L"", false, nullptr, &kTeluguWithLlla);
+}
+// A thousand characters that show nothing (zero-width spaces) before a chain of the rest of the block: the line they
+// start is looked at once, not at every run.
+void ParseAndLayoutChainAfterInvisibles(benchmark::State& state) {
+    static const std::wstring invisibles(1000, L'\u200B');
+    LayOutSyllableText(state, true, invisibles.c_str());
 }
 
 // Every benchmark runs VORBEL_BENCH_ITERATIONS iterations when it is set.
@@ -1048,6 +1100,23 @@ BENCHMARK(ParseAndLayoutSyllableChainBehindOverride)
     ->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutKillerChainBehindOverride)
     ->ArgsProduct({{2}, {40}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutWordsWithLongChains)->Arg(40)->Arg(120)->Arg(300)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutStackingChainBehindOverride)
+    ->ArgsProduct({{1}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutStackingFurtherOnChain)
+    ->ArgsProduct({{3}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutPiledChain)
+    ->ArgsProduct({{6}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutChainAfterInvisibles)
+    ->ArgsProduct({{6}, {300}})
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
 BENCHMARK(PageThroughHistoryScript)->DenseRange(0, kScripts - 1)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);

@@ -955,7 +955,11 @@ struct ShapedText::Shaper {
                                 (t.text.empty() || (!ExtendsClusterBefore(static_cast<char32_t>(t.text.front())) &&
                                                     !ExtendsClusterAfter(static_cast<char32_t>(t.text.back()))));
             if (!shared && KeepsClustersWholeUnderOverride(t)) {
-                out[k] = own.ShapeClustersReversed(t);
+                // Shaped in the font that draws every character of it, when one does, as text of its kind that is
+                // not under an override is.
+                const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text);
+                out[k] = drawnBy.isValid() ? shaperDrawnBy(drawnBy).ShapeClustersReversed(t)
+                                           : own.ShapeClustersReversed(t);
                 continue;
             }
             if (!shared) {
