@@ -221,34 +221,73 @@ const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t
 }
 
 void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
-    static thread_local std::vector<std::wstring> texts;
+    // Each text is kept with the pieces of words of its look, under the key a piece of the same text without context
+    // has (it is shaped alike): a chat's words come back, and so do their chains' first letters.
+    static thread_local std::vector<std::wstring> keys;
+    static thread_local std::vector<std::size_t> hashes, waiting;
+    static thread_local std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
     static thread_local std::vector<platform::ShapingText> request;
-    texts.resize(asked.size());
+    keys.resize(asked.size());
+    hashes.resize(asked.size());
+    shaped.assign(asked.size(), nullptr);
     // Runs of one look share a font and go to the platform in one request.
     for (std::size_t first = 0; first < asked.size();) {
-        CFont* font = RunFont(dc, StyleOf(m_runs[asked[first].from]));
+        SharedPieces* cache = nullptr;
+        CFont* font = RunFont(dc, StyleOf(m_runs[asked[first].from]), nullptr, &cache);
         std::size_t last = first + 1;
         while (last < asked.size() && (m_runs[asked[last].from].style == m_runs[asked[last - 1].from].style ||
                                        RunFont(dc, StyleOf(m_runs[asked[last].from])) == font))
             ++last;
         request.clear();
+        waiting.clear();
         for (std::size_t i = first; i < last; ++i) {
-            std::wstring& text = texts[i];
-            text.clear();
+            std::wstring& key = keys[i];
+            key.assign(L"L00");
             for (std::size_t k = asked[i].from; k < asked[i].to; ++k)
-                text += TextOf(m_runs[k]);
-            while (platform::StacksNextBelow(text))
-                text.pop_back();
+                key += TextOf(m_runs[k]);
+            while (key.size() > 3 && platform::StacksNextBelow(std::wstring_view(key).substr(3)))
+                key.pop_back();
+            const std::wstring_view text = std::wstring_view(key).substr(3);
+            key[0] = platform::HasRightToLeft(text) ? L'R' : L'L';
+            hashes[i] = SharedPieces::HashOf(key);
+            if (cache) {
+                if (const auto* found = cache->Find(key, hashes[i])) {
+                    shaped[i] = *found;
+                    continue;
+                }
+            }
+            // The same text asked again in this request is shaped once.
+            if (const auto same = std::find_if(waiting.begin(), waiting.end(),
+                                               [&](std::size_t j) { return hashes[j] == hashes[i] && keys[j] == key; });
+                same != waiting.end())
+                continue;
             g_shapedCharacters += text.size();
-            request.push_back(platform::ShapingText{text, 0, 0, platform::HasRightToLeft(text)});
+            request.push_back(platform::ShapingText{text, 0, 0, key[0] == L'R'});
+            waiting.push_back(i);
         }
-        CFont* old = font ? dc->SelectObject(font) : nullptr;
-        const std::vector<std::shared_ptr<const platform::ShapedText>> shaped =
-            platform::ShapeTexts(dc->GetSafeHdc(), request);
-        if (old)
-            dc->SelectObject(old);
+        if (!request.empty()) {
+            CFont* old = font ? dc->SelectObject(font) : nullptr;
+            std::vector<std::shared_ptr<const platform::ShapedText>> made =
+                platform::ShapeTexts(dc->GetSafeHdc(), request);
+            if (old)
+                dc->SelectObject(old);
+            for (std::size_t w = 0; w < waiting.size() && w < made.size(); ++w) {
+                if (cache && made[w])
+                    KeepPiece(*cache, keys[waiting[w]], hashes[waiting[w]], made[w], false);
+                shaped[waiting[w]] = std::move(made[w]);
+            }
+        }
         for (std::size_t i = first; i < last; ++i) {
-            const platform::ShapedText* one = i - first < shaped.size() ? shaped[i - first].get() : nullptr;
+            if (!shaped[i]) {
+                // Asked earlier in this request.
+                for (const std::size_t j : waiting) {
+                    if (hashes[j] == hashes[i] && keys[j] == keys[i]) {
+                        shaped[i] = shaped[j];
+                        break;
+                    }
+                }
+            }
+            const platform::ShapedText* one = shaped[i].get();
             int top = 0;
             ShapedAlone& a = asked[i];
             a.read = one && !one->Extents().empty() && one->InkRows(&top, &a.below);
@@ -259,7 +298,11 @@ void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
         }
         first = last;
     }
-    LetGoIfLarge(texts);
+    shaped.clear();
+    LetGoIfLarge(keys);
+    LetGoIfLarge(hashes);
+    LetGoIfLarge(waiting);
+    LetGoIfLarge(shaped);
     LetGoIfLarge(request);
 }
 
