@@ -1019,9 +1019,24 @@ void ParseAndLayoutStackingChainBehindOverride(benchmark::State& state) {
     LayOutSyllableText(state, true, L"\u202E", true);
 }
 // A chain whose face draws its first letters side by side and stacks others of it into columns (Grantha, under a
-// virama), set against the row of Devanagari's words (no Grantha words are here), a script of the same family.
+// virama), set against the row of the same script's words.
 void ParseAndLayoutStackingFurtherOnChain(benchmark::State& state) {
     LayOutSyllableText(state, true, L"", false, "Grantha U+1134D");
+}
+// Grantha words: the Devanagari words of their row written letter for letter in Grantha, whose letters, signs and
+// virama stand in its block where Devanagari's stand in theirs (what Grantha lacks stays as it was).
+void ParseAndLayoutStackingFurtherOnWords(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(1));
+    state.SetLabel("Grantha words at " + std::to_string(width) + " px");
+    std::wstring words;
+    for (const wchar_t c : std::wstring(kSyllableWords[3])) {
+        const auto grantha = static_cast<UChar32>(c) + 0x11300 - 0x0900;
+        words += c >= 0x0900 && c < 0x0980 && u_charType(grantha) != U_UNASSIGNED ? static_cast<wchar_t>(grantha) : c;
+    }
+    std::wstring text;
+    while (text.size() + words.size() < 1200)
+        text += words + L' ';
+    LayOutAfresh(state, text, width);
 }
 // The Telugu chain with an archaic letter, whose letters the shaping piles on a few, set against Telugu's words.
 void ParseAndLayoutPiledChain(benchmark::State& state) {
@@ -1108,6 +1123,10 @@ BENCHMARK(ParseAndLayoutStackingChainBehindOverride)
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutStackingFurtherOnChain)
+    ->ArgsProduct({{3}, {40, 120, 300}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutStackingFurtherOnWords)
     ->ArgsProduct({{3}, {40, 120, 300}})
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
