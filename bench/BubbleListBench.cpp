@@ -1117,7 +1117,12 @@ BENCHMARK(ParseAndLayoutKillerChainBehindOverride)
     ->ArgsProduct({{2}, {40}})
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
-BENCHMARK(ParseAndLayoutWordsWithLongChains)->Arg(40)->Arg(120)->Arg(300)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutWordsWithLongChains)
+    ->Arg(40)
+    ->Arg(120)
+    ->Arg(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutStackingChainBehindOverride)
     ->ArgsProduct({{1}, {40, 120, 300}})
     ->Unit(benchmark::kMicrosecond)

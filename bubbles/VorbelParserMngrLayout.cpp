@@ -275,11 +275,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
                     reach += reserve;
             }
             // A run too wide for any line stays on one that holds only what shows nothing, which would stand empty.
-            if ((newline && penX != 0) ||
-                (!controlChar &&
-                 (penX + w > m_layoutRect.right ||
-                  ((penX > m_layoutRect.left || reserved) && penX + w + reach > m_layoutRect.right)) &&
-                 !(penX == m_layoutRect.left && index > lineStart && !showsBefore(index)))) {
+            const bool overflows = penX + w > m_layoutRect.right ||
+                                   ((penX > m_layoutRect.left || reserved) && penX + w + reach > m_layoutRect.right);
+            if ((newline && penX != 0) || (!controlChar && overflows &&
+                                           !(penX == m_layoutRect.left && index > lineStart && !showsBefore(index)))) {
                 brk = true;
                 ++m_line;
             }

@@ -210,7 +210,9 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
 
 void CVorbelParserMngr::ShareChainCells() {
     const auto width = [&](std::size_t k) { return int(m_wordWidths[k]); };
-    const auto give = [&](std::size_t, std::size_t i, int share) { m_wordWidths[i] = static_cast<std::int16_t>(share); };
+    const auto give = [&](std::size_t, std::size_t i, int share) {
+        m_wordWidths[i] = static_cast<std::int16_t>(share);
+    };
     ShareCells(0, m_runs.size(), true, width, give);
 }
 
@@ -378,9 +380,8 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
             width = more.width;
             runs = more.to - more.from;
         }
-        bool stacks =
-            !read || lumped || below - shallow > height / 2 ||
-            (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
+        bool stacks = !read || lumped || below - shallow > height / 2 ||
+                      (runs >= 2 * kStackRuns && 2 * std::size_t(width) * kStackRuns < std::size_t(stackWidth) * runs);
         // A face may draw a chain's first letters side by side and stack the letters further on: every piece the
         // chain was measured in is looked at, as measured, without shaping more. One that hangs deeper than a line
         // below the first letters, or more than half a line below its cells, stacks there, and is cut as stacks are

@@ -958,8 +958,8 @@ struct ShapedText::Shaper {
                 // Shaped in the font that draws every character of it, when one does, as text of its kind that is
                 // not under an override is.
                 const QRawFont drawnBy = fonts.DrawingFontOfAll(t.text);
-                out[k] = drawnBy.isValid() ? shaperDrawnBy(drawnBy).ShapeClustersReversed(t)
-                                           : own.ShapeClustersReversed(t);
+                out[k] =
+                    drawnBy.isValid() ? shaperDrawnBy(drawnBy).ShapeClustersReversed(t) : own.ShapeClustersReversed(t);
                 continue;
             }
             if (!shared) {

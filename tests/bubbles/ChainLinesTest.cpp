@@ -37,12 +37,12 @@ const SyllableChain kTeluguChains[] = {
 };
 
 // Consonants under an adeg adeg or a pangkon, which the face stacks under the one before.
-const SyllableChain kBalinese{"Balinese",
-                              L"\u1B13\u1B15\u1B17\u1B18\u1B1A\u1B22\u1B24\u1B26\u1B27\u1B29\u1B2B\u1B2C\u1B2D\u1B2E\u1B32",
-                              L"", L"\u1B44", "Noto Sans Balinese"};
-const SyllableChain kJavanese{"Javanese",
-                              L"\uA98F\uA992\uA994\uA995\uA997\uA9A0\uA9A2\uA9A4\uA9A5\uA9A7\uA9A9\uA9AA\uA9AB\uA9AD\uA9B1",
-                              L"", L"\uA9C0", "Noto Sans Javanese"};
+const SyllableChain kBalinese{
+    "Balinese", L"\u1B13\u1B15\u1B17\u1B18\u1B1A\u1B22\u1B24\u1B26\u1B27\u1B29\u1B2B\u1B2C\u1B2D\u1B2E\u1B32", L"",
+    L"\u1B44", "Noto Sans Balinese"};
+const SyllableChain kJavanese{
+    "Javanese", L"\uA98F\uA992\uA994\uA995\uA997\uA9A0\uA9A2\uA9A4\uA9A5\uA9A7\uA9A9\uA9AA\uA9AB\uA9AD\uA9B1", L"",
+    L"\uA9C0", "Noto Sans Javanese"};
 
 const SyllableChain& Named(const char* name) {
     const SyllableChain& chain = testing_support::SyllableChainNamed(name);
@@ -216,8 +216,12 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
         std::size_t length;
     };
     const Case cases[] = {
-        {&Named("Khmer U+17D2"), 600},     {&Named("Tai Tham U+1A60"), 600}, {&kTeluguChains[1], 600},
-        {&kBalinese, 100},                 {&kJavanese, 100},                {&Named("Tai Tham U+1A60"), 100},
+        {&Named("Khmer U+17D2"), 600},
+        {&Named("Tai Tham U+1A60"), 600},
+        {&kTeluguChains[1], 600},
+        {&kBalinese, 100},
+        {&kJavanese, 100},
+        {&Named("Tai Tham U+1A60"), 100},
         {&Named("Telugu U+0C4D"), 100},
     };
     for (const Case& c : cases) {
@@ -247,9 +251,10 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
                         if (run.rect.Width() == 0)
                             continue;
                         std::wstring copied;
-                        RenderDrag(dc, *block, CRect(0, 0, width, 0), from,
-                                   CPoint((run.rect.left + run.rect.right - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
-                                   &copied);
+                        RenderDrag(
+                            dc, *block, CRect(0, 0, width, 0), from,
+                            CPoint((run.rect.left + run.rect.right - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
+                            &copied);
                         missed += copied != text.substr(0, through);
                     }
                     EXPECT_EQ(missed, 0) << where << ": drags that do not end at the letter they end on";
@@ -368,16 +373,16 @@ TEST(ChainLines, NoStackIsDrawnOverTheLineUnderIt) {
                     double above = -1e9;
                     int overlaps = 0, first = 0;
                     for (const auto& [number, line] : lines) {
-                        const QRectF ink = ToolkitInk(font, QString::fromStdWString(line))
-                                               .translated(0, tops[number] + ascent);
+                        const QRectF ink =
+                            ToolkitInk(font, QString::fromStdWString(line)).translated(0, tops[number] + ascent);
                         if (!ink.isEmpty() && ink.top() + 1 < above && overlaps++ == 0)
                             first = number;
                         if (!ink.isEmpty())
                             above = ink.bottom();
                     }
                     EXPECT_EQ(overlaps, 0) << name << " in " << face << " at " << pixels << " px, " << width
-                                           << " px wide: lines drawn over the line above them, the first line "
-                                           << first << " of " << lines.size();
+                                           << " px wide: lines drawn over the line above them, the first line " << first
+                                           << " of " << lines.size();
                 }
             }
         }
@@ -418,8 +423,8 @@ TEST(ChainLines, AChainWhereItDoesNotStandAloneCostsWhatItDoesAlone) {
                             << where << ": " << LineCount(*block) << " lines against " << alone << " alone";
                         // Where a bold stack of the large face is wider than the bubble, each line's end is tried
                         // a few times more: a third more shaping than the chain holds at most.
-                        const bool wideStacks =
-                            c.chain == &kJavanese && std::wstring(context.before) == L"<b>" && pixels == 24 && width == 40;
+                        const bool wideStacks = c.chain == &kJavanese && std::wstring(context.before) == L"<b>" &&
+                                                pixels == 24 && width == 40;
                         EXPECT_LE(double(shaped),
                                   (context.shapedPerCharacter + (wideStacks ? 0.7 : 0)) * double(Shown(*block)))
                             << where << ": " << shaped << " characters shaped for " << Shown(*block);
