@@ -321,7 +321,8 @@ private:
     // font draws with the lam before it, a letter the cursor steps back over) a part of the cell of its neighbour in
     // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
     // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
-    void ShareLigatureCells(std::size_t start, std::size_t end);
+    // True when a run that draws something was given no width (its cell had fewer pixels than it had runs).
+    bool ShareLigatureCells(std::size_t start, std::size_t end);
     // Where a cell shared that way was narrower than the letters it draws (a long chain a face draws as one cluster),
     // each run of the line [start, end) that draws something and still has no width takes a pixel from the nearest
     // wider cell of its piece, so that a click can select it and a drag end at its edges. The piece keeps its place

@@ -275,9 +275,11 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
                     reach += reserve;
             }
             // A run too wide for any line stays on one that holds only what shows nothing, which would stand empty.
-            const bool overflows = penX + w > m_layoutRect.right ||
-                                   ((penX > m_layoutRect.left || reserved) && penX + w + reach > m_layoutRect.right);
-            if ((newline && penX != 0) || (!controlChar && overflows &&
+            const auto overflows = [&] {
+                return penX + w > m_layoutRect.right ||
+                       ((penX > m_layoutRect.left || reserved) && penX + w + reach > m_layoutRect.right);
+            };
+            if ((newline && penX != 0) || (!controlChar && overflows() &&
                                            !(penX == m_layoutRect.left && index > lineStart && !showsBefore(index)))) {
                 brk = true;
                 ++m_line;
@@ -549,10 +551,8 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
             withoutWidth = RefitPiece(dc, piece.from, piece.to, piece.before, line.end) || withoutWidth;
             used.push_back(PieceKey(piece.from, piece.to, piece.before, piece.after));
         }
-        if (withoutWidth) {
-            ShareLigatureCells(line.start, line.end);
+        if (withoutWidth && ShareLigatureCells(line.start, line.end))
             GiveInkACell(line.start, line.end);
-        }
         const bool stacked = !m_lineStarts.empty() && (startsLine(line.start) || startsLine(line.end));
         if (inkAbove != INT_MIN || stacked) {
             int inkTop = 0, inkBottom = 0;

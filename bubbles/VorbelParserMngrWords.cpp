@@ -887,9 +887,10 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
     }
 }
 
-void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
+bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
     const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
     int x = 0;
+    bool without = false;
     ShareCells(start, end, false, advance, [&](std::size_t first, std::size_t i, int share) {
         CRect& rect = m_runs[i].rect;
         if (i == first)
@@ -898,7 +899,9 @@ void CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         rect.left = x;
         rect.right = x + share + slant;
         x += share;
+        without = without || (share == 0 && !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[i]).front())));
     });
+    return without;
 }
 
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
