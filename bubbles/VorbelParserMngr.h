@@ -266,6 +266,9 @@ private:
     };
     // Shapes each of asked, the runs of one look in one request.
     void ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked);
+    // The end of the things [first, count) whose runs (runOf(k)) are drawn in font, the font of the first one's look.
+    template <typename RunOf>
+    std::size_t SameFontEnd(CDC* dc, CFont* font, std::size_t first, std::size_t count, RunOf runOf);
     // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
     // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
     // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
@@ -341,6 +344,8 @@ private:
     std::size_t LeastLineEnd(std::size_t start, std::size_t end) const;
     // Whether the run is text of characters that show nothing (a joiner, a directional override).
     bool ShowsNothingAt(std::size_t index) const;
+    // Whether the run's first character draws something, as a letter a cluster draws does.
+    bool DrawsInk(std::size_t index) const;
     // Shapes the pieces cut by a line's end that the block does not keep yet, in one request, and keeps them.
     void KeepCutPieces(CDC* dc, const std::vector<PieceToMeasure>& pieces);
     // Puts the runs of a finished line [start, end) in their visual order, keeping the line's extent.

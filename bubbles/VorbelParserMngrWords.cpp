@@ -2,6 +2,7 @@
 // form words, shaped in pieces among their neighbours, measured once per text and look and drawn from the same
 // shaping.
 #include <algorithm>
+#include <unordered_map>
 
 #include "bubbles/VorbelParserMngrInternal.h"
 #include "platform/base/TextBoundaries.h"
@@ -222,6 +223,16 @@ const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t
     return after == m_pieces.begin() || run >= PieceTo(std::prev(after)->key) ? nullptr : &*std::prev(after);
 }
 
+template <typename RunOf>
+std::size_t CVorbelParserMngr::SameFontEnd(CDC* dc, CFont* font, std::size_t first, std::size_t count, RunOf runOf) {
+    // Things of one look share its font without asking for it.
+    std::size_t last = first + 1;
+    while (last < count && (m_runs[runOf(last)].style == m_runs[runOf(last - 1)].style ||
+                            RunFont(dc, StyleOf(m_runs[runOf(last)])) == font))
+        ++last;
+    return last;
+}
+
 void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
     // Each text is kept with the pieces of words of its look, under the key a piece of the same text without context
     // has (it is shaped alike): a chat's words come back, and so do their chains' first letters.
@@ -229,6 +240,8 @@ void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
     static thread_local std::vector<std::size_t> hashes, waiting;
     static thread_local std::vector<std::shared_ptr<const platform::ShapedText>> shaped;
     static thread_local std::vector<platform::ShapingText> request;
+    // The first text of each key asked in the request under way.
+    static thread_local std::unordered_map<std::wstring_view, std::size_t> firstAsked;
     keys.resize(asked.size());
     hashes.resize(asked.size());
     shaped.assign(asked.size(), nullptr);
@@ -236,12 +249,11 @@ void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
     for (std::size_t first = 0; first < asked.size();) {
         SharedPieces* cache = nullptr;
         CFont* font = RunFont(dc, StyleOf(m_runs[asked[first].from]), nullptr, &cache);
-        std::size_t last = first + 1;
-        while (last < asked.size() && (m_runs[asked[last].from].style == m_runs[asked[last - 1].from].style ||
-                                       RunFont(dc, StyleOf(m_runs[asked[last].from])) == font))
-            ++last;
+        const std::size_t last =
+            SameFontEnd(dc, font, first, asked.size(), [&](std::size_t k) { return asked[k].from; });
         request.clear();
         waiting.clear();
+        firstAsked.clear();
         for (std::size_t i = first; i < last; ++i) {
             std::wstring& key = keys[i];
             key.assign(L"L00");
@@ -259,9 +271,7 @@ void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
                 }
             }
             // The same text asked again in this request is shaped once.
-            if (const auto same = std::find_if(waiting.begin(), waiting.end(),
-                                               [&](std::size_t j) { return hashes[j] == hashes[i] && keys[j] == key; });
-                same != waiting.end())
+            if (!firstAsked.emplace(std::wstring_view(key), i).second)
                 continue;
             g_shapedCharacters += text.size();
             request.push_back(platform::ShapingText{text, 0, 0, key[0] == L'R'});
@@ -280,14 +290,10 @@ void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
             }
         }
         for (std::size_t i = first; i < last; ++i) {
+            // Asked earlier in this request.
             if (!shaped[i]) {
-                // Asked earlier in this request.
-                for (const std::size_t j : waiting) {
-                    if (hashes[j] == hashes[i] && keys[j] == keys[i]) {
-                        shaped[i] = shaped[j];
-                        break;
-                    }
-                }
+                if (const auto same = firstAsked.find(keys[i]); same != firstAsked.end())
+                    shaped[i] = shaped[same->second];
             }
             const platform::ShapedText* one = shaped[i].get();
             int top = 0;
@@ -301,6 +307,7 @@ void CVorbelParserMngr::ShapeAlone(CDC* dc, std::vector<ShapedAlone>& asked) {
         first = last;
     }
     shaped.clear();
+    firstAsked.clear();
     LetGoIfLarge(keys);
     LetGoIfLarge(hashes);
     LetGoIfLarge(waiting);
@@ -476,11 +483,8 @@ bool CVorbelParserMngr::MeasurePieces(CDC* dc, const std::vector<PieceToMeasure>
     for (std::size_t first = 0; first < pieces.size();) {
         SharedPieces* cache = nullptr;
         CFont* font = RunFont(dc, StyleOf(m_runs[pieces[first].from]), nullptr, &cache);
-        std::size_t last = first + 1;
-        // Pieces of one look share its font without asking for it.
-        while (last < pieces.size() && (m_runs[pieces[last].from].style == m_runs[pieces[last - 1].from].style ||
-                                        RunFont(dc, StyleOf(m_runs[pieces[last].from])) == font))
-            ++last;
+        const std::size_t last =
+            SameFontEnd(dc, font, first, pieces.size(), [&](std::size_t k) { return pieces[k].from; });
         keys.clear();
         texts.clear();
         texts.reserve(last - first);
@@ -739,6 +743,10 @@ bool CVorbelParserMngr::ShowsNothingAt(std::size_t index) const {
     });
 }
 
+bool CVorbelParserMngr::DrawsInk(std::size_t index) const {
+    return !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[index]).front()));
+}
+
 std::size_t CVorbelParserMngr::LeastLineEnd(std::size_t start, std::size_t end) const {
     // A line of nothing but characters that show nothing (a directional override before a word too long for any
     // line) would stand empty above the word.
@@ -825,11 +833,8 @@ bool CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
 template <typename Width, typename Give>
 void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width,
                                    Give give) const {
-    const auto showsInk = [&](std::size_t k) {
-        return !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[k]).front()));
-    };
     for (std::size_t k = start; k < end; ++k) {
-        if (!InAWord(k) || width(k) > 0 || !showsInk(k))
+        if (!InAWord(k) || width(k) > 0 || !DrawsInk(k))
             continue;
         // The piece of the word the run is drawn in, within [start, end): its runs stand left to right in the text's
         // order.
@@ -868,7 +873,7 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         const int shared = width(owner);
         int sharers = 0;
         for (std::size_t i = first; i < last; ++i)
-            sharers += i == owner || showsInk(i);
+            sharers += i == owner || DrawsInk(i);
         // The pixels that do not share out evenly go first to the owner, then to the others in order: where the glyph
         // has fewer pixels than the letters it draws, the letter it belongs to keeps a part of it. Characters that
         // show nothing (a joiner) keep no width, between the shares of those around them.
@@ -878,7 +883,7 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
             int share = 0;
             if (i == owner) {
                 share = even + (over > 0 ? 1 : 0);
-            } else if (showsInk(i)) {
+            } else if (DrawsInk(i)) {
                 share = even + (++others < over ? 1 : 0);
             }
             give(first, i, share);
@@ -899,15 +904,12 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         rect.left = x;
         rect.right = x + share + slant;
         x += share;
-        without = without || (share == 0 && !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[i]).front())));
+        without = without || (share == 0 && DrawsInk(i));
     });
     return without;
 }
 
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
-    const auto showsInk = [&](std::size_t k) {
-        return !platform::ShowsNothing(static_cast<char32_t>(TextOf(m_runs[k]).front()));
-    };
     static thread_local std::vector<int> widths;
     for (std::size_t from = start; from < end;) {
         std::size_t to = from + 1;
@@ -915,7 +917,7 @@ void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
             ++to;
         bool without = false;
         for (std::size_t k = from; k < to && !without; ++k)
-            without = InAWord(k) && m_runs[k].rect.Width() == 0 && showsInk(k);
+            without = InAWord(k) && m_runs[k].rect.Width() == 0 && DrawsInk(k);
         if (!without) {
             from = to;
             continue;
@@ -925,7 +927,7 @@ void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
             widths[k - from] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
         const std::size_t n = to - from;
         for (std::size_t i = 0; i < n; ++i) {
-            if (widths[i] > 0 || !showsInk(from + i))
+            if (widths[i] > 0 || !DrawsInk(from + i))
                 continue;
             // The nearest cell that keeps a pixel after giving one, before or after it.
             for (std::size_t d = 1; d < n; ++d) {

@@ -92,6 +92,21 @@ int CellsWidth(MemoryDc& dc, const std::wstring& text) {
     return right - left;
 }
 
+// Each line of the block: its text and the union of its cells.
+struct Line {
+    std::wstring text;
+    CRect cells;
+};
+std::map<int, Line> LinesOf(const CBubbleTextBlock& block) {
+    std::map<int, Line> lines;
+    for (const tagBubbleRun& run : block.Runs()) {
+        Line& line = lines[run.line];
+        line.text += block.TextOf(run);
+        line.cells = line.cells.IsRectNull() ? CRect(run.rect) : line.cells | CRect(run.rect);
+    }
+    return lines;
+}
+
 bool ShowsInk(std::wstring_view text) {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return !platform::ShowsNothing(char32_t(c)); });
 }
@@ -328,21 +343,15 @@ TEST(ChainLines, AFaceThatStacksFurtherOnKeepsEachLineShallow) {
                         if ((std::wstring(context.before) == L"<b>") != bold)
                             continue;
                         const auto block = LayOut(dc, context.before + text + context.after, width);
-                        std::map<int, std::wstring> lines;
-                        std::map<int, CRect> cells;
-                        for (const tagBubbleRun& run : block->Runs()) {
-                            lines[run.line] += block->TextOf(run);
-                            CRect& line = cells[run.line];
-                            line = line.IsRectNull() ? CRect(run.rect) : line | CRect(run.rect);
-                        }
+                        const std::map<int, Line> lines = LinesOf(*block);
                         for (const auto& [number, line] : lines) {
-                            const double below = ToolkitInk(font, QString::fromStdWString(line)).bottom();
+                            const double below = ToolkitInk(font, QString::fromStdWString(line.text)).bottom();
                             const std::string where = std::string(face) + " at " + std::to_string(pixels) + " px, " +
                                                       std::to_string(width) + " px wide, " + context.name + ": line " +
                                                       std::to_string(number) + " of " + std::to_string(lines.size());
                             EXPECT_LE(below, deepest + 1) << where << " reaches " << below
                                                           << " px below its baseline, four joins at most " << deepest;
-                            EXPECT_LE(below + ascent - cells[number].Height(), 3 * pixels) << where;
+                            EXPECT_LE(below + ascent - line.cells.Height(), 3 * pixels) << where;
                         }
                     }
                 }
@@ -364,17 +373,12 @@ TEST(ChainLines, NoStackIsDrawnOverTheLineUnderIt) {
                 const int ascent = QFontMetrics(font).ascent();
                 for (const int width : {120, 400}) {
                     const auto block = LayOut(dc, L"see " + text, width);
-                    std::map<int, std::wstring> lines;
-                    std::map<int, int> tops;
-                    for (const tagBubbleRun& run : block->Runs()) {
-                        lines[run.line] += block->TextOf(run);
-                        tops.try_emplace(run.line, run.rect.top);
-                    }
+                    const std::map<int, Line> lines = LinesOf(*block);
                     double above = -1e9;
                     int overlaps = 0, first = 0;
                     for (const auto& [number, line] : lines) {
                         const QRectF ink =
-                            ToolkitInk(font, QString::fromStdWString(line)).translated(0, tops[number] + ascent);
+                            ToolkitInk(font, QString::fromStdWString(line.text)).translated(0, line.cells.top + ascent);
                         if (!ink.isEmpty() && ink.top() + 1 < above && overlaps++ == 0)
                             first = number;
                         if (!ink.isEmpty())
