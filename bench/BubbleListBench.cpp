@@ -928,14 +928,6 @@ const wchar_t* const kStackingWords[] = {
 };
 static_assert(std::size(kStackingWords) == std::size(kStackingChains));
 
-// Telugu consonants under a virama with the archaic LLLA among them, which the face takes no form of under the others:
-// the shaping makes one cluster of the letters before it.
-const std::wstring kTeluguWithLllaLetters =
-    L"\u0C15\u0C16\u0C17\u0C18\u0C1A\u0C1C\u0C1F\u0C21\u0C24\u0C26\u0C28\u0C2A\u0C2C\u0C2E\u0C2F\u0C30\u0C32\u0C35"
-    L"\u0C38\u0C39\u0C34";
-const testing_support::SyllableChain kTeluguWithLlla{"Telugu U+0C4D with U+0C34", kTeluguWithLllaLetters.c_str(), L"",
-                                                     L"\u0C4D", "Noto Sans Telugu"};
-
 // Each iteration lays the text out in a new block at the width, with nothing of it shaped before.
 void LayOutAfresh(benchmark::State& state, const std::wstring& text, int width) {
     BlockDc dc;
@@ -953,14 +945,13 @@ void LayOutAfresh(benchmark::State& state, const std::wstring& text, int width) 
 
 // A block of the script's real words or of its chain, as long as a block may be (1,200 characters), laid out afresh
 // at a bubble width, with nothing of it shaped before: what a resize of its bubble costs at most.
-// A chain named by chainName, or the chain own, is laid out in place of the script's own.
+// The chain own, where one is given, is laid out in place of the script's own.
 void LayOutSyllableText(benchmark::State& state, bool chain, const wchar_t* ahead = L"", bool stacking = false,
-                        const char* chainName = nullptr, const testing_support::SyllableChain* own = nullptr) {
+                        const testing_support::SyllableChain* own = nullptr) {
     const testing_support::SyllableChain& script =
-        own         ? *own
-        : stacking  ? kStackingChains[state.range(0)]
-        : chainName ? testing_support::SyllableChainNamed(chainName)
-                    : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
+        own        ? *own
+        : stacking ? kStackingChains[state.range(0)]
+                   : testing_support::SyllableChainNamed(testing_support::kChainsOfEachJoin[state.range(0)]);
     const wchar_t* const words = stacking ? kStackingWords[state.range(0)] : kSyllableWords[state.range(0)];
     const int width = static_cast<int>(state.range(1));
     const char* const behind = !*ahead ? "" : *ahead == L'\u202E' ? " behind an override" : " after what shows nothing";
@@ -994,7 +985,7 @@ void ParseAndLayoutSyllableChainBehindOverride(benchmark::State& state) {
 // A chain of consonants each with a killer that is drawn (Myanmar's asat) behind the override, set against the row of
 // Myanmar's words: the override would part each killer from its consonant.
 void ParseAndLayoutKillerChainBehindOverride(benchmark::State& state) {
-    LayOutSyllableText(state, true, L"\u202E", false, "Myanmar U+103A");
+    LayOutSyllableText(state, true, L"\u202E", false, &testing_support::SyllableChainNamed("Myanmar U+103A"));
 }
 
 // Real words that join four consonants or more under viramas a face draws beside them (a Tamil loanword, a Sanskrit
@@ -1021,7 +1012,7 @@ void ParseAndLayoutStackingChainBehindOverride(benchmark::State& state) {
 // A chain whose face draws its first letters side by side and stacks others of it into columns (Grantha, under a
 // virama), set against the row of the same script's words.
 void ParseAndLayoutStackingFurtherOnChain(benchmark::State& state) {
-    LayOutSyllableText(state, true, L"", false, "Grantha U+1134D");
+    LayOutSyllableText(state, true, L"", false, &testing_support::SyllableChainNamed("Grantha U+1134D"));
 }
 // Grantha words: the Devanagari words of their row written letter for letter in Grantha, whose letters, signs and
 // virama stand in its block where Devanagari's stand in theirs (what Grantha lacks stays as it was).
@@ -1040,7 +1031,7 @@ void ParseAndLayoutStackingFurtherOnWords(benchmark::State& state) {
 }
 // The Telugu chain with an archaic letter, whose letters the shaping piles on a few, set against Telugu's words.
 void ParseAndLayoutPiledChain(benchmark::State& state) {
-    LayOutSyllableText(state, true, L"", false, nullptr, &kTeluguWithLlla);
+    LayOutSyllableText(state, true, L"", false, &testing_support::kTeluguChains[1]);
 }
 // A thousand characters that show nothing (zero-width spaces) before a chain of the rest of the block: the line they
 // start is looked at once, not at every run.

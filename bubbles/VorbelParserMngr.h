@@ -276,6 +276,11 @@ private:
     void ShareChainCells();
     // The shaping a piece was measured in (by its key), or null.
     const platform::ShapedText* KeptShaping(std::uint64_t key) const;
+    // The end of the piece of a word on one line that the run from starts, as it is drawn: up to the next piece's
+    // start, the line's end or limit.
+    std::size_t DrawnPieceEnd(std::size_t from, std::size_t limit) const;
+    // The shaping the piece [from, to) of a word on one line is drawn from, or null.
+    const platform::ShapedText* DrawnShaping(std::size_t from, std::size_t to) const;
     // The piece of its word that the run was measured in, or null.
     const KeptPiece* MeasuredPiece(std::size_t run) const;
     // A piece's text appended to text: the run before it when before, its runs, the run after it when after.
@@ -331,6 +336,8 @@ private:
     // wider cell of its piece, so that a click can select it and a drag end at its edges. The piece keeps its place
     // and width.
     void GiveInkACell(std::size_t start, std::size_t end);
+    // Puts the run's cell at x, width wide (and the slant its cell had past its advance): where the next one starts.
+    int PlaceCell(std::size_t index, int x, int width);
     // The sharing of ShareLigatureCells over the runs [start, end) of words, each as wide as width(k): calls
     // give(first, k, share) with the share of each run of a cell shared out, the runs of one cell in order from its
     // first. With onlySyllables, only cells whose runs all start with a letter that may build syllables are shared.

@@ -453,9 +453,7 @@ int CVorbelParserMngr::HangingInkBottom(int floor) {
         }
         // A piece as it is drawn (see PaintPiece).
         const tagBubbleRun& first = m_runs[index];
-        std::size_t end = index + 1;
-        while (end < m_runs.size() && m_words[end] == kInPiece && m_runs[end].line == first.line)
-            ++end;
+        const std::size_t end = DrawnPieceEnd(index, m_runs.size());
         // A whole word of one piece has the shaping it was measured in, and the ink of none of those reaches as far
         // below its top as the lowest of them does.
         if (IsWholeWord(index, end)) {
@@ -479,11 +477,8 @@ int CVorbelParserMngr::HangingInkBottom(int floor) {
             }
         }
         if (stacks) {
-            const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
-            const bool after = end < m_runs.size() && m_words[end] == kPieceStart && m_runs[end].line == first.line;
             int top = 0, below = 0;
-            if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, end, before, after));
-                shaped && shaped->InkRows(&top, &below))
+            if (const platform::ShapedText* shaped = DrawnShaping(index, end); shaped && shaped->InkRows(&top, &below))
                 bottom = std::max(bottom, first.rect.top + below);
         }
         index = end;
@@ -509,13 +504,9 @@ bool CVorbelParserMngr::LineInkRows(std::size_t start, std::size_t end, int* top
             continue;
         }
         // A piece as it is drawn (see PaintPiece).
-        std::size_t to = index + 1;
-        while (to < end && m_words[to] == kInPiece)
-            ++to;
-        const bool before = m_words[index] == kPieceStart && index > start;
-        const bool after = to < end && m_words[to] == kPieceStart;
+        const std::size_t to = DrawnPieceEnd(index, end);
         int inkTop = 0, inkBottom = 0;
-        if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, to, before, after));
+        if (const platform::ShapedText* shaped = DrawnShaping(index, to);
             shaped && shaped->InkRows(&inkTop, &inkBottom)) {
             *top = std::min<int>(*top, first.rect.top + inkTop);
             *bottom = std::max<int>(*bottom, first.rect.top + inkBottom);
@@ -591,10 +582,10 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
             continue;
         }
         const tagBubbleRun& first = m_runs[index];
-        std::size_t to = index + 1;
+        const std::size_t to = DrawnPieceEnd(index, end);
         int left = first.rect.left;
-        while (to < end && m_words[to] == kInPiece && m_runs[to].line == first.line)
-            left = std::min<int>(left, m_runs[to++].rect.left);
+        for (std::size_t k = index + 1; k < to; ++k)
+            left = std::min<int>(left, m_runs[k].rect.left);
         // A whole word of one piece has the shaping it was measured in; where the ink of none of those reaches out
         // past a letter's own overhang, it need not be looked up.
         if (IsWholeWord(index, to)) {
@@ -605,14 +596,12 @@ bool CVorbelParserMngr::KeepInkInside(BidiLines& bidi, std::size_t start, std::s
                 continue;
             }
         }
-        const bool before = m_words[index] == kPieceStart && m_runs[index - 1].line == first.line;
-        const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
         // The left side of a piece's ink is read without the shaping's width. Only a piece of a word cut over lines
         // was given room for its ink on the right when its line was fitted; a whole word's ink keeps the bubble real
         // text has always had.
         const bool cut = m_words[index] == kPieceStart || (to < m_runs.size() && m_words[to] == kPieceStart);
         int inkFrom = 0, inkTo = 0;
-        if (const platform::ShapedText* shaped = KeptShaping(PieceKey(index, to, before, after));
+        if (const platform::ShapedText* shaped = DrawnShaping(index, to);
             shaped && shaped->InkColumns(&inkFrom, &inkTo)) {
             if (-inkFrom > kInkOverhang)
                 inkLeft = std::min(inkLeft, left + inkFrom);

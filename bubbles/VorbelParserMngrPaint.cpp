@@ -28,9 +28,7 @@ int CVorbelParserMngr::PaintRuns(CDC* dc, const CRect&) {
         }
         if (m_bidi && InAWord(index)) {
             // A word goes out a piece at a time, from the shaping its cells were measured in.
-            std::size_t end = index + 1;
-            while (end < m_runs.size() && m_words[end] == kInPiece && m_runs[end].line == run.line)
-                ++end;
+            const std::size_t end = DrawnPieceEnd(index, m_runs.size());
             PaintPiece(dc, index, end);
             index = end;
             continue;
@@ -114,9 +112,6 @@ bool CVorbelParserMngr::PlainCharacter(const tagBubbleRun& run) const {
 void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {
     const tagBubbleRun& first = m_runs[from];
     const tagBubbleStyle& style = StyleOf(first);
-    // A piece that starts or ends where its word goes on, on the same line, was shaped with the letters beside it.
-    const bool before = m_words[from] == kPieceStart && m_runs[from - 1].line == first.line;
-    const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == first.line;
     int left = INT_MAX;
     for (std::size_t k = from; k < to; ++k) {
         const tagBubbleRun& run = m_runs[k];
@@ -127,7 +122,7 @@ void CVorbelParserMngr::PaintPiece(CDC* dc, std::size_t from, std::size_t to) {
                 style.backgroundColor);
     }
     // Every piece on a line was shaped when the line was laid out; one that could not be has nothing to show.
-    if (const platform::ShapedText* shaped = KeptShaping(PieceKey(from, to, before, after))) {
+    if (const platform::ShapedText* shaped = DrawnShaping(from, to)) {
         const int oldMode = dc->SetBkMode(TRANSPARENT);
         const COLORREF oldColor = dc->SetTextColor(style.GetTextColor(first.rect, m_hoverAreas));
         shaped->Draw(dc->GetSafeHdc(), left, first.rect.top);

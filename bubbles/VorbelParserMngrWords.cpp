@@ -396,30 +396,33 @@ void CVorbelParserMngr::ChooseStackCuts(CDC* dc) {
         // the others makes those before it one cluster, whose width its last letters hold): where twice as many
         // letters as a line may stack stand in less than half the first letters' width, no line could be fitted to
         // where they stand, and the piece's letters share its width evenly.
-        constexpr std::size_t kWindow = 8 * kStackRuns;
+        const auto piles = [&](std::size_t from, std::size_t to) {
+            constexpr std::size_t kWindow = 8 * kStackRuns;
+            long window = 0;
+            for (std::size_t k = from; k < to; ++k) {
+                window += std::max<int>(m_wordWidths[k], 0);
+                if (k >= from + kWindow)
+                    window -= std::max<int>(m_wordWidths[k - kWindow], 0);
+                if (k + 1 >= from + kWindow && 2 * window < stackWidth)
+                    return true;
+            }
+            return false;
+        };
         piled.clear();
         deep.clear();
-        for (const KeptPiece* at = MeasuredPiece(base); !stacks && at && at < m_pieces.data() + m_pieces.size() &&
-                                                        PieceFrom(at->key) <= m_stackCuts[cutsEnd - 1].run;
-             ++at) {
+        const KeptPiece* const piecesEnd = m_pieces.data() + m_pieces.size();
+        const std::uint32_t lastCut = m_stackCuts[cutsEnd - 1].run;
+        // The pieces of the chain's word follow one another up to its last cut.
+        for (const KeptPiece* at = stacks ? nullptr : MeasuredPiece(base);
+             at && at != piecesEnd && PieceFrom(at->key) <= lastCut; ++at) {
             const std::size_t from = std::max<std::size_t>(PieceFrom(at->key), base), to = PieceTo(at->key);
             int top = 0, deepest = 0;
             if (at->shaped && at->shaped->InkRows(&top, &deepest) &&
-                (deepest - shallow > height || deepest - height > height / 2)) {
+                (deepest - shallow > height || deepest - height > height / 2))
                 deep.emplace_back(from, to);
-            } else {
-                long window = 0;
-                for (std::size_t k = from; k < to; ++k) {
-                    window += std::max<int>(m_wordWidths[k], 0);
-                    if (k >= from + kWindow)
-                        window -= std::max<int>(m_wordWidths[k - kWindow], 0);
-                    if (k + 1 >= from + kWindow && 2 * window < stackWidth) {
-                        piled.emplace_back(from, to);
-                        break;
-                    }
-                }
-            }
-            if (at + 1 < m_pieces.data() + m_pieces.size() && PieceFrom((at + 1)->key) != to)
+            else if (piles(from, to))
+                piled.emplace_back(from, to);
+            if (at + 1 != piecesEnd && PieceFrom((at + 1)->key) != to)
                 break;
         }
         std::size_t stackedCuts = 0;
@@ -566,6 +569,21 @@ const platform::ShapedText* CVorbelParserMngr::KeptShaping(std::uint64_t key) co
             return found->shaped.get();
     }
     return nullptr;
+}
+
+std::size_t CVorbelParserMngr::DrawnPieceEnd(std::size_t from, std::size_t limit) const {
+    std::size_t to = from + 1;
+    while (to < limit && m_words[to] == kInPiece && m_runs[to].line == m_runs[from].line)
+        ++to;
+    return to;
+}
+
+const platform::ShapedText* CVorbelParserMngr::DrawnShaping(std::size_t from, std::size_t to) const {
+    // A piece that starts or ends where its word goes on, on the same line, was shaped with the letters beside it.
+    const std::uint16_t line = m_runs[from].line;
+    const bool before = m_words[from] == kPieceStart && m_runs[from - 1].line == line;
+    const bool after = to < m_runs.size() && m_words[to] == kPieceStart && m_runs[to].line == line;
+    return KeptShaping(PieceKey(from, to, before, after));
 }
 
 // Where a line [start, end) starts or ends inside a word: whether it does at either end, the end of the piece it
@@ -897,24 +915,27 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
     int x = 0;
     bool without = false;
     ShareCells(start, end, false, advance, [&](std::size_t first, std::size_t i, int share) {
-        CRect& rect = m_runs[i].rect;
         if (i == first)
-            x = rect.left;
-        const int slant = rect.Width() - advance(i);
-        rect.left = x;
-        rect.right = x + share + slant;
-        x += share;
+            x = m_runs[i].rect.left;
+        x = PlaceCell(i, x, share);
         without = without || (share == 0 && DrawsInk(i));
     });
     return without;
 }
 
+int CVorbelParserMngr::PlaceCell(std::size_t index, int x, int width) {
+    // An italic cell reaches past its advance by the slant of its letter, wherever it stands.
+    CRect& rect = m_runs[index].rect;
+    const int slant = rect.Width() - AdvanceOf(m_runs[index], StyleOf(m_runs[index]));
+    rect.left = x;
+    rect.right = x + width + slant;
+    return x + width;
+}
+
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
     static thread_local std::vector<int> widths;
     for (std::size_t from = start; from < end;) {
-        std::size_t to = from + 1;
-        while (to < end && m_words[to] == kInPiece)
-            ++to;
+        const std::size_t to = DrawnPieceEnd(from, end);
         bool without = false;
         for (std::size_t k = from; k < to && !without; ++k)
             without = InAWord(k) && m_runs[k].rect.Width() == 0 && DrawsInk(k);
@@ -944,13 +965,8 @@ void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
             }
         }
         int x = m_runs[from].rect.left;
-        for (std::size_t k = from; k < to; ++k) {
-            CRect& rect = m_runs[k].rect;
-            const int slant = rect.Width() - AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
-            rect.left = x;
-            rect.right = x + widths[k - from] + slant;
-            x += widths[k - from];
-        }
+        for (std::size_t k = from; k < to; ++k)
+            x = PlaceCell(k, x, widths[k - from]);
         from = to;
     }
     LetGoIfLarge(widths);

@@ -19,22 +19,10 @@
 
 using namespace bubble_testing;
 using testing_support::ChainOf;
+using testing_support::kTeluguChains;
 using testing_support::SyllableChain;
 
 namespace {
-
-// Telugu consonants under a virama, of common letters and with an archaic letter among them (LLLA, RRRA): the face
-// makes one cluster of the letters before the archaic one, whose width its last letters hold in the word.
-constexpr const wchar_t* kTeluguCommon =
-    L"\u0C15\u0C16\u0C17\u0C18\u0C1A\u0C1C\u0C1F\u0C21\u0C24\u0C26\u0C28\u0C2A\u0C2C\u0C2E\u0C2F\u0C30\u0C32\u0C35"
-    L"\u0C38\u0C39";
-const std::wstring kTeluguWithLlla = std::wstring(kTeluguCommon) + L"\u0C34";
-const std::wstring kTeluguWithRrra = std::wstring(kTeluguCommon) + L"\u0C5A";
-const SyllableChain kTeluguChains[] = {
-    {"Telugu of common letters", kTeluguCommon, L"", L"\u0C4D", "Noto Sans Telugu"},
-    {"Telugu with U+0C34", kTeluguWithLlla.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
-    {"Telugu with U+0C5A", kTeluguWithRrra.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
-};
 
 // Consonants under an adeg adeg or a pangkon, which the face stacks under the one before.
 const SyllableChain kBalinese{
@@ -49,6 +37,12 @@ const SyllableChain& Named(const char* name) {
     EXPECT_STREQ(chain.name, name) << "the data gives no such chain";
     return chain;
 }
+
+// A chain of so many units.
+struct ChainOfLength {
+    const SyllableChain* chain;
+    std::size_t length;
+};
 
 // What goes around a chain in a message, as sent and as it shows.
 struct Context {
@@ -226,11 +220,7 @@ TEST(ChainLines, AWordThatFitsStaysWholeInTheBubbleList) {
 // set it side by side, alone and behind an override: a click selects it, and a drag from the first letter can end at
 // each letter, copying the chain up to it, as the input box's caret stops at each.
 TEST(ChainLines, EveryLetterOfAChainHasACell) {
-    struct Case {
-        const SyllableChain* chain;
-        std::size_t length;
-    };
-    const Case cases[] = {
+    const ChainOfLength cases[] = {
         {&Named("Khmer U+17D2"), 600},
         {&Named("Tai Tham U+1A60"), 600},
         {&kTeluguChains[1], 600},
@@ -239,7 +229,7 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
         {&Named("Tai Tham U+1A60"), 100},
         {&Named("Telugu U+0C4D"), 100},
     };
-    for (const Case& c : cases) {
+    for (const ChainOfLength& c : cases) {
         const std::wstring text = ChainOf(*c.chain, c.length);
         for (const char* face : {c.chain->face, kChatFace}) {
             MemoryDc dc(Wide(face).c_str(), 16, 400, 2000);
@@ -398,17 +388,13 @@ TEST(ChainLines, NoStackIsDrawnOverTheLineUnderIt) {
 // wide one: they take no more than twice the lines of the chain alone, and laying them out shapes no more than three
 // times what they hold (three and a half behind an override, which is laid out right to left).
 TEST(ChainLines, AChainWhereItDoesNotStandAloneCostsWhatItDoesAlone) {
-    struct Case {
-        const SyllableChain* chain;
-        std::size_t length;
-    };
-    const Case cases[] = {
+    const ChainOfLength cases[] = {
         {&Named("Khmer U+17D2"), 1100},
         {&kJavanese, 1200},
         {&Named("Tamil U+0BCD"), 1100},
         {&Named("Telugu U+0C4D"), 1100},
     };
-    for (const Case& c : cases) {
+    for (const ChainOfLength& c : cases) {
         const std::wstring text = ChainOf(*c.chain, c.length);
         for (const char* face : {c.chain->face, kChatFace}) {
             for (const int pixels : {13, 24}) {

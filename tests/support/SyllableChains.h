@@ -145,6 +145,20 @@ inline constexpr const char* kChainsOfEachJoin[] = {
     "Tai Tham U+1A60",    "Tibetan subjoined", "Telugu U+0C4D",
 };
 
+// Telugu consonants under a virama, of common letters and with an archaic letter among them (LLLA, RRRA), which the
+// face takes no form of under the others: it makes one cluster of the letters before the archaic one, whose width its
+// last letters hold in the word.
+inline const std::wstring kTeluguCommonLetters =
+    L"\u0C15\u0C16\u0C17\u0C18\u0C1A\u0C1C\u0C1F\u0C21\u0C24\u0C26\u0C28\u0C2A\u0C2C\u0C2E\u0C2F\u0C30\u0C32\u0C35"
+    L"\u0C38\u0C39";
+inline const std::wstring kTeluguLettersWithLlla = kTeluguCommonLetters + L"\u0C34";
+inline const std::wstring kTeluguLettersWithRrra = kTeluguCommonLetters + L"\u0C5A";
+inline const SyllableChain kTeluguChains[] = {
+    {"Telugu of common letters", kTeluguCommonLetters.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
+    {"Telugu with U+0C34", kTeluguLettersWithLlla.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
+    {"Telugu with U+0C5A", kTeluguLettersWithRrra.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
+};
+
 // The chain's links that fit in count characters, after its head.
 inline std::wstring ChainOf(const SyllableChain& chain, std::size_t count) {
     const std::wstring_view letters(chain.letters);
