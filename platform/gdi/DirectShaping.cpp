@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/TextDirection.h"
+#include "platform/gdi/FontFace.h"
 #include "platform/gdi/VisualLine.h"
 
 // The toolkit's font engine and the shaping font it keeps for it: the one source of the glyphs and places a line is
@@ -319,14 +320,14 @@ QRawFont LaidOutBy(const QFont& qfont, std::u16string_view line) {
     QTextLayout layout(QString(QChar(*letter)), qfont);
     const std::vector<QTextLine> lines = UnwrappedLines(layout);
     const QList<QGlyphRun> runs = lines.empty() ? QList<QGlyphRun>() : lines.front().glyphRuns();
-    return runs.size() == 1 ? runs.front().rawFont() : QRawFont();
+    return runs.size() == 1 && IsFace(runs.front().rawFont()) ? runs.front().rawFont() : QRawFont();
 }
 
 }  // namespace
 
 bool ShapeRightToLeftLine(const QFont& qfont, const QRawFont& drawnBy, std::u16string_view line, LineGlyphs& out) {
     // Spacing between letters or words is added by the layout after the shaping, and turns ligatures off.
-    if (!drawnBy.isValid() || line.empty() || !PlainArabic(line) || qfont.letterSpacing() != 0 ||
+    if (!IsFace(drawnBy) || line.empty() || !PlainArabic(line) || qfont.letterSpacing() != 0 ||
         qfont.wordSpacing() != 0)
         return false;
     Fonts& kept = Kept();

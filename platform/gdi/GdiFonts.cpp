@@ -12,6 +12,7 @@
 #include "platform/gdi/FontFamily.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/ScriptFaces.h"
 #include "platform/gdi/TextShaper.h"
 #include "platform/gdi/VisualLine.h"
 
@@ -50,6 +51,7 @@ QString FaceOf(const LOGFONTW& lf) {
 }  // namespace
 
 void platform::InstallFontSubstitutions() {
+    RegisterRefusedScriptFaces();
     static std::once_flag once;
     std::call_once(once, [] {
         const QString emoji = QString::fromLatin1(kEmojiFamily);

@@ -15,6 +15,7 @@
 
 #include "platform/base/TextBoundaries.h"
 #include "platform/base/TextDirection.h"
+#include "platform/gdi/FontFace.h"
 
 namespace platform::detail {
 
@@ -277,7 +278,9 @@ TextShaper::Lone TextShaper::LoneOf(char32_t c) const {
     const QTextLine line = layout.createLine();
     layout.endLayout();
     const QList<QGlyphRun> runs = line.glyphRuns();
-    if (runs.size() == 1 && !runs.front().glyphIndexes().isEmpty()) {
+    // A character no face draws (the toolkit's stand-in draws it as a box) has no font of its own: text that holds it
+    // is left to the toolkit.
+    if (runs.size() == 1 && !runs.front().glyphIndexes().isEmpty() && IsFace(runs.front().rawFont())) {
         lone.font = runs.front().rawFont();
         lone.single = runs.front().glyphIndexes().size() == 1;
         lone.index = runs.front().glyphIndexes().front();
@@ -350,6 +353,8 @@ QRawFont TextShaper::DrawingFontOfAll(std::wstring_view text) const {
 }
 
 QFont TextShaper::FontDrawnBy(const QRawFont& drawing) const {
+    if (!IsFace(drawing))
+        return m_font;
     Kept& kept = Tables();
     std::lock_guard<std::mutex> hold(kept.lock);
     for (const auto& [known, font] : m_drawnBy) {

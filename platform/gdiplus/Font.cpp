@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/FontFace.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdiplus/Internal.h"
 
@@ -73,7 +74,7 @@ DesignMetrics MetricsOf(const FontFamily& family, INT style) {
     qreal scale = 1;
     QFont font = detail::QtFont(family, style, 100, &scale);
     QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
+    if (!platform::detail::IsFace(raw))
         return m;
     m.em = int(raw.unitsPerEm());
     raw.setPixelSize(m.em);
