@@ -147,6 +147,9 @@ void RegisterRefusedScriptFaces() {
     if (!qGuiApp)
         return;
     std::call_once(once, [] {
+        // The toolkit reads the installed faces only when it is first asked for one; a face registered before that
+        // would be replaced by the installed one it copies, rather than the other way round.
+        QFontDatabase::families();
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_CAPABILITY, nullptr);
         FcFontSet* fonts = FcFontList(nullptr, pattern, wanted);

@@ -28,8 +28,8 @@ namespace {
 const std::wstring kThaana = L"\u0784\u07AA\u078B\u07A6";
 
 struct ChatFont {
-    explicit ChatFont(HDC dc, int height = -24) : dc(dc) {
-        font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"gulim");
+    explicit ChatFont(HDC dc, int height = -24, int weight = FW_NORMAL) : dc(dc) {
+        font = CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"gulim");
         old = SelectObject(dc, font);
     }
     ~ChatFont() {
@@ -92,18 +92,25 @@ TEST(ScriptFaces, ThaanaShowsInItsOwnFaceRightToLeftWithItsSigns) {
     const ChatFont font(canvas.dc);
     const QFont chat = platform::detail::CurrentFont(canvas.dc);
 
-    QTextLayout layout(QString::fromStdWString(kThaana), chat);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = line.glyphRuns();
-    ASSERT_EQ(runs.size(), 1);
-    ASSERT_TRUE(platform::detail::IsFace(runs.front().rawFont()));
-    EXPECT_EQ(runs.front().rawFont().familyName(), QStringLiteral("Noto Sans Thaana"));
-    for (const quint32 glyph : runs.front().glyphIndexes())
-        EXPECT_NE(glyph, 0u);
-    // Right to left: the first letter stands right of the last.
-    EXPECT_GT(line.cursorToX(0), line.cursorToX(int(kThaana.size())));
+    // In the regular and the bold face alike (names are drawn in bold).
+    for (const int weight : {FW_NORMAL, FW_BOLD}) {
+        SCOPED_TRACE(weight);
+        gditest::Canvas any(10, 10);
+        const ChatFont weighted(any.dc, -24, weight);
+        QTextLayout layout(QString::fromStdWString(kThaana), platform::detail::CurrentFont(any.dc));
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        ASSERT_EQ(runs.size(), 1);
+        ASSERT_TRUE(platform::detail::IsFace(runs.front().rawFont()));
+        EXPECT_EQ(runs.front().rawFont().familyName(), QStringLiteral("Noto Sans Thaana"));
+        EXPECT_EQ(runs.front().rawFont().weight() > QFont::Normal, weight == FW_BOLD);
+        for (const quint32 glyph : runs.front().glyphIndexes())
+            EXPECT_NE(glyph, 0u);
+        // Right to left: the first letter stands right of the last.
+        EXPECT_GT(line.cursorToX(0), line.cursorToX(int(kThaana.size())));
+    }
 
     const platform::ShapedText shaped(canvas.dc, kThaana, 0, 0, true);
     SetTextColor(canvas.dc, RGB(0, 0, 0));
