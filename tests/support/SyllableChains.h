@@ -14,6 +14,8 @@
 #include <QString>
 #include <QTextLayout>
 
+#include "platform/gdi/FontFace.h"
+
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
@@ -55,7 +57,7 @@ inline std::string FaceFor(char32_t letter) {
     layout.endLayout();
     for (const QGlyphRun& run : line.glyphRuns()) {
         for (const quint32 glyph : run.glyphIndexes()) {
-            if (glyph != 0)
+            if (glyph != 0 && platform::detail::IsFace(run.rawFont()))
                 return run.rawFont().familyName().toStdString();
         }
     }
