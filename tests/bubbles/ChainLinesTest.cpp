@@ -256,8 +256,9 @@ TEST(ChainLines, AWordThatFitsStaysWholeInTheBubbleList) {
 }
 
 // Every letter of a chain that shows ink has a cell of its own, in the faces that stack the chain and in those that
-// set it side by side, alone and behind an override: a click selects it, and a drag from the first letter can end at
-// each letter, copying the chain up to it, as the input box's caret stops at each.
+// set it side by side, alone, behind an override, in italic (whose cells reach past their advance by the slant), in a
+// link, at the smallest and at a large size in a narrow bubble: a click selects it, and a drag from the first letter
+// can end at each letter, copying the chain up to it, as the input box's caret stops at each.
 TEST(ChainLines, EveryLetterOfAChainHasACell) {
     const ChainOfLength cases[] = {
         {&Named("Khmer U+17D2"), 600},
@@ -267,24 +268,50 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
         {&kJavanese, 100},
         {&Named("Tai Tham U+1A60"), 100},
         {&Named("Telugu U+0C4D"), 100},
+        {&Named("Myanmar U+1039"), 100},
+        {&Named("Kaithi U+110B9"), 100},
+        {&Named("Khmer U+17D2"), 1200},
+        {&Named("Tai Tham U+1A60"), 1200},
+        {&Named("Chakma U+11133"), 1200},
+        {&Named("Modi U+1163F"), 150},
+        {&Named("Sinhala U+0DCA ZWJ"), 1200},
+        {&Named("Balinese U+1B44"), 1200},
+    };
+    // How a chain is set in a message: the markup around it, its size and the bubbles' widths.
+    struct Look {
+        const char* name;
+        const wchar_t *before, *after;
+        int pixels;
+        std::vector<int> widths;
+    };
+    const Look looks[] = {
+        {"", L"", L"", 16, {120, 300}},
+        {" behind an override", L"\u202E", L"", 16, {120, 300}},
+        {" in italic", L"<i>", L"</i>", 16, {100, 300}},
+        {" in a link", L"<a href='link:go'>", L"</a>", 13, {400}},
+        {" at 9 px", L"", L"", 9, {120, 400}},
+        {" at 24 px", L"", L"", 24, {40}},
     };
     for (const ChainOfLength& c : cases) {
         const std::wstring text = ChainOf(*c.chain, c.length);
         for (const char* face : {c.chain->face, kChatFace}) {
-            MemoryDc dc(Wide(face).c_str(), 16, 400, 2000);
-            for (const int width : {120, 300}) {
-                for (const wchar_t* head : {L"", L"\u202E"}) {
+            for (const Look& look : looks) {
+                MemoryDc dc(Wide(face).c_str(), look.pixels, 400, 2000);
+                for (const int width : look.widths) {
                     const std::string where = std::string(c.chain->name) + ", " + std::to_string(c.length) +
-                                              " units in " + face + " at " + std::to_string(width) + " px" +
-                                              (*head ? " behind an override" : "");
-                    auto block = LayOut(dc, head + text, width);
+                                              " units in " + face + " at " + std::to_string(width) + " px" + look.name;
+                    auto block = LayOut(dc, look.before + text + look.after, width);
+                    // How far a run moves the pen: an italic cell reaches past it by the slant of its letter.
+                    const auto advance = [&](const tagBubbleRun& run) {
+                        return run.rect.Width() - (block->StyleOf(run).italic ? 5 : 0);
+                    };
                     int without = 0;
                     for (const tagBubbleRun& run : block->Runs())
-                        without += run.rect.Width() == 0 && ShowsInk(block->TextOf(run));
+                        without += advance(run) <= 0 && ShowsInk(block->TextOf(run));
                     EXPECT_EQ(without, 0) << where << ": letters without a cell";
-                    if (*head || c.length > 100)
+                    if (std::wstring(look.before) == L"\u202E" || c.length > 100)
                         continue;
-                    // A drag from the first letter's left edge to the middle of each letter's cell.
+                    // A drag from the first letter's left edge to the middle of each letter's advance.
                     block->m_selectable = 1;
                     const std::vector<tagBubbleRun> runs = block->Runs();
                     const CPoint from(runs.front().rect.left, (runs.front().rect.top + runs.front().rect.bottom) / 2);
@@ -292,13 +319,12 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
                     int missed = 0;
                     for (const tagBubbleRun& run : runs) {
                         through += block->TextOf(run).size();
-                        if (run.rect.Width() == 0)
+                        if (advance(run) <= 0)
                             continue;
                         std::wstring copied;
-                        RenderDrag(
-                            dc, *block, CRect(0, 0, width, 0), from,
-                            CPoint((run.rect.left + run.rect.right - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
-                            &copied);
+                        RenderDrag(dc, *block, CRect(0, 0, width, 0), from,
+                                   CPoint(run.rect.left + (advance(run) - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
+                                   &copied);
                         missed += copied != text.substr(0, through);
                     }
                     EXPECT_EQ(missed, 0) << where << ": drags that do not end at the letter they end on";
@@ -309,18 +335,39 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
 }
 
 // A drag from the left edge of a chain's first letter to past the bubble copies the whole chain, in bubbles narrower
-// than a few of its stacks.
+// than a few of its stacks; so does one from further into the first letter where the face piles many letters on it
+// and draws the chain as one cluster.
 TEST(ChainLines, ADragFromTheFirstLetterCopiesTheWholeChain) {
-    for (const std::size_t length : {100u, 400u}) {
-        const std::wstring text = ChainOf(kBalinese, length);
-        MemoryDc dc(Wide(kBalinese.face).c_str(), 13, 400, 3000);
+    // Consonants of a chain that the face draws as one cluster, the first of them with many piled on it.
+    const std::wstring piled =
+        L"\u1B13\u1B1C\u1B18\u1B22\u1B24\u1B2A\u1B15\u1B25\u1B1A\u1B14\u1B2A\u1B17\u1B1C"
+        L"\u1B25\u1B14\u1B13\u1B17\u1B22\u1B1C\u1B1C\u1B22\u1B14\u1B27\u1B13\u1B14\u1B22"
+        L"\u1B2A\u1B27\u1B22\u1B28\u1B24\u1B15\u1B22\u1B18\u1B1C\u1B24\u1B14\u1B25\u1B22"
+        L"\u1B28\u1B14\u1B28\u1B25\u1B17\u1B25\u1B18\u1B15\u1B1C\u1B28\u1B24";
+    std::wstring cluster;
+    for (const wchar_t letter : piled)
+        cluster += std::wstring{letter, L'\u1B44'};
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::vector<int> from;  // where the drags start, x on the first line
+    };
+    const Case cases[] = {
+        {"Balinese, 100 units", ChainOf(kBalinese, 100), {1}},
+        {"Balinese, 400 units", ChainOf(kBalinese, 400), {1}},
+        {"Balinese drawn as one cluster", cluster, {1, 3, 6}},
+    };
+    MemoryDc dc(Wide(kBalinese.face).c_str(), 13, 400, 3000);
+    for (const Case& c : cases) {
         for (const int width : {90, 160, 250}) {
-            auto block = LayOut(dc, text, width);
+            auto block = LayOut(dc, c.text, width);
             block->m_selectable = 1;
-            std::wstring copied;
-            RenderDrag(dc, *block, CRect(0, 0, width, 0), CPoint(1, 6), CPoint(width + 40, 100000), &copied);
-            EXPECT_TRUE(copied == text) << "Balinese, " << length << " units at " << width << " px: the drag copies "
-                                        << copied.size() << " of " << text.size() << " units";
+            for (const int x : c.from) {
+                std::wstring copied;
+                RenderDrag(dc, *block, CRect(0, 0, width, 0), CPoint(x, 6), CPoint(width + 40, 100000), &copied);
+                EXPECT_TRUE(copied == c.text) << c.name << " at " << width << " px: the drag from x " << x << " copies "
+                                              << copied.size() << " of " << c.text.size() << " units";
+            }
         }
     }
 }
