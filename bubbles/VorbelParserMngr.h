@@ -334,20 +334,20 @@ private:
     // font draws with the lam before it, a letter the cursor steps back over) a part of the cell of its neighbour in
     // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
     // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
-    // True when a run that draws something was given no width (its cell had fewer pixels than it had runs, or its
-    // piece on the line has no width at all).
+    // True when a run that draws something is left without a width: its glyph has fewer pixels than the letters it
+    // draws or piles many letters of a chain on one (ShareCells leaves those to GiveInkACell), or its piece on the
+    // line has no width at all.
     bool ShareLigatureCells(std::size_t start, std::size_t end);
-    // Where a cell shared that way was narrower than the letters it draws (a long chain a face draws as one cluster),
-    // each run of the line [start, end) that draws something and still has no advance (an italic cell still has its
-    // slant) gets a pixel, so that a click can select it and a drag end at its edges: the piece's other cells give
-    // them in proportion to their widths, and where they have no pixel to spare the piece grows and what follows it on
-    // the line moves with it.
+    // Then each run of the line [start, end) that draws something and still has no advance (an italic cell still has
+    // its slant) gets a pixel, so that a click can select it and a drag end at its edges: the other cells of its piece
+    // give them in proportion to their widths, and where they have no pixel to spare the piece grows, as far as the
+    // line has room, and what follows it on the line moves with it.
     void GiveInkACell(std::size_t start, std::size_t end);
     // Gives each run of the piece [from, to) that draws something but is width(k) = 0 wide a pixel, taken from the
     // piece's wider runs in proportion to their widths: calls give(k, width) for each run of the piece in order. How
-    // many pixels the piece grew, where its runs had too few to give.
+    // many pixels the piece grew, where its runs had too few to give: most at most.
     template <typename Width, typename Give>
-    int GivePixels(std::size_t from, std::size_t to, Width width, Give give) const;
+    int GivePixels(std::size_t from, std::size_t to, int most, Width width, Give give) const;
     // Puts the run's cell at x, width wide (and the slant its cell had past its advance): where the next one starts.
     int PlaceCell(std::size_t index, int x, int width);
     // The sharing of ShareLigatureCells over the runs [start, end) of words, each as wide as width(k): calls

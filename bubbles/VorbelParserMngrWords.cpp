@@ -265,8 +265,9 @@ void CVorbelParserMngr::GivePiledCellsPixels() {
             }
             set(cell.first, whole);
         }
+        // From the piece's own pixels: a measure that grew would fit lines to cells where nothing is drawn.
         if (asShared)
-            GivePixels(from, to, width, set);
+            GivePixels(from, to, 0, width, set);
         c = next;
     }
     t_piledCells.clear();
@@ -1013,17 +1014,22 @@ int CVorbelParserMngr::PlaceCell(std::size_t index, int x, int width) {
 }
 
 template <typename Width, typename Give>
-int CVorbelParserMngr::GivePixels(std::size_t from, std::size_t to, Width width, Give give) const {
-    const auto keeps = [&](std::size_t k, int w) { return w > 0 || (InAWord(k) && DrawsInk(k)) ? 1 : 0; };
-    // What the piece has beyond a pixel for each run that keeps one goes to the runs that had a width, in proportion
-    // to what each had beyond its own pixel, the remainders where they add up to a whole pixel.
-    long total = 0, spare = 0, kept = 0;
+int CVorbelParserMngr::GivePixels(std::size_t from, std::size_t to, int most, Width width, Give give) const {
+    // A run that draws something keeps a pixel; where the piece has fewer pixels than such runs and may grow by most
+    // at most, those after the ones it can give a pixel keep none.
+    long total = 0, spare = 0, kept = 0, without = 0;
     for (std::size_t k = from; k < to; ++k) {
         const int w = width(k);
         total += w;
         spare += std::max(w - 1, 0);
-        kept += keeps(k, w);
+        const bool inked = InAWord(k) && DrawsInk(k);
+        kept += w > 0 || inked ? 1 : 0;
+        without += w == 0 && inked ? 1 : 0;
     }
+    long left = without - std::clamp(kept - total - long(most), 0L, without);  // runs of no width yet to get one
+    kept -= without - left;
+    // What the piece has beyond those pixels goes to the runs that had a width, in proportion to what each had beyond
+    // its own pixel, the remainders where they add up to a whole pixel.
     const long share = std::max(total - kept, 0L);
     long reached = 0;
     for (std::size_t k = from; k < to; ++k) {
@@ -1031,13 +1037,34 @@ int CVorbelParserMngr::GivePixels(std::size_t from, std::size_t to, Width width,
         const long before = spare > 0 ? share * reached / spare : 0;
         reached += std::max(w - 1, 0);
         const long after = spare > 0 ? share * reached / spare : 0;
-        give(k, keeps(k, w) + static_cast<int>(after - before));
+        int keeps = w > 0 ? 1 : 0;
+        if (w == 0 && left > 0 && InAWord(k) && DrawsInk(k)) {
+            keeps = 1;
+            --left;
+        }
+        give(k, keeps + static_cast<int>(after - before));
     }
     return static_cast<int>(std::max(kept - total, 0L));
 }
 
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
     const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
+    // A piece grows only as far as the line has room, also once it is moved right for ink that reaches left of its
+    // pieces (KeepInkInside): a line never reaches past its width. Read where a piece first lacks a width.
+    int room = -1;
+    const auto roomOnLine = [&] {
+        int right = m_layoutRect.left, reach = 0;
+        for (std::size_t k = start; k < end;) {
+            const std::size_t to = DrawnPieceEnd(k, end);
+            int inkFrom = 0, inkTo = 0;
+            if (const platform::ShapedText* shaped = InAWord(k) ? DrawnShaping(k, to) : nullptr;
+                shaped && shaped->InkColumns(&inkFrom, &inkTo) && -inkFrom > kInkOverhang)
+                reach = std::max(reach, -inkFrom);
+            for (; k < to; ++k)
+                right = std::max<int>(right, m_runs[k].rect.right);
+        }
+        return std::max(0, int(m_layoutRect.right) - right - reach);
+    };
     // How far the runs after the pieces that grew move with them.
     int moved = 0;
     for (std::size_t from = start; from < end;) {
@@ -1050,8 +1077,13 @@ void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
         for (std::size_t k = from; k < to && !without; ++k)
             without = InAWord(k) && advance(k) == 0 && DrawsInk(k);
         if (without) {
+            if (room < 0)
+                room = roomOnLine();
             int x = m_runs[from].rect.left;
-            moved += GivePixels(from, to, advance, [&](std::size_t k, int width) { x = PlaceCell(k, x, width); });
+            const int grown =
+                GivePixels(from, to, room, advance, [&](std::size_t k, int width) { x = PlaceCell(k, x, width); });
+            moved += grown;
+            room -= grown;
         }
         from = to;
     }
