@@ -272,8 +272,13 @@ private:
     // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
     // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
     // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
-    // fill it.
+    // fill it. A letter that a face piles more letters on than a real syllable stacks is shared evenly all the same,
+    // for ChooseStackCuts to read how the face sets the chain.
     void ShareChainCells();
+    // Then, where the chain is not found piled over a stretch (whose letters share its width evenly), the letter the
+    // pile stands on takes its glyph's width again, and the letters piled on it get pixels from their piece's cells
+    // (GivePixels): each cell stands about where its letter is drawn.
+    void GivePiledCellsPixels();
     // The shaping a piece was measured in (by its key), or null.
     const platform::ShapedText* KeptShaping(std::uint64_t key) const;
     // The end of the piece of a word on one line that the run from starts, as it is drawn: up to the next piece's
@@ -329,20 +334,29 @@ private:
     // font draws with the lam before it, a letter the cursor steps back over) a part of the cell of its neighbour in
     // the piece that draws it: the width of that cell is shared equally among the clusters it draws, as a caret stands
     // inside a ligature. The pieces keep their places and widths, so what is measured and drawn stays as it was.
-    // True when a run that draws something was given no width (its cell had fewer pixels than it had runs).
+    // True when a run that draws something is left without a width: its glyph has fewer pixels than the letters it
+    // draws or piles many letters of a chain on one (ShareCells leaves those to GiveInkACell), or its piece on the
+    // line has no width at all.
     bool ShareLigatureCells(std::size_t start, std::size_t end);
-    // Where a cell shared that way was narrower than the letters it draws (a long chain a face draws as one cluster),
-    // each run of the line [start, end) that draws something and still has no width takes a pixel from the nearest
-    // wider cell of its piece, so that a click can select it and a drag end at its edges. The piece keeps its place
-    // and width.
+    // Then each run of the line [start, end) that draws something and still has no advance (an italic cell still has
+    // its slant) gets a pixel, so that a click can select it and a drag end at its edges: the other cells of its piece
+    // give them in proportion to their widths, and where they have no pixel to spare the piece grows, as far as the
+    // line has room, and what follows it on the line moves with it.
     void GiveInkACell(std::size_t start, std::size_t end);
+    // Gives each run of the piece [from, to) that draws something but is width(k) = 0 wide a pixel, taken from the
+    // piece's wider runs in proportion to their widths: calls give(k, width) for each run of the piece in order. How
+    // many pixels the piece grew, where its runs had too few to give: most at most.
+    template <typename Width, typename Give>
+    int GivePixels(std::size_t from, std::size_t to, int most, Width width, Give give) const;
     // Puts the run's cell at x, width wide (and the slant its cell had past its advance): where the next one starts.
     int PlaceCell(std::size_t index, int x, int width);
     // The sharing of ShareLigatureCells over the runs [start, end) of words, each as wide as width(k): calls
     // give(first, k, share) with the share of each run of a cell shared out, the runs of one cell in order from its
-    // first. With onlySyllables, only cells whose runs all start with a letter that may build syllables are shared.
-    template <typename Width, typename Give>
-    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give) const;
+    // first, and keep(from, to, first, last) with a cell [first, last) of the piece [from, to) whose letters are to
+    // get pixels from the whole piece instead (GivePixels). With onlySyllables (a chain's measure), only cells whose
+    // runs all start with a letter that may build syllables are shared.
+    template <typename Width, typename Give, typename Keep>
+    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep) const;
     // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable
     // it cuts, when that leaves the line a run.
     std::size_t SyllableEnd(std::size_t start, std::size_t end) const;

@@ -142,9 +142,10 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
     std::size_t pieceEnd = 0;
     int pieceOverhang = 0;
     // There, how wide each run of a word is with the rest of its word as measured, and how many runs its word holds:
-    // a line the rest of a word fits on does not cut it, and keeps no room for the forms a cut line's ends take. Only
-    // a word of a few syllables is taken at its measure: the widths of a long chain tell little of how wide its lines
-    // are shaped.
+    // a line the rest of a word fits on does not cut it, and keeps no room for the forms a cut line's ends take. A
+    // word that starts on the line is drawn whole as it was measured, whatever its length; of a word that goes on
+    // from the line before, only one of a few syllables is taken at its measure: the widths of a long chain tell
+    // little of how wide its lines are shaped.
     static thread_local std::vector<int> restOfWord;
     static thread_local std::vector<std::size_t> wordEnd;  // then the word's length
     if (chains) {
@@ -250,9 +251,9 @@ void CVorbelParserMngr::LayoutRuns(CDC* dc, int* selection, int freeze, CPoint a
             // as the lines after it do. Its first letter that shows stays on it.
             bool reserved = false;
             if (chains) {
-                const bool cutsWord =
-                    oneWord && ContinuesWord(index + 1) &&
-                    (wordEnd[index] > kShortWord || penX + restOfWord[index] + reach > m_layoutRect.right);
+                const bool cutsWord = oneWord && ContinuesWord(index + 1) &&
+                                      ((wordEnd[index] > kShortWord && ContinuesWord(lineStart)) ||
+                                       penX + restOfWord[index] + reach > m_layoutRect.right);
                 int reserve = endCost != 0 && cutsWord ? endCost : 0;
                 if (cutsWord && m_lineOverhang == 0 && InAWord(index) &&
                     penX + w + reach + reserve + kFarInk > m_layoutRect.right) {

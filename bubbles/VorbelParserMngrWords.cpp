@@ -200,6 +200,8 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     if (withoutWidth && !m_stackCuts.empty())
         ShareChainCells();
     ChooseStackCuts(dc);
+    if (withoutWidth && !m_stackCuts.empty())
+        GivePiledCellsPixels();
     m_wholeInkBelow = -1;
     m_wholeInkOut = -1;
     m_cutPieces.clear();
@@ -209,12 +211,68 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     return true;
 }
 
+namespace {
+// The cells of a chain's measure that a face piled letters in, and the widths of their pieces as shared, between
+// ShareChainCells and GivePiledCellsPixels.
+struct PiledCell {
+    std::size_t from, to, first, last;
+};
+thread_local std::vector<PiledCell> t_piledCells;
+thread_local std::vector<std::int16_t> t_piledShares;
+}  // namespace
+
 void CVorbelParserMngr::ShareChainCells() {
+    t_piledCells.clear();
+    ShareCells(
+        0, m_runs.size(), true, [&](std::size_t k) { return int(m_wordWidths[k]); },
+        [&](std::size_t, std::size_t i, int share) { m_wordWidths[i] = static_cast<std::int16_t>(share); },
+        [&](std::size_t from, std::size_t to, std::size_t first, std::size_t last) {
+            t_piledCells.push_back(PiledCell{from, to, first, last});
+        });
+    // Each piece once, however many piles it holds.
+    t_piledShares.clear();
+    for (std::size_t c = 0; c < t_piledCells.size(); ++c) {
+        if (c == 0 || t_piledCells[c - 1].from != t_piledCells[c].from)
+            t_piledShares.insert(t_piledShares.end(), m_wordWidths.begin() + std::ptrdiff_t(t_piledCells[c].from),
+                                 m_wordWidths.begin() + std::ptrdiff_t(t_piledCells[c].to));
+    }
+}
+
+void CVorbelParserMngr::GivePiledCellsPixels() {
     const auto width = [&](std::size_t k) { return int(m_wordWidths[k]); };
-    const auto give = [&](std::size_t, std::size_t i, int share) {
-        m_wordWidths[i] = static_cast<std::int16_t>(share);
-    };
-    ShareCells(0, m_runs.size(), true, width, give);
+    const auto set = [&](std::size_t k, int w) { m_wordWidths[k] = static_cast<std::int16_t>(std::min(w, 0x7FFF)); };
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < t_piledCells.size();) {
+        const std::size_t from = t_piledCells[c].from, to = t_piledCells[c].to;
+        // Where the chain's letters were found piled over a stretch and share its width evenly, they keep that; a
+        // piece cut as stacks are has its lines' cells from their own shaping.
+        const auto cut = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), std::uint32_t(from));
+        const bool asShared =
+            (cut == m_lineStarts.end() || *cut >= to) &&
+            std::equal(m_wordWidths.begin() + std::ptrdiff_t(from), m_wordWidths.begin() + std::ptrdiff_t(to),
+                       t_piledShares.begin() + std::ptrdiff_t(at));
+        at += to - from;
+        std::size_t next = c;
+        for (; next < t_piledCells.size() && t_piledCells[next].from == from; ++next) {
+            if (!asShared)
+                continue;
+            // The letter the pile stands on takes the cell's width again.
+            const PiledCell& cell = t_piledCells[next];
+            int whole = 0;
+            for (std::size_t k = cell.first; k < cell.last; ++k) {
+                whole += m_wordWidths[k];
+                m_wordWidths[k] = 0;
+            }
+            set(cell.first, whole);
+        }
+        // From the piece's own pixels: a measure that grew would fit lines to cells where nothing is drawn.
+        if (asShared)
+            GivePixels(from, to, 0, width, set);
+        c = next;
+    }
+    t_piledCells.clear();
+    LetGoIfLarge(t_piledCells);
+    LetGoIfLarge(t_piledShares);
 }
 
 const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t run) const {
@@ -848,9 +906,9 @@ bool CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
     return withoutWidth;
 }
 
-template <typename Width, typename Give>
-void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width,
-                                   Give give) const {
+template <typename Width, typename Give, typename Keep>
+void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give,
+                                   Keep keep) const {
     for (std::size_t k = start; k < end; ++k) {
         if (!InAWord(k) || width(k) > 0 || !DrawsInk(k))
             continue;
@@ -872,7 +930,10 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         } else {
             while (owner < to && width(owner) == 0)
                 ++owner;
+            // No run of the piece from here on has a width to share.
             if (owner == to) {
+                if (!onlySyllables)
+                    keep(from, to, from, to);
                 k = to - 1;
                 continue;
             }
@@ -880,11 +941,13 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         std::size_t last = owner + 1;
         while (last < to && width(last) == 0)
             ++last;
-        if (onlySyllables &&
-            !std::all_of(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last),
-                         [&](const tagBubbleRun& run) {
-                             return platform::MayBuildSyllables(static_cast<char32_t>(TextOf(run).front()));
-                         })) {
+        const auto syllables = [&] {
+            return std::all_of(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last),
+                               [&](const tagBubbleRun& run) {
+                                   return platform::MayBuildSyllables(static_cast<char32_t>(TextOf(run).front()));
+                               });
+        };
+        if (onlySyllables && !syllables()) {
             k = last - 1;
             continue;
         }
@@ -892,6 +955,21 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         int sharers = 0;
         for (std::size_t i = first; i < last; ++i)
             sharers += i == owner || DrawsInk(i);
+        // A letter of a chain that more letters after it are drawn with than a real syllable stacks (a face that
+        // piles them on the letter that stands on the line) keeps its cell, and so, where a line is placed, does a
+        // glyph with fewer pixels than the letters it draws: the letters get pixels from the whole piece, so that the
+        // letter the glyph belongs to keeps about the part of the line it is drawn in, and those drawn with it follow.
+        // A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: how the face sets
+        // the chain is read from the shares (ChooseStackCuts), and the pile's letters get their pixels once that is
+        // read (GivePiledCellsPixels).
+        if ((!onlySyllables && shared < sharers) ||
+            (owner == first && sharers > kMostStackedBelow + 1 && syllables())) {
+            keep(from, to, first, last);
+            if (!onlySyllables) {
+                k = last - 1;
+                continue;
+            }
+        }
         // The pixels that do not share out evenly go first to the owner, then to the others in order: where the glyph
         // has fewer pixels than the letters it draws, the letter it belongs to keeps a part of it. Characters that
         // show nothing (a joiner) keep no width, between the shares of those around them.
@@ -914,12 +992,15 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
     const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
     int x = 0;
     bool without = false;
-    ShareCells(start, end, false, advance, [&](std::size_t first, std::size_t i, int share) {
-        if (i == first)
-            x = m_runs[i].rect.left;
-        x = PlaceCell(i, x, share);
-        without = without || (share == 0 && DrawsInk(i));
-    });
+    ShareCells(
+        start, end, false, advance,
+        [&](std::size_t first, std::size_t i, int share) {
+            if (i == first)
+                x = m_runs[i].rect.left;
+            x = PlaceCell(i, x, share);
+            without = without || (share == 0 && DrawsInk(i));
+        },
+        [&](std::size_t, std::size_t, std::size_t, std::size_t) { without = true; });
     return without;
 }
 
@@ -932,42 +1013,78 @@ int CVorbelParserMngr::PlaceCell(std::size_t index, int x, int width) {
     return x + width;
 }
 
+template <typename Width, typename Give>
+int CVorbelParserMngr::GivePixels(std::size_t from, std::size_t to, int most, Width width, Give give) const {
+    // A run that draws something keeps a pixel; where the piece has fewer pixels than such runs and may grow by most
+    // at most, those after the ones it can give a pixel keep none.
+    long total = 0, spare = 0, kept = 0, without = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const int w = width(k);
+        total += w;
+        spare += std::max(w - 1, 0);
+        const bool inked = InAWord(k) && DrawsInk(k);
+        kept += w > 0 || inked ? 1 : 0;
+        without += w == 0 && inked ? 1 : 0;
+    }
+    long left = without - std::clamp(kept - total - long(most), 0L, without);  // runs of no width yet to get one
+    kept -= without - left;
+    // What the piece has beyond those pixels goes to the runs that had a width, in proportion to what each had beyond
+    // its own pixel, the remainders where they add up to a whole pixel.
+    const long share = std::max(total - kept, 0L);
+    long reached = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const int w = width(k);
+        const long before = spare > 0 ? share * reached / spare : 0;
+        reached += std::max(w - 1, 0);
+        const long after = spare > 0 ? share * reached / spare : 0;
+        int keeps = w > 0 ? 1 : 0;
+        if (w == 0 && left > 0 && InAWord(k) && DrawsInk(k)) {
+            keeps = 1;
+            --left;
+        }
+        give(k, keeps + static_cast<int>(after - before));
+    }
+    return static_cast<int>(std::max(kept - total, 0L));
+}
+
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
-    static thread_local std::vector<int> widths;
+    const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
+    // A piece grows only as far as the line has room, also once it is moved right for ink that reaches left of its
+    // pieces (KeepInkInside): a line never reaches past its width. Read where a piece first lacks a width.
+    int room = -1;
+    const auto roomOnLine = [&] {
+        int right = m_layoutRect.left, reach = 0;
+        for (std::size_t k = start; k < end;) {
+            const std::size_t to = DrawnPieceEnd(k, end);
+            int inkFrom = 0, inkTo = 0;
+            if (const platform::ShapedText* shaped = InAWord(k) ? DrawnShaping(k, to) : nullptr;
+                shaped && shaped->InkColumns(&inkFrom, &inkTo) && -inkFrom > kInkOverhang)
+                reach = std::max(reach, -inkFrom);
+            for (; k < to; ++k)
+                right = std::max<int>(right, m_runs[k].rect.right);
+        }
+        return std::max(0, int(m_layoutRect.right) - right - reach);
+    };
+    // How far the runs after the pieces that grew move with them.
+    int moved = 0;
     for (std::size_t from = start; from < end;) {
         const std::size_t to = DrawnPieceEnd(from, end);
+        if (moved != 0) {
+            for (std::size_t k = from; k < to; ++k)
+                m_runs[k].rect.OffsetRect(moved, 0);
+        }
         bool without = false;
         for (std::size_t k = from; k < to && !without; ++k)
-            without = InAWord(k) && m_runs[k].rect.Width() == 0 && DrawsInk(k);
-        if (!without) {
-            from = to;
-            continue;
+            without = InAWord(k) && advance(k) == 0 && DrawsInk(k);
+        if (without) {
+            if (room < 0)
+                room = roomOnLine();
+            int x = m_runs[from].rect.left;
+            const int grown =
+                GivePixels(from, to, room, advance, [&](std::size_t k, int width) { x = PlaceCell(k, x, width); });
+            moved += grown;
+            room -= grown;
         }
-        widths.resize(to - from);
-        for (std::size_t k = from; k < to; ++k)
-            widths[k - from] = AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
-        const std::size_t n = to - from;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (widths[i] > 0 || !DrawsInk(from + i))
-                continue;
-            // The nearest cell that keeps a pixel after giving one, before or after it.
-            for (std::size_t d = 1; d < n; ++d) {
-                if (i >= d && widths[i - d] > 1) {
-                    --widths[i - d];
-                    widths[i] = 1;
-                    break;
-                }
-                if (i + d < n && widths[i + d] > 1) {
-                    --widths[i + d];
-                    widths[i] = 1;
-                    break;
-                }
-            }
-        }
-        int x = m_runs[from].rect.left;
-        for (std::size_t k = from; k < to; ++k)
-            x = PlaceCell(k, x, widths[k - from]);
         from = to;
     }
-    LetGoIfLarge(widths);
 }

@@ -110,7 +110,10 @@ bool ShowsInk(std::wstring_view text) {
 // Real words whose consonants join under a pulli or a virama that the face draws beside them stay whole on their line
 // in every bubble from the word's own width to twice it, whatever room a line that would cut such a chain leaves for
 // the forms at its ends: the word alone takes one line, and in a sentence each word that fits the rest of the line it
-// starts on stays on that line (a line ends before the letter that would cross the bubble's edge).
+// starts on stays on that line (a line ends before the letter that would cross the bubble's edge). So does a long word
+// that holds such a chain, of fewer runs than a piece of a word and of more than a line's rest is trusted for when
+// the word goes on from the line before, in every bubble from its width to a little more, last in the text and
+// followed by a link, an emoji or bold.
 TEST(ChainLines, AWordThatFitsTheRestOfItsLineStaysOnIt) {
     const std::wstring tamilWord =
         L"\u0B83\u0BAA\u0BB0\u0BCD\u0BB8\u0BCD\u0B9F\u0BCD\u0B95\u0BCD\u0BB3\u0BBE\u0BB8\u0BCD";
@@ -118,21 +121,54 @@ TEST(ChainLines, AWordThatFitsTheRestOfItsLineStaysOnIt) {
                                        L" \u0B9F\u0BBF\u0B95\u0BCD\u0B95\u0BC6\u0B9F\u0BCD "
                                        L"\u0BB5\u0BC7\u0BA3\u0BCD\u0B9F\u0BC1\u0BAE\u0BCD";
     const std::wstring kannadaWord = L"\u0C95\u0CBE\u0CB0\u0CCD\u0CA4\u0CCD\u0CB8\u0CCD\u0CA8\u0CCD\u0CAF";
+    // The months of the year, run together after the chain.
+    const std::wstring tamilMonths =
+        L"\u0B9C\u0BA9\u0BB5\u0BB0\u0BBF\u0BAA\u0BBF\u0BAA\u0BCD\u0BB0\u0BB5\u0BB0\u0BBF\u0BAE\u0BBE\u0BB0"
+        L"\u0BCD\u0B9A\u0BCD\u0B8F\u0BAA\u0BCD\u0BB0\u0BB2\u0BCD\u0BAE\u0BC7\u0B9C\u0BC2\u0BA9\u0BCD\u0B9C"
+        L"\u0BC2\u0BB2\u0BC8\u0B86\u0B95\u0BB8\u0BCD\u0B9F\u0BCD\u0B9A\u0BC6\u0BAA\u0BCD\u0B9F\u0BAE\u0BCD"
+        L"\u0BAA\u0BB0\u0BCD\u0B85\u0B95\u0BCD\u0B9F\u0BCB\u0BAA\u0BB0\u0BCD\u0BA8\u0BB5\u0BAE\u0BCD\u0BAA"
+        L"\u0BB0\u0BCD\u0B9F\u0BBF\u0B9A\u0BAE\u0BCD\u0BAA\u0BB0\u0BCD";
+    const std::wstring kannadaMonths =
+        L"\u0C9C\u0CA8\u0CB5\u0CB0\u0CBF\u0CAB\u0CC6\u0CAC\u0CCD\u0CB0\u0CB5\u0CB0\u0CBF\u0CAE\u0CBE\u0CB0"
+        L"\u0CCD\u0C9A\u0CCD\u0C8F\u0CAA\u0CCD\u0CB0\u0CBF\u0CB2\u0CCD\u0CAE\u0CC7\u0C9C\u0CC2\u0CA8\u0CCD"
+        L"\u0C9C\u0CC1\u0CB2\u0CC8\u0C86\u0C97\u0CB8\u0CCD\u0C9F\u0CCD\u0CB8\u0CC6\u0CAA\u0CCD\u0C9F\u0CC6"
+        L"\u0C82\u0CAC\u0CB0\u0CCD\u0C85\u0C95\u0CCD\u0C9F\u0CCB\u0CAC\u0CB0\u0CCD\u0CA8\u0CB5\u0CC6\u0C82"
+        L"\u0CAC\u0CB0\u0CCD\u0CA1\u0CBF\u0CB8\u0CC6\u0C82\u0CAC\u0CB0\u0CCD";
+    // The first so many runs (grapheme clusters) of the chain's word and the months after it, twice.
+    const auto longWord = [](const std::wstring& word, const std::wstring& months, std::size_t runs) {
+        return ClusterPrefixes(word + months + months).at(runs);
+    };
+    const std::vector<const wchar_t*> last = {L""};
+    const std::vector<const wchar_t*> followed = {L"", L"<a href='link:go'>go</a>", L"\U0001F44D", L"<b>go</b>"};
     struct Text {
-        const char* name;
-        const std::wstring* text;
+        std::string name;
+        std::wstring text;
         std::vector<const char*> faces;
+        const std::vector<const wchar_t*>* after;  // what follows the text in its message
+        int more;                                  // the widths tried reach this far past the widest word (0: twice)
     };
-    const Text texts[] = {
-        {"the Tamil word", &tamilWord, {"Noto Sans Tamil", "Lohit Tamil", kChatFace}},
-        {"the Tamil sentence", &tamilSentence, {"Noto Sans Tamil", "Lohit Tamil", kChatFace}},
-        {"the Kannada word", &kannadaWord, {"Noto Sans Kannada", kChatFace}},
+    std::vector<Text> texts = {
+        {"the Tamil word", tamilWord, {"Noto Sans Tamil", "Lohit Tamil", kChatFace}, &last, 0},
+        {"the Tamil sentence", tamilSentence, {"Noto Sans Tamil", "Lohit Tamil", kChatFace}, &last, 0},
+        {"the Kannada word", kannadaWord, {"Noto Sans Kannada", kChatFace}, &last, 0},
     };
+    for (const std::size_t runs : {31u, 32u, 33u, 60u}) {
+        texts.push_back({"the Tamil word of " + std::to_string(runs) + " runs",
+                         longWord(tamilWord, tamilMonths, runs),
+                         {"Noto Sans Tamil", kChatFace},
+                         &followed,
+                         40});
+        texts.push_back({"the Kannada word of " + std::to_string(runs) + " runs",
+                         longWord(kannadaWord, kannadaMonths, runs),
+                         {"Noto Sans Kannada", kChatFace},
+                         &followed,
+                         40});
+    }
     for (const Text& text : texts) {
         // Where each word starts and ends in the text.
         std::vector<std::pair<std::size_t, std::size_t>> words;
-        for (std::size_t from = 0; from < text.text->size();) {
-            const std::size_t to = std::min(text.text->find(L' ', from), text.text->size());
+        for (std::size_t from = 0; from < text.text.size();) {
+            const std::size_t to = std::min(text.text.find(L' ', from), text.text.size());
             words.emplace_back(from, to);
             from = to + 1;
         }
@@ -141,35 +177,38 @@ TEST(ChainLines, AWordThatFitsTheRestOfItsLineStaysOnIt) {
                 MemoryDc dc(Wide(face).c_str(), pixels);
                 std::vector<int> widths;
                 for (const auto& [from, to] : words)
-                    widths.push_back(CellsWidth(dc, text.text->substr(from, to - from)));
+                    widths.push_back(CellsWidth(dc, text.text.substr(from, to - from)));
                 const int widest = *std::max_element(widths.begin(), widths.end());
-                int cut = 0;
-                std::string first;
-                for (int width = widest; width <= 2 * widest; ++width) {
-                    const auto block = LayOut(dc, *text.text, width);
-                    // Each word's runs: on the line of its first, where it fits the rest of that line.
-                    std::size_t at = 0, word = 0;
-                    const tagBubbleRun* start = nullptr;
-                    bool whole = true;
-                    for (const tagBubbleRun& run : block->Runs()) {
-                        while (word < words.size() && at >= words[word].second) {
-                            ++word;
-                            start = nullptr;
+                for (const wchar_t* after : *text.after) {
+                    int cut = 0;
+                    std::string first;
+                    for (int width = widest; width <= (text.more ? widest + text.more : 2 * widest); ++width) {
+                        const auto block = LayOut(dc, text.text + after, width);
+                        // Each word's runs: on the line of its first, where it fits the rest of that line.
+                        std::size_t at = 0, word = 0;
+                        const tagBubbleRun* start = nullptr;
+                        bool whole = true;
+                        for (const tagBubbleRun& run : block->Runs()) {
+                            while (word < words.size() && at >= words[word].second) {
+                                ++word;
+                                start = nullptr;
+                            }
+                            if (word < words.size() && at >= words[word].first) {
+                                if (!start)
+                                    start = &run;
+                                else if (run.line != start->line && start->rect.left + widths[word] <= width)
+                                    whole = false;
+                            }
+                            at += block->TextOf(run).size();
                         }
-                        if (word < words.size() && at >= words[word].first) {
-                            if (!start)
-                                start = &run;
-                            else if (run.line != start->line && start->rect.left + widths[word] <= width)
-                                whole = false;
-                        }
-                        at += block->TextOf(run).size();
+                        if (!whole && cut++ == 0)
+                            first = std::to_string(width);
                     }
-                    if (!whole && cut++ == 0)
-                        first = std::to_string(width);
+                    EXPECT_EQ(cut, 0) << text.name << (*after ? " followed by " + Utf8(after) : "") << " in " << face
+                                      << " at " << pixels << " px (its widest word " << widest
+                                      << " px): a word that fits its line is cut in " << cut
+                                      << " bubble widths, the first " << first << " px";
                 }
-                EXPECT_EQ(cut, 0) << text.name << " in " << face << " at " << pixels << " px (its widest word "
-                                  << widest << " px): a word that fits its line is cut in " << cut
-                                  << " bubble widths, the first " << first << " px";
             }
         }
     }
@@ -217,8 +256,9 @@ TEST(ChainLines, AWordThatFitsStaysWholeInTheBubbleList) {
 }
 
 // Every letter of a chain that shows ink has a cell of its own, in the faces that stack the chain and in those that
-// set it side by side, alone and behind an override: a click selects it, and a drag from the first letter can end at
-// each letter, copying the chain up to it, as the input box's caret stops at each.
+// set it side by side, alone, behind an override, in italic (whose cells reach past their advance by the slant), in a
+// link, at the smallest and at a large size in a narrow bubble: a click selects it, and a drag from the first letter
+// can end at each letter, copying the chain up to it, as the input box's caret stops at each.
 TEST(ChainLines, EveryLetterOfAChainHasACell) {
     const ChainOfLength cases[] = {
         {&Named("Khmer U+17D2"), 600},
@@ -228,24 +268,50 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
         {&kJavanese, 100},
         {&Named("Tai Tham U+1A60"), 100},
         {&Named("Telugu U+0C4D"), 100},
+        {&Named("Myanmar U+1039"), 100},
+        {&Named("Kaithi U+110B9"), 100},
+        {&Named("Khmer U+17D2"), 1200},
+        {&Named("Tai Tham U+1A60"), 1200},
+        {&Named("Chakma U+11133"), 1200},
+        {&Named("Modi U+1163F"), 150},
+        {&Named("Sinhala U+0DCA ZWJ"), 1200},
+        {&Named("Balinese U+1B44"), 1200},
+    };
+    // How a chain is set in a message: the markup around it, its size and the bubbles' widths.
+    struct Look {
+        const char* name;
+        const wchar_t *before, *after;
+        int pixels;
+        std::vector<int> widths;
+    };
+    const Look looks[] = {
+        {"", L"", L"", 16, {120, 300}},
+        {" behind an override", L"\u202E", L"", 16, {120, 300}},
+        {" in italic", L"<i>", L"</i>", 16, {100, 300}},
+        {" in a link", L"<a href='link:go'>", L"</a>", 13, {400}},
+        {" at 9 px", L"", L"", 9, {120, 400}},
+        {" at 24 px", L"", L"", 24, {40}},
     };
     for (const ChainOfLength& c : cases) {
         const std::wstring text = ChainOf(*c.chain, c.length);
         for (const char* face : {c.chain->face, kChatFace}) {
-            MemoryDc dc(Wide(face).c_str(), 16, 400, 2000);
-            for (const int width : {120, 300}) {
-                for (const wchar_t* head : {L"", L"\u202E"}) {
+            for (const Look& look : looks) {
+                MemoryDc dc(Wide(face).c_str(), look.pixels, 400, 2000);
+                for (const int width : look.widths) {
                     const std::string where = std::string(c.chain->name) + ", " + std::to_string(c.length) +
-                                              " units in " + face + " at " + std::to_string(width) + " px" +
-                                              (*head ? " behind an override" : "");
-                    auto block = LayOut(dc, head + text, width);
+                                              " units in " + face + " at " + std::to_string(width) + " px" + look.name;
+                    auto block = LayOut(dc, look.before + text + look.after, width);
+                    // How far a run moves the pen: an italic cell reaches past it by the slant of its letter.
+                    const auto advance = [&](const tagBubbleRun& run) {
+                        return run.rect.Width() - (block->StyleOf(run).italic ? 5 : 0);
+                    };
                     int without = 0;
                     for (const tagBubbleRun& run : block->Runs())
-                        without += run.rect.Width() == 0 && ShowsInk(block->TextOf(run));
+                        without += advance(run) <= 0 && ShowsInk(block->TextOf(run));
                     EXPECT_EQ(without, 0) << where << ": letters without a cell";
-                    if (*head || c.length > 100)
+                    if (std::wstring(look.before) == L"\u202E" || c.length > 100)
                         continue;
-                    // A drag from the first letter's left edge to the middle of each letter's cell.
+                    // A drag from the first letter's left edge to the middle of each letter's advance.
                     block->m_selectable = 1;
                     const std::vector<tagBubbleRun> runs = block->Runs();
                     const CPoint from(runs.front().rect.left, (runs.front().rect.top + runs.front().rect.bottom) / 2);
@@ -253,13 +319,12 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
                     int missed = 0;
                     for (const tagBubbleRun& run : runs) {
                         through += block->TextOf(run).size();
-                        if (run.rect.Width() == 0)
+                        if (advance(run) <= 0)
                             continue;
                         std::wstring copied;
-                        RenderDrag(
-                            dc, *block, CRect(0, 0, width, 0), from,
-                            CPoint((run.rect.left + run.rect.right - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
-                            &copied);
+                        RenderDrag(dc, *block, CRect(0, 0, width, 0), from,
+                                   CPoint(run.rect.left + (advance(run) - 1) / 2, (run.rect.top + run.rect.bottom) / 2),
+                                   &copied);
                         missed += copied != text.substr(0, through);
                     }
                     EXPECT_EQ(missed, 0) << where << ": drags that do not end at the letter they end on";
@@ -270,18 +335,39 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
 }
 
 // A drag from the left edge of a chain's first letter to past the bubble copies the whole chain, in bubbles narrower
-// than a few of its stacks.
+// than a few of its stacks; so does one from further into the first letter where the face piles many letters on it
+// and draws the chain as one cluster.
 TEST(ChainLines, ADragFromTheFirstLetterCopiesTheWholeChain) {
-    for (const std::size_t length : {100u, 400u}) {
-        const std::wstring text = ChainOf(kBalinese, length);
-        MemoryDc dc(Wide(kBalinese.face).c_str(), 13, 400, 3000);
+    // Consonants of a chain that the face draws as one cluster, the first of them with many piled on it.
+    const std::wstring piled =
+        L"\u1B13\u1B1C\u1B18\u1B22\u1B24\u1B2A\u1B15\u1B25\u1B1A\u1B14\u1B2A\u1B17\u1B1C"
+        L"\u1B25\u1B14\u1B13\u1B17\u1B22\u1B1C\u1B1C\u1B22\u1B14\u1B27\u1B13\u1B14\u1B22"
+        L"\u1B2A\u1B27\u1B22\u1B28\u1B24\u1B15\u1B22\u1B18\u1B1C\u1B24\u1B14\u1B25\u1B22"
+        L"\u1B28\u1B14\u1B28\u1B25\u1B17\u1B25\u1B18\u1B15\u1B1C\u1B28\u1B24";
+    std::wstring cluster;
+    for (const wchar_t letter : piled)
+        cluster += std::wstring{letter, L'\u1B44'};
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::vector<int> from;  // where the drags start, x on the first line
+    };
+    const Case cases[] = {
+        {"Balinese, 100 units", ChainOf(kBalinese, 100), {1}},
+        {"Balinese, 400 units", ChainOf(kBalinese, 400), {1}},
+        {"Balinese drawn as one cluster", cluster, {1, 3, 6}},
+    };
+    MemoryDc dc(Wide(kBalinese.face).c_str(), 13, 400, 3000);
+    for (const Case& c : cases) {
         for (const int width : {90, 160, 250}) {
-            auto block = LayOut(dc, text, width);
+            auto block = LayOut(dc, c.text, width);
             block->m_selectable = 1;
-            std::wstring copied;
-            RenderDrag(dc, *block, CRect(0, 0, width, 0), CPoint(1, 6), CPoint(width + 40, 100000), &copied);
-            EXPECT_TRUE(copied == text) << "Balinese, " << length << " units at " << width << " px: the drag copies "
-                                        << copied.size() << " of " << text.size() << " units";
+            for (const int x : c.from) {
+                std::wstring copied;
+                RenderDrag(dc, *block, CRect(0, 0, width, 0), CPoint(x, 6), CPoint(width + 40, 100000), &copied);
+                EXPECT_TRUE(copied == c.text) << c.name << " at " << width << " px: the drag from x " << x << " copies "
+                                              << copied.size() << " of " << c.text.size() << " units";
+            }
         }
     }
 }
