@@ -272,13 +272,8 @@ private:
     // In a text with chains of joined consonants, where the shaping made one glyph of several letters that build
     // syllables (a conjunct over a chain), the first of them takes the glyph's whole width and the others none: lines
     // are laid out on their shares of it, as they stand once laid out, so that a line's end falls where the letters
-    // fill it. A letter that a face piles more letters on than a real syllable stacks is shared evenly all the same,
-    // for ChooseStackCuts to read how the face sets the chain.
+    // fill it. A letter that a face piles more letters on than a real syllable stacks is shared evenly all the same.
     void ShareChainCells();
-    // Then, where the chain is not found piled over a stretch (whose letters share its width evenly), the letter the
-    // pile stands on takes its glyph's width again, and the letters piled on it get pixels from their piece's cells
-    // (GivePixels): each cell stands about where its letter is drawn.
-    void GivePiledCellsPixels();
     // The shaping a piece was measured in (by its key), or null.
     const platform::ShapedText* KeptShaping(std::uint64_t key) const;
     // The end of the piece of a word on one line that the run from starts, as it is drawn: up to the next piece's
@@ -338,6 +333,11 @@ private:
     // draws or piles many letters of a chain on one (ShareCells leaves those to GiveInkACell), or its piece on the
     // line has no width at all.
     bool ShareLigatureCells(std::size_t start, std::size_t end);
+    // Where a piece of the line [start, end) drawn whole holds a letter that its face piles more letters of a chain
+    // on than a real syllable stacks, that letter takes its glyph's width again and the piece's letters get pixels
+    // from its cells (GivePixels), so that each cell stands about where its letter is drawn; the piece keeps its place
+    // and width, as its line was fitted. A piece the chain's measure shares evenly as piled over a stretch keeps that.
+    void PlacePiledLetters(std::size_t start, std::size_t end);
     // Then each run of the line [start, end) that draws something and still has no advance (an italic cell still has
     // its slant) gets a pixel, so that a click can select it and a drag end at its edges: the other cells of its piece
     // give them in proportion to their widths, and where they have no pixel to spare the piece grows, as far as the
@@ -354,7 +354,7 @@ private:
     // give(first, k, share) with the share of each run of a cell shared out, the runs of one cell in order from its
     // first, and keep(from, to, first, last) with a cell [first, last) of the piece [from, to) whose letters are to
     // get pixels from the whole piece instead (GivePixels). With onlySyllables (a chain's measure), only cells whose
-    // runs all start with a letter that may build syllables are shared.
+    // runs all start with a letter that may build syllables are shared, and a pile is shared evenly all the same.
     template <typename Width, typename Give, typename Keep>
     void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep) const;
     // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable

@@ -543,6 +543,8 @@ bool CVorbelParserMngr::FinishLines(CDC* dc, BidiLines& lines, const std::vector
             withoutWidth = RefitPiece(dc, piece.from, piece.to, piece.before, line.end) || withoutWidth;
             used.push_back(PieceKey(piece.from, piece.to, piece.before, piece.after));
         }
+        if (withoutWidth && !m_stackCuts.empty())
+            PlacePiledLetters(line.start, line.end);
         if (withoutWidth && ShareLigatureCells(line.start, line.end))
             GiveInkACell(line.start, line.end);
         const bool stacked = !m_lineStarts.empty() && (startsLine(line.start) || startsLine(line.end));

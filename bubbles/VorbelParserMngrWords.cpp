@@ -200,8 +200,6 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     if (withoutWidth && !m_stackCuts.empty())
         ShareChainCells();
     ChooseStackCuts(dc);
-    if (withoutWidth && !m_stackCuts.empty())
-        GivePiledCellsPixels();
     m_wholeInkBelow = -1;
     m_wholeInkOut = -1;
     m_cutPieces.clear();
@@ -211,68 +209,11 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
     return true;
 }
 
-namespace {
-// The cells of a chain's measure that a face piled letters in, and the widths of their pieces as shared, between
-// ShareChainCells and GivePiledCellsPixels.
-struct PiledCell {
-    std::size_t from, to, first, last;
-};
-thread_local std::vector<PiledCell> t_piledCells;
-thread_local std::vector<std::int16_t> t_piledShares;
-}  // namespace
-
 void CVorbelParserMngr::ShareChainCells() {
-    t_piledCells.clear();
     ShareCells(
         0, m_runs.size(), true, [&](std::size_t k) { return int(m_wordWidths[k]); },
         [&](std::size_t, std::size_t i, int share) { m_wordWidths[i] = static_cast<std::int16_t>(share); },
-        [&](std::size_t from, std::size_t to, std::size_t first, std::size_t last) {
-            t_piledCells.push_back(PiledCell{from, to, first, last});
-        });
-    // Each piece once, however many piles it holds.
-    t_piledShares.clear();
-    for (std::size_t c = 0; c < t_piledCells.size(); ++c) {
-        if (c == 0 || t_piledCells[c - 1].from != t_piledCells[c].from)
-            t_piledShares.insert(t_piledShares.end(), m_wordWidths.begin() + std::ptrdiff_t(t_piledCells[c].from),
-                                 m_wordWidths.begin() + std::ptrdiff_t(t_piledCells[c].to));
-    }
-}
-
-void CVorbelParserMngr::GivePiledCellsPixels() {
-    const auto width = [&](std::size_t k) { return int(m_wordWidths[k]); };
-    const auto set = [&](std::size_t k, int w) { m_wordWidths[k] = static_cast<std::int16_t>(std::min(w, 0x7FFF)); };
-    std::size_t at = 0;
-    for (std::size_t c = 0; c < t_piledCells.size();) {
-        const std::size_t from = t_piledCells[c].from, to = t_piledCells[c].to;
-        // Where the chain's letters were found piled over a stretch and share its width evenly, they keep that; a
-        // piece cut as stacks are has its lines' cells from their own shaping.
-        const auto cut = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), std::uint32_t(from));
-        const bool asShared =
-            (cut == m_lineStarts.end() || *cut >= to) &&
-            std::equal(m_wordWidths.begin() + std::ptrdiff_t(from), m_wordWidths.begin() + std::ptrdiff_t(to),
-                       t_piledShares.begin() + std::ptrdiff_t(at));
-        at += to - from;
-        std::size_t next = c;
-        for (; next < t_piledCells.size() && t_piledCells[next].from == from; ++next) {
-            if (!asShared)
-                continue;
-            // The letter the pile stands on takes the cell's width again.
-            const PiledCell& cell = t_piledCells[next];
-            int whole = 0;
-            for (std::size_t k = cell.first; k < cell.last; ++k) {
-                whole += m_wordWidths[k];
-                m_wordWidths[k] = 0;
-            }
-            set(cell.first, whole);
-        }
-        // From the piece's own pixels: a measure that grew would fit lines to cells where nothing is drawn.
-        if (asShared)
-            GivePixels(from, to, 0, width, set);
-        c = next;
-    }
-    t_piledCells.clear();
-    LetGoIfLarge(t_piledCells);
-    LetGoIfLarge(t_piledShares);
+        [](std::size_t, std::size_t, std::size_t, std::size_t) {});
 }
 
 const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t run) const {
@@ -959,9 +900,9 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         // piles them on the letter that stands on the line) keeps its cell, and so, where a line is placed, does a
         // glyph with fewer pixels than the letters it draws: the letters get pixels from the whole piece, so that the
         // letter the glyph belongs to keeps about the part of the line it is drawn in, and those drawn with it follow.
-        // A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: how the face sets
-        // the chain is read from the shares (ChooseStackCuts), and the pile's letters get their pixels once that is
-        // read (GivePiledCellsPixels).
+        // A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: its lines are
+        // fitted to those shares, and how the face sets the chain is read from them (ChooseStackCuts); the pile's
+        // letters get their pixels where a line is placed (PlacePiledLetters).
         if ((!onlySyllables && shared < sharers) ||
             (owner == first && sharers > kMostStackedBelow + 1 && syllables())) {
             keep(from, to, first, last);
@@ -1045,6 +986,56 @@ int CVorbelParserMngr::GivePixels(std::size_t from, std::size_t to, int most, Wi
         give(k, keeps + static_cast<int>(after - before));
     }
     return static_cast<int>(std::max(kept - total, 0L));
+}
+
+void CVorbelParserMngr::PlacePiledLetters(std::size_t start, std::size_t end) {
+    static thread_local std::vector<std::int16_t> measured;
+    static thread_local std::vector<int> widths;
+    static thread_local std::vector<std::pair<std::size_t, std::size_t>> piles;
+    for (std::size_t from = start; from < end;) {
+        const std::size_t to = DrawnPieceEnd(from, end);
+        // A piece drawn whole, as it was measured, whose shaping left some letter without a width.
+        const KeptPiece* piece = InAWord(from) ? MeasuredPiece(from) : nullptr;
+        const platform::ShapedText* shaped =
+            piece && PieceFrom(piece->key) == from && PieceTo(piece->key) == to ? piece->shaped.get() : nullptr;
+        measured.resize(to - from);
+        if (!shaped || !WidthsFromExtents(shaped->Extents(), from, to, measured.data())) {
+            from = to;
+            continue;
+        }
+        // Its widths shared as the chain's measure shares them, and the piles among them.
+        widths.assign(measured.begin(), measured.end());
+        piles.clear();
+        ShareCells(
+            from, to, true, [&](std::size_t k) { return widths[k - from]; },
+            [&](std::size_t, std::size_t i, int share) { widths[i - from] = share; },
+            [&](std::size_t, std::size_t, std::size_t first, std::size_t last) { piles.emplace_back(first, last); });
+        // Where the chain's letters were found piled over a stretch and share its width evenly (ChooseStackCuts), they
+        // keep that.
+        bool asMeasured = !piles.empty();
+        for (std::size_t k = from; k < to && asMeasured; ++k)
+            asMeasured = widths[k - from] == AdvanceOf(m_runs[k], StyleOf(m_runs[k]));
+        if (asMeasured) {
+            // The letter a pile stands on takes its glyph's width again, and the piece's letters get pixels from its
+            // cells: the piece keeps its place and width.
+            for (const auto& [first, last] : piles) {
+                int whole = 0;
+                for (std::size_t k = first; k < last; ++k) {
+                    whole += widths[k - from];
+                    widths[k - from] = 0;
+                }
+                widths[first - from] = whole;
+            }
+            int x = m_runs[from].rect.left;
+            GivePixels(
+                from, to, 0, [&](std::size_t k) { return widths[k - from]; },
+                [&](std::size_t k, int width) { x = PlaceCell(k, x, width); });
+        }
+        from = to;
+    }
+    LetGoIfLarge(measured);
+    LetGoIfLarge(widths);
+    LetGoIfLarge(piles);
 }
 
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {
