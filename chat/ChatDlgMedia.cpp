@@ -79,7 +79,7 @@ LRESULT CChatDlg::OnVideoReceived(WPARAM wParam, LPARAM lParam) {
     const int serial = m_nBubbleSerial + 1;
     const bool fetchable = IsUsableFileKey(video->fileName);
     AddReceivedFileBubble(header->contentType, *header, fields, MediaPicture(DefaultPicture(), fetchable ? serial : 0),
-                          MakeLabel(JoinFileName(video->ofn.c_str(), video->ext.c_str()), FormatFileSize(video->size)));
+                          MakeSentFileLabel(video->ofn.c_str(), video->ext.c_str(), video->size));
     if (fetchable)
         StartThumbnailDownload(kContentVideo, video->thumbnail, video->size, serial);
     return 0;
@@ -95,7 +95,7 @@ LRESULT CChatDlg::OnImageReceived(WPARAM wParam, LPARAM lParam) {
     const int serial = m_nBubbleSerial + 1;
     const bool fetchable = IsUsableFileKey(image->fileName);
     AddReceivedFileBubble(header->contentType, *header, fields, MediaPicture(DefaultPicture(), fetchable ? serial : 0),
-                          MakeLabel(JoinFileName(image->ofn.c_str(), image->ext.c_str()), FormatFileSize(image->size)));
+                          MakeSentFileLabel(image->ofn.c_str(), image->ext.c_str(), image->size));
     if (fetchable)
         StartThumbnailDownload(kContentImage, L"T_" + image->fileName, image->size, serial);
     return 0;
@@ -109,6 +109,6 @@ LRESULT CChatDlg::OnFileReceived(WPARAM wParam, LPARAM lParam) {
     const tagChatTransferText fields{file->sfn, header->senderName, file->ofn,   file->ext,
                                      file->sz,  kTransferDownload,  kContentFile};
     AddReceivedFileBubble(kContentFile, *header, fields, MediaPicture(CString(), 0),
-                          MakeLabel(JoinFileName(file->ofn.c_str(), file->ext.c_str()), FormatFileSize(file->sz)));
+                          MakeSentFileLabel(file->ofn.c_str(), file->ext.c_str(), file->sz));
     return 0;
 }

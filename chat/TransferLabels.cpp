@@ -1,6 +1,7 @@
 #include "chat/TransferLabels.h"
 
 #include "bubbles/BubbleMarkup.h"
+#include "core/SafeFileName.h"
 #include "core/TextForms.h"
 #include "core/VorbelApp.h"
 #include "messaging/SocketMDataHandler.h"
@@ -21,6 +22,10 @@ CString MakeLabel(const CString& name, const CString& text) {
 
 CString MakeSizeLabel(const CString& name, std::int64_t bytes) {
     return MakeLabel(name, FormatFileSize(bytes));
+}
+
+CString MakeSentFileLabel(const CString& name, const CString& extension, std::int64_t bytes) {
+    return MakeSizeLabel(SafeBaseName(JoinFileName(name, extension).str()).c_str(), bytes);
 }
 
 CString FormatDuration(long seconds) {

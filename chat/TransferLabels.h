@@ -10,6 +10,9 @@
 CString JoinFileName(const CString& name, const CString& extension);
 // A label of the name and the file size, " (1.5 MB)".
 CString MakeSizeLabel(const CString& name, std::int64_t bytes);
+// The label of a file someone sent, before it is saved: the joined name as it will be saved (SafeBaseName), so that
+// no character of the sender's reorders or hides what the bubble shows, and the size.
+CString MakeSentFileLabel(const CString& name, const CString& extension, std::int64_t bytes);
 // A label of the name and a text shown after it in brackets.
 CString MakeLabel(const CString& name, const CString& text);
 // A label of the name and a duration: "mm:ss" below an hour, "hh:mm:ss" from an hour on.

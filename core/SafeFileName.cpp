@@ -120,6 +120,10 @@ std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& na
     return ClaimFirstFreeName(WithSeparator(folder), CleanName(name), used);
 }
 
+std::wstring SafeBaseName(const std::wstring& name) {
+    return CleanName(name);
+}
+
 std::wstring MoveToSafeFileName(const std::wstring& temporaryPath, const std::wstring& folder, const std::wstring& name,
                                 bool replace) {
     const std::wstring directory = WithSeparator(folder);

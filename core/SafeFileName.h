@@ -16,6 +16,10 @@
 std::wstring MakeSafeFileName(const std::wstring& folder, const std::wstring& name,
                               const std::function<bool(const std::wstring&)>& taken = nullptr);
 
+// The name alone, reduced as above (before any counter): what a file of that name from outside is saved as, and so
+// what the program shows of it.
+std::wstring SafeBaseName(const std::wstring& name);
+
 // Gives a complete file, made under a temporary name in the folder, its final name: the name reduced as above, with
 // the counter when a file has it. The name is checked and taken in one atomic step, so a file that another writer
 // gave that name meanwhile is never replaced. With `replace` (only for the program's own cache files) the reduced

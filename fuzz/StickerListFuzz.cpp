@@ -52,7 +52,9 @@ CStickerMngr::tagStickerFolders Folders() {
 
 void CheckLoad(bool loaded, const CStickerMngr::tagCatalogueLoad& load, const CStickerMngr::tagStickerFolders& f) {
     if (!loaded) {
-        if (!load.categories.empty() || !load.downloads.empty())
+        // A reply that cannot be read keeps only the built-in categories and fetches nothing.
+        if (load.listed || load.categories.size() != 2 || load.categories[0].categoryname != "inza" ||
+            load.categories[1].categoryname != "monster" || !load.downloads.empty())
             std::abort();
         return;
     }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -178,6 +179,8 @@ bool HasShopPicture(const std::wstring& path) {
 
 bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolders& folders, tagCatalogueLoad& out) {
     out = tagCatalogueLoad();
+    // The listed categories join the built-in ones only once the whole reply has been read.
+    std::vector<tagStickerCategory> listed;
     try {
         struct BuiltIn {
             const char* name;
@@ -243,12 +246,16 @@ bool CStickerMngr::LoadCategories(const std::string& body, const tagStickerFolde
                 } catch (const std::exception&) {
                 }
             }
-            out.categories.push_back(std::move(category));
+            listed.push_back(std::move(category));
         }
     } catch (const std::exception&) {
-        out = tagCatalogueLoad();
+        // The built-in categories read so far ship with the program and stay; nothing of the reply is kept.
+        out.downloads.clear();
         return false;
     }
+    out.categories.insert(out.categories.end(), std::make_move_iterator(listed.begin()),
+                          std::make_move_iterator(listed.end()));
+    out.listed = true;
     return true;
 }
 

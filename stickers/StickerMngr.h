@@ -109,8 +109,9 @@ public:
 
     // Catalogue
 
-    // Keeps the category-list reply and loads the catalogue from it on a worker thread; the result replaces the
-    // catalogue on the GUI thread once it is whole. Returns true.
+    // Keeps the category-list reply and loads the catalogue from it on a worker thread; the result is handed to the
+    // GUI thread whole (see OnCategoriesLoaded). An empty body (the web host gave no usable answer) loads only the
+    // built-in categories. Returns true.
     bool StartCategoryLoader(const std::string& body);
     // The folders the loader reads, copied before it starts.
     struct tagStickerFolders {
@@ -120,11 +121,15 @@ public:
     struct tagCatalogueLoad {
         std::vector<tagStickerCategory> categories;
         std::vector<tagStickerFileRequest> downloads;
+        bool listed = false;  // the whole category-list reply was read
     };
     // Reads the built-in documents and the category-list reply (and the documents of downloaded categories) into
-    // out; false when a document or the reply cannot be read, which leaves nothing usable.
+    // out; false when a document or the reply cannot be read. The built-in categories read before that stay in out;
+    // nothing of the reply does, and no picture is fetched.
     static bool LoadCategories(const std::string& body, const tagStickerFolders& folders, tagCatalogueLoad& out);
-    // Takes a whole load on the GUI thread: the catalogue becomes it, and the shop pictures are asked for.
+    // Takes a load on the GUI thread. A whole one becomes the catalogue, which then counts as loaded, and the shop
+    // pictures are asked for. One whose reply could not be read only adds the built-in categories the catalogue
+    // lacks, removes nothing, and leaves the catalogue unloaded so that the next login asks again.
     void OnCategoriesLoaded(std::unique_ptr<tagCatalogueLoad> load);
     // Whether the loader is still busy; waits up to timeoutMs for it.
     bool WaitForLoader(unsigned timeoutMs);

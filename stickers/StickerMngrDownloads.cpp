@@ -175,11 +175,10 @@ bool CStickerMngr::StartCategoryLoader(const std::string& body) {
     const HWND wnd = m_hNotifyWnd;
     const tagStickerFolders folders = Folders();
     // The worker builds a catalogue of its own and hands it over whole: the GUI thread never sees a half-filled
-    // one, and a failed load changes nothing.
+    // one. A reply that cannot be read still brings the built-in categories, which need nothing from the server.
     m_loader.Start([body = m_strReplyBody, folders, wnd] {
         auto load = std::make_unique<tagCatalogueLoad>();
-        if (!LoadCategories(body, folders, *load))
-            load.reset();
+        LoadCategories(body, folders, *load);
         if (wnd && PostMessageW(wnd, kCatalogueLoaded, 0, reinterpret_cast<LPARAM>(load.get())))
             load.release();
     });
@@ -188,9 +187,19 @@ bool CStickerMngr::StartCategoryLoader(const std::string& body) {
 
 void CStickerMngr::OnCategoriesLoaded(std::unique_ptr<tagCatalogueLoad> load) {
     m_strReplyBody.clear();
-    // A load that failed leaves the catalogue unloaded, so the next login asks again.
     if (!load)
         return;
+    if (!load->listed) {
+        // The catalogue stays unloaded, so the next login asks again; what it holds stays as it is.
+        for (tagStickerCategory& category : load->categories) {
+            const auto same = [&](const tagStickerCategory& held) {
+                return held.categoryname == category.categoryname;
+            };
+            if (std::none_of(m_categories.begin(), m_categories.end(), same))
+                m_categories.push_back(std::move(category));
+        }
+        return;
+    }
     m_categories = std::move(load->categories);
     m_bCategoryListLoaded = true;
     if (!load->downloads.empty())
@@ -323,8 +332,11 @@ void CStickerMngr::OnWebReply(const std::wstring& url, std::string body) {
 }
 
 void CStickerMngr::OnWebFailure(const std::wstring& url) {
-    // The category list is asked for again at the next login; a sticker list's shop is waiting.
-    if (url != CategoryListUrl() && url.find(L"categoryname", 1) != std::wstring::npos)
+    // The category list is asked for again at the next login; meanwhile the built-in categories are there all the
+    // same. A sticker list's shop is waiting.
+    if (url == CategoryListUrl())
+        StartCategoryLoader(std::string());
+    else if (url.find(L"categoryname", 1) != std::wstring::npos)
         TellShop(CStickerShopDlg::kDownloadFailed);
 }
 

@@ -95,6 +95,8 @@ BOOL CStickerShopDlg::OnInitDialog() {
 
     FillList();
     SelectFirstRow();
+    // With no row to show (nothing is offered) there is nothing to download.
+    UpdateDownloadButton();
 
     CRect client;
     GetClientRect(&client);
@@ -198,8 +200,14 @@ void CStickerShopDlg::SetWaiting(bool waiting) {
     m_bWaiting = waiting;
     if (m_listPackage.m_hWnd)
         m_listPackage.EnableWindow(!waiting);
+    UpdateDownloadButton();
+}
+
+void CStickerShopDlg::UpdateDownloadButton() {
+    // Only a package the manager would fetch: one shown, not installed, whose name can become its folder.
+    const bool downloadable = m_pShownItem && m_pShownItem->installed != 1 && IsCategoryFolderName(m_pShownItem->name);
     if (m_btnDownload.m_hWnd)
-        m_btnDownload.EnableWindow(!waiting && m_pShownItem && m_pShownItem->installed != 1);
+        m_btnDownload.EnableWindow(!m_bWaiting && downloadable);
 }
 
 void CStickerShopDlg::OnListClick(NMHDR*, LRESULT* pResult) {
@@ -215,7 +223,7 @@ void CStickerShopDlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!item)
         return;
     m_pShownItem = item;
-    m_btnDownload.EnableWindow(!m_bWaiting && item->installed != 1);
+    UpdateDownloadButton();
     CRect client;
     GetClientRect(&client);
     client.left = kListWidth;

@@ -86,6 +86,8 @@ private:
     void DrawRow(HDC hdc, int item, UINT itemState);
     // Disables the list and the download button while a download runs, and enables them after it.
     void SetWaiting(bool waiting);
+    // Enables the download button only for a shown package that can be downloaded, and not while a download runs.
+    void UpdateDownloadButton();
 
     bool m_bWaiting = false;
     // Cleared when the object goes, so a message box that returns after the window was torn down touches nothing.

@@ -153,7 +153,7 @@ TEST_F(MediaFixture, TwoPicturesInARowGetConsecutiveSerialsAndEachItsOwnThumbnai
 }
 
 TEST_F(MediaFixture, HostileNamesShowAsTextAndShiftNoField) {
-    const std::wstring ofn = L"a\"b<img src=\"/etc/x\"/>|../x";
+    const std::wstring ofn = L"a\"b<img src=\"/etc/x\"/>|../x&y";
     const std::wstring ext = L"<b>|";
     const std::wstring sender = L"Mallory|3|1|73";
     tagImageMessage image;
@@ -168,7 +168,8 @@ TEST_F(MediaFixture, HostileNamesShowAsTextAndShiftNoField) {
 
     const CBubbleItem* bubble = Bubble(1);
     ASSERT_NE(bubble, nullptr);
-    EXPECT_TRUE(Contains(bubble->sideText, L"<label name=\"" + Escaped(ofn + L"." + ext) + L"\""));
+    // The label shows the name as it would be saved: its base name, with the characters names may not hold replaced.
+    EXPECT_TRUE(Contains(bubble->sideText, L"<label name=\"x&amp;y._b__\""));
     EXPECT_FALSE(Contains(bubble->sideText, L"<img")) << "the name made no tag";
     EXPECT_FALSE(Contains(bubble->sideText, L"\"/etc")) << "the name ended no attribute";
     // The record holds the names whole; the text form splits back into the same seven fields.
@@ -179,6 +180,70 @@ TEST_F(MediaFixture, HostileNamesShowAsTextAndShiftNoField) {
     EXPECT_EQ(split.size, 100);
     EXPECT_EQ(split.state, 2);
     EXPECT_EQ(split.contentType, 'I');
+}
+
+// A sender can dress a name with the characters that reorder text (an executable as a text file); the label shows
+// the name the file is saved under, character for character, in the order it is stored.
+TEST_F(MediaFixture, ASentNameShowsInItsLabelAsItIsSaved) {
+    struct Case {
+        const char* label;
+        int kind;
+        std::wstring ofn, ext;
+        std::wstring saved;
+    };
+    const Case cases[] = {
+        {"override before the name", 'F', L"\u202Etxt", L"exe", L"txt.exe"},
+        {"override before the extension", 'F', L"holiday\u202E", L"exe", L"holiday.exe"},
+        {"override inside the name", 'F', L"report\u202Efdp", L"exe", L"reportfdp.exe"},
+        {"isolate in the name, override in the extension", 'F', L"in\u2067voice\u2069", L"\u202Eexe", L"invoice.exe"},
+        {"left-to-right override and embedding", 'F', L"\u202Dread\u202Ame\u202C", L"txt", L"readme.txt"},
+        {"picture", 'I', L"\u2066gnp\u2069\u202B", L"exe", L"gnp.exe"},
+        {"video", 'V', L"clip\u2068\u202E4pm", L"exe", L"clip4pm.exe"},
+    };
+    const std::wstring bidi = L"\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring key = L"1765627200_5" + std::to_wstring(serial) + L"@KR";
+        if (c.kind == 'F') {
+            tagFileMessage file;
+            file.sz = 1536;
+            file.sfn = key;
+            file.ofn = c.ofn;
+            file.ext = c.ext;
+            Receive(UWM_ROOM_FILE_RECEIVED, file, 'F');
+        } else if (c.kind == 'I') {
+            ReceiveImage(key, c.ofn, c.ext, 1536);
+        } else {
+            tagVideoMessage video;
+            video.size = 1536;
+            video.fileName = key;
+            video.ofn = c.ofn;
+            video.ext = c.ext;
+            Receive(UWM_ROOM_VIDEO_RECEIVED, video, 'V');
+        }
+        ++serial;
+        const CBubbleItem* bubble = Bubble(serial);
+        ASSERT_NE(bubble, nullptr);
+        const std::wstring& line = bubble->sideText;
+        const std::size_t start = line.find(L"<label name=\"");
+        ASSERT_NE(start, std::wstring::npos);
+        const std::size_t nameStart = start + std::wstring(L"<label name=\"").size();
+        const std::wstring shown = DecodeBubbleEntities(line.substr(nameStart, line.find(L'"', nameStart) - nameStart));
+        EXPECT_EQ(shown, c.saved);
+        EXPECT_EQ(shown.find_first_of(bidi), std::wstring::npos);
+        EXPECT_TRUE(Contains(line, L"\" size=\" (1.5 KB)\"/>")) << "the size stays as it is";
+
+        // Saved, the file takes the name the label showed.
+        Command(L"save:" + std::to_wstring(serial));
+        const tagChatFileTransfer* saving = nullptr;
+        for (const tagChatFileTransfer* record : DownloadRecords()) {
+            if (record->transferId == serial && record->state == 2)
+                saving = record;
+        }
+        ASSERT_NE(saving, nullptr);
+        EXPECT_EQ(saving->request.localFileName, shown);
+    }
 }
 
 TEST_F(MediaFixture, AKeyThatCannotBeFetchedShowsTheBubbleButFetchesAndOffersNothing) {

@@ -13,9 +13,12 @@
 #include "chat/EmoticonWnd.h"
 #include "core/TextConversions.h"
 #include "core/VorbelApp.h"
+#include "res/Resource.h"
 #include "stickers/EmoticonMngr.h"
 #include "stickers/StickerItem.h"
 #include "stickers/StickerMngr.h"
+#include "stickers/StickerShopDlg.h"
+#include "tests/stickers/StickerWebHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/ControlTesting.h"
 #include "ui/ResManager.h"
@@ -326,6 +329,63 @@ TEST_F(EmoticonWndTest, TheShippedEmoticonsAndBuiltInStickersFillThePicker) {
         }
         testing_support::SaveGrab(testing_support::Grab(m_picker.m_hWnd),
                                   QString("picker-shipped-stickers-%1").arg(tab));
+    }
+}
+
+bool NoFileServer(IServerListListener*, const std::wstring&, const std::wstring&, int) {
+    return false;
+}
+
+// The category list fails at login as a web host can fail it; the sets that ship with the program are still there.
+TEST_F(EmoticonWndTest, AfterABadCatalogueAnswerThePickerShowsTheBuiltInSetsAndTheShopOffersNoDownload) {
+    using vorbel_test::ScriptedHttpServer;
+    struct Restore {
+        decltype(CStickerMngr::s_requestServerInfo) ask = CStickerMngr::s_requestServerInfo;
+        ~Restore() {
+            CStickerMngr::s_requestServerInfo = ask;
+            CStickerMngr::GetInstance()->m_bCategoryListLoaded = false;
+        }
+    } restore;
+    CStickerMngr::s_requestServerInfo = &NoFileServer;
+    res::RegisterProgramResources();  // the shop's dialog template
+    Mngr().m_strBuiltInFolder = VORBEL_INSTALL_ROOT L"sticker/";
+    StickerWebHost web(m_home.Root());
+    const std::string replies[] = {ScriptedHttpServer::Response(500, "<html>Internal Server Error</html>"),
+                                   ScriptedHttpServer::Response(200, "{\"categorylist\":[{\"categoryname\":")};
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply.substr(0, reply.find('\r')));
+        Mngr().m_categories.clear();
+        Mngr().m_bCategoryListLoaded = false;
+        web.SetReply(reply);
+        ASSERT_TRUE(Mngr().RequestCategoryList());
+        ASSERT_TRUE(WaitFor([&] { return Mngr().m_categories.size() == 2; }));
+        ASSERT_TRUE(Mngr().WaitForLoader(10000));
+        EXPECT_FALSE(Mngr().m_bCategoryListLoaded) << "the next login asks again";
+
+        Open();
+        const std::vector<tagStickerPackageTab>& tabs = m_picker.m_wndPackage.m_tabs;
+        ASSERT_EQ(tabs.size(), 3u);
+        EXPECT_EQ(tabs[0].categoryName, L"inza");
+        EXPECT_EQ(tabs[0].kind, tagStickerPackageTab::kBuiltIn);
+        EXPECT_EQ(tabs[1].categoryName, L"monster");
+        EXPECT_EQ(tabs[1].kind, tagStickerPackageTab::kBuiltIn);
+        EXPECT_EQ(tabs[2].kind, tagStickerPackageTab::kMore);
+        ClickAt(m_picker.m_hWnd, 120, 20);  // the sticker tab
+        Pump();
+        EXPECT_EQ(m_picker.m_listSticker.GetItemCount(),
+                  static_cast<int>(Mngr().FindCategoryByName(L"inza")->GetStickerList().captions.size()));
+        EXPECT_GT(m_picker.m_listSticker.GetItemCount(), 0);
+
+        // The shop lists only what can be downloaded: nothing, so nothing is shown and its button stays off.
+        ClickAt(m_picker.m_wndPackage.m_hWnd, 14 + 60 + 10, 15);
+        Pump();
+        CStickerShopDlg* shop = Mngr().m_pShopDlg;
+        ASSERT_TRUE(shop && shop->GetSafeHwnd());
+        EXPECT_EQ(shop->m_listPackage.GetItemCount(), 0);
+        EXPECT_EQ(shop->m_pShownItem, nullptr);
+        EXPECT_FALSE(shop->m_btnDownload.IsWindowEnabled());
+        Mngr().DestroyShopDlg();
+        m_picker.DestroyWindow();
     }
 }
 

@@ -1,6 +1,6 @@
 // Loading the sticker catalogue: the built-in categories first, then the ones the category list names (installed
-// when their document is on disk), the shop pictures still to fetch, and a load that fails or runs again changing
-// nothing or replacing the catalogue whole.
+// when their document is on disk), the shop pictures still to fetch, a reply that cannot be read bringing only the
+// built-in categories, and a load that runs again replacing the catalogue whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,21 +107,27 @@ TEST_F(StickerCatalogueTest, BuiltInsComeFirstAndListedCategoriesAreInstalledByT
     EXPECT_EQ(fetched, (std::vector<std::string>{"2:pack_p.png", "1:shop_t.png", "2:shop_p.png"}));
 }
 
-TEST_F(StickerCatalogueTest, UnreadableInputFailsTheWholeLoad) {
-    const std::string missingKey = R"({"categorylist":[{"categoryname":"pack"}]})";
+TEST_F(StickerCatalogueTest, ABadReplyKeepsTheBuiltInCategoriesAndAddsNothingOfItsOwn) {
+    const std::string missingKey = R"({"categorylist":[)" + ListEntry("pack", "(팩)", "pack_t.png", "pack_p.png") +
+                                   R"(,{"categoryname":"shop"}]})";
     struct Case {
         const char* label;
         std::string body;
-        const char* builtInFile = nullptr;  // replaced before the load
+        const char* kept = "inza+ monster+ ";  // what the load still holds
+        const char* builtInFile = nullptr;     // replaced before the load
         const char* builtInText = nullptr;
     };
     const Case cases[] = {
-        {"reply is no JSON", "<html>busy</html>"},
+        {"a 500's body", "500 Internal Server Error"},
+        {"empty reply", ""},
+        {"reply is HTML", "<html><body>busy</body></html>"},
+        {"reply cut off", kCategoryList.substr(0, kCategoryList.size() / 2)},
         {"reply lacks the list", R"({"other":[]})"},
-        {"listed category lacks a key", missingKey},
+        {"a listed category lacks its keys", missingKey},
         {"reply nests too deep", std::string(100000, '[') + std::string(100000, ']')},
-        {"built-in document missing", kCategoryList, "builtin/monster/monster.json", nullptr},
-        {"built-in document lacks its list", kCategoryList, "builtin/inza/inza.json", R"({"icon":"inza_tab"})"},
+        // A built-in document that cannot be read ends the load there.
+        {"built-in document missing", kCategoryList, "inza+ ", "builtin/monster/monster.json", nullptr},
+        {"built-in document lacks its list", kCategoryList, "", "builtin/inza/inza.json", R"({"icon":"inza_tab"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -132,8 +138,9 @@ TEST_F(StickerCatalogueTest, UnreadableInputFailsTheWholeLoad) {
             fs::remove(m_home.Root() / c.builtInFile);
         CStickerMngr::tagCatalogueLoad load;
         EXPECT_FALSE(CStickerMngr::LoadCategories(c.body, m_folders, load));
-        EXPECT_TRUE(load.categories.empty());
-        EXPECT_TRUE(load.downloads.empty());
+        EXPECT_FALSE(load.listed);
+        EXPECT_EQ(Names(load.categories), c.kept);
+        EXPECT_TRUE(load.downloads.empty()) << "no shop picture is fetched for a reply that was not read";
     }
     // A downloaded category whose document is damaged is only offered for download again.
     SetUp();
@@ -147,7 +154,7 @@ bool NoServer(IServerListListener*, const std::wstring&, const std::wstring&, in
     return false;
 }
 
-TEST_F(StickerCatalogueTest, TheLoaderHandsItsCatalogueOverWholeOrNotAtAll) {
+TEST_F(StickerCatalogueTest, AWholeLoadReplacesTheCatalogueAndABadOneOnlyAddsTheMissingBuiltIns) {
     CStickerMngr& mngr = *CStickerMngr::GetInstance();
     CStickerMngr::s_requestServerInfo = &NoServer;
     mngr.m_strBuiltInFolder = m_folders.builtIn;
@@ -163,7 +170,11 @@ TEST_F(StickerCatalogueTest, TheLoaderHandsItsCatalogueOverWholeOrNotAtAll) {
     mngr.m_categories.resize(1);
     mngr.m_categories[0].categoryname = "kept";
     load("not json");
-    EXPECT_EQ(Names(mngr.m_categories), "kept- ");
+    EXPECT_EQ(Names(mngr.m_categories), "kept- inza+ monster+ ");
+    EXPECT_FALSE(mngr.m_bCategoryListLoaded) << "the next login asks again";
+    // Another bad reply removes nothing and doubles nothing.
+    load("");
+    EXPECT_EQ(Names(mngr.m_categories), "kept- inza+ monster+ ");
     EXPECT_FALSE(mngr.m_bCategoryListLoaded);
 
     load(kCategoryList);
@@ -186,9 +197,11 @@ TEST_F(StickerCatalogueTest, TheCategoryListIsAskedForUntilItHasLoadedAndThenNev
     web.SetReply(ScriptedHttpServer::Response(500, kCategoryList));
     EXPECT_TRUE(mngr.RequestCategoryList());
     EXPECT_FALSE(mngr.RequestCategoryList());
-    ASSERT_TRUE(testing_support::WaitFor([&] { return mngr.GetRunningCount() == 0; }));
+    // An answer that is an error still brings the built-in categories; the catalogue stays unloaded.
+    ASSERT_TRUE(testing_support::WaitFor([&] { return mngr.m_categories.size() == 2; }));
+    EXPECT_EQ(Names(mngr.m_categories), "inza+ monster+ ");
     EXPECT_FALSE(mngr.m_bCategoryListLoaded);
-    EXPECT_TRUE(mngr.m_categories.empty());
+    ASSERT_TRUE(mngr.WaitForLoader(10000));
     // The shop exists from the first ask on, whatever the answer.
     EXPECT_NE(mngr.m_pShopDlg, nullptr);
 

@@ -104,8 +104,9 @@ protected:
 };
 
 TEST_F(StickerShopDlgTest, ListsTheDownloadableCategoriesAndTheButtonFollowsTheShownRow) {
+    Mngr().m_categories.push_back(Category("../odd", "4000", false));
     CStickerShopDlg& shop = Open();
-    ASSERT_EQ(shop.m_listPackage.GetItemCount(), 3) << "the built-in category is never offered";
+    ASSERT_EQ(shop.m_listPackage.GetItemCount(), 4) << "the built-in category is never offered";
     EXPECT_EQ(Shown(), L"pack") << "the first row is shown at once";
     EXPECT_TRUE(ButtonEnabled());
 
@@ -114,7 +115,8 @@ TEST_F(StickerShopDlgTest, ListsTheDownloadableCategoriesAndTheButtonFollowsTheS
         const wchar_t* shown;
         bool buttonEnabled;
     };
-    const Step steps[] = {{1, L"owned", false}, {2, L"evil", true}, {0, L"pack", true}};
+    // A package whose name can be no folder is never fetched, so it cannot be asked for.
+    const Step steps[] = {{1, L"owned", false}, {2, L"evil", true}, {3, L"../odd", false}, {0, L"pack", true}};
     for (const Step& s : steps) {
         CRect row;
         ASSERT_TRUE(shop.m_listPackage.GetItemRect(s.row, &row, LVIR_BOUNDS));
@@ -130,6 +132,7 @@ TEST_F(StickerShopDlgTest, WithNothingToOffer_TheListIsEmptyAndDownloadDoesNothi
     CStickerShopDlg& shop = Open();
     EXPECT_EQ(shop.m_listPackage.GetItemCount(), 0);
     EXPECT_EQ(shop.m_pShownItem, nullptr);
+    EXPECT_FALSE(ButtonEnabled()) << "nothing is shown, so nothing can be downloaded";
     shop.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(shop.m_btnDownload.m_hWnd));
     EXPECT_TRUE(shop.IsWindowEnabled());
 }
