@@ -1,5 +1,7 @@
 // Letters of a script the toolkit finds no face for, and of a script whose only face it would refuse: the program
-// keeps running, draws the first as the toolkit draws letters it has no face for, and the second in its own face.
+// keeps running, draws the first as the toolkit draws letters it has no face for, and the second in its own face. The
+// colour emoji family the program's faces fall back to draws emoji only: the digits and punctuation after a word of
+// any script come from the line's face or the script's own.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,13 +15,18 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/ShapedText.h"
 #include "platform/gdi/TextShaper.h"
+#include "platform/gdiplus/Gdiplus.h"
+#include "platform/gdiplus/Internal.h"
+#include "platform/gdiplus/TextLayout.h"
 #include "tests/platform/GdiCanvas.h"
+#include "tests/support/ScriptSamples.h"
 #include "tests/support/WindowTesting.h"
 
 namespace {
@@ -82,7 +89,128 @@ const std::wstring kNoFaceTexts[] = {
     L"\u0915\u094D\u0937 \u0710\u0712\u0730 \u07CA\u07CB \u1780\u17D2\u1780",  // Devanagari, Syriac, N'Ko, Khmer
 };
 
+void OneLine(QTextLayout& layout) {
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+// The tail each script's first letters are followed by: digits, punctuation, a Latin word and an emoji.
+const QString kTail = QStringLiteral(u" 1230, 12:30 (ok)! \U0001F600");
+
+// Checks the line as the toolkit lays it out in the font a text path draws it in: every stretch of digits and each
+// punctuation mark of the tail is drawn by the line's face or by the face that draws the script's letters before it,
+// and takes the glyphs and advances it takes alone in that face.
+void ExpectTailInTheLinesFace(const QString& text, const QFont& font) {
+    QTextLayout line(text, font);
+    OneLine(line);
+    QStringList faces = {QRawFont::fromFont(font).familyName()};
+    const QList<QGlyphRun> letters = line.glyphRuns(0, text[0].isHighSurrogate() ? 2 : 1);
+    if (letters.size() == 1 && platform::detail::IsFace(letters.front().rawFont()))
+        faces.append(letters.front().rawFont().familyName());
+    const qsizetype tail = text.size() - kTail.size();
+    for (qsizetype at = tail; at < text.size();) {
+        const QChar c = text[at];
+        qsizetype length = 1;
+        while (c.isDigit() && at + length < text.size() && text[at + length].isDigit())
+            ++length;
+        if (!c.isDigit() && !c.isPunct()) {
+            at += length;
+            continue;
+        }
+        const QString part = text.mid(at, length);
+        SCOPED_TRACE(part.toStdString());
+        const QList<QGlyphRun> runs = line.glyphRuns(int(at), int(length));
+        ASSERT_EQ(runs.size(), 1);
+        const QRawFont drawing = runs.front().rawFont();
+        ASSERT_TRUE(platform::detail::IsFace(drawing));
+        EXPECT_TRUE(faces.contains(drawing.familyName(), Qt::CaseInsensitive))
+            << "drawn in " << drawing.familyName().toStdString() << ", not in " << faces.join(", ").toStdString();
+        // A bracket may stand mirrored in a right-to-left run.
+        const QList<quint32> glyphs = runs.front().glyphIndexes();
+        QList<quint32> alone = drawing.glyphIndexesForString(part);
+        if (length == 1 && glyphs != alone)
+            alone = drawing.glyphIndexesForString(QString(c.mirroredChar()));
+        EXPECT_EQ(glyphs, alone);
+        const QList<QPointF> positions = runs.front().positions();
+        const QList<QPointF> advances = drawing.advancesForGlyphIndexes(glyphs);
+        for (qsizetype g = 0; g + 1 < glyphs.size() && g + 1 < positions.size(); ++g)
+            EXPECT_NEAR(positions[g + 1].x() - positions[g].x(), advances[g].x(), 1.0 / 64) << "after digit " << g;
+        at += length;
+    }
+}
+
+// Pixels of a colour that is no grey: the text is drawn in black on white, so only the emoji's picture has them.
+int ColouredPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int high = std::max({qRed(p), qGreen(p), qBlue(p)}), low = std::min({qRed(p), qGreen(p), qBlue(p)});
+            n += high - low > 64;
+        }
+    }
+    return n;
+}
+
 }  // namespace
+
+// Every script's first letters, then digits, punctuation, a Latin word and an emoji, drawn as the chats tab draws a
+// last message and the friend list a status (the GDI+ layer, one line with an ellipsis where it is cut) and as a device
+// context draws a line with an ellipsis, in the program's face at the sizes those lists use: the digits and
+// punctuation are the line's face's or the script's own, as they are alone, and only the emoji is drawn by the colour
+// emoji family, in colour.
+TEST(EmojiFamily, DrawsOnlyEmojiAfterAWordOfAnyScript) {
+    ASSERT_GE(testing_support::AllScriptSamples().size(), 160u);
+    const Gdiplus::FontFamily gulim(L"gulim");
+    for (const testing_support::ScriptSamples& script : testing_support::AllScriptSamples()) {
+        const QString text = QString::fromStdWString(script.samples.front().text) + kTail;
+        for (const int em : {12, 13, 16}) {
+            SCOPED_TRACE(testing::Message() << script.script << ", " << em << " px");
+            {
+                SCOPED_TRACE("GDI+");
+                Gdiplus::StringFormat format;
+                format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+                format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+                const Gdiplus::RectF box(4, 4, 560, Gdiplus::REAL(em + 2));
+                Gdiplus::Font font(&gulim, Gdiplus::REAL(em), Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+                Gdiplus::Bitmap canvas(600, 30, PixelFormat32bppARGB);
+                {
+                    Gdiplus::Graphics g(&canvas);
+                    g.Clear(Gdiplus::Color(0xFFFFFFFFu));
+                    Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000u));
+                    const std::wstring wide = text.toStdWString();
+                    ASSERT_EQ(g.DrawString(wide.c_str(), -1, &font, box, &format, &black), Gdiplus::Ok);
+                }
+
+                Gdiplus::detail::TextLayoutRequest request;
+                request.text = text;
+                request.family = &gulim;
+                request.emSize = em;
+                request.layout = QRectF(box.X, box.Y, box.Width, box.Height);
+                request.format = &format;
+                const Gdiplus::detail::TextLayoutResult laid = Gdiplus::detail::LayOutText(request);
+                ASSERT_EQ(laid.lines.size(), 1u);
+                ASSERT_EQ(laid.lines.front().text, text) << "the line is not cut";
+                ExpectTailInTheLinesFace(text, laid.font);
+                EXPECT_GT(ColouredPixels(Gdiplus::detail::Access::Data(&canvas)->image), 0);
+            }
+            {
+                SCOPED_TRACE("GDI");
+                gditest::Canvas canvas(600, 30);
+                const ChatFont font(canvas.dc, -em);
+                SetTextColor(canvas.dc, RGB(0, 0, 0));
+                RECT box{4, 4, 564, 26};
+                const std::wstring wide = text.toStdWString();
+                ASSERT_GT(DrawTextW(canvas.dc, wide.c_str(), int(wide.size()), &box,
+                                    DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX),
+                          0);
+                ExpectTailInTheLinesFace(text, platform::detail::CurrentFont(canvas.dc));
+                EXPECT_GT(ColouredPixels(canvas.Image()), 0);
+            }
+        }
+    }
+}
 
 // Thaana shows in the installed face that has its letters, right to left with its vowel signs over and under the
 // letters, although that face has no substitution table: a program text path draws it as the toolkit draws the line
