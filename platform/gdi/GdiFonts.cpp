@@ -37,8 +37,11 @@ const Substitution kSubstitutions[] = {
     {u"MS Shell Dlg 2", "NanumGothic"}, {u"Arial", "Liberation Sans"},
 };
 
-// Neither font has emoji. Named after them, the colour emoji font takes every character they lack before the
-// desktop's own choice does, which may be a font with a few monochrome symbols or none at all.
+// Neither font has emoji. Named after them, the colour emoji font takes the emoji they lack before the desktop's own
+// choice does, which may be a font with a few monochrome symbols or none at all. The program's face name comes first,
+// so both stand as fallbacks of whichever face draws a run: where the toolkit takes a script's own face for a script
+// the font cannot shape, the digits, punctuation and spaces that face lacks come from the font, and the emoji font
+// draws only what neither has.
 constexpr char kEmojiFamily[] = "Noto Color Emoji";
 
 QString FaceOf(const LOGFONTW& lf) {

@@ -180,7 +180,7 @@ GdiRegion* RegionOf(HGDIOBJ object);
 HFONT DefaultGuiFont();
 // The QFont of a logical font (face substitution, cell or character height, weight, style, width).
 QFont FontFromLogFont(const LOGFONTW& logFont);
-// The colour emoji family that every face of the program falls back to for the characters it lacks.
+// The colour emoji family that every face of the program falls back to for the emoji it lacks.
 QString EmojiFamily();
 // True while a live DC has the object selected (current state, not saved states).
 bool IsSelectedInAnyDc(HGDIOBJ object);

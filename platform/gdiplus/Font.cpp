@@ -105,9 +105,14 @@ REAL PixelsPerUnit(Unit unit, REAL dpi) {
 
 QFont QtFont(const FontFamily& family, INT style, REAL emPixels, qreal* scale) {
     QFont font;
-    // As a face of the device contexts, the family falls back to the colour emoji font for the characters it
-    // lacks before the desktop's own choice, which may draw some emoji in black and white.
-    font.setFamilies({QString::fromStdWString(family.SystemFamily()), platform::detail::EmojiFamily()});
+    // As a face of the device contexts, the family falls back to the colour emoji font for the emoji it lacks
+    // before the desktop's own choice, which may draw some emoji in black and white. The toolkit refuses the face for
+    // the scripts it shapes with substitution rules and takes the script's own face for such a run, whose fallbacks
+    // start with the families after the first. Named there again, the face gives the run the digits, punctuation and
+    // spaces the script's face lacks (Khmer, Thaana, Syriac), as a device context's face does, and the emoji font
+    // only what neither has. Where the face draws the run itself, it is the face already tried and changes nothing.
+    const QString face = QString::fromStdWString(family.SystemFamily());
+    font.setFamilies({face, face, platform::detail::EmojiFamily()});
     const int pixels = std::max(1, int(std::lround(emPixels)));
     font.setPixelSize(pixels);
     *scale = std::fabs(emPixels - pixels) < 1e-3 ? 1.0 : emPixels / pixels;
