@@ -42,6 +42,10 @@ void CDesktopShell::HideTrayIcon() {
     m_wndTray.HideIcon();
 }
 
+void CDesktopShell::ShowTrayIcon() {
+    m_wndTray.ShowIcon();
+}
+
 void CDesktopShell::RemoveTrayIcon() {
     m_wndTray.RemoveIcon();
     if (m_wndTray.GetSafeHwnd())

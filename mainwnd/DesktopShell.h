@@ -19,6 +19,7 @@ public:
     void HideToTray() override;
     void RestoreFromTray() override;
     void HideTrayIcon() override;
+    void ShowTrayIcon() override;
     void RemoveTrayIcon() override;
     void RefreshJumpList() override;
     void SetTaskbarProgress(int state) override;

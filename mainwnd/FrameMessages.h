@@ -12,6 +12,7 @@
 #define UWM_FRAME_ACTIVATE (WM_USER + 64)        // 1088: bring the window to the front
 #define UWM_FRAME_OPEN_ROOM (WM_USER + 65)       // 1089: open the room named by the profile value "ROOM"
 #define UWM_TRAY_HIDE (WM_USER + 105)            // hide the notification-area icon (before an upgrade)
+#define UWM_TRAY_SHOW (WM_USER + 107)            // show it again as it was before (an upgrade that did not happen)
 #define UWM_TRAY_NOTIFY (WM_APP + 10)            // the notification-area icon's mouse messages (wParam: icon id)
 
 // wParam of UWM_FRAME_LOGOUT for a log-out a person asked for (tray menu, account strip, second instance).

@@ -19,8 +19,10 @@ public:
     // Hides the frame into the notification area, and brings it back to the front.
     virtual void HideToTray() = 0;
     virtual void RestoreFromTray() = 0;
-    // Hides the icon (before an upgrade), and removes it for good (the frame is going).
+    // Hides the icon (before an upgrade), shows it again as it was before (an upgrade that did not happen), and
+    // removes it for good (the frame is going).
     virtual void HideTrayIcon() = 0;
+    virtual void ShowTrayIcon() = 0;
     virtual void RemoveTrayIcon() = 0;
     // Rebuilds the jump list for the frame's login state; sets the taskbar button's progress state.
     virtual void RefreshJumpList() = 0;

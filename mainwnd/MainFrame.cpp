@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
     ON_MESSAGE(UWM_JUMPLIST_REFRESH, OnJumpListRefresh)
     ON_MESSAGE(UWM_TASKBAR_PROGRESS, OnTaskbarProgress)
     ON_MESSAGE(UWM_TRAY_HIDE, OnTrayHide)
+    ON_MESSAGE(UWM_TRAY_SHOW, OnTrayShow)
     ON_MESSAGE(UWM_FRAME_OPEN_ROOM, OnFrameOpenRoom)
     ON_MESSAGE(UWM_LINE_S_RECEIVED, OnIgnoredSessionMessage)
     ON_MESSAGE(UWM_SESSION_NOTICE_T, OnIgnoredSessionMessage)
@@ -419,6 +420,12 @@ LRESULT CMainFrame::OnTaskbarProgress(WPARAM, LPARAM lParam) {
 
 LRESULT CMainFrame::OnTrayHide(WPARAM, LPARAM) {
     if (m_pShell) m_pShell->HideTrayIcon();
+    return 0;
+}
+
+LRESULT CMainFrame::OnTrayShow(WPARAM, LPARAM) {
+    if (m_pShell)
+        m_pShell->ShowTrayIcon();
     return 0;
 }
 

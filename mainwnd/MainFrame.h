@@ -109,6 +109,7 @@ protected:
     afx_msg LRESULT OnJumpListRefresh(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTaskbarProgress(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTrayHide(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTrayShow(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIgnoredSessionMessage(WPARAM wParam, LPARAM lParam);
 
     afx_msg void OnTrayOpen();

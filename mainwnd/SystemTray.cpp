@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "core/WindowUtils.h"
 #include "mainwnd/FrameMessages.h"
@@ -100,6 +101,7 @@ BOOL CSystemTray::Create(HICON icon) {
 
 BOOL CSystemTray::RemoveIcon() {
     m_bAwaitingHost = FALSE;
+    m_hiddenFrom = HiddenFrom::Nothing;
     if (!m_bEnabled || m_bRemoved)
         return m_bRemoved;
     m_tnd.uFlags = 0;
@@ -109,16 +111,50 @@ BOOL CSystemTray::RemoveIcon() {
 }
 
 BOOL CSystemTray::HideIcon() {
+    const BOOL awaitingHost = m_bAwaitingHost;
     m_bAwaitingHost = FALSE;
+    m_hiddenFrom = awaitingHost ? HiddenFrom::AwaitingHost : HiddenFrom::Nothing;
     if (!m_bEnabled || m_bRemoved || m_bHidden)
         return TRUE;
-    if (!m_bWin2K)
-        return RemoveIcon();
+    if (!m_bWin2K) {
+        const BOOL removed = RemoveIcon();
+        if (removed)
+            m_hiddenFrom = HiddenFrom::Shown;
+        return removed;
+    }
     m_tnd.uFlags = NIF_STATE;
     m_tnd.dwState = NIS_HIDDEN;
     m_tnd.dwStateMask = NIS_HIDDEN;
     m_bHidden = ::Shell_NotifyIconW(NIM_MODIFY, &m_tnd);
+    if (m_bHidden)
+        m_hiddenFrom = HiddenFrom::Shown;
     return m_bHidden;
+}
+
+BOOL CSystemTray::ShowIcon() {
+    const HiddenFrom from = std::exchange(m_hiddenFrom, HiddenFrom::Nothing);
+    if (!m_bEnabled || from == HiddenFrom::Nothing)
+        return !m_bHidden;
+    if (from == HiddenFrom::Shown && !m_bRemoved) {
+        // The tooltip may have changed while the icon was hidden (a log-out meanwhile).
+        m_tnd.uFlags = NIF_STATE | NIF_TIP;
+        m_tnd.dwState = 0;
+        m_tnd.dwStateMask = NIS_HIDDEN;
+        if (::Shell_NotifyIconW(NIM_MODIFY, &m_tnd)) {
+            m_bHidden = FALSE;
+            return TRUE;
+        }
+    }
+    // Not in the tray now: removed to hide it, taken along by a tray host that went meanwhile, or never taken by
+    // one. It is added afresh; while no host runs, the next one to start takes it.
+    m_tnd.uFlags = m_uCreationFlags;
+    if (::Shell_NotifyIconW(NIM_ADD, &m_tnd)) {
+        m_bHidden = m_bRemoved = FALSE;
+        return TRUE;
+    }
+    m_bHidden = m_bRemoved = TRUE;
+    m_bAwaitingHost = TRUE;
+    return FALSE;
 }
 
 BOOL CSystemTray::SetTooltipText(LPCTSTR text) {

@@ -22,6 +22,9 @@ public:
     BOOL RemoveIcon();
     // Hides the icon (before an upgrade).
     BOOL HideIcon();
+    // Undoes the last HideIcon (an upgrade that did not happen): the icon comes back as it was before, shown or
+    // waiting for a tray host; nothing changes when HideIcon found it hidden or removed already. True when shown.
+    BOOL ShowIcon();
     // The tooltip, cut to 127 characters; sent unless the icon is hidden.
     BOOL SetTooltipText(LPCTSTR text);
     // Makes the open command the tray menu's default entry; true when the tray menu can be loaded.
@@ -59,6 +62,9 @@ private:
     UINT m_uCreationFlags = 0;
     // The first add found no tray host; neither hidden nor removed since.
     BOOL m_bAwaitingHost = FALSE;
+    // What the last HideIcon hid, for ShowIcon to bring back.
+    enum class HiddenFrom { Nothing, Shown, AwaitingHost };
+    HiddenFrom m_hiddenFrom = HiddenFrom::Nothing;
 
     static const UINT m_nTaskbarCreatedMsg;
 };

@@ -37,8 +37,8 @@ public:
     CheckState GetCheckState() const { return m_nCheckState; }
     // The line that says what the check found: running, up to date, a newer version, or failed.
     CString GetCheckText() const;
-    // Runs the update dialog on the stored reply and hands over to the package it verified and staged; a failed or
-    // cancelled update brings the main window back with a notice.
+    // Runs the update dialog on the stored reply and hands over to the package it verified and staged; after a
+    // failed or cancelled update the program carries on whole (main window and tray icon), with a notice.
     void RunUpgrade();
 
     CImageTextButton m_btnUpdate;

@@ -295,8 +295,11 @@ void CUpgradeMngr::RemoveReplacedVersion() {
 
 void CUpgradeMngr::ReportUpgradeFailure(const CUpgradeDlg& dlg) {
     HWND frame = StoredMainWindow();
-    if (frame)
+    if (frame) {
+        // Posted, so that it follows the hide the program information window posted before the update.
+        ::PostMessageW(frame, UWM_TRAY_SHOW, 0, 0);
         ForceForegroundWindow(frame);
+    }
     CString text = dlg.GetFailureText();
     if (text.IsEmpty())
         text = LangText(L"lang.upgrade.cancelled", L"업데이트를 취소했습니다. 보벨을 계속 사용합니다.");

@@ -62,7 +62,8 @@ public:
     static bool StartStagedUpgrade(CUpgradeDlg& dlg);
     // Run by the new program started with "/Upgrade" once the old one has ended: removes the replaced version.
     static void RemoveReplacedVersion();
-    // After a failed or cancelled download: shows the main window again with a notice saying what happened.
+    // After a failed or cancelled update the program carries on whole: the tray icon an update hid comes back as it
+    // was, and the main window comes back with a notice saying what happened.
     static void ReportUpgradeFailure(const CUpgradeDlg& dlg);
 
     // How a staged program is started; tests replace it to start nothing. Returns whether the program started.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <map>
+#include <utility>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
@@ -216,6 +217,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) rec->text = cs->lpszName;
             return TRUE;
         }
+        case WM_SETICON: {
+            HICON& slot = wParam == ICON_BIG ? rec->bigIcon : rec->smallIcon;
+            const HICON previous = std::exchange(slot, reinterpret_cast<HICON>(lParam));
+            ApplyWindowIcon(rec);
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_GETICON:
+            if (wParam == ICON_BIG)
+                return reinterpret_cast<LRESULT>(rec->bigIcon);
+            // ICON_SMALL2: the small icon, or the big one where there is none.
+            if (wParam == ICON_SMALL2 && !rec->smallIcon)
+                return reinterpret_cast<LRESULT>(rec->bigIcon);
+            return reinterpret_cast<LRESULT>(rec->smallIcon);
         case WM_NCCALCSIZE: {
             RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
             DefaultNcCalcSize(rec, r);

@@ -244,6 +244,9 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 QPoint ClientOriginOnScreen(const WindowRecord* rec);
 QPoint WindowOriginOnScreen(const WindowRecord* rec);
 void ApplyWidgetGeometry(WindowRecord* rec);
+// Gives a top-level window's widget the icon the desktop shows for it (task bar, title bar, window switcher): its own
+// big and small icons (WM_SETICON), else its class's icon, else the program's.
+void ApplyWindowIcon(WindowRecord* rec);
 // Shows or hides the window's widgets as the record says. A top-level window shown to be activated (by the program's
 // request or a person's) says so to the desktop as it is mapped.
 void SyncWidgetVisibility(WindowRecord* rec, bool activating = false);

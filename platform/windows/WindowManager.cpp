@@ -2,10 +2,13 @@
 // relations and text.
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QWindow>
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "platform/windows/Application.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/windows/ModalQtDialog.h"
+#include "platform/windows/Resources.h"
 #include "platform/windows/WinUser.h"
 #include "platform/windows/WindowInternal.h"
 #include "platform/windows/X11Stacking.h"
@@ -274,6 +278,16 @@ RECT DefaultPlacement(int x, int y, int w, int h, bool child) {
     return RECT{x, y, x + w, y + h};
 }
 
+QIcon IconOf(std::initializer_list<HICON> handles) {
+    QIcon icon;
+    for (HICON handle : handles) {
+        const QImage image = IconImage(handle, 0, 0);
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 void CreateWidgets(WindowRecord* rec) {
     QWidget* parentWidget = nullptr;
     Qt::WindowFlags flags;
@@ -301,6 +315,7 @@ void CreateWidgets(WindowRecord* rec) {
         if (rec->exStyle & WS_EX_LAYERED) rec->frame->setAttribute(Qt::WA_TranslucentBackground, true);
     }
     ApplyWidgetGeometry(rec);
+    ApplyWindowIcon(rec);
     rec->clientWidget->show();
     // A child made without WS_VISIBLE stays hidden until it is shown, also when its parent appears later (Qt shows
     // the children of a widget that is shown unless they were hidden explicitly).
@@ -313,6 +328,20 @@ void InsertAsTopLevel(HWND h) {
 }
 
 }  // namespace
+
+void ApplyWindowIcon(WindowRecord* rec) {
+    if (!rec || !rec->frame || (rec->style & WS_CHILD))
+        return;
+    QIcon icon = IconOf({rec->bigIcon, rec->smallIcon});
+    // A window that names no icon of its own shows its class's, and without one the program's, as a desktop shows
+    // the program file's icon for such a window; so do the dialogs, which never name one.
+    if (icon.isNull() && rec->cls)
+        icon = IconOf({rec->cls->icon});
+    if (icon.isNull())
+        icon = IconOf({platform::LoadProgramFileIcon()});
+    rec->frame->setWindowIcon(icon);
+}
+
 }  // namespace platform::detail
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,

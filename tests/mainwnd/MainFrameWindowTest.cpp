@@ -1,5 +1,6 @@
 // The main frame as a user handles it: dragged larger and maximised it shows one frame and nothing of the old one,
-// and it opens again where the user left it.
+// it opens again where the user left it, and it carries the program's icon, also where a real window manager (icewm,
+// on an Xvfb of its own) shows it.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -7,12 +8,18 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/VorbelApp.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/system/Profile.h"
+#include "platform/windows/Resources.h"
 #include "res/Resource.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowTesting.h"
+#include "tests/support/X11Testing.h"
+#include "tests/support/XvfbHelper.h"
 
 inline void PrintTo(const CRect& r, std::ostream* os) {
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
@@ -194,6 +201,61 @@ TEST(MainFrameWindow, OpensWithTheSkinsMarginsThatItsFirstMoveKeeps) {
         EXPECT_EQ(MarginsOf(hwnd), skin) << "moved";
         frame->DestroyWindow();
     }
+}
+
+// The program's icon as its resource draws it.
+QImage ProgramIcon() {
+    const platform::ImageResource* icon = platform::FindIconResource(IDR_MAINFRAME);
+    if (!icon)
+        return QImage();
+    QImage image(icon->width, icon->height, QImage::Format_ARGB32);
+    for (int y = 0; y < icon->height; ++y) {
+        for (int x = 0; x < icon->width; ++x)
+            image.setPixel(x, y, icon->argb[static_cast<std::size_t>(y) * icon->width + x]);
+    }
+    return image;
+}
+
+// The icon the window gives the desktop, at the size of the program's icon.
+QImage IconShownFor(HWND hwnd) {
+    QWidget* widget = FrameWidgetOf(hwnd);
+    if (!widget || widget->windowIcon().isNull())
+        return QImage();
+    return widget->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(MainFrameWindow, CarriesTheProgramsIconBigAndSmall) {
+    TempHome home;
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const HICON program = platform::LoadResourceIcon(IDR_MAINFRAME);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(frame->GetIcon(TRUE), program);
+    EXPECT_EQ(frame->GetIcon(FALSE), program);
+    EXPECT_EQ(IconShownFor(frame->GetSafeHwnd()), ProgramIcon());
+    frame->DestroyWindow();
+}
+
+TEST(MainFrameOnDisplay, TheWindowManagerIsGivenTheProgramsIcon) {
+    const XvfbRun run = RunHelperOnXvfbUnder(QStringLiteral("MainFrameXvfbHelper.*"), QStringLiteral("icewm"));
+    if (run.noXvfb)
+        GTEST_SKIP() << "no Xvfb";
+    if (run.noWindowManager)
+        GTEST_SKIP() << "no icewm";
+    EXPECT_TRUE(run.failure.empty()) << run.failure;
+}
+
+TEST(MainFrameXvfbHelper, TheWindowManagerIsGivenTheProgramsIcon) {
+    ASSERT_NO_FATAL_FAILURE(ExpectDesktop());
+    TempHome home;
+    CMainFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const XWindow window = XWindowOf(frame->GetSafeHwnd());
+    ASSERT_TRUE(WaitForDesktop([&] { return WmState(window) == 1; })) << "the window manager did not take the window";
+    const std::vector<QImage> icons = NetWmIcons(window);
+    EXPECT_FALSE(icons.empty()) << "the window names no icon (_NET_WM_ICON)";
+    EXPECT_NE(std::find(icons.begin(), icons.end(), ProgramIcon()), icons.end()) << "the icon is not the program's";
+    frame->DestroyWindow();
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ public:
         m_frame.ShowWindow(SW_SHOW);
     }
     void HideTrayIcon() override {}
+    void ShowTrayIcon() override {}
     void RemoveTrayIcon() override {}
     void RefreshJumpList() override { ++m_log.jumpListRefreshes; }
     void SetTaskbarProgress(int state) override { m_log.progress.push_back(state); }

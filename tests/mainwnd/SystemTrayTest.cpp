@@ -148,6 +148,67 @@ TEST_F(SystemTrayTest, TrayHostRestartAddsAShownIconAgainButNotAHiddenOne) {
     EXPECT_TRUE(hidden.IsHidden());
 }
 
+// An update that did not happen shows the icon again that was hidden for it: as it was before the hide, whatever
+// happened to the tray meanwhile.
+TEST_F(SystemTrayTest, ShowIconBringsBackWhatHideIconHid) {
+    enum Meanwhile { NOTHING, NEW_TOOLTIP, HOST_RESTARTED, REMOVED };
+    struct Case {
+        const char* what;
+        bool hostAtStart;
+        Meanwhile meanwhile;
+        bool shownAfter;
+        const wchar_t* tipAfter;
+    };
+    const Case cases[] = {
+        {"a shown icon", true, NOTHING, true, L"보벨(접속 중)"},
+        {"a shown icon, its tooltip changed while hidden", true, NEW_TOOLTIP, true, L"보벨"},
+        {"a shown icon, its tray host restarted while hidden", true, HOST_RESTARTED, true, L"보벨(접속 중)"},
+        {"an icon waiting for a tray host", false, NOTHING, false, L""},
+        {"a removed icon", true, REMOVED, false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SetTrayHostForTesting(c.hostAtStart);
+        CSystemTray tray;
+        EXPECT_EQ(tray.Create(::LoadIconW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME))) != FALSE, c.hostAtStart);
+        ASSERT_TRUE(tray.SetTooltipText(L"보벨(접속 중)"));
+        const auto shown = [&] {
+            platform::NotifyIconRecord icon;
+            return platform::GetNotifyIcon(tray.GetSafeHwnd(), CSystemTray::kIconId, &icon) && !icon.hidden;
+        };
+        if (c.meanwhile == REMOVED)
+            tray.RemoveIcon();
+        tray.HideIcon();
+        EXPECT_FALSE(shown());
+        if (c.meanwhile == NEW_TOOLTIP)
+            tray.SetTooltipText(L"보벨");
+        if (c.meanwhile == HOST_RESTARTED) {
+            platform::SetTrayHostForTesting(false);
+            platform::SetTrayHostForTesting(true);
+            Pump(50);
+            ASSERT_FALSE(shown()) << "a hidden icon stays away when the host comes back";
+        }
+
+        EXPECT_EQ(tray.ShowIcon() != FALSE, c.shownAfter);
+        EXPECT_EQ(shown(), c.shownAfter);
+        EXPECT_EQ(tray.IsHidden() == FALSE, c.shownAfter);
+        if (c.shownAfter) {
+            EXPECT_EQ(Icon(tray).tip, c.tipAfter);
+            EXPECT_EQ(Icon(tray).callbackMessage, 0x800Au);
+        }
+        if (!c.hostAtStart) {
+            platform::SetTrayHostForTesting(true);
+            EXPECT_TRUE(WaitFor(shown)) << "the first tray host to appear takes it, as before the hide";
+        }
+        if (c.meanwhile == REMOVED) {
+            Pump(50);
+            EXPECT_FALSE(shown()) << "a removed icon has no way back";
+        }
+        tray.RemoveIcon();
+        tray.DestroyWindow();
+    }
+}
+
 TEST_F(SystemTrayTest, WorkAreaChangeKeepsASurvivingIconShown) {
     CSystemTray tray;
     ASSERT_TRUE(MakeTray(tray));

@@ -1,7 +1,9 @@
 // Top-level windows as the program's skinned windows use them: the non-client protocol, painting through
-// window DCs, regions, opacity, mouse capture and leave tracking, focus and activation.
+// window DCs, regions, opacity, mouse capture and leave tracking, focus and activation, and the icon the desktop
+// shows for them.
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -10,9 +12,11 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/WindowInternal.h"
+#include "platform/windows/Resources.h"
 #include "platform/windows/WindowWidgets.h"
 #include "platform/windows/Wnd.h"
 #include "tests/support/WindowTesting.h"
+#include "tests/support/X11Testing.h"
 
 namespace {
 
@@ -351,6 +355,69 @@ TEST(WindowResize, AChildResizedWithoutARedrawRepaintsWithItsResizedParent) {
     parent.child.GetClientRect(&child);
     EXPECT_EQ(child.Size(), CSize(400, 300));
     parent.DestroyWindow();
+}
+
+// An icon resource of one colour.
+HICON PlainIcon(UINT id, int size, std::uint32_t argb) {
+    platform::ImageResource icon;
+    icon.id = id;
+    icon.width = icon.height = size;
+    icon.argb.assign(static_cast<std::size_t>(size) * size, argb);
+    platform::RegisterIcon(icon);
+    return platform::LoadResourceIcon(id);
+}
+
+// The colour of the icon the window gives the desktop, at a size.
+QRgb ShownIconColour(HWND hwnd, int size) {
+    QWidget* widget = testing_support::FrameWidgetOf(hwnd);
+    if (!widget || widget->windowIcon().isNull())
+        return 0;
+    return widget->windowIcon().pixmap(QSize(size, size)).toImage().pixel(size / 2, size / 2);
+}
+
+TEST(WindowIcon, AWindowShowsItsOwnIconsElseItsClassesElseTheProgramsAndSoDoOwnedDialogs) {
+    // The program's icon is the one of the lowest id.
+    const HICON program = PlainIcon(7, 32, 0xFF0000FF);
+    const HICON classIcon = PlainIcon(8, 32, 0xFF00FF00);
+    const HICON big = PlainIcon(9, 32, 0xFFFF0000);
+    const HICON small = PlainIcon(10, 16, 0xFFFFFF00);
+    ASSERT_TRUE(program && classIcon && big && small);
+    struct Case {
+        const char* what;
+        HICON classIcon;
+        bool owned;
+        bool ownIcons;  // sets a big and a small icon of its own
+        QRgb big, small;
+    };
+    const Case cases[] = {
+        {"its own big and small icons", classIcon, false, true, 0xFFFF0000, 0xFFFFFF00},
+        {"its class's icon", classIcon, false, false, 0xFF00FF00, 0xFF00FF00},
+        {"neither: the program's", nullptr, false, false, 0xFF0000FF, 0xFF0000FF},
+        {"an owned dialog with neither: the program's", nullptr, true, false, 0xFF0000FF, 0xFF0000FF},
+        {"an owned dialog with its own", nullptr, true, true, 0xFFFF0000, 0xFFFFFF00},
+    };
+    CWnd owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr, nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd window;
+        ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0, nullptr, nullptr, c.classIcon), L"window",
+                                    WS_POPUP | WS_CAPTION, 20, 20, 200, 100, c.owned ? owner.m_hWnd : nullptr,
+                                    nullptr));
+        if (c.ownIcons) {
+            EXPECT_EQ(window.SetIcon(program, TRUE), nullptr);
+            EXPECT_EQ(window.SetIcon(big, TRUE), program) << "the icon it replaced";
+            EXPECT_EQ(window.SetIcon(small, FALSE), nullptr);
+            EXPECT_EQ(window.GetIcon(TRUE), big);
+            EXPECT_EQ(window.GetIcon(FALSE), small);
+        }
+        window.ShowWindow(SW_SHOWNOACTIVATE);
+        EXPECT_EQ(ShownIconColour(window.m_hWnd, 32), c.big);
+        EXPECT_EQ(ShownIconColour(window.m_hWnd, 16), c.small);
+        window.DestroyWindow();
+    }
+    owner.DestroyWindow();
 }
 
 }  // namespace

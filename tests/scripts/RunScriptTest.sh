@@ -183,6 +183,59 @@ fi
 kill -TERM "$other_pid"
 wait "$other_pid" 2>/dev/null
 
+# 3e. A service already running for the folder keeps the options it was started with: the run says so, and the
+# service's option does not go to the client either.
+rm -f "$ports"  # left by the service of the last run
+"$bin/vorbel-devserver" --data "$demo/devserver" --free-ports >/dev/null 2>&1 &
+own=$!
+started+=("$own")
+wait_for 180 test -s "$ports" || fail "the folder's own service did not start"
+run_command=("$root/scripts/run" --hostile-stickers)
+if start_run; then
+  grep -q "reusing" "$work/out" || fail "the running service was not reused"
+  grep -q "keeps the options it was started with, not --hostile-stickers" "$work/out" ||
+    { fail "no word that the reused service keeps its options"; cat "$work/out" >&2; }
+  ! tr '\0' '\n' <"/proc/$client_pid/cmdline" | grep -qx -- --hostile-stickers || fail "the service's option went to the client"
+  kill -TERM "$script_pid"
+  expect_all_ended "reuse with an option"
+fi
+run_command=("$root/scripts/run")
+kill -TERM "$own"
+wait "$own" 2>/dev/null
+
+# 3f. Which program gets which argument, with stand-ins that note theirs: the service's options (a package named from
+# where the script was started) go to the service it starts, also for a second client; --second is the script's own;
+# the rest go to the client.
+standins=$work/standins
+mkdir -p "$standins" "$work/caller"
+cat >"$standins/vorbel-devserver" <<'STANDIN'
+#!/bin/sh
+data=
+prev=
+for a; do [ "$prev" = --data ] && data=$a; prev=$a; done
+printf '%s\n' "$@" >"$data/arguments"
+printf 'messaging=1\nweb=2\ncontrol=3\nfile=4\n' >"$data/ports"
+exec sleep 300
+STANDIN
+cat >"$standins/vorbel" <<'STANDIN'
+#!/bin/sh
+printf '%s\n' "$@" >"$XDG_DATA_HOME/arguments"
+STANDIN
+chmod +x "$standins"/*
+for second in "" --second; do
+  folder=$work/standin-demo$second
+  (cd "$work/caller" && VORBEL_RUN_BIN=$standins VORBEL_DEMO_DIR=$folder \
+    "$root/scripts/run" --hostile-stickers $second /ROOM:1:x --update-package offer.pkg -style fusion) \
+    >"$work/out" 2>&1 || { fail "the run with stand-ins failed ($second)"; cat "$work/out" >&2; }
+  client=$folder/data
+  [ -z "$second" ] || client=$folder/second/data
+  expected=$(printf '%s\n' --data "$folder/devserver" --demo --hostile-stickers --update-package "$work/caller/offer.pkg")
+  [ "$(cat "$folder/devserver/arguments" 2>/dev/null)" = "$expected" ] ||
+    { fail "the service was not given its options ($second):"; cat "$folder/devserver/arguments" >&2; }
+  [ "$(cat "$client/arguments" 2>/dev/null)" = "$(printf '%s\n' /ROOM:1:x -style fusion)" ] ||
+    { fail "the client was not given just its own arguments ($second):"; cat "$client/arguments" >&2; }
+done
+
 # 4. A built tree (a copy of the scripts beside a configured build whose programs are this build's): the package
 # database is asked once for every package, the build is not configured again, and the client starts. The tools
 # are stand-ins that note their calls.

@@ -50,13 +50,14 @@ xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-// The 32-bit values of a property of the window.
-std::vector<std::uint32_t> Property(XWindow window, const std::string& name, xcb_atom_t type) {
+// The 32-bit values of a property of the window, up to the given count.
+std::vector<std::uint32_t> Property(XWindow window, const std::string& name, xcb_atom_t type,
+                                    std::uint32_t count = 1024) {
     xcb_connection_t* connection = X11Connection();
     if (!connection || !window)
         return {};
     const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, Atom(connection, name), type, 0, 1024), nullptr));
+        connection, xcb_get_property(connection, 0, window, Atom(connection, name), type, 0, count), nullptr));
     if (!reply || reply->format != 32)
         return {};
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -208,6 +209,25 @@ XWindow InputFocus() {
     return reply ? reply->focus : 0;
 }
 
+std::vector<QImage> NetWmIcons(XWindow window) {
+    // Each picture: its width, its height, then its ARGB pixels row by row.
+    const std::vector<std::uint32_t> values = Property(window, "_NET_WM_ICON", XCB_ATOM_CARDINAL, 1u << 18);
+    std::vector<QImage> icons;
+    for (std::size_t at = 0; at + 2 <= values.size();) {
+        const std::size_t width = values[at], height = values[at + 1];
+        if (width == 0 || height == 0 || values.size() - at - 2 < width * height)
+            break;
+        QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+        for (std::size_t y = 0; y < height; ++y) {
+            for (std::size_t x = 0; x < width; ++x)
+                image.setPixel(static_cast<int>(x), static_cast<int>(y), values[at + 2 + y * width + x]);
+        }
+        icons.push_back(image);
+        at += 2 + width * height;
+    }
+    return icons;
+}
+
 std::optional<std::uint32_t> UserTime(XWindow window) {
     const std::vector<std::uint32_t> holder = Property(window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
     const std::vector<std::uint32_t> time =
@@ -298,6 +318,9 @@ bool ForeignWindow::HearAllSentSoFar() {
 
 #else
 
+std::vector<QImage> NetWmIcons(XWindow) {
+    return {};
+}
 std::optional<std::uint32_t> UserTime(XWindow) {
     return std::nullopt;
 }

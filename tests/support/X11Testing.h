@@ -2,6 +2,7 @@
 // tests that run on an Xvfb of their own (see XvfbHelper.h). Without X11 every answer is empty.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
@@ -50,6 +51,9 @@ bool Viewable(XWindow window);
 bool WindowManagerCaughtUp();
 // The window that has the X server's keyboard focus.
 XWindow InputFocus();
+// The pictures the window gives its window manager as its icon (_NET_WM_ICON), as ARGB images; none when it gives
+// none.
+std::vector<QImage> NetWmIcons(XWindow window);
 // The time of the last input that asked for the window, as the window tells its window manager (_NET_WM_USER_TIME,
 // on the window it names for that or on itself); none when it tells none.
 std::optional<std::uint32_t> UserTime(XWindow window);
