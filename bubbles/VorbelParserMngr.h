@@ -355,8 +355,16 @@ private:
     // first, and keep(from, to, first, last) with a cell [first, last) of the piece [from, to) whose letters are to
     // get pixels from the whole piece instead (GivePixels). With onlySyllables (a chain's measure), only cells whose
     // runs all start with a letter that may build syllables are shared, and a pile is shared evenly all the same.
-    template <typename Width, typename Give, typename Keep>
-    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep) const;
+    // piles(from, at, width) tells whether the shaping of the piece that starts at from piles a chain's letters on
+    // the cell [at, at + width) of the piece (see PilesUnder).
+    template <typename Width, typename Give, typename Keep, typename Piles>
+    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep,
+                    Piles piles) const;
+    // Whether a piece's shaping draws more glyphs on one place than a real syllable stacks letters, under the cell
+    // [at, at + width) of the piece in the text's order: places are the columns of its places that do, in order
+    // (ShapedText::PlacesOfMoreGlyphsThan). A cluster however long whose glyphs stand side by side piles nothing.
+    static bool PilesUnder(const platform::ShapedText* shaped, const std::vector<std::pair<int, int>>& places,
+                           bool rightToLeft, int at, int width);
     // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable
     // it cuts, when that leaves the line a run.
     std::size_t SyllableEnd(std::size_t start, std::size_t end) const;
