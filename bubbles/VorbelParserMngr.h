@@ -333,10 +333,11 @@ private:
     // draws or piles many letters of a chain on one (ShareCells leaves those to GiveInkACell), or its piece on the
     // line has no width at all.
     bool ShareLigatureCells(std::size_t start, std::size_t end);
-    // Where a piece of the line [start, end) drawn whole holds a letter that its face piles more letters of a chain
-    // on than a real syllable stacks, that letter takes its glyph's width again and the piece's letters get pixels
-    // from its cells (GivePixels), so that each cell stands about where its letter is drawn; the piece keeps its place
-    // and width, as its line was fitted. A piece the chain's measure shares evenly as piled over a stretch keeps that.
+    // Where a piece of the line [start, end) drawn whole holds a letter on whose place its shaping piles more glyphs
+    // of a chain than a real syllable stacks letters, that letter takes its glyph's width again and the piece's
+    // letters get pixels from its cells (GivePixels), so that each cell stands about where its letter is drawn; the
+    // piece keeps its place and width, as its line was fitted. A piece the chain's measure shares evenly as piled over
+    // a stretch keeps that. Only a piece whose shaping piles glyphs anywhere is looked at.
     void PlacePiledLetters(std::size_t start, std::size_t end);
     // Then each run of the line [start, end) that draws something and still has no advance (an italic cell still has
     // its slant) gets a pixel, so that a click can select it and a drag end at its edges: the other cells of its piece

@@ -477,7 +477,8 @@ TEST(ChainLines, ALetterOfAClusterSetSideBySideHasTheCellOverItsInk) {
                             firstMissed = letter + " copies " + Utf8(copied);
                     }
                     EXPECT_LE(far, pixels) << where << ": the cell farthest from its ink, " << farthest;
-                    EXPECT_EQ(missed, 0) << where << ": drags to the middle of a letter's ink that end far from it, the "
+                    EXPECT_EQ(missed, 0) << where
+                                         << ": drags to the middle of a letter's ink that end far from it, the "
                                          << "first to " << firstMissed;
                 }
             }

@@ -171,10 +171,10 @@ struct WordWithLongChain {
 };
 inline const WordWithLongChain kWordsWithLongChains[] = {
     // "Carlsbad" and "Carlstad", with a joiner after the third consonant; "postscript"; "CompactFlash".
-    {"Kannada Carlsbad",
-     L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0CAC\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD", "Noto Sans Kannada"},
-    {"Kannada Carlstad",
-     L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0C9F\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD", "Noto Sans Kannada"},
+    {"Kannada Carlsbad", L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0CAC\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD",
+     "Noto Sans Kannada"},
+    {"Kannada Carlstad", L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0C9F\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD",
+     "Noto Sans Kannada"},
     {"Kannada postscript",
      L"\u0CAA\u0CCB\u0CB8\u0CCD\u0C9F\u0CCD\u200D\u0CB8\u0CCD\u0C95\u0CCD\u0CB0\u0CBF\u0CAA\u0CCD\u0C9F\u0CCD",
      "Noto Sans Kannada"},
