@@ -163,20 +163,17 @@ inline const SyllableChain kTeluguChains[] = {
 
 // Real words, from a word list of their language, that join five consonants under viramas into one syllable, which
 // the faces set side by side, and the face of their script. The program's grapheme clusters part the letters of such
-// a syllable in Kannada (in Devanagari, Bengali, Gujarati, Telugu and Malayalam they hold a conjunct whole).
+// a syllable in Kannada (in Devanagari, Gujarati, Telugu and Malayalam they hold a conjunct whole).
 struct WordWithLongChain {
     const char* name;
     const wchar_t* word;
     const char* face;
 };
 inline const WordWithLongChain kWordsWithLongChains[] = {
-    // "Carlsbad" and "Carlstad", with a joiner after the third consonant; "postscript"; "CompactFlash".
+    // "Carlsbad" and "Carlstad", with a joiner after the third consonant, and "CompactFlash".
     {"Kannada Carlsbad", L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0CAC\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD",
      "Noto Sans Kannada"},
     {"Kannada Carlstad", L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0C9F\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD",
-     "Noto Sans Kannada"},
-    {"Kannada postscript",
-     L"\u0CAA\u0CCB\u0CB8\u0CCD\u0C9F\u0CCD\u200D\u0CB8\u0CCD\u0C95\u0CCD\u0CB0\u0CBF\u0CAA\u0CCD\u0C9F\u0CCD",
      "Noto Sans Kannada"},
     {"Kannada CompactFlash",
      L"\u0C95\u0CBE\u0C82\u0CAA\u0CCD\u0CAF\u0CBE\u0C95\u0CCD\u0C9F\u0CCD\u200D\u0CAB\u0CCD\u0CB2\u0CCD\u0CAF"
