@@ -961,6 +961,9 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
         },
         [&](std::size_t, std::size_t, std::size_t, std::size_t) { without = true; },
         [&](std::size_t from, int at, int width) {
+            // Only a chain joins more letters than a real syllable stacks.
+            if (m_stackCuts.empty())
+                return false;
             if (placesOf != from) {
                 placesOf = from;
                 places.clear();
@@ -1036,14 +1039,14 @@ void CVorbelParserMngr::PlacePiledLetters(std::size_t start, std::size_t end) {
     static thread_local std::vector<std::pair<int, int>> places;
     for (std::size_t from = start; from < end;) {
         const std::size_t to = DrawnPieceEnd(from, end);
-        // A piece drawn whole, as it was measured, whose shaping piles glyphs somewhere and left some letter without a
-        // width.
+        // A piece drawn whole, as it was measured, whose shaping left some letter without a width and piles glyphs
+        // somewhere.
         const KeptPiece* piece = InAWord(from) ? MeasuredPiece(from) : nullptr;
         const platform::ShapedText* shaped =
             piece && PieceFrom(piece->key) == from && PieceTo(piece->key) == to ? piece->shaped.get() : nullptr;
         measured.resize(to - from);
-        if (!shaped || shaped->MostGlyphsOnOnePlace() <= kMostStackedBelow + 1 ||
-            !WidthsFromExtents(shaped->Extents(), from, to, measured.data())) {
+        if (!shaped || !WidthsFromExtents(shaped->Extents(), from, to, measured.data()) ||
+            shaped->MostGlyphsOnOnePlace() <= kMostStackedBelow + 1) {
             from = to;
             continue;
         }
