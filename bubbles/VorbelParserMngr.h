@@ -357,7 +357,8 @@ private:
     // get pixels from the whole piece instead (GivePixels). With onlySyllables (a chain's measure), only cells whose
     // runs all start with a letter that may build syllables are shared, and a pile is shared evenly all the same.
     // piles(from, at, width) tells whether the shaping of the piece that starts at from piles a chain's letters on
-    // the cell [at, at + width) of the piece (see PilesUnder).
+    // the cell [at(), at() + width) of the piece (see PilesUnder); at() adds up the widths before the cell, so it is
+    // asked only of a piece that piles glyphs somewhere.
     template <typename Width, typename Give, typename Keep, typename Piles>
     void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep,
                     Piles piles) const;

@@ -214,7 +214,7 @@ void CVorbelParserMngr::ShareChainCells() {
     ShareCells(
         0, m_runs.size(), true, [&](std::size_t k) { return int(m_wordWidths[k]); },
         [&](std::size_t, std::size_t i, int share) { m_wordWidths[i] = static_cast<std::int16_t>(share); },
-        [](std::size_t, std::size_t, std::size_t, std::size_t) {}, [](std::size_t, int, int) { return false; });
+        [](std::size_t, std::size_t, std::size_t, std::size_t) {}, [](std::size_t, const auto&, int) { return false; });
 }
 
 const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t run) const {
@@ -900,14 +900,14 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         int sharers = 0;
         for (std::size_t i = first; i < last; ++i)
             sharers += i == owner || DrawsInk(i);
-        const auto piled = [&] {
+        const auto cellAt = [&] {
             if (piece != from) {
                 piece = summed = from;
                 at = 0;
             }
             for (; summed < first; ++summed)
                 at += width(summed);
-            return piles(from, at, shared);
+            return at;
         };
         // A letter of a chain whose cell the shaping piles more glyphs on, on one place, than a real syllable stacks
         // letters (a face that piles the chain's letters on the letter that stands on the line) keeps its cell, and
@@ -916,8 +916,10 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         // in, and those drawn with it follow. A cluster however long whose glyphs stand side by side is shared as a
         // ligature is. A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: its
         // lines are fitted to those shares, and how the face sets the chain is read from them (ChooseStackCuts); the
-        // pile's letters get their pixels where a line is placed (PlacePiledLetters).
-        if ((!onlySyllables && shared < sharers) || (owner == first && syllables() && piled())) {
+        // pile's letters get their pixels where a line is placed (PlacePiledLetters). The shaping is asked first: a
+        // text without chains, or a piece that piles nothing, answers at once; a chain's measure has read the letters.
+        if ((!onlySyllables && shared < sharers) ||
+            (owner == first && piles(from, cellAt, shared) && (onlySyllables || syllables()))) {
             keep(from, to, first, last);
             if (!onlySyllables) {
                 k = last - 1;
@@ -960,7 +962,7 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
             without = without || (share == 0 && DrawsInk(i));
         },
         [&](std::size_t, std::size_t, std::size_t, std::size_t) { without = true; },
-        [&](std::size_t from, int at, int width) {
+        [&](std::size_t from, const auto& at, int width) {
             // Only a chain joins more letters than a real syllable stacks.
             if (m_stackCuts.empty())
                 return false;
@@ -971,7 +973,7 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
                 if (shaped)
                     shaped->PlacesOfMoreGlyphsThan(kMostStackedBelow + 1, places);
             }
-            return PilesUnder(shaped, places, m_runs[from].Level() & 1, at, width);
+            return !places.empty() && PilesUnder(shaped, places, m_runs[from].Level() & 1, at(), width);
         });
     LetGoIfLarge(places);
     return without;
@@ -1039,14 +1041,17 @@ void CVorbelParserMngr::PlacePiledLetters(std::size_t start, std::size_t end) {
     static thread_local std::vector<std::pair<int, int>> places;
     for (std::size_t from = start; from < end;) {
         const std::size_t to = DrawnPieceEnd(from, end);
-        // A piece drawn whole, as it was measured, whose shaping left some letter without a width and piles glyphs
-        // somewhere.
+        // A piece drawn whole, as it was measured, whose shaping piles glyphs somewhere and left some letter without a
+        // width. Most pieces have too few glyphs to pile, which is told without their widths.
         const KeptPiece* piece = InAWord(from) ? MeasuredPiece(from) : nullptr;
         const platform::ShapedText* shaped =
             piece && PieceFrom(piece->key) == from && PieceTo(piece->key) == to ? piece->shaped.get() : nullptr;
+        if (!shaped || !shaped->PilesMoreGlyphsThan(kMostStackedBelow + 1)) {
+            from = to;
+            continue;
+        }
         measured.resize(to - from);
-        if (!shaped || !WidthsFromExtents(shaped->Extents(), from, to, measured.data()) ||
-            shaped->MostGlyphsOnOnePlace() <= kMostStackedBelow + 1) {
+        if (!WidthsFromExtents(shaped->Extents(), from, to, measured.data())) {
             from = to;
             continue;
         }
@@ -1059,8 +1064,8 @@ void CVorbelParserMngr::PlacePiledLetters(std::size_t start, std::size_t end) {
             from, to, true, [&](std::size_t k) { return widths[k - from]; },
             [&](std::size_t, std::size_t i, int share) { widths[i - from] = share; },
             [&](std::size_t, std::size_t, std::size_t first, std::size_t last) { piles.emplace_back(first, last); },
-            [&](std::size_t, int at, int width) {
-                return PilesUnder(shaped, places, m_runs[from].Level() & 1, at, width);
+            [&](std::size_t, const auto& at, int width) {
+                return PilesUnder(shaped, places, m_runs[from].Level() & 1, at(), width);
             });
         // Where the chain's letters were found piled over a stretch and share its width evenly (ChooseStackCuts), they
         // keep that.

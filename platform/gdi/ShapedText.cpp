@@ -1225,17 +1225,21 @@ void ShapedText::ForEachPlace(Place place) const {
     }
 }
 
-int ShapedText::MostGlyphsOnOnePlace() const {
+bool ShapedText::PilesMoreGlyphsThan(int most) const {
     if (m_mostOnOnePlace == 0) {
-        int most = 0;
-        ForEachPlace([&](int, int, int glyphs) { most = std::max(most, glyphs); });
-        m_mostOnOnePlace = std::uint8_t(std::min(most, 254) + 1);
+        // A place holds glyphs of one run: where no run has more glyphs than that, they need not be read.
+        const std::span<const Run> runs(Runs(), m_runCount);
+        if (std::all_of(runs.begin(), runs.end(), [&](const Run& run) { return run.count <= std::uint32_t(most); }))
+            return false;
+        int glyphs = 0;
+        ForEachPlace([&](int, int, int onPlace) { glyphs = std::max(glyphs, onPlace); });
+        m_mostOnOnePlace = std::uint8_t(std::min(glyphs, 254) + 1);
     }
-    return m_mostOnOnePlace - 1;
+    return m_mostOnOnePlace - 1 > most;
 }
 
 void ShapedText::PlacesOfMoreGlyphsThan(int most, std::vector<std::pair<int, int>>& places) const {
-    if (MostGlyphsOnOnePlace() <= most)
+    if (!PilesMoreGlyphsThan(most))
         return;
     ForEachPlace([&](int left, int right, int glyphs) {
         if (glyphs > most)
