@@ -1005,6 +1005,17 @@ void ParseAndLayoutWordsWithLongChains(benchmark::State& state) {
         text += sentence;
     LayOutAfresh(state, text, width);
 }
+// A message of a hundred short chains of five Tamil consonants under a pulli, each a word of its own: lines of many
+// chains, each cut as stacks are and with a ligature here and there, are placed with little to share.
+void ParseAndLayoutShortChains(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    state.SetLabel("100 short Tamil chains at " + std::to_string(width) + " px");
+    const std::wstring chain = testing_support::ChainOf(testing_support::SyllableChainNamed("Tamil U+0BCD"), 1000);
+    std::wstring text;
+    for (std::size_t at = 0; at + 10 <= chain.size(); at += 10)
+        text += chain.substr(at, 10) + L' ';
+    LayOutAfresh(state, text, width);
+}
 // A stacking chain (Javanese, under a pangkon) behind the override, set against the row of its script's words.
 void ParseAndLayoutStackingChainBehindOverride(benchmark::State& state) {
     LayOutSyllableText(state, true, L"\u202E", true);
@@ -1114,6 +1125,7 @@ BENCHMARK(ParseAndLayoutWordsWithLongChains)
     ->Arg(300)
     ->Unit(benchmark::kMicrosecond)
     ->Apply(FixedIterations);
+BENCHMARK(ParseAndLayoutShortChains)->Arg(300)->Unit(benchmark::kMicrosecond)->Apply(FixedIterations);
 BENCHMARK(ParseAndLayoutStackingChainBehindOverride)
     ->ArgsProduct({{1}, {40, 120, 300}})
     ->Unit(benchmark::kMicrosecond)

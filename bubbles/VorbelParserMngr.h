@@ -333,10 +333,11 @@ private:
     // draws or piles many letters of a chain on one (ShareCells leaves those to GiveInkACell), or its piece on the
     // line has no width at all.
     bool ShareLigatureCells(std::size_t start, std::size_t end);
-    // Where a piece of the line [start, end) drawn whole holds a letter that its face piles more letters of a chain
-    // on than a real syllable stacks, that letter takes its glyph's width again and the piece's letters get pixels
-    // from its cells (GivePixels), so that each cell stands about where its letter is drawn; the piece keeps its place
-    // and width, as its line was fitted. A piece the chain's measure shares evenly as piled over a stretch keeps that.
+    // Where a piece of the line [start, end) drawn whole holds a letter on whose place its shaping piles more glyphs
+    // of a chain than a real syllable stacks letters, that letter takes its glyph's width again and the piece's
+    // letters get pixels from its cells (GivePixels), so that each cell stands about where its letter is drawn; the
+    // piece keeps its place and width, as its line was fitted. A piece the chain's measure shares evenly as piled over
+    // a stretch keeps that. Only a piece whose shaping piles glyphs anywhere is looked at.
     void PlacePiledLetters(std::size_t start, std::size_t end);
     // Then each run of the line [start, end) that draws something and still has no advance (an italic cell still has
     // its slant) gets a pixel, so that a click can select it and a drag end at its edges: the other cells of its piece
@@ -355,8 +356,17 @@ private:
     // first, and keep(from, to, first, last) with a cell [first, last) of the piece [from, to) whose letters are to
     // get pixels from the whole piece instead (GivePixels). With onlySyllables (a chain's measure), only cells whose
     // runs all start with a letter that may build syllables are shared, and a pile is shared evenly all the same.
-    template <typename Width, typename Give, typename Keep>
-    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep) const;
+    // piles(from, at, width) tells whether the shaping of the piece that starts at from piles a chain's letters on
+    // the cell [at(), at() + width) of the piece (see PilesUnder); at() adds up the widths before the cell, so it is
+    // asked only of a piece that piles glyphs somewhere.
+    template <typename Width, typename Give, typename Keep, typename Piles>
+    void ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give, Keep keep,
+                    Piles piles) const;
+    // Whether a piece's shaping draws more glyphs on one place than a real syllable stacks letters, under the cell
+    // [at, at + width) of the piece in the text's order: places are the columns of its places that do, in order
+    // (ShapedText::PlacesOfMoreGlyphsThan). A cluster however long whose glyphs stand side by side piles nothing.
+    static bool PilesUnder(const platform::ShapedText* shaped, const std::vector<std::pair<int, int>>& places,
+                           bool rightToLeft, int at, int width);
     // Where a line [start, end) that ends inside a word ends with a whole syllable: end, or the start of the syllable
     // it cuts, when that leaves the line a run.
     std::size_t SyllableEnd(std::size_t start, std::size_t end) const;

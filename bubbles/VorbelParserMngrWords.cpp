@@ -210,10 +210,11 @@ bool CVorbelParserMngr::MeasureWords(CDC* dc) {
 }
 
 void CVorbelParserMngr::ShareChainCells() {
+    // A pile is shared evenly here all the same: it is not looked for.
     ShareCells(
         0, m_runs.size(), true, [&](std::size_t k) { return int(m_wordWidths[k]); },
         [&](std::size_t, std::size_t i, int share) { m_wordWidths[i] = static_cast<std::int16_t>(share); },
-        [](std::size_t, std::size_t, std::size_t, std::size_t) {});
+        [](std::size_t, std::size_t, std::size_t, std::size_t) {}, [](std::size_t, const auto&, int) { return false; });
 }
 
 const CVorbelParserMngr::KeptPiece* CVorbelParserMngr::MeasuredPiece(std::size_t run) const {
@@ -847,9 +848,12 @@ bool CVorbelParserMngr::RefitPiece(CDC* dc, std::size_t from, std::size_t to, bo
     return withoutWidth;
 }
 
-template <typename Width, typename Give, typename Keep>
+template <typename Width, typename Give, typename Keep, typename Piles>
 void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool onlySyllables, Width width, Give give,
-                                   Keep keep) const {
+                                   Keep keep, Piles piles) const {
+    // Where the cell under way starts in its piece: the widths of the piece's runs before it, added up as far as asked.
+    std::size_t piece = end, summed = end;
+    int at = 0;
     for (std::size_t k = start; k < end; ++k) {
         if (!InAWord(k) || width(k) > 0 || !DrawsInk(k))
             continue;
@@ -896,15 +900,26 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         int sharers = 0;
         for (std::size_t i = first; i < last; ++i)
             sharers += i == owner || DrawsInk(i);
-        // A letter of a chain that more letters after it are drawn with than a real syllable stacks (a face that
-        // piles them on the letter that stands on the line) keeps its cell, and so, where a line is placed, does a
-        // glyph with fewer pixels than the letters it draws: the letters get pixels from the whole piece, so that the
-        // letter the glyph belongs to keeps about the part of the line it is drawn in, and those drawn with it follow.
-        // A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: its lines are
-        // fitted to those shares, and how the face sets the chain is read from them (ChooseStackCuts); the pile's
-        // letters get their pixels where a line is placed (PlacePiledLetters).
+        const auto cellAt = [&] {
+            if (piece != from) {
+                piece = summed = from;
+                at = 0;
+            }
+            for (; summed < first; ++summed)
+                at += width(summed);
+            return at;
+        };
+        // A letter of a chain whose cell the shaping piles more glyphs on, on one place, than a real syllable stacks
+        // letters (a face that piles the chain's letters on the letter that stands on the line) keeps its cell, and
+        // so, where a line is placed, does a glyph with fewer pixels than the letters it draws: the letters get pixels
+        // from the whole piece, so that the letter the glyph belongs to keeps about the part of the line it is drawn
+        // in, and those drawn with it follow. A cluster however long whose glyphs stand side by side is shared as a
+        // ligature is. A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: its
+        // lines are fitted to those shares, and how the face sets the chain is read from them (ChooseStackCuts); the
+        // pile's letters get their pixels where a line is placed (PlacePiledLetters). The shaping is asked first: a
+        // text without chains, or a piece that piles nothing, answers at once; a chain's measure has read the letters.
         if ((!onlySyllables && shared < sharers) ||
-            (owner == first && sharers > kMostStackedBelow + 1 && syllables())) {
+            (owner == first && piles(from, cellAt, shared) && (onlySyllables || syllables()))) {
             keep(from, to, first, last);
             if (!onlySyllables) {
                 k = last - 1;
@@ -933,6 +948,11 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
     const auto advance = [&](std::size_t k) { return AdvanceOf(m_runs[k], StyleOf(m_runs[k])); };
     int x = 0;
     bool without = false;
+    // The places of the last piece asked about that pile glyphs, read from the shaping it is drawn from.
+    static thread_local std::vector<std::pair<int, int>> places;
+    places.clear();
+    std::size_t placesOf = end;
+    const platform::ShapedText* shaped = nullptr;
     ShareCells(
         start, end, false, advance,
         [&](std::size_t first, std::size_t i, int share) {
@@ -941,8 +961,34 @@ bool CVorbelParserMngr::ShareLigatureCells(std::size_t start, std::size_t end) {
             x = PlaceCell(i, x, share);
             without = without || (share == 0 && DrawsInk(i));
         },
-        [&](std::size_t, std::size_t, std::size_t, std::size_t) { without = true; });
+        [&](std::size_t, std::size_t, std::size_t, std::size_t) { without = true; },
+        [&](std::size_t from, const auto& at, int width) {
+            // Only a chain joins more letters than a real syllable stacks.
+            if (m_stackCuts.empty())
+                return false;
+            if (placesOf != from) {
+                placesOf = from;
+                places.clear();
+                shaped = DrawnShaping(from, DrawnPieceEnd(from, end));
+                if (shaped)
+                    shaped->PlacesOfMoreGlyphsThan(kMostStackedBelow + 1, places);
+            }
+            return !places.empty() && PilesUnder(shaped, places, m_runs[from].Level() & 1, at(), width);
+        });
+    LetGoIfLarge(places);
     return without;
+}
+
+bool CVorbelParserMngr::PilesUnder(const platform::ShapedText* shaped, const std::vector<std::pair<int, int>>& places,
+                                   bool rightToLeft, int at, int width) {
+    if (!shaped || places.empty() || shaped->Extents().empty())
+        return false;
+    // The cell's columns in the piece as drawn: a piece that runs right to left starts at its right end.
+    const int left = rightToLeft ? shaped->Extents().back() - at - width : at, right = left + width;
+    const auto middle = [](const std::pair<int, int>& place) { return place.first + place.second; };
+    const auto found = std::lower_bound(places.begin(), places.end(), 2 * left,
+                                        [&](const std::pair<int, int>& place, int x) { return middle(place) < x; });
+    return found != places.end() && middle(*found) < 2 * right;
 }
 
 int CVorbelParserMngr::PlaceCell(std::size_t index, int x, int width) {
@@ -992,24 +1038,35 @@ void CVorbelParserMngr::PlacePiledLetters(std::size_t start, std::size_t end) {
     static thread_local std::vector<std::int16_t> measured;
     static thread_local std::vector<int> widths;
     static thread_local std::vector<std::pair<std::size_t, std::size_t>> piles;
+    static thread_local std::vector<std::pair<int, int>> places;
     for (std::size_t from = start; from < end;) {
         const std::size_t to = DrawnPieceEnd(from, end);
-        // A piece drawn whole, as it was measured, whose shaping left some letter without a width.
+        // A piece drawn whole, as it was measured, whose shaping piles glyphs somewhere and left some letter without a
+        // width. Most pieces have too few glyphs to pile, which is told without their widths.
         const KeptPiece* piece = InAWord(from) ? MeasuredPiece(from) : nullptr;
         const platform::ShapedText* shaped =
             piece && PieceFrom(piece->key) == from && PieceTo(piece->key) == to ? piece->shaped.get() : nullptr;
+        if (!shaped || !shaped->PilesMoreGlyphsThan(kMostStackedBelow + 1)) {
+            from = to;
+            continue;
+        }
         measured.resize(to - from);
-        if (!shaped || !WidthsFromExtents(shaped->Extents(), from, to, measured.data())) {
+        if (!WidthsFromExtents(shaped->Extents(), from, to, measured.data())) {
             from = to;
             continue;
         }
         // Its widths shared as the chain's measure shares them, and the piles among them.
         widths.assign(measured.begin(), measured.end());
         piles.clear();
+        places.clear();
+        shaped->PlacesOfMoreGlyphsThan(kMostStackedBelow + 1, places);
         ShareCells(
             from, to, true, [&](std::size_t k) { return widths[k - from]; },
             [&](std::size_t, std::size_t i, int share) { widths[i - from] = share; },
-            [&](std::size_t, std::size_t, std::size_t first, std::size_t last) { piles.emplace_back(first, last); });
+            [&](std::size_t, std::size_t, std::size_t first, std::size_t last) { piles.emplace_back(first, last); },
+            [&](std::size_t, const auto& at, int width) {
+                return PilesUnder(shaped, places, m_runs[from].Level() & 1, at(), width);
+            });
         // Where the chain's letters were found piled over a stretch and share its width evenly (ChooseStackCuts), they
         // keep that.
         bool asMeasured = !piles.empty();
@@ -1036,6 +1093,7 @@ void CVorbelParserMngr::PlacePiledLetters(std::size_t start, std::size_t end) {
     LetGoIfLarge(measured);
     LetGoIfLarge(widths);
     LetGoIfLarge(piles);
+    LetGoIfLarge(places);
 }
 
 void CVorbelParserMngr::GiveInkACell(std::size_t start, std::size_t end) {

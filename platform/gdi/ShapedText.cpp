@@ -170,8 +170,9 @@ std::vector<Glyphs> ReadRuns(const QList<QGlyphRun>& runs) {
     return read;
 }
 
-// The ink boxes of one font's glyphs, each read from the font once: new words of a script are drawn with the same few
-// glyphs again and again, and reading a glyph's box from the font costs many times what finding a kept one does.
+// The ink boxes and advances of one font's glyphs, each read from the font once: new words of a script are drawn with
+// the same few glyphs again and again, and reading a glyph's box from the font costs many times what finding a kept
+// one does.
 class GlyphBoxes {
 public:
     // Those of the font; the fonts that draw a text are few, and past a handful the one used least lately goes.
@@ -203,6 +204,24 @@ public:
         return box;
     }
 
+    // How far the glyph moves the pen.
+    qreal Advance(quint32 glyph) {
+        const auto read = [&] {
+            QPointF advance;
+            return m_font.advancesForGlyphIndexes(&glyph, &advance, 1) ? advance.x() : qreal(0);
+        };
+        if (glyph >= kKeptGlyphs)
+            return read();
+        if (glyph >= m_advances.size())
+            m_advances.resize(
+                std::min<std::size_t>(kKeptGlyphs, std::max<std::size_t>(glyph + 1, m_advances.size() * 2)),
+                std::numeric_limits<qreal>::quiet_NaN());
+        qreal& advance = m_advances[glyph];
+        if (std::isnan(advance))
+            advance = read();
+        return advance;
+    }
+
 private:
     static constexpr std::size_t kFonts = 8, kKeptGlyphs = 0x4000;
     static inline const QRectF kNotRead{std::numeric_limits<qreal>::quiet_NaN(), 0, 0, 0};
@@ -211,6 +230,7 @@ private:
 
     QRawFont m_font;
     std::vector<QRectF> m_boxes;
+    std::vector<qreal> m_advances;
 };
 
 }  // namespace
@@ -1036,6 +1056,7 @@ void ShapedText::Release() {
     m_data = nullptr;
     m_count = m_glyphCount = m_runCount = 0;
     m_inkRead = 0;
+    m_mostOnOnePlace = 0;
 }
 
 const ShapedText::Run* ShapedText::Runs() const {
@@ -1160,6 +1181,70 @@ bool ShapedText::InkColumns(int* left, int* right) const {
     *left = m_inkLeft;
     *right = m_inkRight;
     return true;
+}
+
+template <typename Place>
+void ShapedText::ForEachPlace(Place place) const {
+    const QPointF* positions = Positions();
+    const std::uint32_t* indexes = Indexes();
+    for (const Run& run : std::span<const Run>(Runs(), m_runCount)) {
+        GlyphBoxes& glyphs = GlyphBoxes::Of(run.font);
+        // The shaping puts the glyphs that move no pen after the glyph they are drawn on where the run goes left to
+        // right, and before it where it goes right to left.
+        const bool rightToLeft = run.flags.testFlag(QGlyphRun::RightToLeft);
+        int count = 0;  // on the place under way, or waiting for the next
+        qreal left = 0, right = 0;
+        bool open = false;  // a place is under way (left to right)
+        for (std::uint32_t g = run.first; g < run.first + run.count; ++g) {
+            const qreal x = positions[g].x(), advance = glyphs.Advance(indexes[g]);
+            const int inked = glyphs.Box(indexes[g]).isEmpty() ? 0 : 1;
+            if (advance <= 0) {
+                // One with no glyph to stand on stands where it is drawn from.
+                if (!open && (rightToLeft || count == 0)) {
+                    left = x;
+                    right = x + 1;
+                }
+                open = open || !rightToLeft;
+                count += inked;
+                continue;
+            }
+            if (rightToLeft) {
+                place(Rounded(x), Rounded(x + advance), count + inked);
+                count = 0;
+                continue;
+            }
+            if (open)
+                place(Rounded(left), Rounded(right), count);
+            left = x;
+            right = x + advance;
+            count = inked;
+            open = true;
+        }
+        if (open || count > 0)
+            place(Rounded(left), Rounded(right), count);
+    }
+}
+
+bool ShapedText::PilesMoreGlyphsThan(int most) const {
+    if (m_mostOnOnePlace == 0) {
+        // A place holds glyphs of one run: where no run has more glyphs than that, they need not be read.
+        const std::span<const Run> runs(Runs(), m_runCount);
+        if (std::all_of(runs.begin(), runs.end(), [&](const Run& run) { return run.count <= std::uint32_t(most); }))
+            return false;
+        int glyphs = 0;
+        ForEachPlace([&](int, int, int onPlace) { glyphs = std::max(glyphs, onPlace); });
+        m_mostOnOnePlace = std::uint8_t(std::min(glyphs, 254) + 1);
+    }
+    return m_mostOnOnePlace - 1 > most;
+}
+
+void ShapedText::PlacesOfMoreGlyphsThan(int most, std::vector<std::pair<int, int>>& places) const {
+    if (!PilesMoreGlyphsThan(most))
+        return;
+    ForEachPlace([&](int left, int right, int glyphs) {
+        if (glyphs > most)
+            places.emplace_back(left, right);
+    });
 }
 
 BOOL ShapedText::Draw(HDC dc, int x, int y) const {

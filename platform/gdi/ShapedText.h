@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -56,6 +57,14 @@ public:
     // the text's start or past its last cell (a subjoined letter drawn under the one before, a sign beside its letter).
     // False when it draws nothing. Read off the glyphs once and kept, with the rows.
     bool InkColumns(int* left, int* right) const;
+    // Whether it draws more than most glyphs with ink on one place: a glyph that moves the pen stands on a place of its
+    // own, the columns it moves the pen over, and the glyphs beside it in the shaping that move none (signs, or letters
+    // a face piles on it) are drawn on that place. Read off the glyphs once and kept, where a run has more glyphs than
+    // most (most below 254).
+    bool PilesMoreGlyphsThan(int most) const;
+    // Appends the columns [left, right) of each place that holds more than most glyphs with ink, from its left end and
+    // in order.
+    void PlacesOfMoreGlyphsThan(int most, std::vector<std::pair<int, int>>& places) const;
     // What it holds, in bytes, for caches bounded by what they hold.
     std::size_t Bytes() const;
 
@@ -71,6 +80,9 @@ private:
     QRectF GlyphInk() const;
     // Reads the ink's rows and columns off the glyphs if they are not read yet; false when it draws nothing.
     bool ReadInk() const;
+    // Calls place(left, right, glyphs) for each place its glyphs stand on (see PilesMoreGlyphsThan), in order.
+    template <typename Place>
+    void ForEachPlace(Place place) const;
 
     // One block: the runs of glyphs of one font, the glyphs' places (from the text's left end and the baseline), their
     // indexes in their runs' fonts, then the extents. What a history keeps of each word is this block and this record.
@@ -81,6 +93,8 @@ private:
     // The ink's columns and rows once read (see InkColumns, InkRows); m_inkRead: 0 not yet, 1 read, 2 read and empty.
     mutable std::int16_t m_inkLeft = 0, m_inkRight = 0, m_inkTop = 0, m_inkBottom = 0;
     mutable std::uint8_t m_inkRead = 0;
+    // The most glyphs with ink on one place once read, one more (at most 255); 0 not yet.
+    mutable std::uint8_t m_mostOnOnePlace = 0;
 };
 
 // The columns the text's ink covers when it is drawn in the DC's font from x = 0 on one line, [*left, *right); false

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 using namespace bubble_testing;
 using testing_support::ChainOf;
 using testing_support::kTeluguChains;
+using testing_support::kWordsWithLongChains;
 using testing_support::SyllableChain;
 
 namespace {
@@ -103,6 +108,46 @@ std::map<int, Line> LinesOf(const CBubbleTextBlock& block) {
 
 bool ShowsInk(std::wstring_view text) {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return !platform::ShowsNothing(char32_t(c)); });
+}
+
+// The text as the toolkit draws it in the font on one line, from x on a white canvas as wide as width.
+QImage ToolkitDrawing(const QFont& font, const std::wstring& text, int x, int width) {
+    QTextLayout layout(QString::fromStdWString(text), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QImage image(width, int(std::ceil(line.height())) + 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(x, 4));
+    return image;
+}
+
+// Where the toolkit's drawing of a line's text from x gains ink when the text grows from before to grown, independently
+// of the layout: the columns its ink reaches past the shorter text's ink, where the line grows; where it grows only
+// within what it drew (a letter drawn under the one before), the columns where it gains ink.
+Columns InkAdded(const QFont& font, const std::wstring& before, const std::wstring& grown, int x, int width) {
+    const QImage old = ToolkitDrawing(font, before, x, width), now = ToolkitDrawing(font, grown, x, width);
+    const auto inked = [](const QImage& image, int column) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (Gray(image.pixel(column, y)) < 128)
+                return true;
+        }
+        return false;
+    };
+    const int end = before.empty() ? 0 : ColumnsWhere(width, [&](int column) { return inked(old, column); }).end;
+    const Columns past = ColumnsWhere(width, [&](int column) { return column >= end && inked(now, column); });
+    if (past.count > 0)
+        return past;
+    return ColumnsWhere(width, [&](int column) {
+        for (int y = 0; y < now.height(); ++y) {
+            if (Gray(now.pixel(column, y)) < 128 && Gray(old.pixel(column, y)) >= 128)
+                return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace
@@ -328,6 +373,113 @@ TEST(ChainLines, EveryLetterOfAChainHasACell) {
                         missed += copied != text.substr(0, through);
                     }
                     EXPECT_EQ(missed, 0) << where << ": drags that do not end at the letter they end on";
+                }
+            }
+        }
+    }
+}
+
+// A cluster a face sets side by side is no pile, however many letters it joins: in real words that join five
+// consonants into one syllable, alone and in a sentence, and in long chains of joined consonants, in the
+// script's face and the chat's, each letter's cell stands within a letter's size of the ink the toolkit's own drawing
+// of its line gains with it, and a drag from the word's first letter to the middle of that ink copies the word up to
+// that letter, or up to a letter next to it whose cell stands as near.
+TEST(ChainLines, ALetterOfAClusterSetSideBySideHasTheCellOverItsInk) {
+    struct Case {
+        std::string name;
+        std::wstring before, word, after;  // the message: the word and what stands around it
+        const char* face;
+    };
+    std::vector<Case> cases;
+    for (const testing_support::WordWithLongChain& word : kWordsWithLongChains)
+        cases.push_back({word.name, L"", word.word, L"", word.face});
+    // "I go to the city of Carlsbad."
+    cases.push_back({"a Kannada sentence", L"\u0CA8\u0CBE\u0CA8\u0CC1 ", kWordsWithLongChains[0].word,
+                     L" \u0CA8\u0C97\u0CB0\u0C95\u0CCD\u0C95\u0CC6 \u0CB9\u0CCB\u0C97\u0CC1\u0CA4\u0CCD\u0CA4"
+                     L"\u0CC7\u0CA8\u0CC6.",
+                     kWordsWithLongChains[0].face});
+    for (const char* name : {"Gurmukhi U+0A4D", "Gujarati U+0ACD"}) {
+        const SyllableChain& chain = Named(name);
+        cases.push_back({std::string(name) + ", 100 units", L"", ChainOf(chain, 100), L"", chain.face});
+    }
+    for (const Case& c : cases) {
+        for (const char* face : {c.face, kChatFace}) {
+            for (const int pixels : {13, 17, 24}) {
+                MemoryDc dc(Wide(face).c_str(), pixels, 500, 2000);
+                const QFont font = dc.Font();
+                for (const int width : {160, 250, 400}) {
+                    auto block = LayOut(dc, c.before + c.word + c.after, width);
+                    block->m_selectable = 1;
+                    const std::vector<tagBubbleRun> runs = block->Runs();
+                    const std::string where = c.name + " in " + face + " at " + std::to_string(pixels) + " px in " +
+                                              std::to_string(width) + " px";
+                    // The word's runs [first, end), the ink each adds to its line, and how far into the word each ends.
+                    std::size_t first = 0, end = 0, units = 0;
+                    std::vector<Columns> inks;
+                    std::vector<std::size_t> through;
+                    for (std::size_t k = 0, lineStart = 0; k < runs.size(); ++k) {
+                        units += block->TextOf(runs[k]).size();
+                        if (units <= c.before.size()) {
+                            first = k + 1;
+                            continue;
+                        }
+                        if (units > c.before.size() + c.word.size())
+                            break;
+                        end = k + 1;
+                        while (runs[lineStart].line != runs[k].line)
+                            ++lineStart;
+                        std::wstring line;
+                        for (std::size_t i = lineStart; i < k; ++i)
+                            line += block->TextOf(runs[i]);
+                        // A letter that asks with a joiner for the form it takes before the next letter is drawn so
+                        // only with that letter: the line grows by both.
+                        std::wstring grown = line + std::wstring(block->TextOf(runs[k]));
+                        if (!ShowsInk(grown.substr(grown.size() - 1)) && k + 1 < runs.size() &&
+                            runs[k + 1].line == runs[k].line)
+                            grown += block->TextOf(runs[k + 1]);
+                        inks.push_back(InkAdded(font, line, grown, runs[lineStart].rect.left, width + 2 * pixels));
+                        through.push_back(units - c.before.size());
+                    }
+                    ASSERT_LT(first, end) << where;
+                    const CRect& start = runs[first].rect;
+                    const CPoint from(start.left, (start.top + start.bottom) / 2);
+                    int far = 0, missed = 0;
+                    std::string farthest, firstMissed;
+                    for (std::size_t k = first; k < end; ++k) {
+                        const Columns& ink = inks[k - first];
+                        if (ink.count == 0)
+                            continue;
+                        const CRect& cell = runs[k].rect;
+                        const std::wstring aimed = c.word.substr(0, through[k - first]);
+                        const std::string letter = Utf8(aimed) + " [" + std::to_string(cell.left) + ", " +
+                                                   std::to_string(cell.right) + ") ink [" + std::to_string(ink.first) +
+                                                   ", " + std::to_string(ink.end) + ")";
+                        const int gap = std::max({0, ink.first - int(cell.right), int(cell.left) - ink.end});
+                        if (gap > far) {
+                            far = gap;
+                            farthest = letter;
+                        }
+                        const int x = (ink.first + ink.end) / 2;
+                        std::wstring copied;
+                        RenderDrag(dc, *block, CRect(0, 0, width, 0), from, CPoint(x, (cell.top + cell.bottom) / 2),
+                                   &copied);
+                        // Growing a line by a letter may reshape the letters before it, so that its ink tells where
+                        // the letter is drawn to a letter's size: the copy ends with the letter aimed at, or with one
+                        // whose cell stands as near the drag's end as the aimed letter's does.
+                        const auto ends = std::find(through.begin(), through.end(), copied.size());
+                        const auto near = [&](const CRect& r) {
+                            return std::max({0, x - int(r.right) + 1, int(r.left) - x}) <= pixels;
+                        };
+                        if (copied != aimed &&
+                            (ends == through.end() || !near(runs[first + std::size_t(ends - through.begin())].rect) ||
+                             !near(cell)) &&
+                            missed++ == 0)
+                            firstMissed = letter + " copies " + Utf8(copied);
+                    }
+                    EXPECT_LE(far, pixels) << where << ": the cell farthest from its ink, " << farthest;
+                    EXPECT_EQ(missed, 0) << where
+                                         << ": drags to the middle of a letter's ink that end far from it, the "
+                                         << "first to " << firstMissed;
                 }
             }
         }

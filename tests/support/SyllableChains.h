@@ -161,6 +161,29 @@ inline const SyllableChain kTeluguChains[] = {
     {"Telugu with U+0C5A", kTeluguLettersWithRrra.c_str(), L"", L"\u0C4D", "Noto Sans Telugu"},
 };
 
+// Real words that join five consonants under viramas or a pulli into one syllable, which the faces set side by side,
+// and the face of their script. The program's grapheme clusters part the letters of such a syllable in Kannada and
+// Tamil (in Devanagari, Gujarati, Telugu and Malayalam they hold a conjunct whole).
+struct WordWithLongChain {
+    const char* name;
+    const wchar_t* word;
+    const char* face;
+};
+inline const WordWithLongChain kWordsWithLongChains[] = {
+    // "Carlsbad" and "Carlstad", with a joiner after the third consonant, and "CompactFlash", from a Kannada word list.
+    {"Kannada Carlsbad", L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0CAC\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD",
+     "Noto Sans Kannada"},
+    {"Kannada Carlstad", L"\u0C95\u0CBE\u0CB0\u0CCD\u0CB2\u0CCD\u0CB8\u0CCD\u200D\u0C9F\u0CCD\u0CAF\u0CBE\u0CA1\u0CCD",
+     "Noto Sans Kannada"},
+    {"Kannada CompactFlash",
+     L"\u0C95\u0CBE\u0C82\u0CAA\u0CCD\u0CAF\u0CBE\u0C95\u0CCD\u0C9F\u0CCD\u200D\u0CAB\u0CCD\u0CB2\u0CCD\u0CAF"
+     L"\u0CBE\u0CB6\u0CCD",
+     "Noto Sans Kannada"},
+    // "first class", a Tamil loanword.
+    {"Tamil first class", L"\u0B83\u0BAA\u0BB0\u0BCD\u0BB8\u0BCD\u0B9F\u0BCD\u0B95\u0BCD\u0BB3\u0BBE\u0BB8\u0BCD",
+     "Noto Sans Tamil"},
+};
+
 // The chain's links that fit in count characters, after its head.
 inline std::wstring ChainOf(const SyllableChain& chain, std::size_t count) {
     const std::wstring_view letters(chain.letters);
