@@ -916,10 +916,11 @@ void CVorbelParserMngr::ShareCells(std::size_t start, std::size_t end, bool only
         // in, and those drawn with it follow. A cluster however long whose glyphs stand side by side is shared as a
         // ligature is. A chain's measure shares a narrow cell as far as it goes, and a pile evenly all the same: its
         // lines are fitted to those shares, and how the face sets the chain is read from them (ChooseStackCuts); the
-        // pile's letters get their pixels where a line is placed (PlacePiledLetters). The shaping is asked first: a
-        // text without chains, or a piece that piles nothing, answers at once; a chain's measure has read the letters.
+        // pile's letters get their pixels where a line is placed (PlacePiledLetters). A cell of one letter is its own
+        // whatever the shaping piles on it, so only a shared cell is asked about; the shaping is asked first: a text
+        // without chains, or a piece that piles nothing, answers at once; a chain's measure has read the letters.
         if ((!onlySyllables && shared < sharers) ||
-            (owner == first && piles(from, cellAt, shared) && (onlySyllables || syllables()))) {
+            (owner == first && last - first > 1 && piles(from, cellAt, shared) && (onlySyllables || syllables()))) {
             keep(from, to, first, last);
             if (!onlySyllables) {
                 k = last - 1;
