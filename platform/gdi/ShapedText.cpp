@@ -1225,26 +1225,34 @@ void ShapedText::ForEachPlace(Place place) const {
     }
 }
 
+bool ShapedText::MayPileMoreGlyphsThan(int most) const {
+    if (m_mostOnOnePlace != 0)
+        return m_mostOnOnePlace - 1 > most;
+    // A place holds glyphs of one run: where no run has more glyphs than that, they need not be read.
+    const std::span<const Run> runs(Runs(), m_runCount);
+    return std::any_of(runs.begin(), runs.end(), [&](const Run& run) { return run.count > std::uint32_t(most); });
+}
+
+void ShapedText::ReadPlaces(int most, std::vector<std::pair<int, int>>* places) const {
+    int glyphs = 0;
+    ForEachPlace([&](int left, int right, int onPlace) {
+        glyphs = std::max(glyphs, onPlace);
+        if (places && onPlace > most)
+            places->emplace_back(left, right);
+    });
+    m_mostOnOnePlace = std::uint8_t(std::min(glyphs, 254) + 1);
+}
+
 bool ShapedText::PilesMoreGlyphsThan(int most) const {
-    if (m_mostOnOnePlace == 0) {
-        // A place holds glyphs of one run: where no run has more glyphs than that, they need not be read.
-        const std::span<const Run> runs(Runs(), m_runCount);
-        if (std::all_of(runs.begin(), runs.end(), [&](const Run& run) { return run.count <= std::uint32_t(most); }))
-            return false;
-        int glyphs = 0;
-        ForEachPlace([&](int, int, int onPlace) { glyphs = std::max(glyphs, onPlace); });
-        m_mostOnOnePlace = std::uint8_t(std::min(glyphs, 254) + 1);
-    }
-    return m_mostOnOnePlace - 1 > most;
+    if (m_mostOnOnePlace == 0 && MayPileMoreGlyphsThan(most))
+        ReadPlaces(most, nullptr);
+    return m_mostOnOnePlace != 0 && m_mostOnOnePlace - 1 > most;
 }
 
 void ShapedText::PlacesOfMoreGlyphsThan(int most, std::vector<std::pair<int, int>>& places) const {
-    if (!PilesMoreGlyphsThan(most))
-        return;
-    ForEachPlace([&](int left, int right, int glyphs) {
-        if (glyphs > most)
-            places.emplace_back(left, right);
-    });
+    // One walk over the glyphs finds the places and, the first time, the most on one place.
+    if (MayPileMoreGlyphsThan(most))
+        ReadPlaces(most, &places);
 }
 
 BOOL ShapedText::Draw(HDC dc, int x, int y) const {

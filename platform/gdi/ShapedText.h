@@ -80,6 +80,12 @@ private:
     QRectF GlyphInk() const;
     // Reads the ink's rows and columns off the glyphs if they are not read yet; false when it draws nothing.
     bool ReadInk() const;
+    // False where it surely draws no more than most glyphs on one place: the most is read and says so, or no run has
+    // more glyphs than most.
+    bool MayPileMoreGlyphsThan(int most) const;
+    // Reads the places its glyphs stand on and keeps the most glyphs on one of them; appends to places, where given,
+    // those that hold more than most.
+    void ReadPlaces(int most, std::vector<std::pair<int, int>>* places) const;
     // Calls place(left, right, glyphs) for each place its glyphs stand on (see PilesMoreGlyphsThan), in order.
     template <typename Place>
     void ForEachPlace(Place place) const;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <initializer_list>
 #include <cwctype>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <unordered_map>
