@@ -8,7 +8,9 @@ using namespace Gdiplus;
 Bitmap* FitImageIntoCanvas(Image* image, int width, int height, BOOL useRgb, BOOL keepBackground) {
     if (!image)
         return nullptr;
-    auto* canvas = new Bitmap(width, height, useRgb ? PixelFormat32bppRGB : image->GetPixelFormat());
+    // The 32-bit canvas keeps an alpha channel: left uncleared, what the picture does not cover stays see-through, so
+    // a sticker fitted on it shows on whatever it is drawn over instead of on black.
+    auto* canvas = new Bitmap(width, height, useRgb ? PixelFormat32bppARGB : image->GetPixelFormat());
     if (canvas->GetLastStatus() != Ok)
         return canvas;
     Graphics graphics(canvas);

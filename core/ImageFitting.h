@@ -5,7 +5,8 @@
 #include "platform/gdiplus/Gdiplus.h"
 
 // A width x height canvas with the image scaled down to fit (never enlarged) and centred. useRgb makes the canvas
-// 32-bit RGB, else it has the image's pixel format; unless keepBackground it is first cleared to 0xFFF5F5F5.
+// 32-bit ARGB, else it has the image's pixel format; unless keepBackground it is first cleared to 0xFFF5F5F5, and a
+// kept background of a fresh ARGB canvas is transparent.
 // Null for a null image.
 Gdiplus::Bitmap* FitImageIntoCanvas(Gdiplus::Image* image, int width, int height, BOOL useRgb, BOOL keepBackground);
 // The image scaled, proportions kept: a wide image to the width, any other to the height (fractions cut off, at

@@ -217,7 +217,8 @@ void CStickerShopDlg::OnListClick(NMHDR*, LRESULT* pResult) {
 void CStickerShopDlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
     auto* change = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
-    if (change->iItem < 0)
+    // A row that loses its highlight (others do when a plain click picks one of several) is not the one to show.
+    if (change->iItem < 0 || !(change->uNewState & LVIS_SELECTED))
         return;
     auto* item = reinterpret_cast<tagStickerShopItem*>(m_listPackage.GetItemData(change->iItem));
     if (!item)

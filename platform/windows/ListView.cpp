@@ -296,6 +296,28 @@ bool SetState(HWND hwnd, int item, UINT state, UINT mask) {
     return true;
 }
 
+// Selects the rows from first to last (either order), and unless keepOthers no other row, telling each change. The
+// focused row changes last, so the last notice names the row the person reached. False when the control did not
+// survive the telling.
+bool SelectRows(HWND hwnd, int first, int last, int focused, bool keepOthers) {
+    const int low = std::min(first, last), high = std::max(first, last);
+    for (int i = 0; StateOf(hwnd) && i < static_cast<int>(StateOf(hwnd)->items.size()); ++i) {
+        if (i == focused)
+            continue;
+        const bool inside = i >= low && i <= high;
+        if (!inside && !keepOthers && !ChangeItemState(hwnd, i, 0, LVIS_SELECTED | LVIS_FOCUSED))
+            return false;
+        if (inside && !ChangeItemState(hwnd, i, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED))
+            return false;
+    }
+    return StateOf(hwnd) && SetState(hwnd, focused, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// The row a Shift selection reaches from: the selection mark while it names a row, else the given row.
+int AnchorOr(const ListState& s, int row) {
+    return s.selectionMark >= 0 && s.selectionMark < static_cast<int>(s.items.size()) ? s.selectionMark : row;
+}
+
 // Takes the fields the mask names into the column: its text, width (never below 0) and alignment.
 void ApplyColumn(Column& c, const LVCOLUMNW& col) {
     if ((col.mask & LVCF_TEXT) && col.pszText)
@@ -456,7 +478,10 @@ void Paint(HWND hwnd) {
     ::EndPaint(hwnd, &ps);
 }
 
-void ButtonDown(HWND hwnd, POINT p) {
+// A press on a row: a single-selection list, or a plain press, selects that row alone; in a list that allows several
+// selected rows Ctrl adds or removes the row and Shift selects from the anchor to it (Ctrl+Shift adds that range).
+// The pressed row takes the focus; only a press without Shift moves the anchor.
+void ButtonDown(HWND hwnd, POINT p, WPARAM keys) {
     ListState* s = StateOf(hwnd);
     if (::GetFocus() != hwnd)
         ::SetFocus(hwnd);
@@ -481,14 +506,29 @@ void ButtonDown(HWND hwnd, POINT p) {
     s->pressed = true;
     s->pressHit = hit;
     ::SetCapture(hwnd);
-    if (hit.iItem >= 0) {
-        if (!SetState(hwnd, hit.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED))
-            return;
-        if (ListState* now = StateOf(hwnd))
-            now->selectionMark = hit.iItem;
-    } else {
-        SetState(hwnd, -1, 0, LVIS_SELECTED);
+    const bool several = !(StyleOf(hwnd) & LVS_SINGLESEL);
+    const bool control = several && (keys & MK_CONTROL), shift = several && (keys & MK_SHIFT);
+    const int row = hit.iItem;
+    if (row < 0) {
+        if (!control)
+            SetState(hwnd, -1, 0, LVIS_SELECTED);
+        return;
     }
+    int anchor = row;
+    bool alive;
+    if (shift) {
+        anchor = AnchorOr(*s, row);
+        alive = SelectRows(hwnd, anchor, row, row, control);
+    } else if (control) {
+        const UINT selected = s->items[row].state & LVIS_SELECTED;
+        alive = SetState(hwnd, row, (selected ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    } else if (several) {
+        alive = SelectRows(hwnd, row, row, row, false);
+    } else {
+        alive = SetState(hwnd, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    if (ListState* now = alive ? StateOf(hwnd) : nullptr)
+        now->selectionMark = anchor;
 }
 
 void ButtonUp(HWND hwnd, POINT p) {
@@ -524,6 +564,7 @@ void DragThumb(HWND hwnd, POINT p) {
 }
 
 // The keys that walk the rows of a report view: the row they reach becomes the selected one and comes into view.
+// With Shift, in a list that allows several selected rows, the rows from the anchor to it are selected instead.
 bool MoveSelection(HWND hwnd, UINT key) {
     ListState* s = StateOf(hwnd);
     const int count = static_cast<int>(s->items.size());
@@ -558,15 +599,12 @@ bool MoveSelection(HWND hwnd, UINT key) {
             return false;
     }
     target = std::clamp(target, 0, count - 1);
-    if (target == current && (s->items[target].state & LVIS_SELECTED))
-        return true;
-    for (int i = 0; i < static_cast<int>(StateOf(hwnd) ? StateOf(hwnd)->items.size() : 0); ++i)
-        if (i != target && !ChangeItemState(hwnd, i, 0, LVIS_SELECTED))
-            return true;
-    if (!SetState(hwnd, target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED))
+    const bool shift = !(StyleOf(hwnd) & LVS_SINGLESEL) && (::GetKeyState(VK_SHIFT) & 0x8000);
+    const int anchor = shift ? AnchorOr(*s, current < 0 ? target : current) : target;
+    if (!SelectRows(hwnd, anchor, target, target, false))
         return true;
     if ((s = StateOf(hwnd))) {
-        s->selectionMark = target;
+        s->selectionMark = anchor;
         ::SendMessageW(hwnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
     }
     return true;
@@ -602,7 +640,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_LBUTTONDBLCLK:
             // The second press of a double click is a click as well, so a picker clicked twice quickly takes
             // two picks.
-            ButtonDown(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            ButtonDown(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, wParam);
             if (message == WM_LBUTTONDBLCLK && StateOf(hwnd)) {
                 NMITEMACTIVATE nm{};
                 nm.hdr.code = NM_DBLCLK;

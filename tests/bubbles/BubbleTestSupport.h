@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -280,6 +281,11 @@ public:
         image.fill(color);
         const std::filesystem::path path = m_folder / std::filesystem::u8path(name);
         image.save(QString::fromStdString(path.string()), "PNG");
+        return Wide(path);
+    }
+    std::wstring File(const std::string& name, const QByteArray& bytes) {
+        const std::filesystem::path path = m_folder / std::filesystem::u8path(name);
+        std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
         return Wide(path);
     }
     std::wstring Path(const std::string& name) const { return Wide(m_folder / std::filesystem::u8path(name)); }

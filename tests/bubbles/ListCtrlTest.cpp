@@ -10,6 +10,7 @@
 
 #include "core/TextForms.h"
 #include "tests/bubbles/BubbleTestSupport.h"
+#include "tests/support/GifBytes.h"
 #include "tests/support/WindowTesting.h"
 #include "ui/SkinScrollWnd.h"
 
@@ -656,6 +657,47 @@ TEST(BubbleList, OwnBubblesSitRightAndKindEightFramesItsSideText) {
     EXPECT_GT(sideRun.rect.left, item->messageBlock.Runs().back().rect.right);
     EXPECT_EQ(RgbAt(look, sideRun.rect.left - 3, sideRun.rect.top + 1), 0xFBFBFBu);
     EXPECT_EQ(RgbAt(look, sideRun.rect.left - 3, item->rowRect.top + 1), 0xFFFFFFu);
+}
+
+// An animated sticker is a GIF larger than its 70-pixel box, see-through around its figure: in the sender's bubble
+// and in the receiver's, the corners of its box show the bubble's own colour, not black.
+TEST(BubbleList, AGifStickerShowsOnItsBubblesColour) {
+    PictureFolder folder;
+    const std::wstring gif = folder.File("sticker.gif", vorbel_test::DiscGif(142));
+    const std::wstring markup =
+        L"<img src=\"" + gif + L"\" width=\"70\" height=\"70\" href=\"sticker:" + gif + L"\" mode=\"transparency\"/>";
+    ListFixture f(400, 300);
+    ListFixture::Bubble received;
+    received.text = markup;
+    f.Add(received);
+    ListFixture::Bubble own = received;
+    own.sender = L"me";
+    own.side = 1;
+    own.kind = 1;
+    own.stamp = L"20140305130600";
+    f.Add(own);
+    f.Paint();
+    const QImage look = Grab(f.parent.m_hWnd);
+    SaveGrab(look, "bubble-list-gif-sticker");
+
+    struct Case {
+        const char* name;
+        int item;
+        unsigned bubble;  // the bubble's colour, beside the sticker's box
+    };
+    const Case cases[] = {{"received", 0, 0xFFFFFFu}, {"own", 1, 0xFFF58Eu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CBubbleTextBlock& block = f.list.GetItem(c.item)->messageBlock;
+        ASSERT_EQ(block.Runs().size(), 1u);
+        const CRect box = block.Runs().front().rect;
+        ASSERT_EQ(box.Size(), CSize(70, 70));
+        EXPECT_EQ(RgbAt(look, box.left - 2, box.CenterPoint().y), c.bubble);
+        for (const CPoint corner : {CPoint(box.left + 1, box.top + 1), CPoint(box.right - 2, box.top + 1),
+                                    CPoint(box.left + 1, box.bottom - 2), CPoint(box.right - 2, box.bottom - 2)})
+            EXPECT_EQ(RgbAt(look, corner.x, corner.y), c.bubble) << corner.x << "," << corner.y;
+        EXPECT_EQ(RgbAt(look, box.CenterPoint().x, box.CenterPoint().y), 0x3070C0u) << "the sticker's first frame";
+    }
 }
 
 TEST(BubbleList, SetItemTextChangesTheNamedText) {

@@ -2,10 +2,14 @@
 // geometry puts them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/ImageFitting.h"
 #include "tests/core/ImageTestSupport.h"
+#include "tests/support/GifBytes.h"
+#include "tests/support/TempHome.h"
 
 using namespace Gdiplus;
 using namespace gdiplus_test;
@@ -64,10 +68,12 @@ TEST(ImageFitting, FitImageIntoCanvasCentresWithoutEnlarging) {
     EXPECT_EQ(Alpha(Pixel(*fitted, 5, 5)), 0u);
     EXPECT_TRUE(Near(Pixel(*fitted, 21, 46), kRed));
 
-    // The RGB canvas has no alpha: what is not picture is opaque.
-    fitted.reset(FitImageIntoCanvas(small.get(), 140, 140, TRUE, TRUE));
-    EXPECT_EQ(fitted->GetPixelFormat(), PixelFormat32bppRGB);
-    EXPECT_EQ(Alpha(Pixel(*fitted, 5, 5)), 0xFFu);
+    // So does the 32-bit canvas, whatever the picture's own format: it is ARGB.
+    auto rgbPicture = Quarters(100, 50, PixelFormat24bppRGB);
+    fitted.reset(FitImageIntoCanvas(rgbPicture.get(), 140, 140, TRUE, TRUE));
+    EXPECT_EQ(fitted->GetPixelFormat(), PixelFormat32bppARGB);
+    EXPECT_EQ(Alpha(Pixel(*fitted, 5, 5)), 0u);
+    EXPECT_TRUE(Near(Pixel(*fitted, 21, 46), kRed));
 
     EXPECT_EQ(FitImageIntoCanvas(nullptr, 140, 140, FALSE, FALSE), nullptr);
     // A picture that could not be read gives the bare background.
@@ -75,6 +81,37 @@ TEST(ImageFitting, FitImageIntoCanvasCentresWithoutEnlarging) {
     fitted.reset(FitImageIntoCanvas(&missing, 20, 10, TRUE, FALSE));
     ASSERT_TRUE(fitted);
     EXPECT_EQ(CountDiffering(*fitted, 0, 0, 20, 10, kBackground), 0);
+}
+
+// An animated sticker (a GIF larger than its 70-pixel box, see-through around its figure) is fitted on a 32-bit
+// canvas that is not cleared: drawn over a light bubble, its corners show the bubble, never black.
+TEST(ImageFitting, AGifStickerFittedOnAKeptBackgroundShowsWhatLiesBehindIt) {
+    TempHome home;
+    const std::filesystem::path path = home.Root() / "sticker.gif";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const QByteArray gif = vorbel_test::DiscGif(142);
+        out.write(gif.constData(), gif.size());
+    }
+    Image sticker(path.wstring().c_str());
+    ASSERT_EQ(sticker.GetLastStatus(), Ok);
+    std::unique_ptr<Bitmap> fitted(FitImageIntoCanvas(&sticker, 70, 70, TRUE, TRUE));
+    ASSERT_TRUE(fitted);
+
+    auto bubble = Solid(90, 90, 0xFFFFFFFFu);
+    {
+        Graphics g(bubble.get());
+        g.DrawImage(fitted.get(), 10, 10, 70, 70);
+    }
+    SaveGrab(*bubble, "gif_sticker_over_white.png");
+    ExpectPixels(*bubble,
+                 {{11, 11, 0xFFFFFFFFu},
+                  {78, 11, 0xFFFFFFFFu},
+                  {11, 78, 0xFFFFFFFFu},
+                  {78, 78, 0xFFFFFFFFu},
+                  {45, 45, 0xFF3070C0u},
+                  {45, 13, 0xFF3070C0u}},
+                 "sticker over white");
 }
 
 TEST(ImageFitting, ScaleImageToFitKeepsProportionsAlongTheLongerSide) {

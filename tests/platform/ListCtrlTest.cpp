@@ -50,9 +50,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_parent.CreateBoard(300, 220)); }
     void TearDown() override { m_parent.DestroyWindow(); }
 
-    // A report list of 200 by 120 with two columns and rows made 39 pixels high by an image list deleted at once.
-    void CreateReport(DWORD extra, int rows) {
-        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | extra, CRect(0, 0, 200, 120), &m_parent, 7));
+    // A report list of 200 by 120 (or the height given) with two columns and rows made 39 pixels high by an image
+    // list deleted at once.
+    void CreateReport(DWORD extra, int rows, int height = 120) {
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | extra, CRect(0, 0, 200, height), &m_parent, 7));
         CImageList sizer;
         sizer.Create(1, 39, ILC_COLOR32, 1, 1);
         m_list.SetImageList(&sizer, LVSIL_SMALL);
@@ -168,6 +169,62 @@ TEST_F(ListCtrlTest, AClickSelectsOneRowTellsTheChangesThenTheClick) {
     ClickAt(m_list.m_hWnd, 50, 118);
     Pump();
     EXPECT_EQ(m_parent.m_log.str(), "changed 2 3->1\nclick -1 0\n");
+}
+
+// A list that allows several selected rows selects as a desktop's list does, by the person's real clicks and keys:
+// a plain click or an arrow key leaves one row selected, Ctrl adds or removes one, Shift selects from the anchor
+// (the row of the last click without Shift). The row reached has the focus and is the last change told, so a parent
+// that shows the row of the last change shows it.
+TEST_F(ListCtrlTest, ListsOfSeveralRowsSelectAsTheDesktopsDo) {
+    CreateReport(LVS_NOCOLUMNHEADER, 5, 200);
+    m_list.SetFocus();
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, none = Qt::NoModifier;
+    struct Step {
+        const char* what;
+        int row;  // the row clicked, or -1 for the key
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* selected;
+        int anchor;
+    };
+    const Step steps[] = {
+        {"click row 3", 3, 0, none, "3", 3},
+        {"then row 1", 1, 0, none, "1", 1},
+        {"the down arrow", -1, Qt::Key_Down, none, "2", 2},
+        {"Ctrl+click row 0", 0, 0, ctrl, "0 2", 0},
+        {"Shift+click row 4", 4, 0, shift, "0 1 2 3 4", 0},
+        {"Ctrl+click a selected row", 2, 0, ctrl, "0 1 3 4", 2},
+        {"Shift+click from the new anchor", 3, 0, shift, "2 3", 2},
+        {"Ctrl+Shift+click adds the range", 0, 0, ctrl | shift, "0 1 2 3", 2},
+        {"Shift+down from the anchor", -1, Qt::Key_Down, shift, "1 2", 2},
+        {"a plain click on a selected row", 2, 0, none, "2", 2},
+        {"the up arrow", -1, Qt::Key_Up, none, "1", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        m_parent.m_log.str("");
+        if (step.row >= 0) {
+            const POINT at = OnScreen(m_list.m_hWnd, 50, step.row * 39 + 20);
+            testing_support::Mouse(m_parent.m_hWnd, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoButton,
+                                   step.modifiers);
+            testing_support::Mouse(m_parent.m_hWnd, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
+                                   step.modifiers);
+        } else {
+            testing_support::Key(m_list.m_hWnd, step.key, QString(), step.modifiers);
+        }
+        Pump();
+        std::string selected;
+        for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_list.GetNextItem(i, LVNI_SELECTED))
+            selected += (selected.empty() ? "" : " ") + std::to_string(i);
+        EXPECT_EQ(selected, step.selected);
+        EXPECT_EQ(m_list.GetSelectionMark(), step.anchor);
+        const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
+        const std::string log = m_parent.m_log.str();
+        const std::size_t last = log.rfind("changed ");
+        ASSERT_NE(last, std::string::npos) << log;
+        EXPECT_EQ(log.substr(last, 10), "changed " + std::to_string(focused) + " ") << log;
+        EXPECT_EQ(focused, step.row >= 0 ? step.row : focused) << "the clicked row has the focus";
+    }
 }
 
 TEST_F(ListCtrlTest, AParentThatEndsTheListFromANoticeLeavesNothingBehind) {

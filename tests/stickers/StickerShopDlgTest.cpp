@@ -127,6 +127,44 @@ TEST_F(StickerShopDlgTest, ListsTheDownloadableCategoriesAndTheButtonFollowsTheS
     }
 }
 
+// Clicked one after another, packages leave one row highlighted: the one shown, which the button would fetch. A
+// Shift+click highlights a range; a plain click then on its last row keeps that row shown, not one that lost its
+// highlight.
+TEST_F(StickerShopDlgTest, OnlyTheShownPackageIsHighlighted) {
+    CStickerShopDlg& shop = Open();
+    struct Step {
+        const char* what;
+        int row;
+        Qt::KeyboardModifiers modifiers;
+        const wchar_t* shown;
+        const char* highlighted;  // one mark a row, '#' highlighted
+    };
+    const Step steps[] = {
+        {"the third package", 2, Qt::NoModifier, L"evil", "..#"},
+        {"then the second", 1, Qt::NoModifier, L"owned", ".#."},
+        {"Shift and the first", 0, Qt::ShiftModifier, L"pack", "##."},
+        {"the first again", 0, Qt::NoModifier, L"pack", "#.."},
+        {"Shift and the third", 2, Qt::ShiftModifier, L"evil", "###"},
+        {"the third again", 2, Qt::NoModifier, L"evil", "..#"},
+    };
+    const int h = CStickerShopDlg::kRowHeight;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const POINT at = control_testing::OnScreen(shop.m_listPackage.m_hWnd, 200, step.row * h + h / 2);
+        testing_support::Mouse(shop.m_hWnd, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoButton, step.modifiers);
+        testing_support::Mouse(shop.m_hWnd, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
+                               step.modifiers);
+        Pump();
+        EXPECT_EQ(Shown(), step.shown);
+        const QImage client = GrabClient();
+        std::string highlighted;
+        for (int row = 0; row < 3; ++row)
+            highlighted += control_testing::Near(RgbAt(client, 200, row * h + h / 2), kSelectedRowRgb) ? '#' : '.';
+        EXPECT_EQ(highlighted, step.highlighted);
+    }
+    SaveGrab(GrabClient(), "sticker-shop-one-highlighted");
+}
+
 TEST_F(StickerShopDlgTest, WithNothingToOffer_TheListIsEmptyAndDownloadDoesNothing) {
     Mngr().m_categories = {Category("inza", "default", true)};
     CStickerShopDlg& shop = Open();
