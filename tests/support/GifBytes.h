@@ -39,20 +39,29 @@ inline QByteArray FramePixels(const std::vector<unsigned>& indices) {
     return pixels;
 }
 
-// A 2x2 GIF89a with one frame per delay (hundredths of a second). Each frame is filled with one colour of the palette
-// (0 red, 1 green, 2 blue, 3 white): the one colours names for that frame, else its position modulo 4. Every pixel
-// is preceded by a clear code, so codes stay three bits wide.
-inline QByteArray AnimatedGif(const std::vector<int>& delays, const std::vector<int>& colours = {}) {
+// The start of a looping GIF89a of width x height over a global table of 4 colours (12 bytes of RGB).
+inline QByteArray LoopingGifHeader(int width, int height, const char (&palette)[13]) {
     QByteArray gif("GIF89a");
-    gif.append("\x02\x00\x02\x00", 4);
+    for (int size : {width, height}) {
+        gif.append(char(size & 0xFF));
+        gif.append(char(size >> 8));
+    }
     gif.append(char(0x91));  // global colour table of 4 entries
     gif.append("\x00\x00", 2);
-    gif.append("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    gif.append(palette, 12);
     gif.append(
         "\x21\xFF\x0B"
         "NETSCAPE2.0"
         "\x03\x01\x00\x00\x00",
         19);
+    return gif;
+}
+
+// A 2x2 GIF89a with one frame per delay (hundredths of a second). Each frame is filled with one colour of the palette
+// (0 red, 1 green, 2 blue, 3 white): the one colours names for that frame, else its position modulo 4. Every pixel
+// is preceded by a clear code, so codes stay three bits wide.
+inline QByteArray AnimatedGif(const std::vector<int>& delays, const std::vector<int>& colours = {}) {
+    QByteArray gif = LoopingGifHeader(2, 2, "\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF");
     for (std::size_t index = 0; index < delays.size(); ++index) {
         const int delay = delays[index];
         const unsigned colour = unsigned(index < colours.size() ? colours[index] : int(index % 4));
@@ -71,28 +80,13 @@ inline QByteArray AnimatedGif(const std::vector<int>& delays, const std::vector<
 // 0x3070C0, then 0xC07030) on the transparent palette entry, whose own colour is black, and is cleared before the
 // next. The disc reaches to 2 pixels from the edges, so the corners are see-through in every frame.
 inline QByteArray DiscGif(int side, int frames = 2) {
-    QByteArray gif("GIF89a");
-    gif.append(char(side & 0xFF));
-    gif.append(char(side >> 8));
-    gif.append(char(side & 0xFF));
-    gif.append(char(side >> 8));
-    gif.append(char(0x91));  // global colour table of 4 entries
-    gif.append("\x00\x00", 2);
-    gif.append("\x00\x00\x00\x30\x70\xC0\xC0\x70\x30\xFF\xFF\xFF", 12);
-    gif.append(
-        "\x21\xFF\x0B"
-        "NETSCAPE2.0"
-        "\x03\x01\x00\x00\x00",
-        19);
+    QByteArray gif = LoopingGifHeader(side, side, "\x00\x00\x00\x30\x70\xC0\xC0\x70\x30\xFF\xFF\xFF");
     const double centre = (side - 1) / 2.0, radius = side / 2.0 - 2;
     for (int frame = 0; frame < frames; ++frame) {
         // Restore to the background after the frame, index 0 transparent, 10 hundredths of a second.
         gif.append("\x21\xF9\x04\x09\x0A\x00\x00\x00", 8);
         gif.append("\x2C\x00\x00\x00\x00", 5);
-        gif.append(char(side & 0xFF));
-        gif.append(char(side >> 8));
-        gif.append(char(side & 0xFF));
-        gif.append(char(side >> 8));
+        gif.append(gif.mid(6, 4));  // the frame covers the whole screen
         gif.append(char(0));
         std::vector<unsigned> indices(std::size_t(side) * std::size_t(side), 0);
         for (int y = 0; y < side; ++y)
