@@ -522,10 +522,8 @@ void ButtonDown(HWND hwnd, POINT p, WPARAM keys) {
     } else if (control) {
         const UINT selected = s->items[row].state & LVIS_SELECTED;
         alive = SetState(hwnd, row, (selected ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    } else if (several) {
-        alive = SelectRows(hwnd, row, row, row, false);
     } else {
-        alive = SetState(hwnd, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        alive = SelectRows(hwnd, row, row, row, false);
     }
     if (ListState* now = alive ? StateOf(hwnd) : nullptr)
         now->selectionMark = anchor;

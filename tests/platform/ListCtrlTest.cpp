@@ -223,7 +223,8 @@ TEST_F(ListCtrlTest, ListsOfSeveralRowsSelectAsTheDesktopsDo) {
         const std::size_t last = log.rfind("changed ");
         ASSERT_NE(last, std::string::npos) << log;
         EXPECT_EQ(log.substr(last, 10), "changed " + std::to_string(focused) + " ") << log;
-        EXPECT_EQ(focused, step.row >= 0 ? step.row : focused) << "the clicked row has the focus";
+        if (step.row >= 0)
+            EXPECT_EQ(focused, step.row) << "the clicked row has the focus";
     }
 }
 
